@@ -1,5 +1,5 @@
-// D394 and the VAT journals along the whole road: documents stored as the
-// books hold them, the summary, the official document (golden files, the
+// D394 and the VAT journals along the whole road: documents made through the
+// commands and the SPV inbox (old rows where no command writes them), the summary, the official document (golden files, the
 // control sum, the declared period, the warnings), the official export with
 // the validator stand-in, the filing and its locks, the informative extract,
 // the journals' bytes, and the agreement of D394, D300, the journals and the
@@ -18,6 +18,8 @@
 #include "declarations/d394/d394.h"
 #include "ledger/gl_reconcile.h"
 #include "support/app_fixture.h"
+#include "support/books/books.h"
+#include "support/books/declarations.h"
 #include "support/crash_reads.h"
 #include "support/csv.h"
 #include "support/decimal.h"
@@ -42,92 +44,26 @@ void expect_golden(const fs::path& file, const std::string& text) {
   EXPECT_EQ(slurp(file), text) << "golden file " << file;
 }
 
-struct Line {
-  const char* category;
-  const char* rate;
-  const char* base;
-  const char* vat;
-  const char* art331 = nullptr;
-};
+// A company with its legal representative, its documents made through the
+// commands and the SPV inbox, and a folder for the files the exports write.
+struct Books : books::Books {
+  books::OutDir out{t, "d394-out"};
 
-std::string sql_text(const char* v) { return v ? "'" + std::string(v) + "'" : "NULL"; }
-
-struct Books {
-  TestApp t;
-  std::string co;
-  fs::path out;
-  int n = 0;
-
-  explicit Books(const std::string& cui = "RO19") {
-    t.sign_in("admin");
-    co = t.add_company(cui, "Alfa & Fiii \"Nord\" SRL");
-    out = t.dir().parent_path() / ("d394-out-" + co.substr(co.size() - 8));
-    fs::create_directories(out);
+  static books::CompanyOptions alfa(const std::string& cui) {
+    books::CompanyOptions o;
+    o.cui = cui;
+    o.name = "Alfa & Fiii \"Nord\" SRL";
+    return o;
   }
-  ~Books() {
-    std::error_code ec;
-    fs::remove_all(out, ec);
-  }
+  explicit Books(const std::string& cui = "RO19") : books::Books(alfa(cui)) {}
 
-  std::string contact(const std::string& name, const char* cui) {
-    const std::string id = "k-" + std::to_string(++n);
-    exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name, cui, country) VALUES ('" + id + "', '" +
-                co + "', 'CUSTOMER', '" + name + "', " + sql_text(cui) + ", 'RO')");
-    return id;
-  }
-
-  std::string invoice(const std::string& contact_id, const std::string& date, const std::vector<Line>& lines,
-                      const std::string& status = "VALIDATED", const std::string& currency = "RON",
-                      const std::string& rate = "NULL", std::string number = "") {
-    const std::string id = "inv-" + std::to_string(++n);
-    if (number.empty()) number = "F-" + std::to_string(n);
-    support::Decimal net, vat;
-    for (const auto& l : lines) {
-      net += support::parse_decimal_or_zero(l.base);
-      vat += support::parse_decimal_or_zero(l.vat);
-    }
-    exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
-            "currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status) VALUES ('" + id + "', '" +
-                co + "', '" + contact_id + "', 'F', " + std::to_string(n) + ", '" + number + "', '" + date + "', '" +
-                date + "', '" + currency + "', " + rate + ", '" + net.to_string() + "', '" + vat.to_string() + "', '" +
-                (net + vat).to_string() + "', '" + status + "')");
-    int pos = 0;
-    for (const auto& l : lines) {
-      exec(t, "INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, "
-              "vat_category, subtotal_amount, vat_amount, total_amount, art331_code) VALUES ('" + id + "-" +
-                  std::to_string(pos) + "', '" + id + "', " + std::to_string(pos) + ", 'A', '1', 'H87', '0', '" +
-                  l.rate + "', '" + l.category + "', '" + l.base + "', '" + l.vat + "', '0', " + sql_text(l.art331) +
-                  ")");
-      ++pos;
-    }
-    return id;
-  }
-
-  std::string received(const std::string& cui, const std::string& name, const std::string& date,
-                       const std::vector<Line>& lines, const std::string& status = "APPROVED",
-                       const std::string& currency = "RON", const std::string& rate = "NULL",
-                       const char* net = "AUTO", const char* vat = "AUTO", const char* total = nullptr) {
-    const std::string id = "ri-" + std::to_string(++n);
-    support::Decimal b, v;
-    for (const auto& l : lines) {
-      b += support::parse_decimal_or_zero(l.base);
-      v += support::parse_decimal_or_zero(l.vat);
-    }
-    auto value = [&](const char* given, const support::Decimal& d) {
-      if (given && std::string(given) == "AUTO") return "'" + d.to_string() + "'";
-      return sql_text(given);
-    };
-    exec(t, "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, "
-            "total_amount, currency, exchange_rate, issue_date, xml_path, net_amount, vat_amount, status) VALUES ('" +
-                id + "', '" + co + "', 'dl-" + id + "', '" + cui + "', '" + name + "', 'R', '" + std::to_string(n) +
-                "', '" + (total ? std::string(total) : (b + v).to_string()) + "', '" + currency + "', " + rate +
-                ", '" + date + "', 'x', " + value(net, b) + ", " + value(vat, v) + ", '" + status + "')");
-    int pos = 0;
-    for (const auto& l : lines)
-      exec(t, "INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_category, vat_rate, base_amount, "
-              "vat_amount) VALUES ('" + id + "-" + std::to_string(pos++) + "', '" + id + "', '" + l.category +
-                  "', '" + l.rate + "', '" + l.base + "', '" + l.vat + "')");
-    return id;
+  // One unit at `base`, its VAT as the invoice computes it.
+  static books::Line line(const char* category, const char* rate, const char* base) {
+    books::Line l;
+    l.category = category;
+    l.vat_rate = rate;
+    l.unit_price = base;
+    return l;
   }
 
   Json compute(const std::string& from, const std::string& to) {
@@ -172,6 +108,100 @@ struct Books {
                      "company_id = '" + co + "' AND source = 'declaration:D394' ORDER BY period)");
   }
 };
+
+// Partners and documents as earlier versions stored them, in forms no
+// command writes (a blank name, a fiscal code with a wrong check digit, a
+// rate stored as "0.19" or "abc", a category in lower case, a foreign
+// document without its rate, a formula as a partner's name): the
+// declaration and the journals must read them as they are.
+struct OldRows {
+  struct Line {
+    const char* category;
+    const char* rate;
+    const char* base;
+    const char* vat;
+    const char* art331 = nullptr;
+  };
+
+  static std::string sql_text(const char* v) { return v ? "'" + std::string(v) + "'" : "NULL"; }
+
+  TestApp& t;
+  std::string co;
+  int n = 0;
+
+  explicit OldRows(Books& b) : t(b.t), co(b.co) {}
+
+  std::string contact(const std::string& name, const char* cui) {
+    const std::string id = "old-k-" + std::to_string(++n);
+    exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name, cui, country) VALUES ('" + id + "', '" +
+                co + "', 'CUSTOMER', '" + name + "', " + sql_text(cui) + ", 'RO')");
+    return id;
+  }
+
+  std::string invoice(const std::string& contact_id, const std::string& date, const std::vector<Line>& lines,
+                      const std::string& status = "VALIDATED", const std::string& currency = "RON",
+                      const std::string& rate = "NULL", std::string number = "") {
+    const std::string id = "old-inv-" + std::to_string(++n);
+    if (number.empty()) number = "F-" + std::to_string(n);
+    support::Decimal net, vat;
+    for (const auto& l : lines) {
+      net += support::parse_decimal_or_zero(l.base);
+      vat += support::parse_decimal_or_zero(l.vat);
+    }
+    exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
+            "currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status) VALUES ('" + id + "', '" +
+                co + "', '" + contact_id + "', 'F', " + std::to_string(n) + ", '" + number + "', '" + date + "', '" +
+                date + "', '" + currency + "', " + rate + ", '" + net.to_string() + "', '" + vat.to_string() + "', '" +
+                (net + vat).to_string() + "', '" + status + "')");
+    int pos = 0;
+    for (const auto& l : lines) {
+      exec(t, "INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, "
+              "vat_category, subtotal_amount, vat_amount, total_amount, art331_code) VALUES ('" + id + "-" +
+                  std::to_string(pos) + "', '" + id + "', " + std::to_string(pos) + ", 'A', '1', 'H87', '0', '" +
+                  l.rate + "', '" + l.category + "', '" + l.base + "', '" + l.vat + "', '0', " + sql_text(l.art331) +
+                  ")");
+      ++pos;
+    }
+    return id;
+  }
+
+  std::string received(const std::string& cui, const std::string& name, const std::string& date,
+                       const std::vector<Line>& lines, const std::string& status = "APPROVED",
+                       const std::string& currency = "RON", const std::string& rate = "NULL",
+                       const char* net = "AUTO", const char* vat = "AUTO", const char* total = nullptr) {
+    const std::string id = "old-ri-" + std::to_string(++n);
+    support::Decimal b, v;
+    for (const auto& l : lines) {
+      b += support::parse_decimal_or_zero(l.base);
+      v += support::parse_decimal_or_zero(l.vat);
+    }
+    auto value = [&](const char* given, const support::Decimal& d) {
+      if (given && std::string(given) == "AUTO") return "'" + d.to_string() + "'";
+      return sql_text(given);
+    };
+    exec(t, "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, "
+            "total_amount, currency, exchange_rate, issue_date, xml_path, net_amount, vat_amount, status) VALUES ('" +
+                id + "', '" + co + "', 'dl-" + id + "', '" + cui + "', '" + name + "', 'R', '" + std::to_string(n) +
+                "', '" + (total ? std::string(total) : (b + v).to_string()) + "', '" + currency + "', " + rate +
+                ", '" + date + "', 'x', " + value(net, b) + ", " + value(vat, v) + ", '" + status + "')");
+    int pos = 0;
+    for (const auto& l : lines)
+      exec(t, "INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_category, vat_rate, base_amount, "
+              "vat_amount) VALUES ('" + id + "-" + std::to_string(pos++) + "', '" + id + "', '" + l.category +
+                  "', '" + l.rate + "', '" + l.base + "', '" + l.vat + "')");
+    return id;
+  }
+};
+
+// An invoice of this input (create_invoice_draft's), validated by the fake
+// ANAF; `codes` are the reverse-charge goods codes of its lines, by position.
+std::string issue(Books& b, books::InvoiceBuilder inv, const std::map<int, std::string>& codes = {}) {
+  Json in = inv.input();
+  for (const auto& [pos, code] : codes) in["lines"][pos]["art331Code"] = code;
+  const std::string id = b.ok("create_invoice_draft", {{"input", in}})["id"];
+  b.validate(id);
+  return id;
+}
 
 std::string attr(const std::string& xml, const std::string& element, const std::string& name) {
   pugi::xml_document doc;
@@ -259,23 +289,30 @@ std::vector<std::vector<std::string>> read_csv_strict(const std::string& bytes, 
 
 TEST(D394Data, GroupsByPartnerCategoryRateAndCodeInLei) {
   Books b;
-  const auto client = b.contact("Client SRL", "RO18547290");
-  const auto nocui1 = b.contact("Persoana A", nullptr);
-  const auto nocui2 = b.contact("Persoana B", nullptr);
-  // EUR at 4.975: 100.01 is 497.55 lei; "19.00" and "0.19" join "19".
-  b.invoice(client, "2025-06-05", {{"S", "19", "100.01", "19.00"}}, "VALIDATED", "EUR", "4.975");
-  b.invoice(client, "2025-06-06", {{"S", "19.00", "10.00", "1.90"}, {"S", "0.19", "10.00", "1.90"}});
+  const auto client = b.customer();  // Client SRL, RO18547290
+  const auto nocui1 = b.partner().name("Persoana A").no_cui().individual().make();
+  const auto nocui2 = b.partner().name("Persoana B").no_cui().individual().make();
+  // EUR at 4.975: 100.01 is 497.55 lei, in one group with the lei invoice of the rate.
+  b.invoice().to(client).line(Books::line("S", "19", "100.01")).currency("EUR", "4.975").date("2025-06-05").make();
+  b.invoice().to(client).line(Books::line("S", "19", "10.00")).line(Books::line("S", "19", "10.00"))
+      .date("2025-06-06").make();
   // An AE line with code 24 and one without: two groups; under S they are one.
-  b.invoice(client, "2025-06-07", {{"AE", "0", "300.00", "0", "24"}, {"AE", "0", "50.00", "0"}});
-  b.invoice(nocui1, "2025-06-08", {{"S", "9", "20.00", "1.80"}}, "STORNED");
-  b.invoice(nocui2, "2025-06-30", {{"S", "9", "35.00", "3.15"}});
-  b.invoice(nocui2, "2025-07-01", {{"S", "9", "999.00", "89.91"}});
-  b.invoice(nocui2, "2025-06-09", {{"S", "9", "999.00", "89.91"}}, "DRAFT");
-  // A supplier credit that nets to zero stays; a rejected one and one without lines count apart.
-  b.received("RO18547290", "Furnizor SRL", "2025-06-10", {{"S", "19", "-40.00", "-7.60"}});
-  b.received("RO18547290", "Furnizor SRL", "2025-06-11", {{"S", "19", "200.00", "38.00"}});
-  b.received("RO18547290", "Furnizor SRL", "2025-06-12", {{"S", "19", "900.00", "171.00"}}, "REJECTED");
-  b.received("RO18547290", "Furnizor SRL", "2025-06-13", {}, "NEW", "RON", "NULL", nullptr, nullptr, "50.00");
+  issue(b, b.invoice().to(client).line(Books::line("AE", "0", "300.00")).line(Books::line("AE", "0", "50.00"))
+               .date("2025-06-07"), {{0, "24"}});
+  // Credited in July: June declares it as it was issued.
+  const auto credited = b.invoice().to(nocui1).line(Books::line("S", "9", "20.00")).date("2025-06-08").make();
+  b.invoice().to(nocui2).line(Books::line("S", "9", "35.00")).date("2025-06-30").make();
+  b.invoice().to(nocui2).line(Books::line("S", "9", "999.00")).date("2025-07-01").make();
+  b.invoice().series("CIORNA").to(nocui2).line(Books::line("S", "9", "999.00")).date("2025-06-09").draft();
+  b.on("2025-07-02");
+  b.storno(credited);
+  // A supplier's credit note is declared with its sign; a rejected invoice,
+  // and one that states only its total, count apart.
+  b.received().line("Retur", "-40.00", "19").date("2025-06-10").make();  // an invoice of negative lines
+  b.received().line("Marfă", "200.00", "19").date("2025-06-11").make();
+  const auto rejected = b.received().line("Marfă", "900.00", "19").date("2025-06-12").make();
+  b.ok("update_received_status", {{"id", rejected}, {"companyId", b.co}, {"status", "REJECTED"}});
+  b.received().no_lines().no_net().payable("50.00").date("2025-06-13").make();
 
   const Json d = b.compute("2025-06-01", "2025-06-30");
   ASSERT_EQ(d["partners"].size(), 4u) << d.dump();
@@ -300,8 +337,9 @@ TEST(D394Data, GroupsByPartnerCategoryRateAndCodeInLei) {
 
 TEST(D394Data, EveryCommandRefusesAForeignDocumentWithoutARate) {
   Books b;
-  const auto client = b.contact("Client SRL", "RO18547290");
-  b.invoice(client, "2025-06-05", {{"S", "19", "100.00", "19.00"}}, "VALIDATED", "EUR", "NULL", "FCT-0009");
+  OldRows old(b);  // a foreign invoice of an earlier version, stored without its rate
+  const auto client = old.contact("Client SRL", "RO18547290");
+  old.invoice(client, "2025-06-05", {{"S", "19", "100.00", "19.00"}}, "VALIDATED", "EUR", "NULL", "FCT-0009");
   const std::string refusal = validation(
       "Documente în valută fără curs de schimb utilizabil: FCT-0009 — completați cursul de schimb al documentului, "
       "apoi reluați calculul TVA.");
@@ -315,7 +353,8 @@ TEST(D394Data, EveryCommandRefusesAForeignDocumentWithoutARate) {
   extract["destPath"] = dest.string();
   EXPECT_EQ(b.t.call_text("export_d394", extract), refusal);
   EXPECT_EQ(compact(b.journal("export_sales_journal", "2025-06-01", "2025-06-30", b.out / "v.csv").value), refusal);
-  b.received("RO18547290", "Furnizor", "2025-06-06", {{"S", "19", "10.00", "1.90"}}, "APPROVED", "EUR", "0");
+  // A supplier's invoice in euro that states no rate.
+  b.received().number("R3").currency("EUR").line("Marfă", "10.00", "19").date("2025-06-06").make();
   EXPECT_EQ(compact(b.journal("export_purchase_journal", "2025-06-01", "2025-06-30", b.out / "c.csv").value),
             validation("Documente în valută fără curs de schimb utilizabil: R3 — completați cursul de schimb al "
                        "documentului, apoi reluați calculul TVA."));
@@ -329,24 +368,28 @@ TEST(D394Data, EveryCommandRefusesAForeignDocumentWithoutARate) {
 
 TEST(D394Official, GoldenDocumentsOfAnEmptyAndAFullPeriod) {
   Books b;
+  // Partners and lines no command writes (a blank name, a check digit that
+  // fails, a 7 % rate under SR, a K line beside an S one of a German
+  // partner), and a fiscal code stored with blanks.
+  OldRows old(b);
   exec(b.t, "UPDATE companies SET cui = ' RO12345678 ' WHERE id = '" + b.co + "'");
   const std::string empty = b.preview_xml("2025-05-01", "2025-05-31");
   expect_golden(fixtures() / "declarations" / "d394_2025_05_empty.xml", empty);
   EXPECT_EQ(std::count(empty.begin(), empty.end(), '\n'), 4);
   EXPECT_EQ(attr(empty, "declaratie394", "cui"), "12345678");
 
-  const auto ro = b.contact("Client & <Fiii> SRL", "RO18547290");
-  const auto bad = b.contact("Client Cifra Gresita", "RO 12345678");
-  const auto foreign = b.contact("Kunde GmbH", "DE123456789");
-  const auto none = b.contact("   ", nullptr);
-  b.invoice(ro, "2025-06-05", {{"S", "19", "1000.50", "190.10"}, {"S", "9", "100.00", "9.00"}});
-  b.invoice(ro, "2025-06-06", {{"AE", "0", "500.00", "0", "25"}, {"AE", "0", "70.00", "0", "1005"}});
-  b.invoice(bad, "2025-06-07", {{"S", "19", "200.00", "38.00"}});
-  b.invoice(foreign, "2025-06-08", {{"S", "19", "300.00", "57.00"}, {"K", "0", "80.00", "0"}});
-  b.invoice(none, "2025-06-09", {{"SR", "7", "40.00", "2.80"}});
-  b.received("RO18547290", "Furnizor SRL", "2025-06-10", {{"S", "19", "400.00", "76.00"}, {"AE", "19", "60.00", "11.40"}});
-  b.received("RO 12345678", "Furnizor Cifra Gresita", "2025-06-11", {{"S", "19", "150.00", "28.50"}});
-  b.received("DE123456789", "Lieferant GmbH", "2025-06-12", {{"S", "19", "90.00", "17.10"}});
+  const auto ro = old.contact("Client & <Fiii> SRL", "RO18547290");
+  const auto bad = old.contact("Client Cifra Gresita", "RO 12345678");
+  const auto foreign = old.contact("Kunde GmbH", "DE123456789");
+  const auto none = old.contact("   ", nullptr);
+  old.invoice(ro, "2025-06-05", {{"S", "19", "1000.50", "190.10"}, {"S", "9", "100.00", "9.00"}});
+  old.invoice(ro, "2025-06-06", {{"AE", "0", "500.00", "0", "25"}, {"AE", "0", "70.00", "0", "1005"}});
+  old.invoice(bad, "2025-06-07", {{"S", "19", "200.00", "38.00"}});
+  old.invoice(foreign, "2025-06-08", {{"S", "19", "300.00", "57.00"}, {"K", "0", "80.00", "0"}});
+  old.invoice(none, "2025-06-09", {{"SR", "7", "40.00", "2.80"}});
+  old.received("RO18547290", "Furnizor SRL", "2025-06-10", {{"S", "19", "400.00", "76.00"}, {"AE", "19", "60.00", "11.40"}});
+  old.received("RO 12345678", "Furnizor Cifra Gresita", "2025-06-11", {{"S", "19", "150.00", "28.50"}});
+  old.received("DE123456789", "Lieferant GmbH", "2025-06-12", {{"S", "19", "90.00", "17.10"}});
 
   Json sub = Books::submission("L");
   sub["cashRows"] = Json::array({{{"cota", 5}, {"bazaI1", 100}, {"tvaI1", 5}}, {{"cota", 0}, {"bazaI1", 7}},
@@ -384,8 +427,7 @@ TEST(D394Official, GoldenDocumentsOfAnEmptyAndAFullPeriod) {
 
 TEST(D394Official, QuarterlyDeclarationFilesItsFirstMonthAndLocksTheQuarter) {
   Books b;
-  const auto ro = b.contact("Client SRL", "RO18547290");
-  b.invoice(ro, "2025-05-05", {{"S", "19", "100.00", "19.00"}});
+  b.invoice().line(Books::line("S", "19", "100.00")).date("2025-05-05").make();
   const auto dest = b.out / "d394-t.xml";
   auto r = b.export_official("2025-04-01", "2025-06-30", dest, Books::submission("T"));
   ASSERT_TRUE(r.ok) << r.value;
@@ -406,8 +448,7 @@ TEST(D394Official, QuarterlyDeclarationFilesItsFirstMonthAndLocksTheQuarter) {
 
 TEST(D394Official, ValidatorVerdictDecidesTheFileTheFilingAndTheLock) {
   Books b;
-  const auto ro = b.contact("Client SRL", "RO18547290");
-  b.invoice(ro, "2025-06-05", {{"S", "19", "100.00", "19.00"}, {"Z", "0", "5.00", "0"}});
+  b.invoice().line(Books::line("S", "19", "100.00")).line(Books::line("Z", "0", "5.00")).date("2025-06-05").make();
   const auto kit = b.t.dir() / "kit";
   fs::create_directories(kit / "duk" / "lib");
   std::ofstream(kit / "duk" / "DUKIntegrator.jar") << "jar";
@@ -453,8 +494,7 @@ TEST(D394Official, ValidatorVerdictDecidesTheFileTheFilingAndTheLock) {
 
 TEST(D394Official, DialogTextsAreCleanedAndEscapedIntoAWellFormedDocument) {
   Books b;
-  const auto ro = b.contact("Client SRL", "RO18547290");
-  b.invoice(ro, "2025-06-05", {{"S", "19", "100.00", "19.00"}});
+  b.invoice().line(Books::line("S", "19", "100.00")).date("2025-06-05").make();
   Json sub = Books::submission("L\x01");
   sub["tipD394"] = "L";
   sub["caen"] = "62\x0b" "01";
@@ -478,10 +518,11 @@ TEST(D394Official, DialogTextsAreCleanedAndEscapedIntoAWellFormedDocument) {
 
 TEST(D394Extract, GoldenWorkingDocument) {
   Books b;
-  const auto ro = b.contact("Client & Fiii", "RO18547290");
-  b.invoice(ro, "2026-03-05", {{"S", "21", "100.00", "21.00"}, {"S", "11", "50.00", "5.50"}, {"E", "0", "10.00", "0"}});
-  b.received("RO18547290", "Furnizor <Nord>", "2026-03-06", {{"S", "21", "300.00", "63.00"}});
-  b.received("RO18547290", "Furnizor <Nord>", "2026-03-07", {}, "NEW", "RON", "NULL", nullptr, nullptr, "10.00");
+  const auto ro = b.partner().name("Client & Fiii").make();
+  b.invoice().to(ro).line(Books::line("S", "21", "100.00")).line(Books::line("S", "11", "50.00"))
+      .line(Books::line("E", "0", "10.00")).date("2026-03-05").make();
+  b.received().from("RO18547290", "Furnizor <Nord>").line("Marfă", "300.00", "21").date("2026-03-06").make();
+  b.received().from("RO18547290", "Furnizor <Nord>").no_lines().no_net().payable("10.00").date("2026-03-07").make();
   const auto dest = b.out / "extract.xml";
   auto r = b.t.call("export_d394", {{"companyId", b.co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"},
                                     {"destPath", dest.string()}});
@@ -521,21 +562,25 @@ TEST(D394Journals, EmptyMonthBytes) {
 
 TEST(D394Journals, GoldenRowsInLeiWithGuardedTexts) {
   Books b;
-  const auto formula = b.contact("=cmd", "RO18547290");
-  const auto quoted = b.contact("Client, \"Nord\"", "-5");
-  b.invoice(formula, "2026-03-05", {{"S", "21", "100.00", "21.00"}});
-  b.invoice(quoted, "2026-03-05", {{"S", "21", "-50.00", "-10.50"}}, "STORNED", "RON", "NULL", "F-0");
-  b.invoice(quoted, "2026-03-06", {{"S", "21", "100.00", "21.00"}, {"S", "21", "0.01", "0"}}, "VALIDATED", "EUR",
+  // Texts and amounts no command writes: a formula and a "-5" fiscal code
+  // for partners, rates stored as "0.21", "0.19", "abc", a category "ae",
+  // a base of three decimals, totals without their lines.
+  OldRows old(b);
+  const auto formula = old.contact("=cmd", "RO18547290");
+  const auto quoted = old.contact("Client, \"Nord\"", "-5");
+  old.invoice(formula, "2026-03-05", {{"S", "21", "100.00", "21.00"}});
+  old.invoice(quoted, "2026-03-05", {{"S", "21", "-50.00", "-10.50"}}, "STORNED", "RON", "NULL", "F-0");
+  old.invoice(quoted, "2026-03-06", {{"S", "21", "100.00", "21.00"}, {"S", "21", "0.01", "0"}}, "VALIDATED", "EUR",
             "4.9765");
-  b.invoice(quoted, "2026-03-07", {{"S", "21", "1.00", "0.21"}}, "DRAFT");
-  b.received("RO18547290", "=Furnizor", "2026-03-05",
+  old.invoice(quoted, "2026-03-07", {{"S", "21", "1.00", "0.21"}}, "DRAFT");
+  old.received("RO18547290", "=Furnizor", "2026-03-05",
              {{"S", "0.21", "100.00", "21.00"}, {"S", "21.00", "10.00", "2.10"}, {"S", "0.19", "1.00", "0.19"},
               {"AE", "21", "40.00", "8.40"}, {"K", "0", "30.00", "6.30"}, {"ae", "9", "5.00", "0.45"},
               {"S", "5", "2.005", "0.10"}, {"S", "abc", "1.00", "0"}});
-  b.received("RO18547290", "Furnizor, SRL", "2026-03-06", {}, "NEW", "RON", "NULL", "100", "19", "119.00");
-  b.received("RO18547290", "Furnizor fara sume", "2026-03-06", {}, "NEW", "RON", "NULL", nullptr, nullptr, "77.50");
-  b.received("RO18547290", "Lieferant", "2026-03-07", {{"S", "19", "10.00", "1.90"}}, "APPROVED", "EUR", "5");
-  b.received("RO18547290", "Respins", "2026-03-07", {{"S", "19", "10.00", "1.90"}}, "REJECTED");
+  old.received("RO18547290", "Furnizor, SRL", "2026-03-06", {}, "NEW", "RON", "NULL", "100", "19", "119.00");
+  old.received("RO18547290", "Furnizor fara sume", "2026-03-06", {}, "NEW", "RON", "NULL", nullptr, nullptr, "77.50");
+  old.received("RO18547290", "Lieferant", "2026-03-07", {{"S", "19", "10.00", "1.90"}}, "APPROVED", "EUR", "5");
+  old.received("RO18547290", "Respins", "2026-03-07", {{"S", "19", "10.00", "1.90"}}, "REJECTED");
   const auto sales = b.out / "v.csv";
   const auto purchases = b.out / "c.csv";
   ASSERT_TRUE(b.journal("export_sales_journal", "2026-03-01", "2026-03-31", sales).ok);
@@ -581,22 +626,24 @@ TEST(D394Journals, GoldenRowsInLeiWithGuardedTexts) {
 
 TEST(D394Agreement, OneMonthOfMixedDocumentsGivesTheSameFiguresEverywhere) {
   Books b;
-  exec(b.t, "UPDATE companies SET legal_rep_last_name = 'Popescu', legal_rep_first_name = 'Ana', "
-            "legal_rep_function = 'Administrator' WHERE id = '" + b.co + "'");
-  const auto ro = b.contact("Client SRL", "RO18547290");
-  const auto eu = b.contact("Kunde GmbH", "DE123456789");
-  const auto stornoed = b.invoice(ro, "2026-03-02", {{"S", "21", "1000.00", "210.00"}, {"S", "11", "200.00", "22.00"}},
-                                  "STORNED");
-  const auto note = b.invoice(ro, "2026-03-03", {{"S", "21", "-1000.00", "-210.00"}, {"S", "11", "-200.00", "-22.00"}});
-  exec(b.t, "UPDATE invoices SET storno_of_invoice_id = '" + stornoed + "' WHERE id = '" + note + "'");
-  b.invoice(ro, "2026-03-04", {{"S", "21", "333.33", "70.00"}, {"S", "9", "100.00", "9.00"}, {"AE", "0", "50.00", "0", "25"}});
-  b.invoice(eu, "2026-03-05", {{"K", "0", "400.00", "0"}, {"S", "19", "10.00", "1.90"}}, "VALIDATED", "EUR", "4.9765");
-  b.invoice(ro, "2026-03-06", {{"E", "0", "70.00", "0"}, {"S", "21", "12.34", "2.59"}}, "VALIDATED", "EUR", "4.9771");
-  b.received("RO18547290", "Furnizor SRL", "2026-03-10", {{"S", "21", "500.00", "105.00"}, {"S", "9", "100.00", "9.00"}});
-  b.received("RO18547290", "Furnizor SRL", "2026-03-11", {{"AE", "21", "80.00", "16.80"}});
-  b.received("DE123456789", "Lieferant GmbH", "2026-03-12", {{"K", "21", "120.00", "25.20"}}, "APPROVED", "EUR", "4.97");
-  b.received("RO18547290", "Furnizor SRL", "2026-03-13", {{"S", "11", "-20.00", "-2.20"}});
-  b.received("RO18547290", "Furnizor SRL", "2026-03-14", {{"S", "21", "900.00", "189.00"}}, "REJECTED");
+  const auto ro = b.customer();
+  const auto eu = books::eu_customer(b);
+  const auto credited = b.invoice().to(ro).line(Books::line("S", "21", "1000.00")).line(Books::line("S", "11", "200.00"))
+                            .date("2026-03-02").make();
+  b.on("2026-03-03");
+  b.storno(credited);
+  issue(b, b.invoice().to(ro).line(Books::line("S", "21", "333.33")).line(Books::line("S", "11", "100.00"))
+               .line(Books::line("AE", "0", "50.00")).date("2026-03-04"), {{2, "25"}});
+  b.invoice().to(eu).line(Books::line("K", "0", "400.00")).currency("EUR", "4.9765").date("2026-03-05").make();
+  b.invoice().to(ro).line(Books::line("E", "0", "70.00")).line(Books::line("S", "21", "12.34"))
+      .currency("EUR", "4.9771").date("2026-03-06").make();
+  b.received().line("Marfă", "500.00", "21").line("Cărți", "100.00", "11").date("2026-03-10").make();
+  b.received().line("Deșeuri", "80.00", "0", "AE").date("2026-03-11").make();  // the buyer's 21 % is the intake's
+  b.received().from("DE123456789", "Lieferant GmbH").currency("EUR", "4.97").line("Piese", "120.00", "0", "K")
+      .date("2026-03-12").make();
+  b.received().line("Retur", "-20.00", "11").date("2026-03-13").make();
+  const auto rejected = b.received().line("Marfă", "900.00", "21").date("2026-03-14").make();
+  b.ok("update_received_status", {{"id", rejected}, {"companyId", b.co}, {"status", "REJECTED"}});
   const std::string from = "2026-03-01", to = "2026-03-31";
 
   const Json d394 = b.compute(from, to);
