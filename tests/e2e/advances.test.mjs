@@ -1,8 +1,8 @@
 // Advance settlements and the VAT-rate catalogue in the page served by the real program:
 // an advance settled from an issued invoice's page with the base typed in the Romanian form,
 // its card and its undo; the same on a received invoice; on "/vat-rates" a rate created,
-// switched off and deleted. Invoices the screens cannot make themselves are written into
-// the database.
+// switched off and deleted. The issued invoices are made through the invoice commands, the
+// received ones arrive through the fake ANAF's SPV inbox.
 
 import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
@@ -10,6 +10,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 import { activateCompany, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { spvInbox, startSpv, supplierInvoice } from "./spv-inbox.mjs";
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -21,6 +22,8 @@ describe("advance settlements and VAT rates", () => {
   let errors;
   let company;
   let client;
+  let anaf;
+  const ids = {};
   const { ipc, sql, go } = walkTools(() => server);
   const calls = [];
 
@@ -32,24 +35,19 @@ describe("advance settlements and VAT rates", () => {
   const sent = (name) => calls.filter((c) => c.command === name).map((c) => JSON.parse(c.body));
   const toast = (text) => toastOf(page, text);
 
-  function insertInvoice({ id, number, kind, subtotal, vat, status = "VALIDATED" }) {
-    const total = (Number(subtotal) + Number(vat)).toFixed(2);
-    sql(
-      "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, subtotal_amount, vat_amount, total_amount, status, invoice_kind) VALUES " +
-        `('${id}', '${company.id}', '${client.id}', 'FACT', ${number}, 'FACT-${String(number).padStart(4, "0")}', '2026-03-02', '2026-04-01', 'RON', '${subtotal}', '${vat}', '${total}', '${status}', '${kind}')`,
-    );
-  }
-
-  function insertReceived({ id, number, advance, net, vat }) {
-    const total = (Number(net) + Number(vat)).toFixed(2);
-    sql(
-      "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, net_amount, vat_amount, total_amount, currency, issue_date, xml_path, status, is_advance) VALUES " +
-        `('${id}', '${company.id}', 'dl-${id}', 'RO44556610', 'Alfa Furnizor SRL', 'AF', '${number}', '${net}', '${vat}', '${total}', 'RON', '2026-03-05', 'x.xml', 'APPROVED', ${advance ? 1 : 0})`,
-    );
+  // An invoice of the client issued through the commands on 2 March and marked validated.
+  async function issueInvoice({ kind, lines }) {
+    const invoice = await ipc("create_invoice_draft", {
+      input: { companyId: company.id, contactId: client.id, series: "FACT", issueDate: "2026-03-02", dueDate: "2026-04-01", currency: "RON", invoiceKind: kind, lines },
+    });
+    for (const status of ["QUEUED", "VALIDATED"]) await ipc("set_invoice_status", { id: invoice.id, companyId: company.id, status, message: null });
+    return invoice.id;
   }
 
   before(async () => {
-    server = await startTavorin();
+    const fake = await startSpv();
+    anaf = fake.anaf;
+    server = await startTavorin({ extraArgs: ["--test-hooks"], env: fake.env });
     browser = await launchBrowser();
     context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
     page = await context.newPage();
@@ -64,15 +62,29 @@ describe("advance settlements and VAT rates", () => {
       input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lânii 4", city: "Brașov", county: "Brașov", vatPayer: true, invoiceSeries: "FACT" },
     });
     client = await ipc("create_contact", { input: { companyId: company.id, contactType: "CUSTOMER", legalName: "Alfa Construcții SA", cui: "RO99887760", country: "RO" } });
-    // The advance's VAT was rounded per line, so its totals give 21.01 %; its lines say 21.
-    insertInvoice({ id: "inv-advance", number: 1, kind: "advance", subtotal: "2000.00", vat: "420.15" });
+    const line = (name, unitPrice) => ({ name, quantity: 1, unit: "buc", unitPrice, vatRate: 21, vatCategory: "S" });
+    ids.advance = await issueInvoice({ kind: "advance", lines: [line("Avans lucrări", 2000)] });
+    // The advance's VAT as an earlier version stored it, rounded per line: 420.15 on 2,000.00,
+    // so its totals give 21.01 % while its line says 21. Today's commands store 420.00.
     sql(
-      "INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, vat_category, subtotal_amount, vat_amount, total_amount) VALUES " +
-        "('ln-1', 'inv-advance', 1, 'Avans lucrări', '1', 'buc', '2000.00', '21', 'S', '2000.00', '420.15', '2420.15')",
+      `UPDATE invoices SET vat_amount = '420.15', total_amount = '2420.15' WHERE id = '${ids.advance}';` +
+        `UPDATE invoice_line_items SET vat_amount = '420.15', total_amount = '2420.15' WHERE invoice_id = '${ids.advance}';`,
     );
-    insertInvoice({ id: "inv-final", number: 2, kind: "standard", subtotal: "5000.00", vat: "1050.00" });
-    insertReceived({ id: "ri-advance", number: "11", advance: true, net: "1000.00", vat: "190.00" });
-    insertReceived({ id: "ri-final", number: "12", advance: false, net: "3000.00", vat: "630.00" });
+    ids.final = await issueInvoice({ kind: "standard", lines: [line("Lucrări", 5000)] });
+    // Alfa Furnizor's advance AF-11 of 1,000.00 + 190.00 and its final AF-12 of 3,000.00 + 630.00, approved.
+    const spv = await spvInbox(server, anaf, company);
+    const received = async (number, net, rate) => {
+      const made = await spv.receive(
+        supplierInvoice({ id: `AF-${number}`, issueDate: "2026-03-05", supplier: { cui: "RO44556610", name: "Alfa Furnizor SRL" }, buyer: { cui: company.cui, name: company.legalName }, lines: [{ name: "Materiale", net, rate }] }),
+      );
+      await ipc("update_received_status", { id: made.id, companyId: company.id, status: "APPROVED" });
+      return made.id;
+    };
+    ids.receivedAdvance = await received(11, "1000.00", 19);
+    await ipc("set_received_advance_flag", { receivedInvoiceId: ids.receivedAdvance, companyId: company.id, isAdvance: true });
+    ids.receivedFinal = await received(12, "3000.00", 21);
+    const advance = (await ipc("get_invoice", { id: ids.advance, companyId: company.id })).invoice;
+    assert.deepEqual([advance.fullNumber, advance.vatAmount], ["FACT-0001", "420.15"]);
     await activateCompany(page, company.id);
   });
 
@@ -80,10 +92,11 @@ describe("advance settlements and VAT rates", () => {
     await context?.close();
     await browser?.close();
     await server?.stop();
+    anaf?.stop();
   });
 
   test("an advance settled from an issued invoice's page, shown on its card and undone", async () => {
-    await go("/invoices/inv-final");
+    await go(`/invoices/${ids.final}`);
     await page.getByTestId("invoice-number").waitFor({ timeout: limit(10_000) });
     await page.getByTestId("regularize-advance").click();
     const dialog = page.getByTestId("regularize-advance-dialog");
@@ -93,7 +106,8 @@ describe("advance settlements and VAT rates", () => {
     const go_ = dialog.getByTestId("regularize-advance-go");
     await eventually(() => go_.isDisabled(), true);
     await dialog.getByTestId("advance-select").selectOption({ label: "FACT-0001 · 2.420,15" });
-    await eventually(() => dialog.getByTestId("advance-base").inputValue(), "2000.00");
+    // The advance's base as the invoice commands store it (a whole amount without its decimals).
+    await eventually(() => dialog.getByTestId("advance-base").inputValue(), "2000");
 
     // A base that is no number is shown at the field and nothing is sent.
     await dialog.getByTestId("advance-base").fill("12,3,4");
@@ -107,7 +121,7 @@ describe("advance settlements and VAT rates", () => {
     await toast("Avansul a fost regularizat.").waitFor();
     await dialog.waitFor({ state: "detached" });
     assert.deepEqual(sent("create_advance_settlement").map((b) => b.input), [
-      { companyId: company.id, finalInvoiceId: "inv-final", advanceInvoiceId: "inv-advance", advanceBase: "1234.56", advanceVat: "259.26", advanceVatRate: "21.00" },
+      { companyId: company.id, finalInvoiceId: ids.final, advanceInvoiceId: ids.advance, advanceBase: "1234.56", advanceVat: "259.26", advanceVatRate: "21.00" },
     ]);
     const card = page.getByTestId("settled-advances");
     await card.waitFor();
@@ -139,7 +153,7 @@ describe("advance settlements and VAT rates", () => {
   });
 
   test("the same on a received invoice", async () => {
-    await go("/received/ri-final");
+    await go(`/received/${ids.receivedFinal}`);
     await page.getByTestId("regularize-received-advance").waitFor({ timeout: limit(10_000) });
     await page.getByTestId("regularize-received-advance").click();
     const dialog = page.getByTestId("regularize-received-dialog");
@@ -153,7 +167,7 @@ describe("advance settlements and VAT rates", () => {
     await toast("Avansul a fost regularizat.").waitFor();
     await dialog.waitFor({ state: "detached" });
     assert.deepEqual(sent("create_advance_received_settlement").map((b) => b.input), [
-      { companyId: company.id, finalReceivedId: "ri-final", advanceReceivedId: "ri-advance", advanceBase: "500.50", advanceVat: "95.10", advanceVatRate: "19.00" },
+      { companyId: company.id, finalReceivedId: ids.receivedFinal, advanceReceivedId: ids.receivedAdvance, advanceBase: "500.50", advanceVat: "95.10", advanceVatRate: "19.00" },
     ]);
     const card = page.getByTestId("settled-received-advances");
     await card.waitFor();

@@ -8,7 +8,7 @@
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, symlinkSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, symlinkSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -28,6 +28,7 @@ import {
   walkTools,
   watchErrors,
 } from "./harness.mjs";
+import { anafSignedIn, startSpv } from "./spv-inbox.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -45,6 +46,10 @@ describe("archive, backup and personal data", () => {
   let tokenFile;
   let backupPath;
   let kitDir;
+  let anaf;
+  // The invoice's XML as the program sent it, and its number.
+  let xmlText;
+  let fullNumber;
   const tools = walkTools(() => server);
   const { ipc, sql, go } = tools;
   // The answers of the next dialogs, in their order.
@@ -53,7 +58,6 @@ describe("archive, backup and personal data", () => {
     assert.equal(reply.status, 200, reply.body);
   };
   const shot = (name) => page.screenshot({ path: path.join(ARTIFACTS, `archive-${name}.png`) });
-  const xmlText = '<?xml version="1.0" encoding="UTF-8"?><Invoice>FCT 1</Invoice>\n';
 
   const settings = async () => {
     await go("/settings");
@@ -66,7 +70,9 @@ describe("archive, backup and personal data", () => {
     // A "java" on the program's PATH (the validator's stand-in), as a machine with Java has one.
     const bin = mkdtempSync(path.join(tmpdir(), "tavorin-archive-bin-"));
     symlinkSync(FAKE_DUK, path.join(bin, "java"));
-    server = await startTavorin({ extraArgs: ["--test-hooks"], env: { PATH: `${bin}:${process.env.PATH}` } });
+    const fake = await startSpv();
+    anaf = fake.anaf;
+    server = await startTavorin({ extraArgs: ["--test-hooks"], env: { ...fake.env, PATH: `${bin}:${process.env.PATH}` } });
     tokenFile = path.join(path.dirname(server.dataDir), "token");
     browser = await launchBrowser();
     const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
@@ -74,27 +80,38 @@ describe("archive, backup and personal data", () => {
     errors = watchErrors(page);
     await page.goto(`${server.baseUrl}#token=${server.token}`);
     await passSignIn(page);
-    companyId = (await ipc("create_company", { input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lungă 1", city: "Cluj-Napoca", county: "Cluj" } })).id;
-    const client = (await ipc("create_contact", { input: { companyId, contactType: "CUSTOMER", legalName: "Client Ilfov SRL", cui: "RO18547290" } })).id;
+    companyId = (
+      await ipc("create_company", {
+        input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lungă 1", city: "Cluj-Napoca", county: "Cluj", iban: "RO49AAAA1B31007593840000", bankName: "Banca Transilvania" },
+      })
+    ).id;
+    const client = (
+      await ipc("create_contact", { input: { companyId, contactType: "CUSTOMER", legalName: "Client Ilfov SRL", cui: "RO18547290", country: "RO", address: "Str. Gării 3", city: "Voluntari", county: "Ilfov" } })
+    ).id;
     const today = new Date().toISOString().slice(0, 10);
     const invoiceId = (
       await ipc("create_invoice_draft", {
         input: { companyId, contactId: client, series: "FCT", issueDate: today, dueDate: today, lines: [{ name: "Servicii", quantity: 1, unit: "buc", unitPrice: 100, vatRate: 21, vatCategory: "S" }] },
       })
     ).id;
-    // The invoice as sent: its XML in the archive folder of the data folder, where the
-    // program puts it.
-    const sent = path.join(server.dataDir, "archive", "sent", "RO12345674", today.slice(0, 4), "FCT-1");
-    mkdirSync(sent, { recursive: true });
-    const xml = path.join(sent, "invoice.xml");
-    writeFileSync(xml, xmlText);
-    sql(`UPDATE invoices SET status = 'VALIDATED', xml_path = '${xml}' WHERE id = '${invoiceId}'`);
+    // The invoice sent to ANAF (the fake), which validates it: its XML goes to the archive
+    // folder of the data folder, where the program keeps what it sent.
+    await anafSignedIn(server, anaf, companyId);
+    await ipc("anaf_submit_invoice", { companyId, invoiceId, testMode: false, confirmNotSentBefore: false });
+    await ipc("anaf_check_invoice_status", { companyId, invoiceId, testMode: false });
+    const sent = (await ipc("get_invoice", { id: invoiceId, companyId })).invoice;
+    assert.equal(sent.status, "VALIDATED");
+    fullNumber = sent.fullNumber;
+    const xml = sql(`SELECT xml_path FROM invoices WHERE id = '${invoiceId}'`);
+    assert.equal(xml, path.join(server.dataDir, "archive", "sent", "RO12345674", today.slice(0, 4), fullNumber, "invoice.xml"));
+    xmlText = readFileSync(xml, "utf8");
     await activateCompany(page, companyId);
   });
 
   after(async () => {
     await browser?.close();
     await server?.stop();
+    anaf?.stop();
   });
 
   test("the validator card takes the kit chosen in the folder dialog once it is checked, and shows its state", async () => {
@@ -127,7 +144,7 @@ describe("archive, backup and personal data", () => {
 
   test("the full backup is written where the save dialog said, with the database and the archive", async () => {
     await settings();
-    await eventually(() => page.getByTestId("archive-size").innerText(), /^arhivă: \d+ B$/);
+    await eventually(() => page.getByTestId("archive-size").innerText(), /^arhivă: \d+(\.\d)? K?B$/);
     backupPath = path.resolve(server.dataDir, "..", "copie-completa.zip");
     await answer(backupPath);
     await page.getByTestId("backup-download").click();
@@ -135,7 +152,7 @@ describe("archive, backup and personal data", () => {
     await eventually(() => existsSync(backupPath), true);
     const entries = zipEntries(backupPath);
     assert.equal(entries[0], "data.db");
-    assert.ok(entries.some((e) => /^archive\/sent\/RO12345674\/\d{4}\/FCT-1\/invoice\.xml$/.test(e)), entries.join(", "));
+    assert.ok(entries.some((e) => new RegExp(`^archive/sent/RO12345674/\\d{4}/${fullNumber}/invoice\\.xml$`).test(e)), entries.join(", "));
     assert.equal(entries.at(-1), "README.txt");
     execFileSync("unzip", ["-tq", backupPath]);
   });
@@ -174,7 +191,8 @@ describe("archive, backup and personal data", () => {
     await eventually(() => row.count(), 1);
     await eventually(() => row.first().innerText(), /Factură XML \(UBL\)[\s\S]*FCT/);
     // The size of the file on disk, in whole KB (at least 1).
-    await eventually(async () => (await row.first().innerText()).includes("1 KB"), true);
+    const kb = `${Math.max(1, Math.round(Buffer.byteLength(xmlText) / 1024))} KB`;
+    await eventually(async () => (await row.first().innerText()).includes(kb), true);
     await docs.getByTestId("integrity-ok").waitFor({ timeout: limit(10_000) });
 
     await go("/help");

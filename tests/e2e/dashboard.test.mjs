@@ -12,6 +12,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 import { activateCompany, bridgePost, clearToasts, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { anafSignedIn, startSpv } from "./spv-inbox.mjs";
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 const MONTHS = ["Ianuarie", "Februarie", "Martie", "Aprilie", "Mai", "Iunie", "Iulie", "August", "Septembrie", "Octombrie", "Noiembrie", "Decembrie"];
@@ -42,8 +43,9 @@ describe("dashboard", () => {
   let company;
   let empty;
   let rejected;
+  let anaf;
   const calls = [];
-  const { ipc, sql, go } = walkTools(() => server);
+  const { ipc, go } = walkTools(() => server);
 
   async function shot(name) {
     await mkdir(artifacts, { recursive: true });
@@ -57,6 +59,16 @@ describe("dashboard", () => {
   const figureText = async (id) => (await figure(id).innerText()).replace(/\s+/g, " ").trim();
   const expectFigure = (id, expected) => eventually(() => figureText(id), expected);
 
+  // Sends the draft to the fake ANAF, which answers its upload with a refusal of `errors`,
+  // and has the program read that answer.
+  async function rejectAtAnaf(invoice, errors) {
+    await ipc("anaf_submit_invoice", { companyId: company.id, invoiceId: invoice.id, testMode: false, confirmNotSentBefore: false });
+    const { anafUploadId } = (await ipc("get_invoice", { id: invoice.id, companyId: company.id })).invoice;
+    await anaf.control("/state", { index: String(anafUploadId), stare: "nok", errors });
+    await ipc("anaf_check_invoice_status", { companyId: company.id, invoiceId: invoice.id, testMode: false });
+    assert.equal((await ipc("get_invoice", { id: invoice.id, companyId: company.id })).invoice.status, "REJECTED");
+  }
+
   async function journal(date, description, lines) {
     return ipc("create_manual_journal", {
       companyId: company.id, date, description,
@@ -65,7 +77,9 @@ describe("dashboard", () => {
   }
 
   before(async () => {
-    server = await startTavorin({ extraArgs: ["--test-hooks"] });
+    const fake = await startSpv();
+    anaf = fake.anaf;
+    server = await startTavorin({ extraArgs: ["--test-hooks"], env: fake.env });
     browser = await launchBrowser();
     context = await browser.newContext({ viewport: { width: 1280, height: 800 }, reducedMotion: "reduce" });
     page = await context.newPage();
@@ -77,7 +91,7 @@ describe("dashboard", () => {
     await page.goto(`${server.baseUrl}#token=${server.token}`);
     await passSignIn(page);
     company = await ipc("create_company", {
-      input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lungă 1", city: "Cluj-Napoca", county: "Cluj", vatPayer: true, invoiceSeries: "FACT" },
+      input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lungă 1", city: "Cluj-Napoca", county: "Cluj", vatPayer: true, invoiceSeries: "FACT", iban: "RO49AAAA1B31007593840000", bankName: "Banca Transilvania" },
     });
     empty = await ipc("create_company", { input: { cui: "RO16283531", legalName: "Firmă Goală SRL", address: "Str. Scurtă 2", city: "Brașov", county: "Brașov" } });
     await ipc("seed_standard_accounts", { companyId: company.id });
@@ -97,11 +111,10 @@ describe("dashboard", () => {
         }),
       );
     }
+    // The second is sent to ANAF (the fake), which refuses it with its reason.
     rejected = made[1];
-    await ipc("set_invoice_status", { id: rejected.id, companyId: company.id, status: "QUEUED", message: null });
-    await ipc("set_invoice_status", { id: rejected.id, companyId: company.id, status: "REJECTED", message: null });
-    // ANAF's reason arrives with its answer; the fixture writes it where that answer would.
-    sql(`UPDATE invoices SET rejection_reason = 'CUI cumpărător invalid' WHERE id = '${rejected.id}'`);
+    await anafSignedIn(server, anaf, company.id);
+    await rejectAtAnaf(rejected, ["CUI cumpărător invalid"]);
 
     // The books of this month and the one before, through the ledger's own commands.
     await journal(day, "Vânzări luna curentă", [["4111", "363000", ""], ["707", "", "300000"], ["4427", "", "63000"]]);
@@ -115,6 +128,7 @@ describe("dashboard", () => {
     await context?.close();
     await browser?.close();
     await server?.stop();
+    anaf?.stop();
   });
 
   test("a cold load: banners, cards as the ledger computes them, the later figures with their hints", async () => {
@@ -123,7 +137,7 @@ describe("dashboard", () => {
     await passSignIn(page);
     await card("recent-invoices").getByTestId("recent-row").first().waitFor({ timeout: limit(15_000) });
     const banner = page.getByTestId("rejected-text");
-    await eventually(async () => (await banner.innerText()).replace(/\s+/g, " ").trim(), `Factura ${rejected.fullNumber} a fost respinsă de ANAF: CUI cumpărător invalid.`);
+    await eventually(async () => (await banner.innerText()).replace(/\s+/g, " ").trim(), `Factura ${rejected.fullNumber} a fost respinsă de ANAF: Eroare ANAF: CUI cumpărător invalid.`);
     // 450.000 lei of turnover this year against 100.000 EUR at the built-in rate (5,0985 in
     // 2026): 88 %, "approaching" (in January last month's sales belong to the year before).
     if (month > 1) {
@@ -233,7 +247,9 @@ describe("dashboard", () => {
   });
 
   test("a rejected invoice without a reason ends its banner at ANAF", async () => {
-    sql(`UPDATE invoices SET rejection_reason = NULL WHERE id = '${rejected.id}'`);
+    // Opened again, sent again, refused this time without a reason.
+    await ipc("anaf_reopen_rejected_invoice", { companyId: company.id, invoiceId: rejected.id });
+    await rejectAtAnaf(rejected, []);
     await page.getByTestId("dashboard-refresh").click();
     await eventually(async () => (await page.getByTestId("rejected-text").innerText()).replace(/\s+/g, " ").trim(), `Factura ${rejected.fullNumber} a fost respinsă de ANAF.`);
     await clearToasts(page);

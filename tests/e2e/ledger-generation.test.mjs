@@ -3,7 +3,8 @@
 // received invoices it could not record (five, then " …"); a second run that replaces the
 // journals; the reconciliation tab's quiet automatic check, its re-run, an unbalanced ledger
 // shown with "≠", a foreign document without a rate refused by name; another month and back.
-// The documents are written into the database as other screens would have left them.
+// The documents are made through the commands and the fake ANAF's SPV inbox, as the other
+// screens would have left them; only the ledger's faults no command makes are written directly.
 
 import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
@@ -11,6 +12,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 import { activateCompany, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { spvInbox, startSpv, supplierInvoice } from "./spv-inbox.mjs";
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 const MONTHS = ["Ianuarie", "Februarie", "Martie", "Aprilie", "Mai", "Iunie", "Iulie", "August", "Septembrie", "Octombrie", "Noiembrie", "Decembrie"];
@@ -22,6 +24,8 @@ describe("ledger generation and D300 reconciliation", () => {
   let page;
   let errors;
   let companyId;
+  let anaf;
+  let client;
   const { ipc, sql, go } = walkTools(() => server);
   const calls = [];
   const now = new Date();
@@ -52,7 +56,9 @@ describe("ledger generation and D300 reconciliation", () => {
   }
 
   before(async () => {
-    server = await startTavorin({ extraArgs: ["--test-hooks"] });
+    const fake = await startSpv();
+    anaf = fake.anaf;
+    server = await startTavorin({ extraArgs: ["--test-hooks"], env: fake.env });
     browser = await launchBrowser();
     context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
     page = await context.newPage();
@@ -67,26 +73,23 @@ describe("ledger generation and D300 reconciliation", () => {
       input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lungă 1", city: "Cluj-Napoca", county: "Cluj" },
     });
     companyId = company.id;
-    const c = companyId;
-    sql(
-      `INSERT INTO contacts (id, company_id, contact_type, legal_name, cui) VALUES ('k-1', '${c}', 'CUSTOMER', 'Client Ănou SRL', 'RO123');` +
-        // A validated sale of 1,000.00 + 190.00 VAT.
-        `INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, subtotal_amount, vat_amount, total_amount, status) ` +
-        `VALUES ('inv-7', '${c}', 'k-1', 'FCT', 7, 'FCT-0007', '${day(5)}', '${day(20)}', '1000.00', '190.00', '1190.00', 'VALIDATED');` +
-        `INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, vat_category, subtotal_amount, vat_amount, total_amount) ` +
-        `VALUES ('l-7', 'inv-7', 1, 'Țesătură', '1', 'H87', '1000.00', '19.00', 'S', '1000.00', '190.00', '1190.00');` +
-        // A purchase of 200.00 + 38.00 with its VAT breakdown.
-        `INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, total_amount, net_amount, vat_amount, currency, issue_date, xml_path, status) ` +
-        `VALUES ('ri-1', '${c}', 'dl-1', 'RO999', 'Furnizor SRL', 'B', '1', '238.00', '200.00', '38.00', 'RON', '${day(6)}', 'b.xml', 'APPROVED');` +
-        `INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_rate, vat_category, base_amount, vat_amount) VALUES ('rl-1', 'ri-1', '19', 'S', '200.00', '38.00');` +
-        // Seven received invoices without a VAT breakdown: the run cannot record them.
-        Array.from(
-          { length: 7 },
-          (_, i) =>
-            `INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, total_amount, currency, issue_date, xml_path, status) ` +
-            `VALUES ('ri-a${i}', '${c}', 'dl-a${i}', 'RO888', 'Furnizor Fără Defalcare', 'A', '${11 + i}', '119.00', 'RON', '${day(7 + i)}', 'a${i}.xml', 'NEW');`,
-        ).join(""),
+    client = (await ipc("create_contact", { input: { companyId, contactType: "CUSTOMER", legalName: "Client Ănou SRL", cui: "RO18547290" } })).id;
+    // A validated sale of 1,000.00 + 210.00 VAT.
+    const sale = await ipc("create_invoice_draft", {
+      input: { companyId, contactId: client, series: "FCT", issueDate: day(5), dueDate: day(20), currency: "RON", lines: [{ name: "Țesătură", quantity: 1, unit: "H87", unitPrice: 1000, vatRate: 21, vatCategory: "S" }] },
+    });
+    for (const status of ["QUEUED", "VALIDATED"]) await ipc("set_invoice_status", { id: sale.id, companyId, status, message: null });
+    // A purchase of 200.00 + 42.00 with its VAT breakdown, approved.
+    const spv = await spvInbox(server, anaf, company);
+    const buyer = { cui: company.cui, name: company.legalName };
+    const purchase = await spv.receive(
+      supplierInvoice({ id: "B-1", issueDate: day(6), supplier: { cui: "RO999", name: "Furnizor SRL" }, buyer, lines: [{ name: "Fire", net: "200.00", rate: 21 }] }),
     );
+    await ipc("update_received_status", { id: purchase.id, companyId, status: "APPROVED" });
+    // Seven received invoices without a VAT breakdown: the run cannot record them.
+    for (let i = 0; i < 7; i++) {
+      await spv.receive(supplierInvoice({ id: `A-${11 + i}`, issueDate: day(7 + i), supplier: { cui: "RO888", name: "Furnizor Fără Defalcare" }, buyer, total: "119.00" }));
+    }
     await activateCompany(page, companyId);
   });
 
@@ -94,6 +97,7 @@ describe("ledger generation and D300 reconciliation", () => {
     await context?.close();
     await browser?.close();
     await server?.stop();
+    anaf?.stop();
   });
 
   test("generate the month: toasts, the banner of skipped references, a second run that replaces", async () => {
@@ -146,8 +150,8 @@ describe("ledger generation and D300 reconciliation", () => {
     assert.equal(await toast("GL reconciliat cu succes").count(), 0);
     await eventually(async () => (await page.getByRole("heading", { name: /Reconciliere GL ↔ D300/ }).innerText()).trim(), `Reconciliere GL ↔ D300 — ${monthName} ${year}`);
     const collected = page.getByTestId("reconcile-collected");
-    await eventually(async () => (await collected.innerText()).replace(/\s+/g, " ").trim(), "TVA colectată (4427) — 190,00 190,00 0,00 OK");
-    await eventually(async () => (await page.getByTestId("reconcile-deductible").innerText()).replace(/\s+/g, " ").trim(), "TVA deductibilă (4426) — 38,00 38,00 0,00 OK");
+    await eventually(async () => (await collected.innerText()).replace(/\s+/g, " ").trim(), "TVA colectată (4427) — 210,00 210,00 0,00 OK");
+    await eventually(async () => (await page.getByTestId("reconcile-deductible").innerText()).replace(/\s+/g, " ").trim(), "TVA deductibilă (4426) — 42,00 42,00 0,00 OK");
     await eventually(() => page.getByTestId("reconcile-total").innerText(), /^Rulaj total GL — D [\d.]+,\d\d = C [\d.]+,\d\d$/);
     await eventually(async () => (await page.getByTestId("reconcile-count").innerText()).trim(), "Fără discrepanțe GL ↔ D300");
     // Coming back to the tab does not check again.
@@ -161,7 +165,8 @@ describe("ledger generation and D300 reconciliation", () => {
     await page.getByTestId("reconcile-rerun").click();
     await toast("GL reconciliat cu succes — balansat și fără discrepanțe.").waitFor();
 
-    // An unbalanced note in the month: the danger banner, the "≠" and the count.
+    // An unbalanced note in the month: the danger banner, the "≠" and the count. A damaged
+    // ledger that every posting refuses, so it is written directly.
     sql(
       `INSERT INTO gl_journal (id, company_id, journal_id, journal_type, transaction_id, transaction_date, source_type, source_id) ` +
         `VALUES ('j-bad', '${companyId}', 'NC', 'MANUAL', 'NC-BAD', '${day(15)}', 'MANUAL', 'NC-BAD');` +
@@ -171,8 +176,8 @@ describe("ledger generation and D300 reconciliation", () => {
     await toast("Reconciliere completă cu o discrepanță.").waitFor();
     const danger = page.getByTestId("reconcile-banner");
     await danger.waitFor();
-    // The month's journals (1,190.00 and 238.00 a side) and the note of 1,500.50 against 1,500.00.
-    await eventually(async () => (await danger.innerText()).replace(/\s+/g, " ").trim(), "1 discrepanță GL ↔ D300. Dezechilibru GL: Σdebit=2928.5 ≠ Σcredit=2928 (diferenta 0.5)");
+    // The month's journals (1,210.00 and 242.00 a side) and the note of 1,500.50 against 1,500.00.
+    await eventually(async () => (await danger.innerText()).replace(/\s+/g, " ").trim(), "1 discrepanță GL ↔ D300. Dezechilibru GL: Σdebit=2952.5 ≠ Σcredit=2952 (diferenta 0.5)");
     assert.equal(await ok.count(), 0);
     const total = page.getByTestId("reconcile-total");
     await eventually(() => total.innerText(), / ≠ C /);
@@ -180,10 +185,11 @@ describe("ledger generation and D300 reconciliation", () => {
     await eventually(async () => (await page.getByTestId("reconcile-count").innerText()).trim(), "1 discrepanță");
     await shot("reconcile-unbalanced");
 
-    // A foreign invoice without a rate: the check refuses it by name.
+    // A foreign invoice without a rate: the check refuses it by name. Every command asks for
+    // the rate, so the old row is written directly, beside a contact the commands made.
     sql(
       `INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, subtotal_amount, vat_amount, total_amount, status) ` +
-        `VALUES ('inv-9', '${companyId}', 'k-1', 'FCT', 9, 'FCT-0009', '${day(16)}', '${day(20)}', 'EUR', '100.00', '19.00', '119.00', 'VALIDATED');` +
+        `VALUES ('inv-9', '${companyId}', '${client}', 'FCT', 9, 'FCT-0009', '${day(16)}', '${day(20)}', 'EUR', '100.00', '19.00', '119.00', 'VALIDATED');` +
         `INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, vat_category, subtotal_amount, vat_amount, total_amount) ` +
         `VALUES ('l-9', 'inv-9', 1, 'Export', '1', 'H87', '100.00', '19.00', 'S', '100.00', '19.00', '119.00');`,
     );

@@ -16,6 +16,7 @@ describe("D406 SAF-T", () => {
   let errors;
   let company;
   let out;
+  let invoice;
   const { ipc, sql, go, confirmNext, dukStandIn } = walkTools(() => server);
 
   const now = new Date();
@@ -27,14 +28,13 @@ describe("D406 SAF-T", () => {
   before(async () => {
     ({ out, server, browser, page, errors, company } = await startDeclarationWalk("saft"));
     const co = company.id;
-    sql(
-      `UPDATE companies SET legal_rep_last_name = 'Popescu', legal_rep_first_name = 'Ana', legal_rep_function = 'Administrator' WHERE id = '${co}';` +
-        `INSERT INTO contacts (id, company_id, contact_type, legal_name, cui, country) VALUES ('k1', '${co}', 'CUSTOMER', 'Client & Fiii SRL', 'RO18547290', 'RO');` +
-        `INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, subtotal_amount, vat_amount, total_amount, status) VALUES ` +
-        `('i1', '${co}', 'k1', 'FACT', 7, 'FACT-0007', '${month}-02', '${month}-20', 'RON', '1000.00', '210.00', '1210.00', 'VALIDATED');` +
-        `INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, vat_category, subtotal_amount, vat_amount, total_amount) VALUES ` +
-        `('l1', 'i1', 1, 'Servicii', '1', 'H87', '1000', '21', 'S', '1000.00', '210.00', '1210.00');`,
-    );
+    await ipc("update_company", { id: co, input: { legalRepLastName: "Popescu", legalRepFirstName: "Ana", legalRepFunction: "Administrator" } });
+    const client = await ipc("create_contact", { input: { companyId: co, contactType: "CUSTOMER", legalName: "Client & Fiii SRL", cui: "RO18547290", country: "RO" } });
+    // A validated service of 1,000.00 + 210.00 this month.
+    invoice = await ipc("create_invoice_draft", {
+      input: { companyId: co, contactId: client.id, series: "FACT", issueDate: `${month}-02`, dueDate: `${month}-20`, currency: "RON", lines: [{ name: "Servicii", quantity: 1, unit: "H87", unitPrice: 1000, vatRate: 21, vatCategory: "S" }] },
+    });
+    for (const status of ["QUEUED", "VALIDATED"]) await ipc("set_invoice_status", { id: invoice.id, companyId: co, status, message: null });
     await dukStandIn(out, "D406", "errors");
     await activateCompany(page, co);
   });
@@ -65,12 +65,13 @@ describe("D406 SAF-T", () => {
       await eventually(() => page.getByTestId("xml-text").innerText(), new RegExp(`<HeaderComment>${comment}</HeaderComment>`));
       const xml = await page.getByTestId("xml-text").innerText();
       assert.match(xml, /<LastName>Popescu<\/LastName>/);
-      if (cadence !== "annual") assert.match(xml, /<InvoiceNo>FACT-0007<\/InvoiceNo>/);
+      if (cadence !== "annual") assert.match(xml, new RegExp(`<InvoiceNo>${invoice.fullNumber}</InvoiceNo>`));
       await page.keyboard.press("Escape");
       await viewer.waitFor({ state: "detached" });
     }
 
-    // A month of some 40 000 ledger lines is beyond the preview.
+    // A month of some 40 000 ledger lines is beyond the preview: a volume fixture written at
+    // once, where the ledger's commands would take a note of 40 000 lines.
     const co = company.id;
     sql(
       `INSERT INTO gl_journal (id, company_id, journal_id, journal_type, transaction_id, transaction_date, description, source_type, source_id) VALUES ('big', '${co}', 'NC', 'NC', 'NC-1', '${month}-10', 'Nota', 'TEST', 'big');` +

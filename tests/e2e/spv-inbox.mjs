@@ -77,8 +77,18 @@ export async function startSpv() {
 }
 
 /**
- * The company's SPV inbox on the fake, as after the company signed in to ANAF once (the
- * program started with `--test-hooks` and `env` of startSpv). `receive(xml)` puts a
+ * The company as after it signed in to ANAF once (the browser sign-in is walked elsewhere):
+ * the program started with `--test-hooks` and `env` of startSpv holds its tokens, and the
+ * fake honours the refresh token it would have issued.
+ */
+export async function anafSignedIn(server, anaf, companyId) {
+  const seeded = await bridgePost(server, "/test/anaf/tokens", { companyId, expiresIn: 30 * 86400 });
+  assert.equal(seeded.status, 200, seeded.body);
+  await anaf.control("/refresh-token", { token: `test-refresh-${companyId}` });
+}
+
+/**
+ * The company's SPV inbox on the fake, the company signed in. `receive(xml)` puts a
  * supplier's invoice in the inbox, has the program synchronise, and answers the received
  * invoice the program made of it (as `list_received_invoices` lists it).
  */
@@ -88,9 +98,7 @@ export async function spvInbox(server, anaf, company) {
     assert.equal(answer.status, 200, `${route}: ${answer.body}`);
     return JSON.parse(answer.body);
   };
-  await post("/test/anaf/tokens", { companyId: company.id, expiresIn: 30 * 86400 });
-  // The fake honours only refresh tokens it issued: this one as from an earlier sign-in.
-  await anaf.control("/refresh-token", { token: `test-refresh-${company.id}` });
+  await anafSignedIn(server, anaf, company.id);
   const cif = company.cui.replace(/^RO/i, "");
   return {
     async receive(xml) {
