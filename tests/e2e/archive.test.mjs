@@ -262,7 +262,10 @@ describe("archive, backup and personal data", () => {
     await restarting.waitFor({ timeout: limit(30_000) });
     const safety = /păstrate în (\S+copie-de-siguranta-\d{4}-\d\d-\d\d-\d{6})\./.exec(await restarting.innerText())?.[1];
     assert.ok(safety, await restarting.innerText());
-    await shot("restore-restarting");
+    // The page reloads by itself once the program is back: a picture taken across that reload
+    // waits for a frame that may never come (it timed out on a loaded machine), so this one is
+    // taken only if it can be.
+    await page.screenshot({ path: path.join(ARTIFACTS, "archive-restore-restarting.png"), timeout: limit(5_000) }).catch(() => undefined);
 
     // The program runs again at the same address with the same token, on the restored data.
     await eventually(() => sql("SELECT legal_name FROM companies"), "Ștefan Țesătorie SRL", { timeout: limit(30_000) });
