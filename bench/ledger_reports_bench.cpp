@@ -456,3 +456,85 @@ void BM_DashboardCommandAlone(benchmark::State& st) {
 BENCHMARK(BM_DashboardCommandAlone)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
 
 }  // namespace
+
+namespace {
+
+// The books for the screens' page loads in Chromium (bench/page_loads_bench.mjs):
+// with TAVORIN_BENCH_SAVE_DB set, the same books and 20,000 products made
+// through create_product are copied to that file for the program to serve.
+// Without it nothing is done.
+void BM_SaveBooksForPages(benchmark::State& st) {
+  const char* target = std::getenv("TAVORIN_BENCH_SAVE_DB");
+  if (!target) {
+    for (auto _ : st) {
+    }
+    st.SetLabel("TAVORIN_BENCH_SAVE_DB not set");
+    return;
+  }
+  auto& b = books();
+  for (auto _ : st) {
+    auto c = b.app->state()->pool->acquire();
+    long long have = 0;
+    {
+      auto n = c->prepare("SELECT COUNT(*) FROM products WHERE company_id = ?1");
+      n.bind(1, b.company_id);
+      n.step();
+      have = n.get_int(0);
+    }
+    for (long long i = have; i < 20000; ++i) {
+      char name[64], code[32];
+      std::snprintf(name, sizeof name, "Articol %05lld %s", i, i % 7 == 0 ? "Șurub" : "Piesă");
+      std::snprintf(code, sizeof code, "ART-%05lld", i);
+      Json in = {{"name", name}, {"code", code}, {"unitPrice", "12.50"}};
+      auto r = cmd::invoke(*b.app, "create_product", {{"companyId", b.company_id}, {"input", in}});
+      if (!r.ok) {
+        st.SkipWithError(("create_product: " + compact(r.value)).c_str());
+        return;
+      }
+    }
+    std::filesystem::remove(target);
+    auto save = c->prepare("VACUUM INTO ?1");
+    save.bind(1, target);
+    save.run();
+  }
+  st.SetLabel(b.company_id);
+}
+BENCHMARK(BM_SaveBooksForPages)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+namespace {
+
+// The invoices' text search over the books' 100,000 invoices: a number that
+// matches eleven (F-4242 and F-42420 to F-42429), a note's word none has, and
+// two characters (under a trigram: every row of the search table is looked
+// at). Beside it the floors: the LIKE over every invoice the list did before,
+// and the search table's own match, both through sqlite3.
+const char* const kSearches[] = {"F-4242", "avans", "F-"};
+
+void BM_InvoiceSearch(benchmark::State& st) {
+  auto& b = books();
+  const char* text = kSearches[st.range(0)];
+  st.SetLabel(text);
+  b.time_checked(st, "list_invoices",
+                 {{"filter", {{"companyId", b.company_id}, {"query", text}, {"page", {{"offset", 0}, {"limit", 50}}}}}});
+}
+BENCHMARK(BM_InvoiceSearch)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+
+// /0: the LIKE over every invoice of the company; /1: the search table.
+void BM_FloorInvoiceSearch(benchmark::State& st) {
+  const std::string co = books().company_id;
+  const std::string text = kSearches[st.range(0) / 2];
+  st.SetLabel(text + (st.range(0) % 2 ? " search table" : " LIKE over all"));
+  if (st.range(0) % 2)
+    floor_read(st, {{"SELECT rowid FROM invoice_search WHERE full_number LIKE '%' || ?1 || '%' UNION "
+                     "SELECT rowid FROM invoice_search WHERE notes LIKE '%' || ?1 || '%'",
+                     {text}}});
+  else
+    floor_read(st, {{"SELECT id FROM invoices WHERE company_id = ?1 AND (full_number LIKE '%' || ?2 || '%' OR notes "
+                     "LIKE '%' || ?2 || '%')",
+                     {co, text}}});
+}
+BENCHMARK(BM_FloorInvoiceSearch)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+
+}  // namespace

@@ -25,11 +25,48 @@ namespace {
 
 const Decimal kOneBan = Decimal::parse_or_zero("0.01");
 
-// A line's running sums: the total and the five buckets.
+// A line's running sums: the total and the five buckets, each as the exact
+// sum of the amounts added as Decimal and of those added in whole bani (a lei
+// invoice without payments, the common case: ten years hold some hundred
+// thousand of them, and whole numbers add at the speed of the reading).
 struct Sums {
   Decimal total;
   Decimal bucket[5];
+  std::int64_t total_bani = 0;
+  std::int64_t bucket_bani[5] = {};
 };
+
+Decimal bani(std::int64_t n) { return Decimal::divide(Decimal::from_int(n), Decimal::from_int(100), 2); }
+
+Decimal total_of(const Sums& s) { return s.total + bani(s.total_bani); }
+Decimal bucket_of(const Sums& s, int i) { return s.bucket[i] + bani(s.bucket_bani[i]); }
+
+// The bani of a stored total written with at most two decimals and fifteen
+// digits ("1190", "1190.5", "-3.25"): none for any other text, which is then
+// read as money.
+std::optional<std::int64_t> plain_bani(std::string_view t) {
+  bool negative = false;
+  if (!t.empty() && t.front() == '-') {
+    negative = true;
+    t.remove_prefix(1);
+  }
+  std::int64_t whole = 0;
+  int digits = 0, decimals = -1;
+  for (char ch : t) {
+    if (ch == '.') {
+      if (decimals >= 0 || digits == 0) return std::nullopt;
+      decimals = 0;
+      continue;
+    }
+    if (ch < '0' || ch > '9') return std::nullopt;
+    if (++digits > 15) return std::nullopt;
+    if (decimals >= 0 && ++decimals > 2) return std::nullopt;
+    whole = whole * 10 + (ch - '0');
+  }
+  if (digits == 0 || decimals == 0) return std::nullopt;
+  for (int d = decimals < 0 ? 0 : decimals; d < 2; ++d) whole *= 10;
+  return negative ? -whole : whole;
+}
 
 struct Line {
   std::string cui, name;
@@ -69,9 +106,21 @@ void add(Sums& s, const Decimal& open, std::int64_t days) {
   s.bucket[aging_bucket(days)] += open;
 }
 
+void add_bani(Sums& s, std::int64_t open, std::int64_t days) {
+  s.total_bani += open;
+  s.bucket_bani[aging_bucket(days)] += open;
+}
+
 AgingRow row_of(std::string cui, std::string name, const Sums& s) {
-  return AgingRow{std::move(cui),       std::move(name),      support::two_decimals(s.total),         support::two_decimals(s.bucket[0]),
-                  support::two_decimals(s.bucket[1]),     support::two_decimals(s.bucket[2]),     support::two_decimals(s.bucket[3]),     support::two_decimals(s.bucket[4])};
+  using support::two_decimals;
+  return AgingRow{std::move(cui),
+                  std::move(name),
+                  two_decimals(total_of(s)),
+                  two_decimals(bucket_of(s, 0)),
+                  two_decimals(bucket_of(s, 1)),
+                  two_decimals(bucket_of(s, 2)),
+                  two_decimals(bucket_of(s, 3)),
+                  two_decimals(bucket_of(s, 4))};
 }
 
 const char* kTotalsContexts[6] = {"aging.totals.total",  "aging.totals.current", "aging.totals.d1_30",
@@ -133,19 +182,39 @@ void receivables(db::Connection& conn, std::string_view company_id, AgingReport&
   std::unordered_map<std::string_view, std::size_t> partner_of;
   Sums all;
   bool any = false;
+  // Beyond this a sum of bani could leave 64 bits: every amount is then added as Decimal.
+  constexpr std::int64_t kBaniCap = 900'000'000'000'000;
+  std::int64_t bani_added = 0;
   invoicing::each_aging_issued_invoice(conn, company_id, r.as_of, [&](const invoicing::AgingIssuedInvoice& inv) {
-    const auto open = issued_open(inv, paid, r.unconverted);
-    if (!open) return;
+    // A lei invoice without payments is open by its total, in whole bani.
+    std::optional<std::int64_t> open_bani;
+    if (inv.currency == "RON" && inv.total && (paid.empty() || !paid.count(std::string(inv.id))))
+      open_bani = plain_bani(*inv.total);
+    if (open_bani && (*open_bani > kBaniCap || bani_added > kBaniCap - *open_bani)) open_bani.reset();
+    std::optional<Decimal> open;
+    if (open_bani) {
+      if (*open_bani <= 1) return;  // paid off by a ban or less, or a credit
+      bani_added += *open_bani;
+    } else {
+      open = issued_open(inv, paid, r.unconverted);
+      if (!open) return;
+    }
     const std::int64_t days = due.overdue(inv.due_date);
     any = true;
-    if (!with_rows) return add(all, *open, days);
-    const std::string_view key = inv.contact_id.value_or(std::string_view());
-    auto it = partner_of.find(key);
-    if (it == partner_of.end()) {
-      partners.push_back(Partner{std::string(key), {}});
-      it = partner_of.emplace(partners.back().key, partners.size() - 1).first;
+    Sums* sums = &all;
+    if (with_rows) {
+      const std::string_view key = inv.contact_id.value_or(std::string_view());
+      auto it = partner_of.find(key);
+      if (it == partner_of.end()) {
+        partners.push_back(Partner{std::string(key), {}});
+        it = partner_of.emplace(partners.back().key, partners.size() - 1).first;
+      }
+      sums = &partners[it->second].sums;
     }
-    add(partners[it->second].sums, *open, days);
+    if (open_bani)
+      add_bani(*sums, *open_bani, days);
+    else
+      add(*sums, *open, days);
   });
   if (!any) return;
   if (!with_rows) return totals_only(r, all);
