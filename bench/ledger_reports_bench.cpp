@@ -507,9 +507,8 @@ namespace {
 
 // The invoices' text search over the books' 100,000 invoices: a number that
 // matches eleven (F-4242 and F-42420 to F-42429), a note's word none has, and
-// two characters (under a trigram: every row of the search table is looked
-// at). Beside it the floors: the LIKE over every invoice the list did before,
-// and the search table's own match, both through sqlite3.
+// two characters every number holds. Beside it the floor: the same rows read
+// by sqlite3.
 const char* const kSearches[] = {"F-4242", "avans", "F-"};
 
 void BM_InvoiceSearch(benchmark::State& st) {
@@ -521,20 +520,15 @@ void BM_InvoiceSearch(benchmark::State& st) {
 }
 BENCHMARK(BM_InvoiceSearch)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
 
-// /0: the LIKE over every invoice of the company; /1: the search table.
+// The floor: the LIKE over every invoice of the company, as the list reads it.
 void BM_FloorInvoiceSearch(benchmark::State& st) {
   const std::string co = books().company_id;
-  const std::string text = kSearches[st.range(0) / 2];
-  st.SetLabel(text + (st.range(0) % 2 ? " search table" : " LIKE over all"));
-  if (st.range(0) % 2)
-    floor_read(st, {{"SELECT rowid FROM invoice_search WHERE full_number LIKE '%' || ?1 || '%' UNION "
-                     "SELECT rowid FROM invoice_search WHERE notes LIKE '%' || ?1 || '%'",
-                     {text}}});
-  else
-    floor_read(st, {{"SELECT id FROM invoices WHERE company_id = ?1 AND (full_number LIKE '%' || ?2 || '%' OR notes "
-                     "LIKE '%' || ?2 || '%')",
-                     {co, text}}});
+  const std::string text = kSearches[st.range(0)];
+  st.SetLabel(text);
+  floor_read(st, {{"SELECT id FROM invoices WHERE company_id = ?1 AND (full_number LIKE '%' || ?2 || '%' OR notes "
+                   "LIKE '%' || ?2 || '%')",
+                   {co, text}}});
 }
-BENCHMARK(BM_FloorInvoiceSearch)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_FloorInvoiceSearch)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
 
 }  // namespace

@@ -1,0 +1,132 @@
+// The page loads of the overview, the issued invoices and the products screens in Chromium
+// against the real program, on the ledger reports bench's ten-year books (1,000,000 ledger
+// lines, 100,000 invoices to 1,000 clients) with 20,000 products made through create_product.
+// The overview is timed from a reload of the page (its cold load: nothing cached), the two
+// lists from the click on their link in the sidebar; each until the last of the screen's
+// calls has answered and none follows for a while. Each load counts its calls, the bytes
+// of their answers and its slowest call. Three fresh pages; prints every figure and the
+// median of each; asserts nothing.
+//
+//   node bench/page_loads_bench.mjs
+//     TAVORIN_BENCH_BOOKS=<file>   a database the bench saved before (else it is made now,
+//                                  by build/tavorin_bench's BM_SaveBooksForPages, ~1-4 min)
+//     TAVORIN_BENCH_SCALE=3|10     the history 3 or 10 times as long when it is made now
+//     TAVORIN_BIN                  the program (build/tavorin)
+
+import { execFileSync } from "node:child_process";
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+import { activateCompany, launchBrowser, passSignIn, startTavorin } from "../tests/e2e/harness.mjs";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const ROUNDS = 3;
+// A list draws its rows before it asks for what colours them: the load ends
+// only when no call has followed the last answer for this long.
+const QUIET_MS = 4_000;
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+
+const work = mkdtempSync(path.join(tmpdir(), "tavorin-page-loads-"));
+let books = process.env.TAVORIN_BENCH_BOOKS;
+if (!books) {
+  books = path.join(work, "books.db");
+  const bench = process.env.TAVORIN_BENCH || path.resolve(here, "../build/tavorin_bench");
+  console.error(`making the books with ${bench} ...`);
+  execFileSync(bench, ["--benchmark_filter=BM_SaveBooksForPages"], {
+    env: { ...process.env, TAVORIN_BENCH_SAVE_DB: books },
+    stdio: ["ignore", "ignore", "inherit"],
+  });
+}
+if (!existsSync(books)) throw new Error(`no books at ${books}`);
+const dataDir = path.join(work, "data");
+mkdirSync(dataDir, { mode: 0o700 });
+copyFileSync(books, path.join(dataDir, "data.db"));
+const company = execFileSync("sqlite3", [path.join(dataDir, "data.db"), "SELECT id FROM companies LIMIT 1"], {
+  encoding: "utf8",
+}).trim();
+
+// The calls a page makes from `start()` on, until the last has answered and
+// QUIET_MS pass without another.
+async function timedLoad(page, start) {
+  const calls = new Map();
+  const onRequest = (request) => {
+    if (new URL(request.url()).pathname.startsWith("/ipc/")) calls.set(request, { sent: performance.now() });
+  };
+  const onFinished = async (request) => {
+    const call = calls.get(request);
+    if (!call) return;
+    call.done = performance.now();
+    try {
+      call.bytes = (await request.sizes()).responseBodySize;
+    } catch {
+      call.bytes = 0;
+    }
+  };
+  page.on("request", onRequest);
+  page.on("requestfinished", onFinished);
+  page.on("requestfailed", onFinished);
+  const began = performance.now();
+  await start();
+  for (;;) {
+    await page.waitForTimeout(100);
+    const all = [...calls.values()];
+    if (all.length === 0 || all.some((c) => c.done === undefined)) continue;
+    const last = Math.max(...all.map((c) => c.done));
+    if (performance.now() - last >= QUIET_MS) break;
+  }
+  page.off("request", onRequest);
+  page.off("requestfinished", onFinished);
+  page.off("requestfailed", onFinished);
+  const all = [...calls.entries()];
+  const slowest = all.reduce((a, b) => (b[1].done - b[1].sent > a[1].done - a[1].sent ? b : a));
+  return {
+    ms: Math.max(...all.map(([, c]) => c.done)) - began,
+    calls: all.length,
+    bytes: all.reduce((n, [, c]) => n + (c.bytes ?? 0), 0),
+    slowest: new URL(slowest[0].url()).pathname.slice("/ipc/".length),
+    slowestMs: slowest[1].done - slowest[1].sent,
+  };
+}
+
+const server = await startTavorin({ extraArgs: ["--data-dir", dataDir] });
+const browser = await launchBrowser();
+const loads = { overview: [], invoices: [], products: [] };
+try {
+  for (let round = 0; round < ROUNDS; round += 1) {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 860 } });
+    context.setDefaultTimeout(120_000);
+    const page = await context.newPage();
+    await page.goto(`${server.baseUrl}#token=${server.token}`);
+    await passSignIn(page);
+    await activateCompany(page, company);
+    await page.getByRole("link", { name: "Facturi emise" }).first().waitFor();
+    loads.overview.push(
+      await timedLoad(page, async () => {
+        await page.reload();
+        await passSignIn(page);
+      }),
+    );
+    loads.invoices.push(await timedLoad(page, () => page.getByRole("link", { name: "Facturi emise" }).first().click()));
+    loads.products.push(
+      await timedLoad(page, () => page.getByRole("link", { name: "Articole & stocuri" }).first().click()),
+    );
+    await context.close();
+  }
+  const ms = (v) => `${v.toFixed(0)} ms`;
+  console.log(`page loads on ${path.basename(books)}, ${ROUNDS} fresh pages`);
+  for (const [screen, rounds] of Object.entries(loads)) {
+    const each = rounds.map((r) => `${ms(r.ms)} (${r.calls} calls, ${(r.bytes / 1024).toFixed(0)} KB, slowest ${r.slowest} ${ms(r.slowestMs)})`);
+    console.log(`  ${screen}: ${each.join("; ")}; median ${ms(median(rounds.map((r) => r.ms)))}`);
+  }
+} finally {
+  await browser.close();
+  await server.stop();
+  rmSync(work, { recursive: true, force: true });
+}
