@@ -38,17 +38,14 @@ void insert_accrual(db::Connection& c, const Accrual& a) {
 std::optional<Accrual> load_accrual(db::Connection& c, std::string_view id, std::string_view company_id) {
   auto st = c.cached("SELECT * FROM accruals WHERE id=?1 AND company_id=?2");
   st.bind(1, id).bind(2, company_id);
-  if (!st.step()) return std::nullopt;
-  return read_accrual_row(st);
+  return db::first_row(st, read_accrual_row);
 }
 
 std::vector<Accrual> load_company_accruals(db::Connection& c, std::string_view company_id) {
   auto st = c.cached(
       "SELECT * FROM accruals WHERE company_id=?1 ORDER BY start_period DESC, created_at DESC, rowid DESC");
   st.bind(1, company_id);
-  std::vector<Accrual> out;
-  while (st.step()) out.push_back(read_accrual_row(st));
-  return out;
+  return db::all_rows(st, read_accrual_row);
 }
 
 int delete_accrual(db::Connection& c, std::string_view id, std::string_view company_id) {

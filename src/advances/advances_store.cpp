@@ -184,17 +184,14 @@ std::optional<SettlementRow> load_settlement(db::Connection& c, Side side, std::
                                              std::string_view company_id) {
   auto st = c.cached(sql(side).load);
   st.bind(1, id).bind(2, company_id);
-  if (!st.step()) return std::nullopt;
-  return read_row(st);
+  return db::first_row(st, read_row);
 }
 
 std::vector<SettlementRow> list_settlements(db::Connection& c, Side side, std::string_view company_id,
                                             std::string_view final_id) {
   auto st = c.cached(sql(side).list);
   st.bind(1, company_id).bind(2, final_id);
-  std::vector<SettlementRow> out;
-  while (st.step()) out.push_back(read_row(st));
-  return out;
+  return db::all_rows(st, read_row);
 }
 
 int delete_settlement(db::Connection& c, Side side, std::string_view id, std::string_view company_id) {

@@ -96,8 +96,7 @@ std::vector<Row> all(db::Statement& st, Read read) {
 std::optional<FixedAsset> find_asset(db::Connection& c, std::string_view id) {
   auto st = c.cached(std::string("SELECT ") + kAssetColumns + " FROM fixed_assets WHERE id = ?1");
   st.bind(1, id);
-  if (!st.step()) return std::nullopt;
-  return read_asset(st);
+  return db::first_row(st, read_asset);
 }
 
 std::vector<FixedAsset> list_assets(db::Connection& c, std::string_view company_id) {
@@ -317,8 +316,7 @@ std::optional<AssetRevaluation> revaluation_at(db::Connection& c, std::string_vi
   auto st = c.cached(std::string("SELECT ") + kRevaluationColumns +
                      " FROM asset_revaluations WHERE company_id=?1 AND asset_id=?2 AND revaluation_date=?3");
   st.bind(1, company_id).bind(2, asset_id).bind(3, date);
-  if (!st.step()) return std::nullopt;
-  return read_revaluation(st);
+  return db::first_row(st, read_revaluation);
 }
 
 void insert_revaluation(db::Connection& c, const AssetRevaluation& r) {

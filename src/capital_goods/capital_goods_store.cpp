@@ -64,17 +64,14 @@ void insert_good(db::Connection& c, const CapitalGood& g) {
 std::optional<CapitalGood> load_good(db::Connection& c, std::string_view id, std::string_view company_id) {
   auto st = c.cached("SELECT * FROM capital_goods WHERE id=?1 AND company_id=?2");
   st.bind(1, id).bind(2, company_id);
-  if (!st.step()) return std::nullopt;
-  return read_good(st);
+  return db::first_row(st, read_good);
 }
 
 std::vector<CapitalGood> list_goods(db::Connection& c, std::string_view company_id) {
   auto st = c.cached(
       "SELECT * FROM capital_goods WHERE company_id=?1 ORDER BY acquisition_date DESC, created_at DESC, rowid DESC");
   st.bind(1, company_id);
-  std::vector<CapitalGood> out;
-  while (st.step()) out.push_back(read_good(st));
-  return out;
+  return db::all_rows(st, read_good);
 }
 
 int delete_good(db::Connection& c, std::string_view id, std::string_view company_id) {
@@ -109,8 +106,7 @@ std::optional<Adjustment> load_adjustment(db::Connection& c, std::string_view co
                                           std::int64_t year) {
   auto st = c.cached("SELECT * FROM capital_good_adjustments WHERE company_id=?1 AND capital_good_id=?2 AND year=?3");
   st.bind(1, company_id).bind(2, good_id).bind(3, year);
-  if (!st.step()) return std::nullopt;
-  return read_adjustment(st);
+  return db::first_row(st, read_adjustment);
 }
 
 void set_adjustment_posted(db::Connection& c, std::string_view id, std::string_view company_id, bool posted) {
@@ -123,9 +119,7 @@ void set_adjustment_posted(db::Connection& c, std::string_view id, std::string_v
 std::vector<Adjustment> list_adjustments(db::Connection& c, std::string_view good_id, std::string_view company_id) {
   auto st = c.cached("SELECT * FROM capital_good_adjustments WHERE capital_good_id=?1 AND company_id=?2 ORDER BY year");
   st.bind(1, good_id).bind(2, company_id);
-  std::vector<Adjustment> out;
-  while (st.step()) out.push_back(read_adjustment(st));
-  return out;
+  return db::all_rows(st, read_adjustment);
 }
 
 }  // namespace store

@@ -45,6 +45,20 @@ std::int64_t int_or_zero(const Statement& st, int col);
 // A REAL or INTEGER column as a double, else none.
 std::optional<double> real_or_none(const Statement& st, int col);
 
+// The statement's first row read by `read` (none when it has no row), and all
+// its rows: the two shapes every store's find and list take.
+template <class Read>
+auto first_row(Statement& st, Read&& read) -> std::optional<decltype(read(st))> {
+  if (!st.step()) return std::nullopt;
+  return read(st);
+}
+template <class Read>
+auto all_rows(Statement& st, Read&& read) -> std::vector<decltype(read(st))> {
+  std::vector<decltype(read(st))> out;
+  while (st.step()) out.push_back(read(st));
+  return out;
+}
+
 // An optional value as JSON: null when absent.
 template <class T>
 Json json_or_null(const std::optional<T>& v) {

@@ -78,17 +78,14 @@ void insert_advance(db::Connection& c, const TreasuryAdvance& a) {
 std::optional<TreasuryAdvance> load_advance(db::Connection& c, std::string_view id, std::string_view company_id) {
   auto st = c.cached("SELECT * FROM treasury_advances WHERE id=?1 AND company_id=?2");
   st.bind(1, id).bind(2, company_id);
-  if (!st.step()) return std::nullopt;
-  return read_advance(st);
+  return db::first_row(st, read_advance);
 }
 
 std::vector<TreasuryAdvance> list_advances(db::Connection& c, std::string_view company_id) {
   auto st = c.cached(
       "SELECT * FROM treasury_advances WHERE company_id=?1 ORDER BY granted_date DESC, created_at DESC, rowid DESC");
   st.bind(1, company_id);
-  std::vector<TreasuryAdvance> out;
-  while (st.step()) out.push_back(read_advance(st));
-  return out;
+  return db::all_rows(st, read_advance);
 }
 
 bool close_advance(db::Connection& c, std::string_view id, std::string_view company_id, std::string_view status,
@@ -143,25 +140,20 @@ void insert_line(db::Connection& c, const ExpenseLine& l) {
 std::optional<ExpenseReport> load_report(db::Connection& c, std::string_view id, std::string_view company_id) {
   auto st = c.cached("SELECT * FROM expense_reports WHERE id=?1 AND company_id=?2");
   st.bind(1, id).bind(2, company_id);
-  if (!st.step()) return std::nullopt;
-  return read_report(st);
+  return db::first_row(st, read_report);
 }
 
 std::vector<ExpenseLine> load_lines(db::Connection& c, std::string_view report_id) {
   auto st = c.cached("SELECT * FROM expense_lines WHERE report_id=?1 ORDER BY rowid");
   st.bind(1, report_id);
-  std::vector<ExpenseLine> out;
-  while (st.step()) out.push_back(read_line(st));
-  return out;
+  return db::all_rows(st, read_line);
 }
 
 std::vector<ExpenseReport> list_reports(db::Connection& c, std::string_view company_id) {
   auto st = c.cached(
       "SELECT * FROM expense_reports WHERE company_id=?1 ORDER BY report_date DESC, created_at DESC, rowid DESC");
   st.bind(1, company_id);
-  std::vector<ExpenseReport> out;
-  while (st.step()) out.push_back(read_report(st));
-  return out;
+  return db::all_rows(st, read_report);
 }
 
 bool approve_report(db::Connection& c, std::string_view id, std::string_view company_id, std::int64_t now,

@@ -70,8 +70,7 @@ std::optional<InventorySession> find_session(db::Connection& c, std::string_view
   auto st = c.cached(std::string("SELECT ") + kSessionColumns +
                      " FROM inventory_sessions WHERE id=?1 AND company_id=?2");
   st.bind(1, id).bind(2, company_id);
-  if (!st.step()) return std::nullopt;
-  return read_session(st);
+  return db::first_row(st, read_session);
 }
 
 std::vector<InventorySession> list_sessions(db::Connection& c, std::string_view company_id,
@@ -80,9 +79,7 @@ std::vector<InventorySession> list_sessions(db::Connection& c, std::string_view 
                      " FROM inventory_sessions WHERE company_id=?1 AND (?2 IS NULL OR fiscal_year=?2) "
                      "ORDER BY reference_date DESC, created_at DESC");
   st.bind(1, company_id).bind(2, fiscal_year);
-  std::vector<InventorySession> out;
-  while (st.step()) out.push_back(read_session(st));
-  return out;
+  return db::all_rows(st, read_session);
 }
 
 void insert_session(db::Connection& c, const InventorySession& s) {
@@ -190,24 +187,20 @@ std::vector<InventoryLine> session_lines(db::Connection& c, std::string_view ses
   auto st = c.cached(std::string("SELECT ") + kLineColumns +
                      " FROM inventory_lines WHERE session_id=?1 ORDER BY account_code, item_name");
   st.bind(1, session_id);
-  std::vector<InventoryLine> out;
-  while (st.step()) out.push_back(read_line(st));
-  return out;
+  return db::all_rows(st, read_line);
 }
 
 std::optional<InventoryLine> find_line(db::Connection& c, std::string_view line_id) {
   auto st = c.cached(std::string("SELECT ") + kLineColumns + " FROM inventory_lines WHERE id=?1");
   st.bind(1, line_id);
-  if (!st.step()) return std::nullopt;
-  return read_line(st);
+  return db::first_row(st, read_line);
 }
 
 std::optional<InventoryLine> find_session_line(db::Connection& c, std::string_view line_id,
                                                std::string_view session_id) {
   auto st = c.cached(std::string("SELECT ") + kLineColumns + " FROM inventory_lines WHERE id=?1 AND session_id=?2");
   st.bind(1, line_id).bind(2, session_id);
-  if (!st.step()) return std::nullopt;
-  return read_line(st);
+  return db::first_row(st, read_line);
 }
 
 void delete_session_lines(db::Connection& c, std::string_view session_id) {

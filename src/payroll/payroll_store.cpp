@@ -150,21 +150,13 @@ MedicalLeave read_leave(const db::Statement& st) {
 
 std::string select(const char* columns, const char* rest) { return std::string("SELECT ") + columns + " " + rest; }
 
-// Every row the statement steps through, each read by `read`.
-template <class Read>
-auto all_rows(db::Statement& st, Read read) {
-  std::vector<decltype(read(st))> out;
-  while (st.step()) out.push_back(read(st));
-  return out;
-}
-
 // The row of `table` kept by this id and company, none when there is none.
 template <class Read>
 auto row_by_id(db::Connection& c, const char* columns, const char* table, Read read, std::string_view id,
                std::string_view company_id) {
   auto st = c.cached(std::string("SELECT ") + columns + " FROM " + table + " WHERE id = ?1 AND company_id = ?2");
   st.bind(1, id).bind(2, company_id);
-  return st.step() ? std::optional(read(st)) : std::nullopt;
+  return db::first_row(st, read);
 }
 
 // Removes the row of `table` kept by this id and company, on the caller's
@@ -184,7 +176,7 @@ int delete_by_id(db::Connection& c, const char* what, const char* table, std::st
 std::vector<Employee> fetch_employees(db::Connection& c, std::string_view company_id) {
   auto st = c.cached(select(kEmployeeColumns, "FROM employees WHERE company_id = ?1 ORDER BY active DESC, full_name"));
   st.bind(1, company_id);
-  return all_rows(st, read_employee);
+  return db::all_rows(st, read_employee);
 }
 
 std::vector<Employee> list_employees(db::Pool& pool, std::string_view company_id) {
@@ -202,7 +194,7 @@ Employee load_employee(db::Connection& c, std::string_view id, std::string_view 
 std::vector<Pontaj> fetch_pontaje(db::Connection& c, std::string_view company_id, std::string_view period) {
   auto st = c.cached(select(kPontajColumns, "FROM pontaje WHERE company_id = ?1 AND period = ?2"));
   st.bind(1, company_id).bind(2, period);
-  return all_rows(st, read_pontaj);
+  return db::all_rows(st, read_pontaj);
 }
 
 std::map<std::string, Decimal> fetch_spor_amounts(db::Connection& c, std::string_view company_id,
@@ -222,7 +214,7 @@ std::vector<Retinere> fetch_retineri(db::Connection& c, std::string_view company
                             "FROM payroll_retineri WHERE company_id=?1 AND period=?2 ORDER BY employee_id, priority, "
                             "created_at"));
   st.bind(1, company_id).bind(2, period);
-  return all_rows(st, read_retinere);
+  return db::all_rows(st, read_retinere);
 }
 
 std::vector<ExtraIncomeAmount> fetch_extra_income(db::Connection& c, std::string_view company_id,
@@ -245,7 +237,7 @@ std::vector<MedicalLeave> fetch_medical_leaves(db::Connection& c, std::string_vi
                             "FROM medical_leaves WHERE company_id=?1 AND period_ym=?2 ORDER BY employee_id, "
                             "data_inceput"));
   st.bind(1, company_id).bind(2, period_ym);
-  return all_rows(st, read_leave);
+  return db::all_rows(st, read_leave);
 }
 
 std::vector<SecondaryOffice> fetch_secondary_offices(db::Connection& c, std::string_view company_id) {
@@ -448,7 +440,7 @@ std::vector<Pontaj> list_pontaje(db::Connection& c, std::string_view company_id,
   auto st = c.cached(
       select(kPontajColumns, "FROM pontaje WHERE company_id = ?1 AND period = ?2 ORDER BY employee_id, created_at"));
   st.bind(1, company_id).bind(2, period);
-  return all_rows(st, read_pontaj);
+  return db::all_rows(st, read_pontaj);
 }
 
 bool pontaj_exists(db::Connection& c, std::string_view company_id, std::string_view employee_id,
@@ -494,7 +486,7 @@ std::vector<Spor> list_sporuri(db::Connection& c, std::string_view company_id, s
   auto st = c.cached(
       select(kSporColumns, "FROM payroll_sporuri WHERE company_id=?1 AND period=?2 ORDER BY employee_id, kind"));
   st.bind(1, company_id).bind(2, period);
-  return all_rows(st, read_spor);
+  return db::all_rows(st, read_spor);
 }
 
 bool spor_kind_taken(db::Connection& c, std::string_view company_id, std::string_view employee_id,

@@ -63,8 +63,7 @@ ProductieOrder read_order(const db::Statement& st) {
 std::optional<Bom> find_bom(db::Connection& c, std::string_view company_id, std::string_view bom_id) {
   auto st = c.cached(std::string(kBomColumns) + "WHERE id=?1 AND company_id=?2");
   st.bind(1, bom_id).bind(2, company_id);
-  if (!st.step()) return std::nullopt;
-  return read_bom(st);
+  return db::first_row(st, read_bom);
 }
 
 std::vector<BomLine> bom_lines(db::Connection& c, std::string_view bom_id) {
@@ -90,9 +89,7 @@ std::vector<BomLine> bom_lines(db::Connection& c, std::string_view bom_id) {
 std::vector<Bom> list_boms(db::Connection& c, std::string_view company_id) {
   auto st = c.cached(std::string(kBomColumns) + "WHERE company_id=?1 ORDER BY name, created_at, rowid");
   st.bind(1, company_id);
-  std::vector<Bom> out;
-  while (st.step()) out.push_back(read_bom(st));
-  return out;
+  return db::all_rows(st, read_bom);
 }
 
 void insert_bom(db::Connection& c, const Bom& b) {
@@ -145,8 +142,7 @@ int delete_bom(db::Connection& c, std::string_view company_id, std::string_view 
 std::optional<ProductieOrder> find_order(db::Connection& c, std::string_view company_id, std::string_view order_id) {
   auto st = c.cached(std::string(kOrderColumns) + "WHERE id=?1 AND company_id=?2");
   st.bind(1, order_id).bind(2, company_id);
-  if (!st.step()) return std::nullopt;
-  return read_order(st);
+  return db::first_row(st, read_order);
 }
 
 std::vector<ProductieOrder> list_orders(db::Connection& c, std::string_view company_id,
@@ -158,9 +154,7 @@ std::vector<ProductieOrder> list_orders(db::Connection& c, std::string_view comp
                               "WHERE company_id=?1 ORDER BY production_date DESC, created_at DESC, rowid DESC");
   st.bind(1, company_id);
   if (status) st.bind(2, *status);
-  std::vector<ProductieOrder> out;
-  while (st.step()) out.push_back(read_order(st));
-  return out;
+  return db::all_rows(st, read_order);
 }
 
 void insert_order(db::Connection& c, const ProductieOrder& o) {

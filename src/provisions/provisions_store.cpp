@@ -43,17 +43,14 @@ void insert_provision(db::Connection& c, const Provision& p) {
 std::optional<Provision> load_provision(db::Connection& c, std::string_view id, std::string_view company_id) {
   auto st = c.cached("SELECT * FROM provisions WHERE id=?1 AND company_id=?2");
   st.bind(1, id).bind(2, company_id);
-  if (!st.step()) return std::nullopt;
-  return read_row(st);
+  return db::first_row(st, read_row);
 }
 
 std::vector<Provision> list_provisions(db::Connection& c, std::string_view company_id) {
   auto st = c.cached(
       "SELECT * FROM provisions WHERE company_id=?1 ORDER BY created_period DESC, created_at DESC, rowid DESC");
   st.bind(1, company_id);
-  std::vector<Provision> out;
-  while (st.step()) out.push_back(read_row(st));
-  return out;
+  return db::all_rows(st, read_row);
 }
 
 bool mark_reversed(db::Connection& c, std::string_view id, std::string_view company_id, std::string_view period,

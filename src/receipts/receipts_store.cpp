@@ -36,8 +36,7 @@ Receipt read_receipt(const db::Statement& st) {
 std::optional<Receipt> find_receipt(db::Connection& c, std::string_view id) {
   auto st = c.cached(std::string("SELECT ") + kColumns + " FROM receipts WHERE id = ?1");
   st.bind(1, id);
-  if (!st.step()) return std::nullopt;
-  return read_receipt(st);
+  return db::first_row(st, read_receipt);
 }
 
 std::int64_t next_number(db::Connection& c, std::string_view company_id, std::string_view series) {
@@ -101,9 +100,7 @@ std::vector<Receipt> list_receipts(db::Connection& c, std::string_view company_i
   auto st = c.cached(std::string("SELECT ") + kColumns +
                      " FROM receipts WHERE company_id = ?1 ORDER BY created_at DESC, number DESC");
   st.bind(1, company_id);
-  std::vector<Receipt> out;
-  while (st.step()) out.push_back(read_receipt(st));
-  return out;
+  return db::all_rows(st, read_receipt);
 }
 
 }  // namespace tavorin::receipts::store

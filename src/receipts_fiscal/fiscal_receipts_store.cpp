@@ -55,8 +55,7 @@ std::optional<FiscalReceipt> find_receipt(db::Connection& c, std::string_view id
   auto st = c.cached(std::string("SELECT ") + kReceiptColumns +
                      " FROM fiscal_receipts WHERE id = ?1 AND company_id = ?2");
   st.bind(1, id).bind(2, company_id);
-  if (!st.step()) return std::nullopt;
-  return read_receipt(st);
+  return db::first_row(st, read_receipt);
 }
 
 std::vector<FiscalReceiptVatLine> vat_lines(db::Connection& c, std::string_view receipt_id) {
@@ -75,16 +74,13 @@ std::vector<FiscalReceiptInvoiceLink> invoice_links(db::Connection& c, std::stri
       "SELECT id, receipt_id, invoice_id, amount, pay_means FROM fiscal_receipt_invoice_links WHERE receipt_id = ?1 "
       "ORDER BY rowid");
   st.bind(1, receipt_id);
-  std::vector<FiscalReceiptInvoiceLink> out;
-  while (st.step()) out.push_back(read_link(st));
-  return out;
+  return db::all_rows(st, read_link);
 }
 
 std::optional<FiscalReceiptInvoiceLink> find_link(db::Connection& c, std::string_view link_id) {
   auto st = c.cached("SELECT id, receipt_id, invoice_id, amount, pay_means FROM fiscal_receipt_invoice_links WHERE id = ?1");
   st.bind(1, link_id);
-  if (!st.step()) return std::nullopt;
-  return read_link(st);
+  return db::first_row(st, read_link);
 }
 
 std::optional<std::string> same_register_day(db::Connection& c, std::string_view company_id,

@@ -67,8 +67,7 @@ Aviz read_aviz(const db::Statement& st) {
 std::optional<Dezmembrare> find_dezmembrare(db::Connection& c, std::string_view company_id, std::string_view id) {
   auto st = c.cached(std::string(kDezmembrareColumns) + "WHERE id=?1 AND company_id=?2");
   st.bind(1, id).bind(2, company_id);
-  if (!st.step()) return std::nullopt;
-  return read_dezmembrare(st);
+  return db::first_row(st, read_dezmembrare);
 }
 
 std::vector<DezmembrareLine> dezmembrare_lines(db::Connection& c, std::string_view id) {
@@ -96,9 +95,7 @@ std::vector<Dezmembrare> list_dezmembrari(db::Connection& c, std::string_view co
   auto st = c.cached(std::string(kDezmembrareColumns) +
                      "WHERE company_id=?1 ORDER BY dezmembrare_date DESC, created_at DESC, rowid DESC");
   st.bind(1, company_id);
-  std::vector<Dezmembrare> out;
-  while (st.step()) out.push_back(read_dezmembrare(st));
-  return out;
+  return db::all_rows(st, read_dezmembrare);
 }
 
 void insert_dezmembrare(db::Connection& c, const Dezmembrare& d) {
@@ -143,8 +140,7 @@ void set_carrying_cost(db::Connection& c, std::string_view company_id, std::stri
 std::optional<Aviz> find_aviz(db::Connection& c, std::string_view company_id, std::string_view id) {
   auto st = c.cached(std::string(kAvizColumns) + "WHERE id = ?1 AND company_id = ?2");
   st.bind(1, id).bind(2, company_id);
-  if (!st.step()) return std::nullopt;
-  return read_aviz(st);
+  return db::first_row(st, read_aviz);
 }
 
 std::vector<AvizLine> aviz_lines(db::Connection& c, std::string_view id) {
@@ -180,9 +176,7 @@ std::vector<AvizLine> aviz_lines(db::Connection& c, std::string_view id) {
 std::vector<Aviz> list_avize(db::Connection& c, std::string_view company_id) {
   auto st = c.cached(std::string(kAvizColumns) + "WHERE company_id = ?1 ORDER BY aviz_date DESC, number DESC");
   st.bind(1, company_id);
-  std::vector<Aviz> out;
-  while (st.step()) out.push_back(read_aviz(st));
-  return out;
+  return db::all_rows(st, read_aviz);
 }
 
 std::int64_t max_aviz_number(db::Connection& c, std::string_view company_id, std::string_view series) {

@@ -45,8 +45,7 @@ nlohmann::ordered_json list_json(db::Connection& c, bool active_only) {
 std::optional<VatRateRow> load(db::Connection& c, std::string_view id) {
   auto st = c.cached("SELECT id, rate, label, active, sort_order, created_at FROM vat_rates WHERE id = ?1");
   st.bind(1, id);
-  if (!st.step()) return std::nullopt;
-  return read_row(st);
+  return db::first_row(st, read_row);
 }
 
 void insert(db::Connection& c, const VatRateRow& v) {
