@@ -23,6 +23,8 @@ describe("exchange rates and the revaluation", () => {
   let errors;
   let company;
   let customer;
+  let eur;
+  let huf;
   const { ipc, sql, go, confirmNext } = walkTools(() => server);
   const toast = (text) => toastOf(page, text);
 
@@ -52,6 +54,19 @@ describe("exchange rates and the revaluation", () => {
       input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lânii 4", city: "Brașov", county: "Brașov", vatPayer: true, invoiceSeries: "FACT" },
     });
     customer = await ipc("create_contact", { input: { companyId: company.id, contactType: "CUSTOMER", legalName: "Alfa Construcții SA", cui: "RO99887760", country: "RO" } });
+    // Two validated invoices, in the order of their dates: 1,000.00 EUR (826.45 + VAT) at 4.95
+    // in the month before, and 100,000.00 HUF (82,644.63 + VAT) at 0.0129 this month, which the
+    // month before's revaluation leaves out.
+    const issue = async (currency, exchangeRate, unitPrice, day) => {
+      const invoice = await ipc("create_invoice_draft", {
+        input: { companyId: company.id, contactId: customer.id, series: "FACT", issueDate: day, dueDate: day, currency, exchangeRate, lines: [{ name: "Servicii", quantity: 1, unit: "buc", unitPrice, vatRate: 21, vatCategory: "S" }] },
+      });
+      for (const status of ["QUEUED", "VALIDATED"]) await ipc("set_invoice_status", { id: invoice.id, companyId: company.id, status, message: null });
+      return invoice;
+    };
+    eur = await issue("EUR", 4.95, 826.45, inPrev);
+    huf = await issue("HUF", 0.0129, 82644.63, now.toISOString().slice(0, 10));
+    assert.deepEqual([Number(eur.totalAmount), Number(huf.totalAmount)], [1000, 100000]);
     await activateCompany(page, company.id);
   });
 
@@ -80,12 +95,8 @@ describe("exchange rates and the revaluation", () => {
   });
 
   test("preia automat takes a HUF rate with its 6 decimals", { timeout: limit(60_000) }, async () => {
-    sql(
-      "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status) VALUES " +
-        `('inv-huf', '${company.id}', '${customer.id}', 'FACT', 7, 'FACT-0007', '${inPrev}', '${inPrev}', 'HUF', 0.0129, '100000.00', '0', '100000.00', 'VALIDATED')`,
-    );
     await go("/payments");
-    const row = page.locator(`[data-testid=payment-row][data-number="FACT-0007"]`);
+    const row = page.locator(`[data-testid=payment-row][data-number="${huf.fullNumber}"]`);
     await row.getByRole("button", { name: "Adaugă plată" }).click();
     const dialog = page.getByRole("dialog");
     await dialog.getByRole("button", { name: "preia automat" }).click();
@@ -93,15 +104,10 @@ describe("exchange rates and the revaluation", () => {
     await shot("payment-rate");
     await dialog.getByRole("button", { name: "Închide" }).first().click();
     await dialog.waitFor({ state: "detached" });
-    sql("DELETE FROM invoices WHERE id = 'inv-huf'");
   });
 
   test("the revaluation card runs the month and shows both registers", { timeout: limit(90_000) }, async () => {
-    sql(
-      "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status) VALUES " +
-        `('inv-eur', '${company.id}', '${customer.id}', 'FACT', 8, 'FACT-0008', '${inPrev}', '${inPrev}', 'EUR', 4.95, '1000.00', '0', '1000.00', 'VALIDATED')`,
-    );
-    // 2000 EUR in the bank, booked at 10000 lei.
+    // 2000 EUR in the bank, booked at 10000 lei (not yet made through the bank's commands).
     sql(
       "INSERT INTO gl_journal (id, company_id, journal_id, journal_type, transaction_id, transaction_date, source_type, source_id) VALUES " +
         `('j-bank', '${company.id}', 'BANCA', 'PAYMENT', 'OP1', '${inPrev}', 'PAYMENT', 'j-bank')`,
@@ -135,7 +141,7 @@ describe("exchange rates and the revaluation", () => {
     await shot("card");
 
     // Paid in full and the bank emptied: nothing left to revalue, the month's note goes.
-    sql(`INSERT INTO payments (id, invoice_id, company_id, amount, currency, paid_at) VALUES ('p-eur', 'inv-eur', '${company.id}', '1000.00', 'EUR', '${inPrev}')`);
+    sql(`INSERT INTO payments (id, invoice_id, company_id, amount, currency, paid_at) VALUES ('p-eur', '${eur.id}', '${company.id}', '1000.00', 'EUR', '${inPrev}')`);
     sql("DELETE FROM gl_journal WHERE id = 'j-bank'");
     await confirmNext("Ok");
     await card.getByTestId("fx-run").click();
