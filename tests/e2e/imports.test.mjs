@@ -332,8 +332,10 @@ describe("import from another accounting program", () => {
 
     await commit(dialog);
     await eventually(() => dialog.getByTestId("import-commit-status").innerText(), "Import finalizat cu succes.");
-    const report = await tableOf("import-report");
-    assert.deepEqual([report.Contacte, report.Produse, report.Facturi], [[1, 0, 0, 0], [2, 0, 0, 0], [1, 0, 0, 0]]);
+    await eventually(async () => {
+      const report = await tableOf("import-report");
+      return [report.Contacte, report.Produse, report.Facturi];
+    }, [[1, 0, 0, 0], [2, 0, 0, 0], [1, 0, 0, 0]]);
     await shot("winmentor-report");
     await eventually(
       () => sql(`SELECT legal_name || '|' || cui || '|' || city FROM contacts WHERE company_id = '${companyId}' AND cui = '10158394'`),
@@ -377,11 +379,13 @@ describe("import from another accounting program", () => {
     // Staged again, everything is found and the commit creates nothing.
     dialog = await openWith("SAGA_XML", "SAGA C. — export XML", xml);
     await dialog.getByText("Rezumat rezoluții (după staging + dedup)").waitFor({ timeout: limit(15_000) });
-    const again = await tableOf("import-preview-counts");
-    assert.deepEqual([again.Contacte, again.Facturi], [[0, 1, 0, 0], [0, 2, 0, 0]]);
+    const counts = (testId) => async () => {
+      const table = await tableOf(testId);
+      return [table.Contacte, table.Facturi];
+    };
+    await eventually(counts("import-preview-counts"), [[0, 1, 0, 0], [0, 2, 0, 0]]);
     await commit(dialog);
-    const report = await tableOf("import-report");
-    assert.deepEqual([report.Contacte, report.Facturi], [[0, 1, 0, 0], [0, 2, 0, 0]]);
+    await eventually(counts("import-report"), [[0, 1, 0, 0], [0, 2, 0, 0]]);
     await eventually(() => sql(`SELECT COUNT(*) FROM invoices WHERE company_id = '${companyId}' AND series = 'FCT'`), "1");
     assert.equal(sql(`SELECT COUNT(*) FROM received_invoices WHERE company_id = '${companyId}'`), "1");
     await close(dialog);

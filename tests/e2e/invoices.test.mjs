@@ -387,9 +387,10 @@ describe("issued and received invoices", () => {
     // A document without a number is listed by its SPV message.
     await eventually(async () => (await inbox()).map((r) => r[2]), ["FB-120", "77", r3.anafDownloadId]);
     await eventually(() => page.getByTestId("incomplete-banner").innerText(), /1 factură cu defalcare TVA incompletă din XML\./);
-    const footer = await text("received-footer");
-    assert.ok(footer.includes("net 1.000,00"), footer);
-    assert.ok(footer.includes("1 factură în altă monedă exclusă din totaluri"), footer);
+    await eventually(async () => {
+      const footer = await text("received-footer");
+      return ["net 1.000,00", "1 factură în altă monedă exclusă din totaluri"].filter((part) => !footer.includes(part));
+    }, []);
     await shot("received-list");
 
     await page.getByTestId("received-row").filter({ hasText: "Beta Distribuție" }).getByRole("button", { name: "Aprobă" }).click();
