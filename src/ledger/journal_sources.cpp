@@ -153,6 +153,13 @@ void JournalRun::apply(db::Connection& tx) {
   db::require_transaction(tx, "JournalRun::apply");
   const std::set<std::string> locked = glstore::locked_months(tx, company_);
   balances::Batch batch(tx);
+  // The program's accounts the lines name, each added to the chart once
+  // (with a journal of the company that names it) instead of once a line.
+  std::map<std::string, std::pair<std::string, GlEntry>> program_accounts_named;
+  auto note_accounts = [&](const std::string& pk, const std::vector<GlEntry>& entries) {
+    for (const auto& e : entries)
+      if (is_program_account(e.account_code)) program_accounts_named.try_emplace(e.account_code, pk, e);
+  };
   for (const auto& step : plan_) {
     switch (step.kind) {
       case Step::Kind::Remove:
@@ -163,17 +170,19 @@ void JournalRun::apply(db::Connection& tx) {
       case Step::Kind::Insert: {
         const auto& j = step.built.journal;
         insert_gl_journal(tx, j);
-        for (const auto& e : step.built.entries) insert_gl_entry(tx, j.id, e);
+        for (const auto& e : step.built.entries) insert_gl_entry_line(tx, j.id, e);
         batch.add(j, step.built.entries);
+        note_accounts(j.id, step.built.entries);
         break;
       }
       case Step::Kind::KeepAccounts:
-        add_program_accounts(tx, step.pk, step.built.entries);
+        note_accounts(step.pk, step.built.entries);
         break;
       case Step::Kind::Nothing:
         break;
     }
   }
+  for (const auto& [code, named] : program_accounts_named) add_program_accounts(tx, named.first, {named.second});
   batch.finish();
 }
 

@@ -60,6 +60,11 @@ void add_program_account_if_missing(db::Connection& conn, std::string_view journ
 }  // namespace
 
 void insert_gl_entry(db::Connection& conn, std::string_view journal_pk, const GlEntry& e) {
+  insert_gl_entry_line(conn, journal_pk, e);
+  if (is_program_account(e.account_code)) add_program_account_if_missing(conn, journal_pk, e.account_code);
+}
+
+void insert_gl_entry_line(db::Connection& conn, std::string_view journal_pk, const GlEntry& e) {
   db::require_transaction(conn, "insert_gl_entry");
   {
     auto st = conn.cached(
@@ -77,7 +82,6 @@ void insert_gl_entry(db::Connection& conn, std::string_view journal_pk, const Gl
     st.bind(16, e.currency_code);
     st.run();
   }
-  if (is_program_account(e.account_code)) add_program_account_if_missing(conn, journal_pk, e.account_code);
 }
 
 void add_program_accounts(db::Connection& conn, std::string_view journal_pk, const std::vector<GlEntry>& entries) {

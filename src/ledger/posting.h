@@ -188,6 +188,9 @@ void insert_period_lock(db::Pool& pool, std::string_view company_id, std::string
 // adds that account to the company's chart when the chart lacks it.
 void insert_gl_journal(db::Connection& conn, const GlJournal& journal);
 void insert_gl_entry(db::Connection& conn, std::string_view journal_pk, const GlEntry& entry);
+// The line alone, without the chart: for a writer of many journals, which
+// adds the program's accounts of all their lines once (add_program_accounts).
+void insert_gl_entry_line(db::Connection& conn, std::string_view journal_pk, const GlEntry& entry);
 // What insert_gl_entry adds to the chart for these lines (the program's own
 // accounts it lacks), for a journal kept as it is stored.
 void add_program_accounts(db::Connection& conn, std::string_view journal_pk, const std::vector<GlEntry>& entries);
