@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench_books.h"
+#include "write_lock_probe.h"
 #include "db/sqlite.h"
 #include "state/app.h"
 
@@ -116,6 +117,14 @@ struct Books : bench::BenchBooks {
     c->exec("ANALYZE");
   }
 
+  // A partner of the company made through create_contact, for another client to save.
+  std::string partner() {
+    auto r = cmd::invoke(*app, "create_contact",
+                         {{"input", {{"companyId", co}, {"contactType", "CUSTOMER"}, {"legalName", "Salvat SRL"}}}});
+    if (!r.ok) throw std::runtime_error("create_contact: " + compact(r.value));
+    return r.value["id"];
+  }
+
   Json run() {
     auto r = cmd::invoke(*app, "generate_gl_entries",
                          {{"companyId", co}, {"periodFrom", "2025-03-01"}, {"periodTo", "2025-03-31"}});
@@ -201,5 +210,19 @@ BENCHMARK(BM_GenerateGlEntriesWithThreeWriters)
     ->Iterations(1)
     ->Repetitions(3)
     ->UseRealTime();
+
+// The first run and a rerun of the 23,000-document month while another client
+// saves a partner every 250 ms: the longest write-lock hold and the longest save.
+void BM_GenerateGlEntriesBesideAPartnerSave(benchmark::State& state) {
+  for (auto _ : state) {
+    Books b;
+    const std::string partner = b.partner();
+    bench::print_beside_writers(state, *b.app, b.co, partner, "generation of a 23,000-document month, first run",
+                                [&] { b.run(); });
+    bench::print_beside_writers(state, *b.app, b.co, partner, "generation of a 23,000-document month, rerun",
+                                [&] { b.run(); });
+  }
+}
+BENCHMARK(BM_GenerateGlEntriesBesideAPartnerSave)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "bench_books.h"
+#include "write_lock_probe.h"
 #include "db/sqlite.h"
 #include "state/app.h"
 
@@ -193,6 +194,30 @@ void BM_SaftOfficialQuarter(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_SaftOfficialQuarter)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// The 1,000,000-line quarter exported while another client saves a partner
+// every 250 ms: the longest write-lock hold and the longest save, and the
+// export whole (written) or refused.
+void BM_SaftQuarterBesideAPartnerSave(benchmark::State& st) {
+  for (auto _ : st) {
+    Quarter big("saft-writers", 1000000, 30000, 20000, 10000, 1000000);
+    auto k = cmd::invoke(*big.app, "create_contact",
+                         {{"input", {{"companyId", big.co}, {"contactType", "CUSTOMER"}, {"legalName", "Salvat SRL"}}}});
+    if (!k.ok) {
+      st.SkipWithError(compact(k.value).c_str());
+      return;
+    }
+    const auto dest = big.out / "big.xml";
+    cmd::Reply r;
+    bench::print_beside_writers(st, *big.app, big.co, k.value["id"], "D406 of a 1,000,000-line quarter", [&] {
+      r = cmd::invoke(*big.app, "export_saft_official",
+                      {{"params", big.params(nullptr, 1, dest.string())}, {"skipDukOverride", false}});
+    });
+    std::printf("the export: %s\n", r.ok ? (r.value["written"] == true ? "written" : "not written")
+                                           : compact(r.value).c_str());
+  }
+}
+BENCHMARK(BM_SaftQuarterBesideAPartnerSave)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 struct MonthBooks {
   // 60,000 lines over the quarter: some 20,000 in January.
