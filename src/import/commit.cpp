@@ -135,10 +135,10 @@ std::optional<Decimal> line_figure(const std::optional<std::string>& s, std::str
   return std::nullopt;
 }
 
-IssuedLines issued_lines(db::Connection& c, std::string_view staged_id, const VatByCode& vat,
-                         std::vector<std::string>& messages, std::vector<std::string>* refusals = nullptr) {
+IssuedLines issued_lines_of(std::vector<db::CommitLine> staged, const VatByCode& vat, std::vector<std::string>& messages,
+                            std::vector<std::string>* refusals = nullptr) {
   IssuedLines out;
-  for (auto& l : db::commit_invoice_lines(c, staged_id)) {
+  for (auto& l : staged) {
     const std::string name = trimmed(l.name);
     if (name.empty()) continue;
     invoicing::DecimalLineInput in;
@@ -161,6 +161,11 @@ IssuedLines issued_lines(db::Connection& c, std::string_view staged_id, const Va
     out.staged.push_back(std::move(l));
   }
   return out;
+}
+
+IssuedLines issued_lines(db::Connection& c, std::string_view staged_id, const VatByCode& vat,
+                         std::vector<std::string>& messages, std::vector<std::string>* refusals = nullptr) {
+  return issued_lines_of(db::commit_invoice_lines(c, staged_id), vat, messages, refusals);
 }
 
 // The lines whose figures in the source are not those the invoice gets: a net
@@ -608,16 +613,21 @@ std::string lock_text(std::string_view period) {
   return ledger::locked_period_text(period, "factura importată nu poate fi înregistrată");
 }
 
+// The lines of the batch's staged invoices by staging id: staged once and
+// never changed by a later step, they are read before the write transaction.
+using StagedLines = std::unordered_map<std::string, std::vector<db::CommitLine>>;
+
 class InvoiceCommit {
  public:
   InvoiceCommit(db::Connection& c, std::string batch_id, std::string company_id, Report& report,
-                bool keep_source_figures)
+                bool keep_source_figures, const StagedLines& lines)
       : c_(c),
         batch_(std::move(batch_id)),
         company_(std::move(company_id)),
         r_(report),
         vat_(vat_by_code(c, batch_)),
-        keep_source_figures_(keep_source_figures) {
+        keep_source_figures_(keep_source_figures),
+        lines_(lines) {
     for (const auto& k : db::list_partner_keys(c_, company_))
       if (!k.cui || text::trim(*k.cui).empty()) by_name_.emplace(k.legal_name, k.id);
   }
@@ -649,6 +659,12 @@ class InvoiceCommit {
   }
 
  private:
+  // The staged lines of an invoice, as read before the write transaction.
+  std::vector<db::CommitLine> lines_of(const std::string& staged_id) const {
+    const auto it = lines_.find(staged_id);
+    return it == lines_.end() ? std::vector<db::CommitLine>{} : it->second;
+  }
+
   void fail(const std::string& id, const std::string& message, bool listed, const std::string& list_text = {}) {
     db::mark_staged_error(c_, StagingTable::Invoice, id, message);
     if (listed) r_.errors.push_back("invoice staging " + id + ": " + (list_text.empty() ? message : list_text));
@@ -663,7 +679,7 @@ class InvoiceCommit {
 
   void issued(const db::CommitInvoice& inv) {
     std::vector<std::string> messages, unreadable;
-    const IssuedLines mapped = issued_lines(c_, inv.id, vat_, messages, &unreadable);
+    const IssuedLines mapped = issued_lines_of(lines_of(inv.id), vat_, messages, &unreadable);
     const std::vector<invoicing::DecimalLineInput>& lines = mapped.lines;
     for (const auto& m : messages) r_.errors.push_back("invoice staging " + inv.id + ": " + m);
     if (!unreadable.empty()) {
@@ -821,7 +837,7 @@ class InvoiceCommit {
     }
     if (!net && !vat && !total) {
       Decimal n, v;
-      for (const auto& l : db::commit_invoice_lines(c_, inv.id)) {
+      for (const auto& l : lines_of(inv.id)) {
         const std::string name = trimmed(l.name).empty() ? std::string("(fără nume)") : trimmed(l.name);
         std::vector<std::string> quiet;
         const Decimal q = import_amount(l.quantity, "cantitate", Decimal::from_int(1), quiet);
@@ -885,6 +901,7 @@ class InvoiceCommit {
   Report& r_;
   const VatByCode vat_;
   const bool keep_source_figures_;
+  const StagedLines& lines_;
   std::unordered_map<std::string, std::string> by_name_;
   std::optional<std::pair<std::string, std::string>> pending_;
 };
@@ -896,19 +913,35 @@ Json commit_import(db::Pool& pool, std::string_view company_id_in, std::string_v
   const std::string batch_id(batch_id_in);
   auto conn = pool.acquire();
   db::Connection& c = *conn;
-  db::Transaction tx(c);
-  const auto batch = db::load_import_batch(c, batch_id);
-  if (!batch || batch->company_id != company_id_in) throw AppError::not_found();
-  if (batch->status == "COMMITTED") throw AppError::conflict(kBatchCommitted);
-  if (db::count_staged_rows(c, batch_id) == 0) throw AppError::validation(kBatchEmpty);
-  const std::string company_id = batch->company_id;
-  // A date that is no real day refuses the whole batch, before anything is
-  // written: every such date, with its invoice and the reason.
-  if (const auto bad = date_problems(db::commit_invoices(c, batch_id), date_forms_of(batch->source)); !bad.empty()) {
-    std::string m = "Importul nu a fost făcut: ";
-    for (std::size_t i = 0; i < bad.size(); ++i) m += (i ? "; " : "") + bad[i];
-    throw AppError::validation(m + ". Corectați fișierul și importați-l din nou.");
+  auto checked_batch = [&] {
+    auto batch = db::load_import_batch(c, batch_id);
+    if (!batch || batch->company_id != company_id_in) throw AppError::not_found();
+    if (batch->status == "COMMITTED") throw AppError::conflict(kBatchCommitted);
+    if (db::count_staged_rows(c, batch_id) == 0) throw AppError::validation(kBatchEmpty);
+    return *batch;
+  };
+  // What the staged rows alone decide is read and checked before the write
+  // lock, so other writers go on meanwhile: the batch's dates and the lines of
+  // its invoices, which no later step changes.
+  StagedLines staged_lines;
+  {
+    db::Transaction snapshot(c, db::Transaction::Mode::Deferred);
+    const auto batch = checked_batch();
+    // A date that is no real day refuses the whole batch, before anything is
+    // written: every such date, with its invoice and the reason.
+    if (const auto bad = date_problems(db::commit_invoices(c, batch_id), date_forms_of(batch.source)); !bad.empty()) {
+      std::string m = "Importul nu a fost făcut: ";
+      for (std::size_t i = 0; i < bad.size(); ++i) m += (i ? "; " : "") + bad[i];
+      throw AppError::validation(m + ". Corectați fișierul și importați-l din nou.");
+    }
+    staged_lines = db::commit_batch_invoice_lines(c, batch_id);
+    snapshot.commit();
   }
+  test_hooks::pause_point("import.commit.prepared");
+
+  db::Transaction tx(c);
+  // Again on the write transaction: another commit of the batch may have come first.
+  const std::string company_id = checked_batch().company_id;
   resolve_batch(c, batch_id);
 
   Report r;
@@ -1060,7 +1093,7 @@ Json commit_import(db::Pool& pool, std::string_view company_id_in, std::string_v
       r.warnings.push_back("Stocul inițial nu a putut fi înregistrat (" + out.error + ") pentru: " + names + ".");
   }
 
-  InvoiceCommit(c, batch_id, company_id, r, keep_source_figures).run();
+  InvoiceCommit(c, batch_id, company_id, r, keep_source_figures, staged_lines).run();
 
   const Json counts = count_batch(c, batch_id);
   if (!db::mark_import_batch_committed(c, batch_id, now_unix(), compact(counts)))

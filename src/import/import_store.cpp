@@ -355,6 +355,23 @@ std::vector<CommitLine> commit_invoice_lines(Connection& c, std::string_view inv
   return out;
 }
 
+std::unordered_map<std::string, std::vector<CommitLine>> commit_batch_invoice_lines(Connection& c,
+                                                                                   std::string_view batch_id) {
+  auto st = c.prepare(
+      "SELECT l.invoice_staging_id, l.name, l.quantity, l.unit, l.unit_price, l.vat_rate, l.vat_category, "
+      "l.product_code, l.subtotal_amount, l.vat_amount, l.position FROM import_staging_invoice_line l "
+      "JOIN import_staging_invoice i ON i.id = l.invoice_staging_id WHERE i.batch_id = ?1 "
+      "ORDER BY l.invoice_staging_id, l.position");
+  st.bind(1, batch_id);
+  std::unordered_map<std::string, std::vector<CommitLine>> out;
+  while (st.step())
+    out[text_or_empty(st, 0)].push_back({text_or_none(st, 1), text_or_none(st, 2), text_or_none(st, 3),
+                                         text_or_none(st, 4), text_or_none(st, 5), text_or_none(st, 6),
+                                         text_or_none(st, 7), text_or_none(st, 8), text_or_none(st, 9),
+                                         st.get_int(10)});
+  return out;
+}
+
 std::optional<std::string> staged_contact_matched_id(Connection& c, std::string_view staged_id) {
   auto st = c.cached("SELECT matched_id FROM import_staging_contact WHERE id = ?1");
   st.bind(1, staged_id);

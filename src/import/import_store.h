@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -105,6 +106,9 @@ std::vector<CommitProduct> commit_products(Connection& c, std::string_view batch
 // In staging order (the order of the file).
 std::vector<CommitInvoice> commit_invoices(Connection& c, std::string_view batch_id);
 std::vector<CommitLine> commit_invoice_lines(Connection& c, std::string_view invoice_staging_id);
+// The lines of every staged invoice of the batch, by staging id, each in position order.
+std::unordered_map<std::string, std::vector<CommitLine>> commit_batch_invoice_lines(Connection& c,
+                                                                                   std::string_view batch_id);
 // The staged contact's matched id; none when the row or the id is missing.
 std::optional<std::string> staged_contact_matched_id(Connection& c, std::string_view staged_id);
 

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -76,8 +77,9 @@ class PartnerSaves {
 };
 
 // Runs `writer` on a thread of its own, held at `pause` for `hold` while the
-// partner is saved every 250 ms; answers the writer's reply. Every save
-// succeeds and none waits anywhere near the hold.
+// partner is saved every 250 ms, and the saves go on until the writer ends;
+// answers the writer's reply. No save waits anywhere near the hold, and none
+// is refused while the writer writes.
 cmd::Reply run_held(books::Books& b, const std::string& pause, const std::function<cmd::Reply()>& writer,
                     std::chrono::milliseconds hold = std::chrono::milliseconds(1500)) {
   test_hooks::arm(pause);
@@ -87,12 +89,14 @@ cmd::Reply run_held(books::Books& b, const std::string& pause, const std::functi
   EXPECT_TRUE(reached) << pause;
   PartnerSaves saves(b, b.customer());
   std::this_thread::sleep_for(hold);
-  saves.stop();
+  const double longest_while_held = saves.longest_ms();
+  const int saves_while_held = saves.saves();
   test_hooks::release(pause);
   w.join();
-  EXPECT_GE(saves.saves(), static_cast<int>(hold.count() / 250) - 1);
+  saves.stop();
+  EXPECT_GE(saves_while_held, static_cast<int>(hold.count() / 250) - 1);
+  EXPECT_LT(longest_while_held, 750.0) << "a partner save waited for the writer's reading";
   EXPECT_TRUE(saves.refused().empty()) << saves.refused().front();
-  EXPECT_LT(saves.longest_ms(), 750.0) << "a partner save waited for the writer";
   return reply;
 }
 
@@ -208,4 +212,44 @@ TEST(ShortWrites, TheAuditFileReadsOneSnapshotWithoutTheWriteLock) {
   ASSERT_TRUE(reply.ok) << compact(reply.value);
   EXPECT_EQ(reply.value["written"], true) << reply.value;
   expect_whole(slurp(dest));
+}
+
+namespace {
+
+std::string write_file(TestApp& t, const std::string& name, const std::string& bytes) {
+  const auto p = t.dir() / name;
+  std::ofstream(p, std::ios::binary) << bytes;
+  return p.string();
+}
+
+// A WinMentor package of `invoices` issued invoices of two lines, numbered in
+// one series, dated in the order of their numbers.
+std::string winmentor_package(int invoices) {
+  std::string s = "[InfoPachet]\r\nTipdocument=Factura iesire\r\n[ParteneriNoi_C100]\r\nCodFiscal=RO1234565\r\n"
+                  "Denumire=Client Import SRL\r\n";
+  for (int i = 1; i <= invoices; ++i) {
+    const std::string n = std::to_string(i);
+    s += "[Factura_" + n + "]\r\nNrDoc=" + n + "\r\nSerieCarnet=WM\r\nData=05.03.2024\r\nCodClient=RO1234565\r\n";
+    s += "[Items_" + n + "]\r\nItem_1=A1;buc;2;10,50;Depozit\r\nItem_2=A2;buc;1;4,00;Depozit\r\n";
+  }
+  return s;
+}
+
+}  // namespace
+
+// Held after it has read its batch, then committing 1,500 invoices with the
+// partner saved every 250 ms throughout: no save refused or kept waiting for
+// the reading, and every invoice of the batch imported once.
+TEST(ShortWrites, TheImportsCommitReadsItsBatchWithoutTheWriteLock) {
+  books::Books b;
+  const std::string path = write_file(b.t, "package.txt", winmentor_package(1500));
+  const auto staged = b.t.call("import_wave_c_stage",
+                               {{"companyId", b.co}, {"source", "WINMENTOR_TXT"}, {"filePaths", Json::array({path})}});
+  ASSERT_TRUE(staged.ok) << compact(staged.value);
+  const auto r = run_held(b, "import.commit.prepared", [&] {
+    return b.t.call("import_wave_c_commit", {{"companyId", b.co}, {"batchId", staged.value["batchId"]}});
+  });
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  EXPECT_EQ(r.value["invoices"]["created"], 1500) << compact(r.value);
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM invoices WHERE company_id = '" + b.co + "'"), 1500);
 }
