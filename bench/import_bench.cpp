@@ -15,6 +15,7 @@
 #include <string>
 
 #include "bench_books.h"
+#include "write_lock_probe.h"
 #include "db/pool.h"
 
 namespace {
@@ -141,7 +142,35 @@ void BM_ImportWinmentor20kInvoices(benchmark::State& st) {
   run_import(st, "WINMENTOR_TXT", winmentor_package(20000, 5), 0);
 }
 
+// A WinMentor package of 50,000 invoices of two lines committed while another
+// client saves a partner every 250 ms: the longest write-lock hold and save.
+void BM_ImportWinmentor50kBesideAPartnerSave(benchmark::State& st) {
+  const std::string bytes = winmentor_package(50000, 2);
+  for (auto _ : st) {
+    bench::BenchBooks books("import-writers");
+    App& app = *books.app;
+    const std::string company = books.create_company();
+    auto k = cmd::invoke(app, "create_contact",
+                         {{"input", {{"companyId", company}, {"contactType", "CUSTOMER"}, {"legalName", "Salvat SRL"}}}});
+    const auto path = books.dir / "source.txt";
+    std::ofstream(path, std::ios::binary) << bytes;
+    auto staged = cmd::invoke(app, "import_wave_c_stage",
+                              {{"companyId", company}, {"source", "WINMENTOR_TXT"}, {"filePaths", Json::array({path.string()})}});
+    if (!k.ok || !staged.ok) {
+      st.SkipWithError(compact(k.ok ? staged.value : k.value).c_str());
+      break;
+    }
+    cmd::Reply committed;
+    bench::print_beside_writers(st, app, company, k.value["id"], "commit of a 50,000-invoice import", [&] {
+      committed = cmd::invoke(app, "import_wave_c_commit", {{"companyId", company}, {"batchId", staged.value["batchId"]}});
+    });
+    if (!committed.ok) st.SkipWithError(("commit: " + compact(committed.value)).c_str());
+    else std::printf("created %s\n", compact(committed.value["invoices"]).c_str());
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_ImportSagaDbf50kPartnersInto50k)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_ImportWinmentor20kInvoices)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ImportWinmentor50kBesideAPartnerSave)->Unit(benchmark::kSecond)->Iterations(1);
