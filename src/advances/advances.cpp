@@ -7,6 +7,7 @@
 #include "error/app_error.h"
 #include "ledger/posting.h"
 #include "support/clock.h"
+#include "support/fiscal_code.h"
 #include "support/ids.h"
 #include "support/json_args.h"
 #include "support/test_hooks.h"
@@ -120,7 +121,8 @@ void check_received(db::Connection& c, const CreateInput& in, ReceivedInvoiceFac
   // reverse a 4091 balance that no delivery ever closed.
   if (in.final_id == in.advance_id || fin->is_advance != 0)
     throw AppError::validation("Factura finală primită nu poate fi ea însăși o factură de avans");
-  if (fin->issuer_cui != adv->issuer_cui)
+  // One supplier whether its invoices write the code with "RO" or without.
+  if (fiscal::cui_match_key(fin->issuer_cui) != fiscal::cui_match_key(adv->issuer_cui))
     throw AppError::validation("Avansul și factura finală primită trebuie să fie de la același furnizor.");
   if (settlement_currency(fin->currency) != settlement_currency(adv->currency))
     throw AppError::validation(kSameCurrency);

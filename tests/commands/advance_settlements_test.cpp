@@ -438,8 +438,10 @@ TEST(AdvanceReceivedSettlements, ChecksCeilingAndRepeatedPair) {
       {"nope", adv, "1", kNotFound},
       {adv, adv, "1", kFinalIsAdvance},
       {b.received(true), adv, "1", kFinalIsAdvance},
-      {b.received(false, "1.00", "0", "123"), b.received(true, "1.00", "0", "RO123"), "1",
+      {b.received(false, "1.00", "0", "124"), b.received(true, "1.00", "0", "RO123"), "1",
        validation("Avansul și factura finală primită trebuie să fie de la același furnizor.")},
+      // One supplier, its code written with "RO" on one invoice and without on the other.
+      {b.received(false, "1.00", "0", "123"), b.received(true, "1.00", "0", "RO123"), "1", "ok"},
       {b.received(false, "1.00", "0", "RO222", "EUR"), adv, "1",
        validation("Avansul și factura finală trebuie să fie în aceeași monedă.")},
       {b.received(false, "1.00", "0", "RO222", " Ron "), adv, "600.00", "ok"},
@@ -459,7 +461,7 @@ TEST(AdvanceReceivedSettlements, ChecksCeilingAndRepeatedPair) {
   EXPECT_EQ(compact(again.value),
             compact(b.t.call("get_advance_received_settlement", {{"id", again.value["id"]}, {"companyId", b.co}})
                         .value));
-  EXPECT_EQ(b.count("advance_received_settlements"), 2);
+  EXPECT_EQ(b.count("advance_received_settlements"), 3);
   auto l = b.t.call("list_advance_received_settlements", {{"companyId", b.co}, {"finalReceivedId", fin600}});
   ASSERT_EQ(l.value.size(), 1u);
   EXPECT_EQ(l.value[0]["finalReceivedId"], fin600);
