@@ -175,7 +175,7 @@ Json cash_vat_plafon(bool on_cash_vat, const std::vector<invoicing::TurnoverInvo
   }
   Json out = Json::object();
   out["onCashVat"] = on_cash_vat;
-  out["caRon"] = total.round_dp(2).to_string();
+  out["caRon"] = total.round_dp(2).to_fixed(2);  // "1000000.00" whatever the invoices stored ("1000000")
   out["plafonLei"] = plafon;
   out["exceeded"] = breach.has_value();
   Json breach_month = nullptr, deadline = nullptr, stops = nullptr;
