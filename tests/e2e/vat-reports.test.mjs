@@ -9,7 +9,8 @@ import { existsSync, readFileSync, rmSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { fakeAnafEnv, startFakeAnaf } from "./fake-anaf-program.mjs";
-import { activateCompany, bridgePost, eventually, limit, realErrors, startDeclarationWalk, toastOf, walkTools } from "./harness.mjs";
+import { activateCompany, eventually, limit, realErrors, startDeclarationWalk, toastOf, walkTools } from "./harness.mjs";
+import { anafSignedIn } from "./spv-inbox.mjs";
 
 describe("VAT report tabs", () => {
   let anaf;
@@ -30,33 +31,46 @@ describe("VAT report tabs", () => {
       env: { ...fakeAnafEnv(anaf), TAVORIN_ANAF_ETVA_BASE: anaf.base, TAVORIN_ANAF_ETVA_TEST_BASE: `${anaf.base}/test` },
     }));
     const co = company.id;
-    const inv = (id, contact, n, base, vat, cat, kind) =>
-      [
-        `INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, subtotal_amount, vat_amount, total_amount, status) VALUES ('${id}', '${co}', '${contact}', 'FACT', ${n}, 'FACT-${n}', '${month}-0${n}', '${month}-20', 'RON', '${base}', '${vat}', '${base}', 'VALIDATED');`,
-        `INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, vat_category, subtotal_amount, vat_amount, total_amount, revenue_kind) VALUES ('${id}-l', '${id}', 0, 'Marfă', '1', 'H87', '${base}', '${cat === "S" ? "21" : "0"}', '${cat}', '${base}', '${vat}', '${base}', '${kind}');`,
-      ].join("");
+    await ipc("update_company", {
+      id: co,
+      input: { legalRepLastName: "Popescu", legalRepFirstName: "Ana", legalRepFunction: "Administrator", iban: "RO49AAAA1B31007593840000", bankName: "Banca Transilvania" },
+    });
+    const contact = async (legalName, cui, country) => (await ipc("create_contact", { input: { companyId: co, contactType: "CUSTOMER", legalName, cui, country } })).id;
+    const de = await contact("Kunde GmbH", "DE123456789", "DE");
+    const gr = await contact("Pelatis AE", "GR094259216", "GR");
+    const el = await contact("Doar EL", "EL", "GR");
+    const ro = await contact("Client SRL", "RO18547290", "RO");
+    // Three intra-Community deliveries (one to a Greek partner under the wrong prefix, one to a
+    // code without its number) and a service in the country, validated in the order of their dates.
+    for (const [n, contactId, price, vatRate, vatCategory, revenueKind] of [
+      [1, de, 10000, 0, "K", "goods"],
+      [2, gr, 300, 0, "K", "goods"],
+      [3, el, 200, 0, "K", "goods"],
+      [4, ro, 142857.14, 21, "S", "service"],
+    ]) {
+      const invoice = await ipc("create_invoice_draft", {
+        input: { companyId: co, contactId, series: "FACT", issueDate: `${month}-0${n}`, dueDate: `${month}-20`, currency: "RON", lines: [{ name: "Marfă", quantity: 1, unit: "H87", unitPrice: price, vatRate, vatCategory, revenueKind }] },
+      });
+      for (const status of ["QUEUED", "VALIDATED"]) await ipc("set_invoice_status", { id: invoice.id, companyId: co, status, message: null });
+    }
+    // Three purchases: goods from Austria and, wrongly declared, from a Romanian supplier, and
+    // a service from Ireland in euro at 4.97 with its reverse-charged VAT. Not yet made through
+    // the SPV inbox: on that road the goods' self-assessed VAT joins the collected VAT of the
+    // e-TVA reconciliation below, a figure this walk has not settled.
     const rec = (id, cui, name, n, cat, base, vat, kind, currency, rate) =>
       [
         `INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, total_amount, currency, issue_date, xml_path, net_amount, vat_amount, status, intra_eu_kind, exchange_rate) VALUES ('${id}', '${co}', 'dl-${id}', '${cui}', '${name}', 'R', '${n}', '${base}', '${currency}', '${month}-1${n}', 'x', '${base}', '${vat}', 'NEW', '${kind}', ${rate});`,
         `INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_category, vat_rate, base_amount, vat_amount) VALUES ('${id}-l', '${id}', '${cat}', '21', '${base}', '${vat}');`,
       ].join("");
     sql(
-      `UPDATE companies SET legal_rep_last_name = 'Popescu', legal_rep_first_name = 'Ana', legal_rep_function = 'Administrator', iban = 'RO49AAAA1B31007593840000', bank_name = 'Banca Transilvania' WHERE id = '${co}';` +
-        `INSERT INTO contacts (id, company_id, contact_type, legal_name, cui, country) VALUES ('de', '${co}', 'CUSTOMER', 'Kunde GmbH', 'DE123456789', 'DE'), ('gr', '${co}', 'CUSTOMER', 'Pelatis AE', 'GR094259216', 'GR'), ('el', '${co}', 'CUSTOMER', 'Doar EL', 'EL', 'GR'), ('ro', '${co}', 'CUSTOMER', 'Client SRL', 'RO18547290', 'RO');` +
-        inv("i1", "de", 1, "10000.00", "0", "K", "goods") +
-        inv("i2", "gr", 2, "300.00", "0", "K", "goods") +
-        inv("i3", "el", 3, "200.00", "0", "K", "goods") +
-        inv("i4", "ro", 4, "142857.14", "30000.00", "S", "service") +
-        rec("r1", "ATU12345678", "Lieferant AG", 1, "K", "7500.00", "0", "goods", "RON", "NULL") +
+      rec("r1", "ATU12345678", "Lieferant AG", 1, "K", "7500.00", "0", "goods", "RON", "NULL") +
         rec("r2", "RO18547290", "Furnizor SRL", 2, "K", "80.00", "0", "goods", "RON", "NULL") +
         rec("r3", "IE6388047V", "Cloud Ltd", 3, "AE", "100.00", "21.00", "services", "EUR", "4.97"),
     );
+    // Signed in to ANAF (the browser sign-in is walked elsewhere).
+    await anafSignedIn(server, anaf, co);
     // The validator's stand-in, which refuses every file.
     await dukStandIn(out, "D301", "errors");
-    // Signed in to ANAF (the browser sign-in is walked elsewhere).
-    const seeded = await bridgePost(server, "/test/anaf/tokens", { companyId: co, expiresIn: 30 * 86400 });
-    assert.equal(seeded.status, 200, seeded.body);
-    await anaf.control("/refresh-token", { token: `test-refresh-${co}` });
     await activateCompany(page, co);
   });
 
