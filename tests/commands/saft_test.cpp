@@ -1,4 +1,5 @@
-// The D406 audit file along the whole road: the period of each cadence, the
+// The D406 audit file along the whole road (documents through the commands and
+// the SPV inbox, old rows where no command writes them): the period of each cadence, the
 // header, the master files, the ledger entries, the source documents (stock
 // documents among the movements of goods), the asset register of the annual
 // file, the regeneration of the unlocked months, the official export with the
@@ -15,6 +16,8 @@
 #include "db/settings.h"
 #include "declarations/saft/saft_writer.h"
 #include "support/app_fixture.h"
+#include "support/books/books.h"
+#include "support/books/declarations.h"
 #include "support/crash_reads.h"
 #include "support/test_paths.h"
 
@@ -53,23 +56,29 @@ std::size_t count(const std::string& xml, const std::string& what) {
   return n;
 }
 
-struct Books {
-  TestApp t;
-  std::string co;
-  fs::path out;
+// A company with its representative, documents made through the commands and
+// the SPV inbox; contact(), invoice() and note() write rows in forms no command
+// writes (three decimals, rates as texts, control characters, accounts of
+// another chart) as earlier versions stored them.
+struct Books : books::Books {
+  books::OutDir out_dir{t, "saft-out"};
+  const fs::path& out = out_dir.path();
   int n = 0;
 
-  explicit Books(const std::string& cui = "RO12345674", const std::string& name = "Alfa & Fiii SRL") {
-    t.sign_in("admin");
-    co = t.add_company(cui, name);
-    exec(t, "UPDATE companies SET legal_rep_last_name = 'Pop', legal_rep_first_name = 'Ana', "
-            "legal_rep_function = 'Administrator' WHERE id = " + q(co));
-    out = t.dir().parent_path() / ("saft-out-" + co.substr(co.size() - 8));
-    fs::create_directories(out);
+  static books::CompanyOptions alfa(const std::string& cui, const std::string& name) {
+    books::CompanyOptions o;
+    o.cui = cui;
+    o.name = name;
+    o.rep_last = "Pop";
+    o.rep_first = "Ana";
+    return o;
   }
-  ~Books() {
-    std::error_code ec;
-    fs::remove_all(out, ec);
+  explicit Books(const std::string& cui = "RO12345674", const std::string& name = "Alfa & Fiii SRL")
+      : books::Books(alfa(cui, name)) {}
+
+  // One unit at `base` under category S, its VAT as the invoice computes it.
+  books::InvoiceBuilder sale(const std::string& date, const std::string& base, const std::string& rate = "19") {
+    return invoice().line("Marfa", base, rate).date(date);
   }
 
   std::string contact(const std::string& name, const std::string& cui, const std::string& type = "CUSTOMER") {
@@ -82,6 +91,7 @@ struct Books {
   struct Line {
     std::string category, rate, base, vat;
   };
+  using books::Books::invoice;
   std::string invoice(const std::string& contact_id, const std::string& date, const std::vector<Line>& lines,
                       const std::string& currency = "RON", const std::string& rate = "NULL", int number = 0,
                       const std::string& status = "VALIDATED") {
@@ -265,8 +275,7 @@ TEST(SaftHeader, CompanyBlockFromTheCompanyRowAndItsRepresentative) {
   EXPECT_EQ(first_of(b.xml(2025, 3), "RegistrationNumber"), "Ro12345678");
   // Without a representative nothing is regenerated or written.
   exec(b.t, "UPDATE companies SET legal_rep_first_name = NULL WHERE id = " + q(b.co));
-  const auto c = b.contact("Client", "RO18547290");
-  b.invoice(c, "2025-03-05", {{"S", "19", "100.00", "19.00"}});
+  b.sale("2025-03-05", "100.00").marked();  // the company's code no longer passes ANAF's check
   EXPECT_EQ(compact(b.preview(2025, 3).value),
             validation("Completați reprezentantul legal al companiei (nume, prenume, funcție) în datele companiei."));
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM gl_journal WHERE company_id = " + q(b.co)), 0);
@@ -318,14 +327,11 @@ TEST(SaftLedger, JournalsKeepTheirCodesAndLinesTheirSides) {
 
 TEST(SaftSourceDocuments, ForeignInvoicesInLeiAndDocumentsWithoutRateRefused) {
   Books b;
-  const auto c = b.contact("Client", "RO18547290");
-  b.invoice(c, "2025-03-05", {{"S", "21", "100.00", "21.00"}}, "EUR", "4.9771");
-  exec(b.t, "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, "
-            "total_amount, currency, issue_date, xml_path, net_amount, vat_amount, status) VALUES "
-            "('ri-1', " + q(b.co) + ", 'dl-1', 'RO18547290', 'Furnizor', 'FF', '12', '119.00', 'RON', '2025-03-07', 'x', "
-            "'100.00', '19.00', 'APPROVED'), ('ri-2', " + q(b.co) + ", 'dl-2', 'RO18547290', 'Furnizor', 'FF', '13', "
-            "'50.00', 'RON', '2025-03-08', 'x', '50.00', '0', 'REJECTED')");
-  const std::string x = b.xml(2025, 3);
+  b.sale("2025-09-05", "100.00", "21").currency("EUR", "4.9771").make();
+  b.received().number("FF-12").line("Marfă", "100.00", "21").date("2025-09-07").make();
+  const auto rejected = b.received().number("FF-13").line("Marfă", "50.00", "21").date("2025-09-08").make();
+  b.ok("update_received_status", {{"id", rejected}, {"companyId", b.co}, {"status", "REJECTED"}});
+  const std::string x = b.xml(2025, 9);
   const std::string s = section(x, "SalesInvoices");
   EXPECT_EQ(first_of(s, "NetTotal"), "497.71");
   EXPECT_EQ(first_of(s, "GrossTotal"), "602.23");
@@ -336,13 +342,13 @@ TEST(SaftSourceDocuments, ForeignInvoicesInLeiAndDocumentsWithoutRateRefused) {
   const std::string p = section(x, "PurchaseInvoices");
   EXPECT_EQ(first_of(p, "NumberOfEntries"), "1");  // the rejected one left out
   EXPECT_EQ(first_of(p, "InvoiceNo"), "FF-12");
-  EXPECT_EQ(first_of(p, "TaxPercentage"), "19.00");
+  EXPECT_EQ(first_of(p, "TaxPercentage"), "21.00");
 
   // Lines of one (category, rate) group in lei add up to the group converted once.
-  b.invoice(c, "2025-03-08", {{"S", "21", "33.33", "7.00"}, {"S", "21", "33.33", "7.00"},
-                                                  {"S", "21", "33.34", "7.00"}}, "EUR", "4.9771", 55);
-  const std::string s2 = section(b.xml(2025, 3), "SalesInvoices");
-  const std::string inv = s2.substr(s2.find("<InvoiceNo>FACT-0055</InvoiceNo>"));
+  const auto three = b.invoice().line("Marfa", "33.33", "21").line("Marfa", "33.33", "21").line("Marfa", "33.34", "21")
+                         .currency("EUR", "4.9771").date("2025-09-08").make();
+  const std::string s2 = section(b.xml(2025, 9), "SalesInvoices");
+  const std::string inv = s2.substr(s2.find("<InvoiceNo>" + b.number_of(three) + "</InvoiceNo>"));
   const auto amounts = all_of(inv, "Amount");
   // InvoiceLineAmount and TaxAmount of each line, in that order.
   EXPECT_EQ(amounts[0], "165.89");
@@ -350,13 +356,14 @@ TEST(SaftSourceDocuments, ForeignInvoicesInLeiAndDocumentsWithoutRateRefused) {
   EXPECT_EQ(amounts[4], "165.94");
   EXPECT_EQ(first_of(inv, "NetTotal"), "497.71");
 
-  // A EUR invoice without a rate: refused, nothing filed, nothing locked.
-  b.invoice(c, "2025-03-06", {{"S", "21", "10.00", "2.10"}}, "EUR", "NULL", 77);
-  auto r = b.preview(2025, 3);
+  // A EUR invoice an earlier version stored without a rate: refused, nothing
+  // filed, nothing locked.
+  b.invoice(b.contact("Client", "RO18547290"), "2025-09-06", {{"S", "21", "10.00", "2.10"}}, "EUR", "NULL", 77);
+  auto r = b.preview(2025, 9);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.value["kind"], "Validation");
   EXPECT_NE(r.value["message"].get<std::string>().find("curs de schimb"), std::string::npos) << r.value;
-  r = b.export_official(b.out / "d406.xml", 2025, 3);
+  r = b.export_official(b.out / "d406.xml", 2025, 9);
   EXPECT_EQ(r.value["kind"], "Validation") << r.value;
   EXPECT_FALSE(fs::exists(b.out / "d406.xml"));
   EXPECT_EQ(b.filings(), 0);
@@ -404,11 +411,10 @@ TEST(SaftSourceDocuments, StockDocumentsBecomeMovementsCountedInTheTotals) {
 
 TEST(SaftExport, QuarterRegeneratesItsUnlockedMonthsAndLocksAllThreeWhenFiled) {
   Books b;
-  const auto c = b.contact("Client", "RO18547290");
-  b.invoice(c, "2025-04-05", {{"S", "19", "100.00", "19.00"}});
-  b.invoice(c, "2025-05-05", {{"S", "19", "200.00", "38.00"}});
-  b.invoice(c, "2025-06-05", {{"S", "19", "300.00", "57.00"}});
-  exec(b.t, "INSERT INTO period_locks (id, company_id, period, locked_at, source) VALUES ('lk-1', " + q(b.co) + ", '2025-05', 1, 'manual')");
+  b.sale("2025-04-05", "100.00").make();
+  b.sale("2025-05-05", "200.00").make();
+  b.sale("2025-06-05", "300.00").make();
+  b.ok("lock_period", {{"companyId", b.co}, {"period", "2025-05"}, {"note", nullptr}});
   b.kit("errors");
   const fs::path dest = b.out / "d406-2025-T2.xml";
   std::ofstream(dest) << "previous";
@@ -444,8 +450,7 @@ TEST(SaftExport, QuarterRegeneratesItsUnlockedMonthsAndLocksAllThreeWhenFiled) {
 
 TEST(SaftExport, AnnualFileRegeneratesNothingAndCarriesTheAssetRegister) {
   Books b;
-  const auto c = b.contact("Client", "RO18547290");
-  b.invoice(c, "2024-05-05", {{"S", "19", "100.00", "19.00"}});
+  b.sale("2024-05-05", "100.00").make();
   exec(b.t, "INSERT INTO fixed_assets (id, company_id, asset_code, description, date_of_acquisition, start_up_date, "
             "acquisition_cost, life_months) VALUES ('fa-1', " + q(b.co) + ", 'MF-001', 'Strung', '2023-12-15', "
             "'2023-12-15', '12000.00', 60)");
@@ -478,8 +483,7 @@ TEST(SaftExport, AnnualFileRegeneratesNothingAndCarriesTheAssetRegister) {
 
 TEST(SaftExport, TheDestinationIsCheckedBeforeAnything) {
   Books b;
-  const auto c = b.contact("Client", "RO18547290");
-  b.invoice(c, "2025-03-05", {{"S", "19", "100.00", "19.00"}});
+  b.sale("2025-03-05", "100.00").make();
   auto r = b.export_official("../../etc/d406.xml", 2025, 3, 9);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.value["kind"], "Validation") << r.value;
