@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "support/log.h"
 #include "support/app_fixture.h"
 #include "support/books/books.h"
+#include "support/decimal.h"
 #include "ubl/namespaces.h"
 
 using namespace tavorin;
@@ -28,6 +30,7 @@ using fixture::TestApp;
 using fixture::kDatabase;
 using fixture::validation;
 using fixture::kNotFound;
+using support::Decimal;
 
 namespace {
 
@@ -86,12 +89,6 @@ struct Inbox {
     exec(t, "INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_rate, vat_category, base_amount, "
             "vat_amount) VALUES ('" + invoice + "-" + category + base + "', '" + invoice + "', '19', '" + category +
                 "', '" + base + "', '0')");
-  }
-  void settle(const std::string& final_id, const std::string& advance_id, const std::string& base,
-              const std::string& company = "c1") {
-    exec(t, "INSERT INTO advance_received_settlements (id, company_id, final_received_id, advance_received_id, "
-            "advance_base, advance_vat, advance_vat_rate) VALUES ('s-" + final_id + "-" + advance_id + "', '" +
-                company + "', '" + final_id + "', '" + advance_id + "', '" + base + "', '0', '19')");
   }
   cmd::Reply call(const std::string& name, const Json& args) { return t.call(name, args); }
   // The answer or the refusal, as the page receives it.
@@ -169,27 +166,63 @@ TEST(ReceivedRecord, UnreadableRowFailsWholeAndOtherCompanyIsNotFound) {
   EXPECT_EQ(in.err(in.call("list_received_invoices", {{"filter", {{"companyId", "c1"}}}})), kDatabase);
 }
 
-TEST(ReceivedList, DefaultPageIsTheNewest500) {
-  Inbox in;
-  {
-    auto c = in.t.pool().acquire();
-    db::Transaction tx(*c);
-    for (int i = 0; i < 502; ++i)
-      c->prepare(
-           "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, total_amount, "
-           "currency, issue_date, xml_path) VALUES (?1, 'c1', ?1, 'RO1', 'F', '1', 'RON', ?2, '/x')")
-          .bind(1, "r" + std::to_string(i))
-          .bind(2, "2024-01-01")
-          .run();
-    tx.commit();
+// Invoices that came the program's own way: through the fake ANAF's SPV inbox
+// and its synchronisation, into a company with another beside it; reviewed
+// by the commands the inbox page calls.
+struct Review {
+  books::Books b;
+  TestApp& t = b.t;
+  std::string co = b.co;
+  std::string other = b.company({.cui = "9999999994", .name = "Alta SRL"});
+  std::map<std::string, std::string> labels;  // id → the test's name for it
+  std::string received(const std::string& number = "") {
+    auto r = b.received().line("Marfă", "100.00");
+    if (!number.empty()) r.number(number);
+    return r.make();
   }
-  in.add({.id = "newest", .issue_date = "2025-12-31"});
-  in.add({.id = "oldest", .issue_date = "2020-01-01"});
-  in.add({.id = "elsewhere", .company = "c2", .issue_date = "2026-01-01"});
-  auto r = in.call("list_received_invoices", {{"filter", {{"companyId", "c1"}}}});
+  std::string err(const cmd::Reply& r) { return compact(r.value); }
+  std::string status(const std::string& id) {
+    return q_text(t, "SELECT status FROM received_invoices WHERE id = '" + id + "'");
+  }
+  void set_status(const std::string& id, const std::string& status, const std::string& company = "") {
+    if (status == "NEW") return;
+    b.ok("update_received_status", {{"id", id}, {"companyId", company.empty() ? co : company}, {"status", status}});
+  }
+  void flag_advance(const std::string& id, const std::string& company = "") {
+    b.ok("set_received_advance_flag",
+         {{"receivedInvoiceId", id}, {"companyId", company.empty() ? co : company}, {"isAdvance", true}});
+  }
+  // A settlement of `base` at 21 % of `advance` against `final_id`.
+  void settle(const std::string& final_id, const std::string& advance, const std::string& base) {
+    const Decimal vat = (*Decimal::parse(base) * Decimal::from_int(21) / Decimal::from_int(100)).round_dp(2);
+    b.ok("create_advance_received_settlement",
+         {{"input", {{"companyId", co}, {"finalReceivedId", final_id}, {"advanceReceivedId", advance},
+                     {"advanceBase", base}, {"advanceVat", vat.to_fixed(2)}, {"advanceVatRate", "21"}}}});
+  }
+  std::vector<std::string> named(const Json& list) {
+    std::vector<std::string> out;
+    for (auto& x : list) {
+      const std::string id = x["id"];
+      out.push_back(labels.count(id) ? labels[id] : id);
+    }
+    return out;
+  }
+};
+
+TEST(ReceivedList, DefaultPageIsTheNewest500) {
+  Review in;
+  // One synchronisation reads them all, past the SPV list's page of 500.
+  for (int i = 0; i < 502; ++i) in.b.received().date("2024-01-01").line("Marfă", "1.00").send();
+  const std::string newest = in.b.received().date("2025-12-31").send();
+  in.b.received().date("2020-01-01").send();
+  in.b.received().of(in.other).date("2026-01-01").send();
+  in.b.sync_received();
+  in.b.sync_received(in.other);
+  ASSERT_EQ(q_int(in.t, "SELECT COUNT(*) FROM received_invoices"), 505);
+  auto r = in.t.call("list_received_invoices", {{"filter", {{"companyId", in.co}}}});
   ASSERT_TRUE(r.ok) << in.err(r);
   EXPECT_EQ(r.value["items"].size(), 500u);
-  EXPECT_EQ(r.value["items"][0]["id"], "newest");
+  EXPECT_EQ(r.value["items"][0]["id"], in.b.received_id(newest));
   EXPECT_EQ(r.value["total"], 504);
   EXPECT_EQ(r.value["offset"], 0);
   EXPECT_EQ(r.value["limit"], 500);
@@ -199,13 +232,19 @@ TEST(ReceivedList, DefaultPageIsTheNewest500) {
 }
 
 TEST(ReceivedList, StatusFilterAndPagingTable) {
-  Inbox in;
-  in.add({.id = "n", .issue_date = "2025-01-05", .status = "NEW"});
-  in.add({.id = "a", .issue_date = "2025-01-04", .status = "APPROVED"});
-  in.add({.id = "j1", .issue_date = "2025-01-03", .status = "REJECTED"});
-  in.add({.id = "j2", .issue_date = "2025-01-02", .status = "REJECTED"});
-  in.add({.id = "x", .issue_date = "2025-01-01", .status = "ARCHIVED"});
-  in.add({.id = "other", .company = "c2", .status = "REJECTED"});
+  Review in;
+  struct Seed {
+    const char* label;
+    const char* date;
+    const char* status;
+  } seeds[] = {{"n", "2025-01-05", "NEW"},      {"a", "2025-01-04", "APPROVED"}, {"j1", "2025-01-03", "REJECTED"},
+               {"j2", "2025-01-02", "REJECTED"}, {"x", "2025-01-01", "ARCHIVED"}};
+  for (const auto& s : seeds) {
+    const std::string id = in.b.received().date(s.date).make();
+    in.set_status(id, s.status);
+    in.labels[id] = s.label;
+  }
+  in.set_status(in.b.received().of(in.other).make(), "REJECTED", in.other);
   struct Case {
     Json filter;
     std::vector<std::string> ids;
@@ -224,10 +263,10 @@ TEST(ReceivedList, StatusFilterAndPagingTable) {
   };
   for (auto& c : cases) {
     Json f = c.filter;
-    f["companyId"] = "c1";
-    auto r = in.call("list_received_invoices", {{"filter", f}});
+    f["companyId"] = in.co;
+    auto r = in.t.call("list_received_invoices", {{"filter", f}});
     ASSERT_TRUE(r.ok) << in.err(r);
-    EXPECT_EQ(in.ids(r.value["items"]), c.ids) << compact(f);
+    EXPECT_EQ(in.named(r.value["items"]), c.ids) << compact(f);
     EXPECT_EQ(r.value["total"], c.total) << compact(f);
     EXPECT_EQ(r.value["offset"], c.offset) << compact(f);
     EXPECT_EQ(r.value["limit"], c.limit) << compact(f);
@@ -235,7 +274,7 @@ TEST(ReceivedList, StatusFilterAndPagingTable) {
 }
 
 TEST(ReceivedList, RefusalsBeforeAnyRead) {
-  Inbox in;
+  Review in;
   const std::string head = "invalid args `filter` for command `list_received_invoices`: ";
   struct Case {
     Json args;
@@ -245,37 +284,19 @@ TEST(ReceivedList, RefusalsBeforeAnyRead) {
       {{{"filter", {{"companyId", ""}}}}, validation(kSelectCompany)},
       {{{"filter", {{"companyId", nullptr}}}}, validation(kSelectCompany)},
       {Json::object(), "\"" + head + "command list_received_invoices missing required key filter\""},
-      {{{"filter", {{"companyId", "c1"}, {"statuses", {"approved"}}}}},
+      {{{"filter", {{"companyId", in.co}, {"statuses", {"approved"}}}}},
        "\"" + head +
            "unknown variant `approved`, expected one of `NEW`, `REVIEWED`, `APPROVED`, `REJECTED`, `ARCHIVED`\""},
-      {{{"filter", {{"companyId", "c1"}, {"page", {{"limit", 5}}}}}}, "\"" + head + "missing field `offset`\""},
-      {{{"filter", {{"companyId", "c1"}, {"page", {{"offset", 0}}}}}}, "\"" + head + "missing field `limit`\""},
-      {{{"filter", {{"companyId", "c1"}, {"page", {{"offset", 0}, {"limit", 2.5}}}}}},
+      {{{"filter", {{"companyId", in.co}, {"page", {{"limit", 5}}}}}}, "\"" + head + "missing field `offset`\""},
+      {{{"filter", {{"companyId", in.co}, {"page", {{"offset", 0}}}}}}, "\"" + head + "missing field `limit`\""},
+      {{{"filter", {{"companyId", in.co}, {"page", {{"offset", 0}, {"limit", 2.5}}}}}},
        "\"" + head + "invalid type: floating point `2.5`, expected i64\""},
   };
-  for (auto& c : cases) EXPECT_EQ(in.err(in.call("list_received_invoices", c.args)), c.want) << compact(c.args);
+  for (auto& c : cases) EXPECT_EQ(in.err(in.t.call("list_received_invoices", c.args)), c.want) << compact(c.args);
   // The upper-case name is accepted.
-  EXPECT_TRUE(in.call("list_received_invoices", {{"filter", {{"companyId", "c1"}, {"statuses", {"APPROVED"}}}}}).ok);
+  EXPECT_TRUE(
+      in.t.call("list_received_invoices", {{"filter", {{"companyId", in.co}, {"statuses", {"APPROVED"}}}}}).ok);
 }
-
-// The review on invoices that came the program's own way: through the fake
-// ANAF's SPV inbox and its synchronisation, into a company with another
-// beside it.
-struct Review {
-  books::Books b;
-  TestApp& t = b.t;
-  std::string co = b.co;
-  std::string other = b.company({.cui = "9999999994", .name = "Alta SRL"});
-  std::string received(const std::string& number = "") {
-    auto r = b.received().line("Marfă", "100.00");
-    if (!number.empty()) r.number(number);
-    return r.make();
-  }
-  std::string err(const cmd::Reply& r) { return compact(r.value); }
-  std::string status(const std::string& id) {
-    return q_text(t, "SELECT status FROM received_invoices WHERE id = '" + id + "'");
-  }
-};
 
 TEST(ReceivedReview, StatusMovesAnyToAnyWithinTheCompany) {
   Review in;
@@ -353,69 +374,83 @@ TEST(ReceivedReview, ViewerMayReadButNotMark) {
 }
 
 TEST(ReceivedAdvanceCandidates, WhoIsOffered) {
-  Inbox in;
-  auto adv = [&](const std::string& id, Row r = {}) {
-    r.id = id;
-    r.status = r.status == "NEW" ? "APPROVED" : r.status;
-    r.is_advance = 1;
-    in.add(r);
+  Review in;
+  const std::string supplier = "RO16341004";
+  // An approved invoice of the supplier, marked an advance unless `advance` is false.
+  auto received = [&](const std::string& label, books::ReceivedBuilder r, const std::string& status = "APPROVED",
+                      bool advance = true, const std::string& company = "") {
+    const std::string id = r.make();
+    in.set_status(id, status, company);
+    if (advance) in.flag_advance(id, company);
+    in.labels[id] = label;
+    return id;
   };
-  in.add({.id = "final", .status = "APPROVED", .is_advance = 1});
-  in.add({.id = "f2", .status = "APPROVED"});
-  adv("settled", {.net = "1000.00", .issue_date = "2025-01-10"});
-  in.settle("final", "settled", "600");
-  in.settle("f2", "settled", "400");
-  adv("part", {.net = "1000.00", .issue_date = "2025-01-09"});
-  in.settle("final", "part", "600");
-  adv("lines", {.net = std::nullopt, .issue_date = "2025-01-08"});
-  in.vat_line("lines", "S", "800");
-  in.vat_line("lines", "S", "200");
-  in.settle("final", "lines", "999.99");
-  adv("totalless", {.total = "1190", .net = "0.00", .vat = "190", .issue_date = "2025-01-07"});
-  in.settle("final", "totalless", "1000", "c2");  // another company's settlement does not count
+  auto plain = [&](const std::string& label, const std::string& date = "2025-03-01") {
+    return received(label, in.b.received().date(date).line("Marfă", "1000.00"), "APPROVED", false);
+  };
+  const std::string fin = plain("final"), f2 = plain("f2");
+  const std::string settled = received("settled", in.b.received().date("2025-01-10").line("Avans", "1000.00"));
+  in.settle(fin, settled, "600.00");
+  in.settle(f2, settled, "400.00");
+  const std::string part = received("part", in.b.received().date("2025-01-09").line("Avans", "1000.00"));
+  in.settle(fin, part, "600.00");
+  // No net amount: the base is the sum of the VAT lines.
+  const std::string lines = received(
+      "lines", in.b.received().date("2025-01-08").no_net().line("Avans", "800.00").line("Avans", "200.00", "9"));
+  in.settle(fin, lines, "999.99");
+  // Neither a net amount nor a breakdown: the base is the total less the VAT.
+  received("totalless", in.b.received().date("2025-01-07").no_net().no_breakdown().line("Avans", "1000.00"));
   // Two parts that make the base exactly; summed as binary floating point they
   // come to a hair below it, which would keep offering a settled advance.
-  adv("exact", {.net = "1767.16", .issue_date = "2025-01-06"});
-  in.settle("final", "exact", "795.27");
-  in.settle("f2", "exact", "971.89");
-  adv("reverse", {.net = "100"});
-  in.vat_line("reverse", "AE", "100");
-  adv("intra", {.net = "100"});
-  in.vat_line("intra", "K", "100");
-  adv("pending", {.net = "100", .status = "REVIEWED"});
-  in.add({.id = "plain", .net = "100", .status = "APPROVED"});
-  adv("foreign", {.issuer_cui = "123"});
-  adv("elsewhere", {.company = "c2"});
+  const std::string exact = received("exact", in.b.received().date("2025-01-06").line("Avans", "1767.16"));
+  in.settle(fin, exact, "795.27");
+  in.settle(f2, exact, "971.89");
+  received("reverse", in.b.received().line("Avans", "100.00", "0", "AE"));
+  received("intra", in.b.received().line("Avans", "100.00", "0", "K"));
+  received("pending", in.b.received().line("Avans", "100.00"), "REVIEWED");
+  plain("plain");
+  received("foreign", in.b.received().from("16341004", "Furnizor SRL").line("Avans", "100.00"));
+  received("elsewhere", in.b.received().of(in.other).line("Avans", "100.00"), "APPROVED", true, in.other);
+  // The final invoice marked an advance after its settlements: offered only
+  // when another is the one being settled.
+  in.flag_advance(fin);
 
-  auto offered = [&](const std::string& cui, const std::string& exclude = "final") {
-    auto r = in.call("list_received_advance_candidates",
-                     {{"companyId", "c1"}, {"issuerCui", cui}, {"excludeId", exclude}});
+  auto offered = [&](const std::string& cui, const std::string& exclude) {
+    auto r = in.t.call("list_received_advance_candidates",
+                       {{"companyId", in.co}, {"issuerCui", cui}, {"excludeId", exclude}});
     EXPECT_TRUE(r.ok) << in.err(r);
-    return in.ids(r.value);
+    return in.named(r.value);
   };
-  EXPECT_EQ(offered("RO123"), (std::vector<std::string>{"part", "lines", "totalless"}));
-  EXPECT_EQ(offered("123"), (std::vector<std::string>{"foreign"}));
-  for (const char* cui : {"ro123", " RO123", "RO123 "}) EXPECT_EQ(offered(cui), std::vector<std::string>{}) << cui;
+  EXPECT_EQ(offered(supplier, fin), (std::vector<std::string>{"part", "lines", "totalless"}));
+  EXPECT_EQ(offered("16341004", fin), (std::vector<std::string>{"foreign"}));
+  for (const char* cui : {"ro16341004", " RO16341004", "RO16341004 "})
+    EXPECT_EQ(offered(cui, fin), std::vector<std::string>{}) << cui;
   // The final invoice itself is never offered, whatever it is.
-  EXPECT_EQ(offered("RO123", "part"), (std::vector<std::string>{"final", "lines", "totalless"}));
-  EXPECT_EQ(in.err(in.call("list_received_advance_candidates",
-                           {{"companyId", ""}, {"issuerCui", "RO123"}, {"excludeId", "final"}})),
+  EXPECT_EQ(offered(supplier, part), (std::vector<std::string>{"final", "lines", "totalless"}));
+  EXPECT_EQ(in.err(in.t.call("list_received_advance_candidates",
+                             {{"companyId", ""}, {"issuerCui", supplier}, {"excludeId", fin}})),
             validation(kSelectCompany));
 }
 
 TEST(ReceivedAdvanceCandidates, OpenUntilTheWholeBaseIsSettled) {
-  Inbox in;
-  in.add({.id = "final", .status = "APPROVED"});
-  in.add({.id = "a", .net = std::nullopt, .status = "APPROVED", .is_advance = 1});
-  in.vat_line("a", "S", "800");
-  in.vat_line("a", "S", "200");
+  Review in;
+  auto approved = [&](books::ReceivedBuilder r) {
+    const std::string id = r.make();
+    in.set_status(id, "APPROVED");
+    return id;
+  };
+  const std::string fin = approved(in.b.received().line("Marfă", "2000.00"));
+  const std::string f2 = approved(in.b.received().line("Marfă", "10.00"));
+  const std::string a = approved(in.b.received().no_net().line("Avans", "800.00").line("Avans", "200.00", "9"));
+  in.flag_advance(a);
   auto offered = [&] {
-    auto r = in.call("list_received_advance_candidates", {{"companyId", "c1"}, {"issuerCui", "RO123"}, {"excludeId", "final"}});
+    auto r = in.t.call("list_received_advance_candidates",
+                       {{"companyId", in.co}, {"issuerCui", "RO16341004"}, {"excludeId", fin}});
     return r.ok && r.value.size() == 1;
   };
-  in.settle("final", "a", "999.99");
+  in.settle(fin, a, "999.99");
   EXPECT_TRUE(offered());
-  exec(in.t, "UPDATE advance_received_settlements SET advance_base = '1000.00'");
+  in.settle(f2, a, "0.01");
   EXPECT_FALSE(offered());
 }
 

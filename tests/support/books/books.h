@@ -102,6 +102,11 @@ class Books {
   // The number an invoice got ("FACT-0001"), read through get_invoice.
   std::string number_of(const std::string& invoice_id);
   ReceivedBuilder received() { return ReceivedBuilder(*this); }
+  // anaf_sync_spv of a company (this one when none is named), for documents
+  // put in its inbox by ReceivedBuilder::send(): the command's answer.
+  Json sync_received(const std::string& company_id = "");
+  // The received invoice an SPV message became.
+  std::string received_id(const std::string& message, const std::string& company_id = "");
   NirBuilder nir() { return NirBuilder(*this); }
   PaymentBuilder payment(std::string invoice_id, std::string amount) {
     return PaymentBuilder(*this, std::move(invoice_id), std::move(amount), false);

@@ -206,7 +206,9 @@ std::string ReceivedBuilder::xml() const {
   if (cur != "RON" && !rate_.empty())
     x += "<cac:TaxExchangeRate><cbc:SourceCurrencyCode>" + cur + "</cbc:SourceCurrencyCode><cbc:TargetCurrencyCode>RON"
          "</cbc:TargetCurrencyCode><cbc:CalculationRate>" + rate_ + "</cbc:CalculationRate></cac:TaxExchangeRate>";
-  if (!no_lines_) x += "<cac:TaxTotal><cbc:TaxAmount" + money(vat) + "</cbc:TaxAmount>" + subtotals + "</cac:TaxTotal>";
+  if (!no_lines_)
+    x += "<cac:TaxTotal><cbc:TaxAmount" + money(vat) + "</cbc:TaxAmount>" + (no_breakdown_ ? "" : subtotals) +
+         "</cac:TaxTotal>";
   if (cur != "RON" && !rate_.empty())
     x += "<cac:TaxTotal><cbc:TaxAmount" + money((vat * dec(rate_)).round_dp(2), "RON") + "</cbc:TaxAmount></cac:TaxTotal>";
   x += "<cac:LegalMonetaryTotal><cbc:LineExtensionAmount" + money(net) + "</cbc:LineExtensionAmount>";
@@ -217,7 +219,7 @@ std::string ReceivedBuilder::xml() const {
   return x;
 }
 
-std::string ReceivedBuilder::make() {
+std::string ReceivedBuilder::send() {
   if (number_.empty()) number_ = "FZ-" + std::to_string(++b_.received_seq_);
   if (number_ == "-") number_.clear();
   auto& anaf = b_.anaf();
@@ -231,15 +233,28 @@ std::string ReceivedBuilder::make() {
   std::string digits;
   for (char c : company == b_.co ? b_.company_options.cui : buyer_cui_)
     if (c >= '0' && c <= '9') digits += c;
-  const std::string message = anaf.add_received(digits, xml());
-  const Json kept = b_.ok("anaf_sync_spv", {{"companyId", company}, {"testMode", false}});
+  return anaf.add_received(digits, xml());
+}
+
+std::string ReceivedBuilder::make() {
+  const std::string message = send();
+  const std::string company = company_.empty() ? b_.co : company_;
+  const Json kept = b_.sync_received(company);
   try {
-    return fixture::q_text(b_.t, "SELECT id FROM received_invoices WHERE company_id = '" + company +
-                                     "' AND anaf_download_id = '" + message + "'");
+    return b_.received_id(message, company);
   } catch (const std::exception&) {
     throw std::runtime_error("the SPV message of " + number_ + " was not stored as a received invoice (anaf_sync_spv "
                              "answered " + compact(kept) + ")");
   }
+}
+
+Json Books::sync_received(const std::string& company_id) {
+  return ok("anaf_sync_spv", {{"companyId", company_id.empty() ? co : company_id}, {"testMode", false}});
+}
+
+std::string Books::received_id(const std::string& message, const std::string& company_id) {
+  return fixture::q_text(t, "SELECT id FROM received_invoices WHERE company_id = '" +
+                                (company_id.empty() ? co : company_id) + "' AND anaf_download_id = '" + message + "'");
 }
 
 }  // namespace tavorin::books

@@ -85,6 +85,8 @@ class ReceivedBuilder {
   ReceivedBuilder& no_net() { no_net_ = true; return *this; }
   // The VAT breakdown and the totals of the lines, but no document lines.
   ReceivedBuilder& totals_only() { totals_only_ = true; return *this; }
+  // The VAT total alone, without its breakdown by rate (TaxSubtotal).
+  ReceivedBuilder& no_breakdown() { no_breakdown_ = true; return *this; }
   // A credit note (CreditNote, type 381) instead of an invoice.
   ReceivedBuilder& credit_note() { credit_ = true; return *this; }
   // The payable amount as the supplier wrote it, when it is not the sum.
@@ -93,13 +95,16 @@ class ReceivedBuilder {
   std::string xml() const;
   // Through the SPV inbox and its synchronisation: the received invoice's id.
   std::string make();
+  // Only put in the SPV inbox, for many documents read by one
+  // synchronisation (Books::sync_received): the message's id.
+  std::string send();
 
  private:
   Books& b_;
   std::string cui_ = "RO16341004", name_ = "Furnizor SRL", number_, date_ = "2026-03-05", due_, currency_ = "RON", rate_;
   std::string company_, buyer_cui_, buyer_name_;  // the buyer when it is another company
   std::vector<Line> lines_;
-  bool credit_ = false, no_lines_ = false, no_net_ = false, totals_only_ = false;
+  bool credit_ = false, no_lines_ = false, no_net_ = false, totals_only_ = false, no_breakdown_ = false;
   std::optional<std::string> payable_;
 };
 
