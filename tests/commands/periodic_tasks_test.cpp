@@ -6,12 +6,14 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include "background/maintenance_store.h"
 #include "background/supervisor.h"
 #include "platform/fakes.h"
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 
 using namespace tavorin;
 using fixture::exec;
@@ -27,66 +29,92 @@ std::int64_t run_task(TestApp& t, const std::string& name) {
   return task->pass(t.app());
 }
 
-void insert_company(TestApp& t, const std::string& id, const std::string& name) {
-  exec(t, "INSERT INTO companies (id, cui, legal_name, address, city, county) VALUES ('" + id + "', 'RO" + id +
-              "', '" + name + "', 'Str. 1', 'Cluj-Napoca', 'CJ')");
+// A contract saved by create_contract (and moved to `status` by
+// set_contract_status): its id.
+std::string make_contract(books::Books& b, const std::string& company, const Json& number, const std::string& title,
+                          const std::string& end_date, int notice_days, const std::string& status = "active") {
+  const std::string id = b.ok("create_contract", {{"args",
+                                                   {{"companyId", company},
+                                                    {"number", number},
+                                                    {"title", title},
+                                                    {"startDate", "2026-01-01"},
+                                                    {"endDate", end_date},
+                                                    {"renewalNoticeDays", notice_days}}}})["id"];
+  if (status != "active") b.ok("set_contract_status", {{"id", id}, {"companyId", company}, {"status", status}});
+  return id;
 }
 
-void insert_contract(TestApp& t, const std::string& id, const std::string& company, const std::string& number_sql,
-                     const std::string& title, const std::string& end_date, int notice_days,
-                     const std::string& status = "active") {
+// A contract as an earlier version stored it, before the dates and the notice
+// were checked (a date in short form, a negative notice).
+void insert_old_contract(TestApp& t, const std::string& id, const std::string& company, const std::string& end_date,
+                         int notice_days) {
   exec(t,
        "INSERT INTO contracts (id, company_id, number, title, start_date, end_date, status, renewal_notice_days, "
        "created_at, updated_at) VALUES ('" +
-           id + "', '" + company + "', " + number_sql + ", '" + title + "', '2026-01-01', '" + end_date + "', '" +
-           status + "', " + std::to_string(notice_days) + ", 0, 0)");
+           id + "', '" + company + "', 'C-1', 'Mentenanță', '2026-01-01', '" + end_date + "', 'active', " +
+           std::to_string(notice_days) + ", 0, 0)");
+}
+
+std::string notice_of(TestApp& t, const std::string& contract) {
+  return q_text(t, "SELECT title || ' | ' || body FROM notifications WHERE data = '" + contract + "'");
 }
 
 }  // namespace
 
 // Local today is 2026-12-15 throughout.
 TEST(ContractExpiry, TheWindowOfEachContractDecides) {
-  TestApp t;
-  insert_company(t, "c1", "Alfa SRL");
-  insert_company(t, "c2", "Beta SRL");
+  books::Books b;
+  TestApp& t = b.t;
+  const std::string other = b.company({.cui = "9999999994", .name = "Beta SRL"});
   struct Case {
-    const char* id;
-    const char* company;
+    const char* label;
+    bool other_company;
     const char* end;
     int notice;
     const char* status;
     bool announced;
+    bool old = false;  // stored by an earlier version: no command saves it
   };
   const Case cases[] = {
-      {"k-today", "c1", "2026-12-15", 30, "active", true},
-      {"k-30", "c2", "2027-01-14", 30, "active", true},
-      {"k-31", "c1", "2027-01-15", 30, "active", false},
-      {"k-yesterday", "c1", "2026-12-14", 30, "active", false},
-      {"k-short-form", "c1", "2026-12-5", 30, "active", false},
-      {"k-terminated", "c1", "2026-12-20", 30, "terminated", false},
-      {"k-negative", "c1", "2026-12-15", -1, "active", false},
-      {"k-zero-days", "c2", "2026-12-15", 0, "active", true},
+      {"k-today", false, "2026-12-15", 30, "active", true},
+      {"k-30", true, "2027-01-14", 30, "active", true},
+      {"k-31", false, "2027-01-15", 30, "active", false},
+      {"k-yesterday", false, "2026-12-14", 30, "active", false},
+      {"k-short-form", false, "2026-12-5", 30, "active", false, true},
+      {"k-terminated", false, "2026-12-20", 30, "terminated", false},
+      {"k-negative", false, "2026-12-15", -1, "active", false, true},
+      {"k-zero-days", true, "2026-12-15", 0, "active", true},
   };
-  for (const auto& c : cases) insert_contract(t, c.id, c.company, "'C-1'", "Mentenanță", c.end, c.notice, c.status);
+  std::map<std::string, std::string> ids;
+  for (const auto& c : cases) {
+    const std::string company = c.other_company ? other : b.co;
+    if (c.old) {
+      insert_old_contract(t, c.label, company, c.end, c.notice);
+      ids[c.label] = c.label;
+    } else {
+      ids[c.label] = make_contract(b, company, "C-1", "Mentenanță", c.end, c.notice, c.status);
+    }
+  }
   EXPECT_EQ(run_task(t, "check_contract_expiry"), 3);
   for (const auto& c : cases)
-    EXPECT_EQ(q_int(t, std::string("SELECT COUNT(*) FROM notifications WHERE notification_type = 'contract_expiry' "
-                                   "AND data = '") + c.id + "'"),
+    EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM notifications WHERE notification_type = 'contract_expiry' AND data = '" +
+                           ids[c.label] + "'"),
               c.announced ? 1 : 0)
-        << c.id;
-  EXPECT_EQ(q_text(t, "SELECT title || ' | ' || body FROM notifications WHERE data = 'k-30'"),
+        << c.label;
+  EXPECT_EQ(notice_of(t, ids["k-30"]),
             "Contract C-1 expiră în 30 zile | Contractul „Mentenanță” expiră pe 2027-01-14 (în 30 zile). Verificați "
             "dacă este necesară reînnoirea.");
-  EXPECT_EQ(q_text(t, "SELECT title FROM notifications WHERE data = 'k-today'"), "Contract C-1 expiră în 0 zile");
+  EXPECT_EQ(q_text(t, "SELECT title FROM notifications WHERE data = '" + ids["k-today"] + "'"),
+            "Contract C-1 expiră în 0 zile");
 }
 
 TEST(ContractExpiry, AReadReminderIsReplacedAndAnUnreadOneIsNotRepeated) {
-  TestApp t;
-  insert_company(t, "c1", "Alfa SRL");
-  insert_contract(t, "k1", "c1", "NULL", "Chirie birou", "2026-12-25", 30);
+  books::Books b;
+  TestApp& t = b.t;
+  const std::string k1 = make_contract(b, b.co, nullptr, "Chirie birou", "2026-12-25", 30);
   EXPECT_EQ(run_task(t, "check_contract_expiry"), 1);
   // The contract without a number is named by its title, in the title and the body.
-  EXPECT_EQ(q_text(t, "SELECT title || ' | ' || body FROM notifications WHERE data = 'k1'"),
+  EXPECT_EQ(notice_of(t, k1),
             "Contract Chirie birou expiră în 10 zile | Contractul „Chirie birou” expiră pe 2026-12-25 (în 10 zile). "
             "Verificați dacă este necesară reînnoirea.");
 
@@ -96,7 +124,8 @@ TEST(ContractExpiry, AReadReminderIsReplacedAndAnUnreadOneIsNotRepeated) {
 
   // Once read, the next day's pass announces it again (9 days now): the read
   // row gives its place, as the data of a notification is unique.
-  exec(t, "UPDATE notifications SET is_read = 1, read_at = 1");
+  t.sign_in("admin");
+  b.ok("mark_all_notifications_read", Json::object());
   t.advance(std::chrono::hours(24));
   EXPECT_EQ(run_task(t, "check_contract_expiry"), 1);
   EXPECT_EQ(q_text(t, "SELECT title || ' | ' || is_read FROM notifications"), "Contract Chirie birou expiră în 8 zile | 0");
@@ -176,46 +205,59 @@ TEST(AuditCleanup, ALongLogMovesInBatchesThatEachCommitWhole) {
 }
 
 TEST(ArchiveCheck, CountsTheRecordedFilesThatAreGone) {
-  TestApp t;
+  books::Books b;
+  TestApp& t = b.t;
   auto notifier = std::make_shared<platform::RecordingNotifier>();
   t.app().set_notifier(notifier);
-  insert_company(t, "c1", "Alfa SRL");
-  insert_company(t, "c2", "Inactivă SRL");
-  exec(t, "UPDATE companies SET is_active = 0 WHERE id = 'c2'");
-  exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name) VALUES ('p1', 'c1', 'CUSTOMER', 'Client')");
-  exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name) VALUES ('p2', 'c2', 'CUSTOMER', 'Client')");
-  const auto dir = t.dir() / "xml";
-  std::filesystem::create_directories(dir / "a-folder");
-  for (auto name : {"kept.xml", "gone-1.xml", "gone-2.xml"}) std::ofstream(dir / name) << "<Invoice/>";
-
-  auto add_invoice = [&](const std::string& id, const std::string& company, const std::string& contact,
-                         const std::string& path_sql) {
-    exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
-            "subtotal_amount, vat_amount, total_amount, xml_path) VALUES ('" +
-                id + "', '" + company + "', '" + contact + "', 'FV', " + id.substr(1) +
-                ", 'FV-" + id + "', '2026-12-01', '2026-12-31', '1', '0', '1', " + path_sql + ")");
+  // The check's own notices (the validations show theirs too).
+  auto shown = [&] {
+    std::vector<platform::RecordingNotifier::Shown> out;
+    for (const auto& n : notifier->shown())
+      if (n.title == "Verificare arhivă") out.push_back(n);
+    return out;
   };
-  add_invoice("i1", "c1", "p1", "'" + (dir / "kept.xml").string() + "'");
-  add_invoice("i2", "c1", "p1", "'" + (dir / "gone-1.xml").string() + "'");
-  add_invoice("i3", "c2", "p2", "'" + (dir / "gone-2.xml").string() + "'");
-  add_invoice("i4", "c1", "p1", "'" + (dir / "a-folder").string() + "'");
-  add_invoice("i5", "c1", "p1", "NULL");
+  // Invoices validated by the fake ANAF, each with its XML in the archive;
+  // one of a company removed since, one still a draft (no file yet).
+  const std::string other = b.company({.cui = "9999999994", .name = "Inactivă SRL"});
+  auto path_of = [&](const std::string& id) { return q_text(t, "SELECT xml_path FROM invoices WHERE id = '" + id + "'"); };
+  const std::string kept = b.invoice().make(), gone1 = b.invoice().make();
+  const std::string elsewhere_client = [&] {
+    return b.ok("create_contact", {{"input",
+                                    {{"companyId", other},
+                                     {"contactType", "CUSTOMER"},
+                                     {"legalName", "Client"},
+                                     {"cui", "RO18547290"},
+                                     {"country", "RO"},
+                                     {"address", "Bd. Independenței 12"},
+                                     {"city", "Iași"},
+                                     {"county", "Iași"}}}})["id"]
+        .get<std::string>();
+  }();
+  const std::string gone2 = b.invoice().of(other, elsewhere_client).make();
+  b.invoice().draft();
+  b.ok("delete_company", {{"id", other}});
+  for (const auto& id : {kept, gone1, gone2}) ASSERT_TRUE(std::filesystem::exists(path_of(id))) << id;
 
   // All present: no notice.
   EXPECT_EQ(run_task(t, "archive_check"), 0);
-  EXPECT_TRUE(notifier->shown().empty());
+  EXPECT_TRUE(shown().empty());
 
-  std::filesystem::remove(dir / "gone-1.xml");
-  std::filesystem::remove(dir / "gone-2.xml");
+  std::filesystem::remove(path_of(gone1));
+  std::filesystem::remove(path_of(gone2));
   EXPECT_EQ(run_task(t, "archive_check"), 2);
-  // An empty path counts as missing too.
-  add_invoice("i6", "c1", "p1", "''");
+  // A path that names a folder is there; an empty path counts as missing.
+  // Both are paths an earlier version recorded, no command writes them.
+  const auto dir = t.dir() / "a-folder";
+  std::filesystem::create_directories(dir);
+  exec(t, "UPDATE invoices SET xml_path = '" + dir.string() + "' WHERE id = '" + b.invoice().make() + "'");
+  EXPECT_EQ(run_task(t, "archive_check"), 2);
+  exec(t, "UPDATE invoices SET xml_path = '' WHERE id = '" + b.invoice().make() + "'");
   EXPECT_EQ(run_task(t, "archive_check"), 3);
-  const auto shown = notifier->shown();
-  ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[0].title, "Verificare arhivă");
-  EXPECT_EQ(shown[0].body, "2 fișiere XML lipsesc din arhivă.");
-  EXPECT_EQ(shown[1].body, "3 fișiere XML lipsesc din arhivă.");
+  const auto notices = shown();
+  ASSERT_EQ(notices.size(), 3u);
+  EXPECT_EQ(notices[0].body, "2 fișiere XML lipsesc din arhivă.");
+  EXPECT_EQ(notices[1].body, "2 fișiere XML lipsesc din arhivă.");
+  EXPECT_EQ(notices[2].body, "3 fișiere XML lipsesc din arhivă.");
 }
 
 namespace {
@@ -237,8 +279,8 @@ TEST(PeriodicSchedules, CleanUpAtOnceThenWeeklyAndRemindersAtTenPastNine) {
   TestApp t;
   exec(t, "DELETE FROM audit_log");
   insert_audit(t, "old-1", kCutoff - 10);
-  insert_company(t, "c1", "Alfa SRL");
-  insert_contract(t, "k1", "c1", "'C-9'", "Chirie", "2026-12-20", 30);
+  books::Books b(t);
+  make_contract(b, b.co, "C-9", "Chirie", "2026-12-20", 30);
   auto archived = [&] { return q_int(t, "SELECT COUNT(*) FROM audit_archive"); };
   auto reminders = [&] { return q_int(t, "SELECT COUNT(*) FROM notifications WHERE notification_type = 'contract_expiry'"); };
 
