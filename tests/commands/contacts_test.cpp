@@ -10,6 +10,7 @@
 
 #include "db/sqlite.h"
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 #include "support/fiscal_code.h"
 #include "support/migration_harness.h"
 
@@ -364,44 +365,68 @@ TEST(ContactKeyMigration, ExistingDuplicatesKeepTheOldestKeyed) {
               "('y', 'co2', 'CUSTOMER', 'DE123', 'DE123', 'Y')");
 }
 
+// One line of a quote or an order.
+Json doc_line() {
+  return {{"name", "Produs"}, {"quantity", 1}, {"unitPrice", 10}, {"vatRate", 21}, {"vatCategory", "S"}};
+}
+
 TEST(Contacts, DeleteRefusesWhileDocumentsPointToThePartner) {
-  Partners p;
-  auto id = p.add({});
-  exec(p.t, "INSERT INTO quotes (id, company_id, contact_id, number, issue_date, subtotal_amount, vat_amount, "
-            "total_amount) VALUES ('q1', '" + p.co + "', '" + id + "', 1, '2026-01-01', '1', '0', '1'), "
-            "('q2', '" + p.co + "', '" + id + "', 2, '2026-01-01', '1', '0', '1')");
-  exec(p.t, "INSERT INTO orders (id, company_id, contact_id, number, order_date, subtotal_amount, vat_amount, "
-            "total_amount) VALUES ('o1', '" + p.co + "', '" + id + "', 1, '2026-01-01', '1', '0', '1')");
-  EXPECT_EQ(p.err(p.t.call("delete_contact", {{"id", id}, {"companyId", p.co}})),
-            validation("Partenerul este referențiat de 2 ofertă/oferte, 1 comandă/comenzi — ștergeți sau "
-                       "reasignați-le mai întâi."));
-  exec(p.t, "DELETE FROM quotes; DELETE FROM orders");
+  books::Books b;
+  const std::string other = b.company({.cui = "9999999994", .name = "Alta SRL"});
+  const std::string id = b.customer();
+  std::vector<std::string> quotes, orders;
+  for (int i = 0; i < 2; ++i)
+    quotes.push_back(b.ok("create_quote", {{"args",
+                                            {{"companyId", b.co},
+                                             {"contactId", id},
+                                             {"issueDate", "2026-01-01"},
+                                             {"lines", Json::array({doc_line()})}}}})["id"]);
+  orders.push_back(b.ok("create_order", {{"args",
+                                          {{"companyId", b.co},
+                                           {"contactId", id},
+                                           {"orderDate", "2026-01-01"},
+                                           {"lines", Json::array({doc_line()})}}}})["id"]);
+  auto del = [&](const std::string& company) {
+    auto r = b.t.call("delete_contact", {{"id", id}, {"companyId", company}});
+    return r.ok ? "ok" : compact(r.value);
+  };
+  EXPECT_EQ(del(b.co), validation("Partenerul este referențiat de 2 ofertă/oferte, 1 comandă/comenzi — ștergeți sau "
+                                  "reasignați-le mai întâi."));
+  for (const auto& q : quotes) b.ok("delete_quote", {{"id", q}, {"companyId", b.co}});
+  for (const auto& o : orders) b.ok("delete_order", {{"id", o}, {"companyId", b.co}});
   // A cash receipt alone blocks the deletion with its own label, not a database fault.
-  exec(p.t, "INSERT INTO receipts (id, company_id, number, contact_id, amount, issue_date) VALUES ('r1', '" + p.co +
-                "', 1, '" + id + "', '10', '2026-01-01')");
-  EXPECT_EQ(p.err(p.t.call("delete_contact", {{"id", id}, {"companyId", p.co}})),
-            validation("Partenerul este referențiat de 1 chitanță(e) — ștergeți sau reasignați-le mai întâi."));
-  exec(p.t, "DELETE FROM receipts");
-  EXPECT_EQ(p.err(p.t.call("delete_contact", {{"id", id}, {"companyId", p.other}})), kNotFound);
-  auto r = p.t.call("delete_contact", {{"id", id}, {"companyId", p.co}});
+  const std::string receipt = b.ok("create_receipt", {{"companyId", b.co},
+                                                      {"input", {{"contactId", id}, {"amount", "10"}, {"issueDate", "2026-01-01"}}}})["id"];
+  EXPECT_EQ(del(b.co), validation("Partenerul este referențiat de 1 chitanță(e) — ștergeți sau reasignați-le mai întâi."));
+  b.ok("delete_receipt", {{"id", receipt}, {"companyId", b.co}});
+  EXPECT_EQ(del(other), kNotFound);
+  auto r = b.t.call("delete_contact", {{"id", id}, {"companyId", b.co}});
   ASSERT_TRUE(r.ok) << compact(r.value);
   EXPECT_TRUE(r.value.is_null());
-  EXPECT_EQ(q_int(p.t, "SELECT COUNT(*) FROM contacts WHERE id = '" + id + "'"), 0);
-  EXPECT_EQ(p.err(p.t.call("delete_contact", {{"id", id}, {"companyId", p.co}})), kNotFound);
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM contacts WHERE id = '" + id + "'"), 0);
+  EXPECT_EQ(del(b.co), kNotFound);
 }
 
 TEST(Contacts, DeleteCountsDeliveryNotesAndRecurringTemplates) {
-  Partners p;
-  auto id = p.add({});
-  exec(p.t, "INSERT INTO avize (id, company_id, contact_id, series, number, full_number, aviz_date, created_at, "
-            "updated_at) VALUES ('a1', '" + p.co + "', '" + id + "', 'AV', 1, 'AV1', '2026-01-01', 0, 0)");
-  exec(p.t, "INSERT INTO recurring_invoices (id, company_id, template_name, client_id, frequency, next_issue_date, "
-            "series, lines_json) VALUES ('t1', '" + p.co + "', 'Lunar', '" + id + "', 'monthly', '2026-02-01', "
-            "'FACT', '[]')");
-  EXPECT_EQ(p.err(p.t.call("delete_contact", {{"id", id}, {"companyId", p.co}})),
+  books::Books b;
+  const std::string id = b.customer();
+  b.aviz().to(id).line(b.product().make(), "1", "10.00").draft();
+  b.ok("create_recurring_invoice", {{"args",
+                                     {{"companyId", b.co},
+                                      {"clientId", id},
+                                      {"templateName", "Lunar"},
+                                      {"frequency", "monthly"},
+                                      {"nextIssueDate", "2026-02-01"},
+                                      {"dayOfMonth", 1},
+                                      {"autoSubmitAnaf", false},
+                                      {"series", "FACT"},
+                                      {"linesJson", "[]"},
+                                      {"notes", nullptr}}}});
+  auto r = b.t.call("delete_contact", {{"id", id}, {"companyId", b.co}});
+  EXPECT_EQ(r.ok ? "ok" : compact(r.value),
             validation("Partenerul este referențiat de 1 aviz(e) de însoțire, 1 șablon(oane) de factură "
                        "recurentă — ștergeți sau reasignați-le mai întâi."));
-  EXPECT_EQ(q_int(p.t, "SELECT COUNT(*) FROM contacts WHERE id = '" + id + "'"), 1);
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM contacts WHERE id = '" + id + "'"), 1);
 }
 
 TEST(Contacts, ViewerMayReadButNotWrite) {
