@@ -1,6 +1,7 @@
-// The D406 files of one company that has something in every section
-// (ledger, partners, products, stock documents, invoices both ways,
-// payments, assets and their stored transactions): monthly, quarterly and
+// The D406 files of one company that has something in every section, made
+// through the commands and the SPV inbox (ledger, partners, products, a
+// reception note and a stock movement, invoices both ways, a payment, assets
+// and their depreciation, and a stored asset transaction): monthly, quarterly and
 // annual, checked here for the agreements a reader of the file relies on (every
 // partner id has its record, every sales tax code is in the tax table, every
 // asset transaction names a listed asset, the totals are the sums of the
@@ -18,6 +19,8 @@
 #include <set>
 
 #include "support/app_fixture.h"
+#include "support/books/books.h"
+#include "support/books/declarations.h"
 #include "support/decimal.h"
 
 using namespace tavorin;
@@ -29,66 +32,45 @@ namespace {
 
 std::string q(const std::string& v) { return "'" + v + "'"; }
 
-struct Company {
-  TestApp t;
-  std::string co;
-  Company() {
-    t.sign_in("admin");
-    co = t.add_company("RO12345674", "Fixtura & Co SRL");
-    exec(t, "UPDATE companies SET legal_rep_last_name = 'Pop', legal_rep_first_name = 'Ana', legal_rep_function = "
-            "'Administrator', iban = 'RO49AAAA1B31007593840000' WHERE id = " + q(co));
-    exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name, cui, city, county, country) VALUES "
-            "('k-c', " + q(co) + ", 'CUSTOMER', 'Client SRL', 'RO18547290', 'Cluj', 'CJ', 'RO'), "
-            "('k-s', " + q(co) + ", 'SUPPLIER', 'Furnizor SRL', 'RO14399840', 'Iasi', 'IS', 'RO'), "
-            "('k-f', " + q(co) + ", 'CUSTOMER', 'Kunde GmbH', 'DE811234567', 'Berlin', '', 'DE')");
-    exec(t, "INSERT INTO products (id, company_id, name, unit, code) VALUES ('p-1', " + q(co) +
-                ", 'Surub', 'buc', 'SUR-1'), ('p-2', " + q(co) + ", 'Cablu', 'm', 'CAB-1')");
-    int n = 0;
-    auto invoice = [&](const std::string& contact, const std::string& date, const std::string& currency,
-                       const std::string& rate, const std::string& net, const std::string& vat, const char* cat,
-                       const char* pct) {
-      const std::string id = "inv-" + std::to_string(++n);
-      const auto total = (Decimal::parse_or_zero(net) + Decimal::parse_or_zero(vat)).to_string();
-      exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
-              "currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status) VALUES (" + q(id) + ", " +
-                  q(co) + ", " + q(contact) + ", 'FACT', " + std::to_string(n) + ", 'x', " + q(date) + ", " + q(date) +
-                  ", " + q(currency) + ", " + rate + ", " + q(net) + ", " + q(vat) + ", " + q(total) + ", 'VALIDATED')");
-      exec(t, "INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, "
-              "vat_category, subtotal_amount, vat_amount, total_amount) VALUES (" + q(id + "-1") + ", " +
-                  q(id) + ", 1, 'Surub', '2', 'buc', '1', " + q(pct) + ", " + q(cat) + ", " + q(net) + ", " + q(vat) +
-                  ", " + q(total) + ")");
-      return id;
-    };
-    const auto i1 = invoice("k-c", "2025-04-05", "RON", "NULL", "100.00", "19.00", "S", "19");
-    invoice("k-c", "2025-05-06", "RON", "NULL", "50.00", "4.50", "S", "9");
-    invoice("k-f", "2025-06-07", "EUR", "4.9771", "100.00", "0.00", "K", "0");
-    exec(t, "INSERT INTO payments (id, invoice_id, company_id, amount, currency, paid_at, method, reference) VALUES "
-            "('pay-1', " + q(i1) + ", " + q(co) + ", '119.00', 'RON', '2025-04-20', 'transfer', 'OP-1')");
-    exec(t, "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, "
-            "total_amount, currency, issue_date, xml_path, net_amount, vat_amount, status) VALUES "
-            "('ri-1', " + q(co) + ", 'dl-1', 'RO14399840', 'Furnizor SRL', 'FF', '12', '119.00', 'RON', '2025-04-08', "
-            "'x', '100.00', '19.00', 'APPROVED'), ('ri-2', " + q(co) + ", 'dl-2', 'RO40000001', 'Altul SRL', 'AA', "
-            "'3', '60.50', 'RON', '2025-05-09', 'x', '50.00', '10.50', 'APPROVED')");
-    exec(t, "INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_category, vat_rate, base_amount, "
-            "vat_amount) VALUES ('rv-1', 'ri-1', 'S', '19', '100.00', '19.00'), ('rv-2', 'ri-2', 'S', '21', "
-            "'50.00', '10.50')");
-    exec(t, "INSERT INTO stock_ledger (id, company_id, product_id, entry_date, seq, direction, qty, unit_cost, value, "
-            "doc_type, doc_ref) VALUES ('s1', " + q(co) + ", 'p-1', '2025-04-08', 0, 'IN', '10.000000', '1.00', "
-            "'10.00', 'NIR', 'nir-1'), ('s2', " + q(co) + ", 'p-2', '2025-04-08', 1, 'IN', '5.000000', '2.00', "
-            "'10.00', 'NIR', 'nir-1')");
-    exec(t, "INSERT INTO stock_movements (id, company_id, movement_ref, movement_date, posting_date) VALUES "
-            "('m-1', " + q(co) + ", 'MAN-1', '2025-05-09', '2025-05-10')");
-    exec(t, "INSERT INTO stock_movement_lines (id, movement_id, product_code, quantity, book_value) VALUES "
-            "('ml-1', 'm-1', 'SUR-1', '4', '4.00')");
-    exec(t, "INSERT INTO fixed_assets (id, company_id, asset_code, description, date_of_acquisition, start_up_date, "
-            "acquisition_cost, life_months, supplier_id, supplier_name) VALUES ('fa-1', " + q(co) + ", 'MF-001', "
-            "'Strung', '2023-12-15', '2023-12-15', '12000.00', 60, '0014399840', 'Furnizor SRL'), ('fa-2', " + q(co) +
-            ", 'MF-002', 'Laptop', '2025-03-10', '2025-03-10', '6000.00', 36, '0', '')");
-    exec(t, "INSERT INTO asset_depreciation (id, company_id, asset_id, period, amount, accumulated, book_value, "
-            "expense_acct, amort_acct) VALUES ('d-1', " + q(co) + ", 'fa-2', '2025-04', '166.67', '166.67', "
-            "'5833.33', '6811', '2814')");
+// A company with something in every section, made through the commands and
+// the SPV inbox; only the asset transaction is written as stored, as no
+// command records one.
+struct Company : books::Books {
+  static books::CompanyOptions fixtura() {
+    books::CompanyOptions o;
+    o.cui = "RO12345674";
+    o.name = "Fixtura & Co SRL";
+    o.rep_last = "Pop";
+    o.rep_first = "Ana";
+    return o;
+  }
+  Company() : books::Books(fixtura()) {
+    const std::string client = customer();
+    const std::string kunde = books::eu_customer(*this);
+    partner().supplier().name("Furnizor SRL").cui("RO14399840").address("Str. Lungă 3", "Iași", "Iași").make();
+    const std::string surub = product().name("Surub").code("SUR-1").make();
+    const std::string cablu = product().name("Cablu").code("CAB-1").make();
+    const std::string i1 = invoice().to(client).line("Surub", "100.00", "19").date("2025-04-05").make();
+    invoice().to(client).line("Surub", "50.00", "9").date("2025-05-06").make();
+    invoice().to(kunde).line("Surub", "100.00", "0", "K").currency("EUR", "4.9771").date("2025-06-07").make();
+    payment(i1, "119.00").bank().date("2025-04-20").reference("OP-1").make();
+    received().from("RO14399840", "Furnizor SRL").number("FF-12").line("Materiale", "100.00", "19")
+        .date("2025-04-08").make();
+    received().from("RO16341004", "Altul SRL").number("AA-3").line("Servicii", "50.00", "19").date("2025-05-09").make();
+    nir().supplier("Furnizor SRL", "RO14399840").line(surub, "10", "1.00").line(cablu, "5", "2.00")
+        .date("2025-04-08").make();
+    ok("create_stock_movement",
+       {{"companyId", co},
+        {"input",
+         {{"movementRef", "MAN-1"}, {"movementDate", "2025-05-09"}, {"postingDate", "2025-05-10"},
+          {"movementType", "10"},
+          {"lines", {{{"productCode", "SUR-1"}, {"quantity", "4"}, {"bookValue", "4.00"}, {"movementSubtype", "10"}}}}}}});
+    const std::string strung =
+        fixed_asset().code("MF-001").name("Strung").cost("12000.00").date("2023-12-15").months(60).make();
+    fixed_asset().code("MF-002").name("Laptop").cost("6000.00").date("2025-03-10").months(36).make();
+    ok("run_depreciation", {{"companyId", co}, {"periodFrom", "2025-04-01"}, {"periodTo", "2025-04-30"}});
     exec(t, "INSERT INTO asset_transactions (id, company_id, asset_id, transaction_code, transaction_type, "
-            "transaction_date, description) VALUES ('at-1', " + q(co) + ", 'fa-1', 'REP-1', 'transfer', "
+            "transaction_date, description) VALUES ('at-1', " + q(co) + ", " + q(strung) + ", 'REP-1', 'transfer', "
             "'2025-07-01', 'Mutare')");
   }
   std::string file(int year, Json month, Json quarter) {
