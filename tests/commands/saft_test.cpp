@@ -451,11 +451,11 @@ TEST(SaftExport, QuarterRegeneratesItsUnlockedMonthsAndLocksAllThreeWhenFiled) {
 TEST(SaftExport, AnnualFileRegeneratesNothingAndCarriesTheAssetRegister) {
   Books b;
   b.sale("2024-05-05", "100.00").make();
-  exec(b.t, "INSERT INTO fixed_assets (id, company_id, asset_code, description, date_of_acquisition, start_up_date, "
-            "acquisition_cost, life_months) VALUES ('fa-1', " + q(b.co) + ", 'MF-001', 'Strung', '2023-12-15', "
-            "'2023-12-15', '12000.00', 60)");
+  const std::string strung =
+      b.fixed_asset().code("MF-001").name("Strung").cost("12000.00").date("2023-12-15").months(60).make();
+  // A sale as an earlier version stored it: no command records an asset transaction.
   exec(b.t, "INSERT INTO asset_transactions (id, company_id, asset_id, transaction_code, transaction_type, "
-            "transaction_date) VALUES ('at-1', " + q(b.co) + ", 'fa-1', 'T-1', 'vânzare', '2024-05-31T10:00')");
+            "transaction_date) VALUES ('at-1', " + q(b.co) + ", " + q(strung) + ", 'T-1', 'vânzare', '2024-05-31T10:00')");
   const std::string x = b.xml(2024);
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM gl_journal WHERE company_id = " + q(b.co)), 0);
   const std::string a = section(x, "Assets");
