@@ -62,6 +62,13 @@ struct SaftPurchaseRow {
 void for_each_saft_purchase_row(db::Connection& c, std::string_view company_id, std::string_view from,
                                 std::string_view to, const std::function<void(const SaftPurchaseRow&)>& f);
 
+// The period's issued invoices (by issue date) and received invoices (by the
+// day they are booked) as one short text, cheap to read again: per status,
+// how many and the highest row. An invoice added, removed or changing status
+// in [from, to] gives another text; a partner or product saved does not.
+std::string saft_documents_mark(db::Connection& c, std::string_view company_id, std::string_view from,
+                                std::string_view to);
+
 // What a payment of an issued invoice needs of it: its currency ("RON" when
 // NULL) and rate, and its client's id and fiscal code ("" without).
 struct SaftInvoiceParty {

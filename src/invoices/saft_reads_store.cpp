@@ -117,6 +117,20 @@ void for_each_saft_purchase_row(db::Connection& c, std::string_view company_id, 
   }
 }
 
+std::string saft_documents_mark(db::Connection& c, std::string_view company_id, std::string_view from,
+                                std::string_view to) {
+  auto st = c.cached(
+      "SELECT k FROM (SELECT 'I:' || COALESCE(status, '') || ':' || COUNT(*) || ':' || MAX(rowid) AS k FROM invoices "
+      "WHERE company_id = ?1 AND issue_date >= ?2 AND issue_date <= ?3 GROUP BY status UNION ALL "
+      "SELECT 'R:' || COALESCE(status, '') || ':' || COUNT(*) || ':' || MAX(rowid) FROM received_invoices "
+      "WHERE company_id = ?1 AND COALESCE(booked_on, issue_date) >= ?2 AND COALESCE(booked_on, issue_date) <= ?3 "
+      "GROUP BY status) ORDER BY k");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  std::string out;
+  while (st.step()) out += st.get_text(0) + ";";
+  return out;
+}
+
 std::optional<SaftInvoiceParty> saft_invoice_party(db::Connection& c, std::string_view invoice_id) {
   auto st = c.cached(
       "SELECT COALESCE(i.currency, 'RON'), i.exchange_rate, COALESCE(k.id, ''), COALESCE(k.cui, '') FROM invoices i "

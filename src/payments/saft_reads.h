@@ -23,5 +23,10 @@ struct SaftPaymentRow {
 // paid_at and id.
 void for_each_saft_payment(db::Connection& c, std::string_view company_id, std::string_view from,
                            std::string_view to, const std::function<void(const SaftPaymentRow&)>& f);
+// Those payments as one short text, cheap to read again: how many, the
+// highest row and the sum of their amounts as stored. A payment added,
+// removed or changed in [from, to] gives another text.
+std::string saft_payments_mark(db::Connection& c, std::string_view company_id, std::string_view from,
+                               std::string_view to);
 
 }  // namespace tavorin::payments

@@ -31,4 +31,14 @@ void for_each_saft_payment(db::Connection& c, std::string_view company_id, std::
   }
 }
 
+std::string saft_payments_mark(db::Connection& c, std::string_view company_id, std::string_view from,
+                               std::string_view to) {
+  auto st = c.cached(
+      "SELECT COUNT(*) || ':' || COALESCE(MAX(rowid), 0) || ':' || TOTAL(CAST(amount AS REAL)) FROM payments "
+      "WHERE company_id = ?1 AND paid_at >= ?2 AND paid_at <= ?3");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  if (!st.step()) return {};
+  return st.get_text(0);
+}
+
 }  // namespace tavorin::payments

@@ -253,3 +253,35 @@ TEST(ShortWrites, TheImportsCommitReadsItsBatchWithoutTheWriteLock) {
   EXPECT_EQ(r.value["invoices"]["created"], 1500) << compact(r.value);
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM invoices WHERE company_id = '" + b.co + "'"), 1500);
 }
+
+// A document of the period that changes while the file streams (an invoice
+// validated, a payment made) has no journal yet, as the month's generation
+// books it: the filing must not lock the month on a file that lacks it.
+TEST(ShortWrites, ADocumentOfThePeriodChangedWhileTheFileStreamsRefusesTheFiling) {
+  Export e;
+  const std::string paid = e.invoice().line("P", "10.00", "21").date("2026-03-11").marked();
+  const std::vector<std::pair<const char*, std::function<void()>>> meanwhile = {
+      {"an invoice validated", [&] { e.invoice().line("N", "70.00", "21").date("2026-03-20").marked(); }},
+      {"a payment made", [&] { e.payment(paid, "12.10").date("2026-03-21").make(); }},
+  };
+  for (const auto& [what, change] : meanwhile) {
+    SCOPED_TRACE(what);
+    test_hooks::arm("saft.export.streaming");
+    cmd::Reply reply;
+    const fs::path dest = e.out / "changed.xml";
+    std::thread w([&] { reply = e.export_to(dest); });
+    ASSERT_TRUE(test_hooks::wait_reached("saft.export.streaming", std::chrono::seconds(30)));
+    change();
+    test_hooks::release("saft.export.streaming");
+    w.join();
+    EXPECT_FALSE(reply.ok && reply.value["written"] == true) << compact(reply.value);
+    EXPECT_NE(compact(reply.value).find("Datele perioadei s-au modificat după validare"), std::string::npos)
+        << compact(reply.value);
+    EXPECT_FALSE(fs::exists(dest));
+    EXPECT_EQ(q_int(e.t, "SELECT COUNT(*) FROM period_locks WHERE period = '2026-03'"), 0);
+  }
+  // Taken again, the export files the month with both.
+  const auto again = e.export_to(e.out / "again.xml");
+  ASSERT_TRUE(again.ok) << compact(again.value);
+  EXPECT_EQ(again.value["written"], true);
+}

@@ -11,6 +11,7 @@
 #include "declarations/saft/saft_document.h"
 #include "declarations/saft/saft_params.h"
 #include "invoices/saft_reads.h"
+#include "payments/saft_reads.h"
 #include "ledger/fx_vat.h"
 #include "ledger/gl_generation.h"
 #include "ledger/posting.h"
@@ -40,12 +41,16 @@ class FileSink : public saft::Sink {
 
 // What the file rests on, cheap to read again at the filing: the count of
 // writes to the company's journals of every month up to the period's last
-// (the period's entries and every opening balance). The file is streamed
-// from one snapshot, so it is always one moment of the books; the filing
-// refuses it only when a journal it rests on changed since that moment,
-// never for a partner or a product saved meanwhile.
-std::string journals_fingerprint(db::Connection& c, const saft::SaftRequest& r) {
-  return ledger::journal_changes(c, r.company.id, "0000-00", r.last.substr(0, 7));
+// (the period's entries and every opening balance), and the period's
+// invoices and payments, which have no journal until the month's generation
+// books them. The file is streamed from one snapshot, so it is always one
+// moment of the books; the filing refuses it only when what it rests on
+// changed since that moment (it would lock a month on a file without that
+// document), never for a partner or a product saved meanwhile.
+std::string period_fingerprint(db::Connection& c, const saft::SaftRequest& r) {
+  return ledger::journal_changes(c, r.company.id, "0000-00", r.last.substr(0, 7)) + "|" +
+         invoicing::saft_documents_mark(c, r.company.id, r.first, r.last) + "|" +
+         payments::saft_payments_mark(c, r.company.id, r.first, r.last);
 }
 
 // The ledger of every unlocked month of the period posted again from its
@@ -125,9 +130,9 @@ Json export_saft_official(Ctx& cx, AppState& state, saft::SaftOfficialParams par
   ex.write = [&](db::Connection& c, support::PendingFile& file) {
     FileSink sink(file);
     saft::write_saft_document(c, r, sink);
-    return journals_fingerprint(c, r);
+    return period_fingerprint(c, r);
   };
-  ex.digest = [&](db::Connection& c) { return journals_fingerprint(c, r); };
+  ex.digest = [&](db::Connection& c) { return period_fingerprint(c, r); };
   return decl::serialize_decl_export_result(decl::export_streamed_declaration(*state.pool, duk, ex));
 }
 
