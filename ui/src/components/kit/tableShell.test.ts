@@ -39,8 +39,6 @@ const NOT_YET = new Set<string>([
   "pages/bank/CashRegisterScreen.tsx",
   "pages/bank/StatementPanel.tsx",
   "pages/dezmembrari/DezmembrareDialogs.tsx",
-  "pages/contacts/ImportWizard.tsx",
-  "pages/declarations/DeclarationsPage.tsx",
   "pages/declarations/declarationParts.tsx",
   "pages/ledger/ManualJournalDialog.tsx",
   "pages/ledger/FxCard.tsx",

@@ -1,6 +1,7 @@
 // The import of another accounting program's data (SAGA, WinMentor, SmartBill) into the
 // active company: source, files (or the SmartBill credentials), the DBF columns, the preview
-// of the staged batch with the readers' warnings, and the report of the commit.
+// of the staged batch with the readers' warnings, and the report of the commit. This file
+// holds the wizard's state and its moves; the steps are drawn by importSteps.
 
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -9,7 +10,8 @@ import type { CommitReport, DbfColumn, ImportPreview, ImportSource } from "../..
 import { errorText } from "../../lib/invoke";
 import { openDialog } from "../../lib/shell";
 import { Dialog } from "../../components/parts";
-import { SOURCES, DBF_TARGET_FIELDS, KINDS, SAMPLE_KEYS, shownErrors, countStyle, SampleTable } from "./importParts";
+import { SOURCES } from "./importParts";
+import { ColumnsStep, CommitStep, InputStep, PreviewStep, previewTotal, SourceStep } from "./importSteps";
 
 type Step = "source" | "input" | "columns" | "preview" | "commit";
 
@@ -139,7 +141,6 @@ export function ImportWizard(props: { companyId: string; onClose: () => void; on
   const steps: Step[] = ["source", "input", ...(source === "SAGA_DBF" && columns.length > 0 ? (["columns"] as Step[]) : []), "preview", "commit"];
   const stepKey = (s: Step) => (s === "commit" ? "confirm" : s);
   const at = steps.indexOf(step);
-  const total = (p: ImportPreview) => KINDS.reduce((n, k) => n + Object.values(p.counts[k]).reduce((a, b) => a + b, 0), 0);
   const inputReady = source === "SMARTBILL_REST" ? sbUser !== null : files.length > 0;
 
   return (
@@ -173,207 +174,13 @@ export function ImportWizard(props: { companyId: string; onClose: () => void; on
             {error}
           </div>
         )}
-        {step === "source" && (
-          <>
-            <p className="m-0">{t("shared.import.sourceStep.prompt")}</p>
-            {SOURCES.map((s) => (
-              <button
-                key={s.id}
-                type="button"
-                className="btn text-left flex flex-col items-start"
-                data-testid={`import-source-${s.id}`}
-                style={{ borderColor: source === s.id ? "#111827" : undefined, borderWidth: source === s.id ? 2 : undefined }}
-                onClick={() => choose(s.id)}
-              >
-                <strong>{t(`shared.import.sources.${s.key}.label`)}</strong>
-                <span className="text-[12px] text-(--muted)">{t(`shared.import.sources.${s.key}.desc`)}</span>
-              </button>
-            ))}
-          </>
-        )}
+        {step === "source" && <SourceStep source={source} onChoose={choose} />}
         {step === "input" && entry && (
-          <>
-            <h4 className="m-0">{t(`shared.import.sources.${entry.key}.label`)}</h4>
-            {entry.ext ? (
-              <>
-                <button type="button" className="btn" onClick={() => void pickFiles()}>
-                  {t("shared.import.inputStep.pickFiles")}
-                </button>
-                {files.length > 0 && (
-                  <pre className="m-0 p-2 rounded-[6px] bg-(--accent-soft) text-[12px]" data-testid="import-files">
-                    {files.join("\n")}
-                  </pre>
-                )}
-              </>
-            ) : sbUser !== null ? (
-              <div className="rounded-[6px] p-2" style={{ background: "#D1FAE5", color: "#065F46" }}>
-                {t("shared.import.inputStep.sbConnected", { user: sbUser })}
-              </div>
-            ) : (
-              <>
-                <p className="m-0 text-[13px]">{t("shared.import.inputStep.sbHint")}</p>
-                <button type="button" className="btn" disabled={busy} onClick={() => void checkSmartbill()}>
-                  {busy ? t("shared.import.loading") : t("shared.import.inputStep.sbCheck")}
-                </button>
-              </>
-            )}
-          </>
+          <InputStep entry={entry} files={files} sbUser={sbUser} busy={busy} onPickFiles={() => void pickFiles()} onCheckSmartbill={() => void checkSmartbill()} />
         )}
-        {step === "columns" && (
-          <>
-            <p className="m-0 text-[13px]">{t("shared.import.columnsStep.hint")}</p>
-            <table className="table text-[12px]">
-              <thead>
-                <tr>
-                  <th>{t("shared.import.columnsStep.dbfCol")}</th>
-                  <th>{t("shared.import.columnsStep.sample")}</th>
-                  <th>{t("shared.import.columnsStep.mapsTo")}</th>
-                </tr>
-              </thead>
-              <tbody>
-                {columns.map((c) => (
-                  <tr key={c.name}>
-                    <td className="font-mono">{c.name}</td>
-                    <td className="text-(--muted) truncate" style={{ maxWidth: 120 }}>{c.sample}</td>
-                    <td>
-                      <select
-                        aria-label={c.name}
-                        value={mapping[c.name] ?? "(skip)"}
-                        onChange={(e) => setMapping({ ...mapping, [c.name]: e.target.value })}
-                      >
-                        {DBF_TARGET_FIELDS.map((f) => (
-                          <option key={f} value={f}>
-                            {f}
-                          </option>
-                        ))}
-                      </select>
-                    </td>
-                  </tr>
-                ))}
-              </tbody>
-            </table>
-          </>
-        )}
-        {step === "preview" && preview && (
-          <>
-            <h4 className="m-0">{t("shared.import.preview.rollupTitle")}</h4>
-            <table className="table text-[12px]" data-testid="import-preview-counts">
-              <thead>
-                <tr>
-                  <th>{t("shared.import.preview.entity")}</th>
-                  {(["new", "matched", "review", "error"] as const).map((k) => (
-                    <th key={k}>{t(`shared.import.preview.${k}`)}</th>
-                  ))}
-                </tr>
-              </thead>
-              <tbody>
-                {KINDS.map((kind) => (
-                  <tr key={kind}>
-                    <td>{t(`shared.import.preview.${kind}`)}</td>
-                    {(["new", "matched", "review", "error"] as const).map((k) => (
-                      <td key={k} style={countStyle(k, preview.counts[kind][k])}>
-                        {preview.counts[kind][k]}
-                      </td>
-                    ))}
-                  </tr>
-                ))}
-              </tbody>
-            </table>
-            <div className="rounded-[6px] p-2 text-[12px]" style={{ background: "#FEF3C7", color: "#92400E" }}>
-              {t("shared.import.preview.skipNote")}
-            </div>
-            {warnings.length > 0 && (
-              <div className="rounded-[6px] p-2 text-[12px]" style={{ background: "#FEF3C7", color: "#92400E" }} data-testid="import-warnings">
-                <strong>{t("shared.import.preview.warnings")}</strong>
-                <ul className="m-0 pl-4">
-                  {warnings.map((w, i) => (
-                    <li key={i}>{w}</li>
-                  ))}
-                </ul>
-              </div>
-            )}
-            {preview.figureDifferences.length > 0 && (
-              <div className="rounded-[6px] p-2 text-[12px]" style={{ background: "#FEF3C7", color: "#92400E" }} data-testid="import-figure-differences">
-                <strong>{t("shared.import.preview.figuresTitle")}</strong>
-                <ul className="m-0 pl-4">
-                  {preview.figureDifferences.map((d) => (
-                    <li key={d.stagingId}>
-                      {d.document}
-                      <ul className="m-0 pl-4">
-                        {d.lines.map((l, i) => (
-                          <li key={i}>{l}</li>
-                        ))}
-                      </ul>
-                    </li>
-                  ))}
-                </ul>
-                <label className="gap-1.5 mt-1.5 flex items-center">
-                  <input type="checkbox" checked={keepFigures} onChange={(e) => setKeepFigures(e.target.checked)} data-testid="import-keep-figures" />
-                  {t("shared.import.preview.keepFigures")}
-                </label>
-                <div>{keepFigures ? t("shared.import.preview.keepFiguresOn") : t("shared.import.preview.keepFiguresOff")}</div>
-              </div>
-            )}
-            {total(preview) === 0 && <p className="m-0 text-[13px]">{t("shared.import.preview.empty")}</p>}
-            {KINDS.map((kind) => (
-              <SampleTable key={kind} title={t(`shared.import.preview.${kind}`)} rows={preview[SAMPLE_KEYS[kind]]} />
-            ))}
-          </>
-        )}
-        {step === "commit" && report && (
-          <>
-            <div
-              className="rounded-[6px] p-2"
-              data-testid="import-commit-status"
-              style={report.errors.length === 0 ? { background: "#D1FAE5", color: "#065F46" } : { background: "#FEE2E2", color: "#991B1B" }}
-            >
-              {report.errors.length === 0 ? t("shared.import.commit.success") : t("shared.import.commit.withErrors", { count: report.errors.length })}
-            </div>
-            <table className="table text-[12px]" data-testid="import-report">
-              <thead>
-                <tr>
-                  <th>{t("shared.import.preview.entity")}</th>
-                  {(["created", "matched", "skipped", "errors"] as const).map((k) => (
-                    <th key={k}>{t(`shared.import.commit.${k}`)}</th>
-                  ))}
-                </tr>
-              </thead>
-              <tbody>
-                {KINDS.map((kind) => (
-                  <tr key={kind}>
-                    <td>{t(`shared.import.preview.${kind}`)}</td>
-                    {(["created", "matched", "skipped", "errors"] as const).map((k) => (
-                      <td key={k} style={countStyle(k, report[kind][k])}>
-                        {report[kind][k]}
-                      </td>
-                    ))}
-                  </tr>
-                ))}
-              </tbody>
-            </table>
-            <div className="rounded-[6px] p-2 text-[12px]" style={{ background: "#DBEAFE", color: "#1E40AF" }}>
-              {t("shared.import.commit.draftNote")}
-            </div>
-            {report.warnings.length > 0 && (
-              <ul className="m-0 pl-4 text-[12px]" data-testid="import-commit-warnings">
-                {report.warnings.map((w, i) => (
-                  <li key={i}>{w}</li>
-                ))}
-              </ul>
-            )}
-            {report.errors.length > 0 && (
-              <div className="rounded-[6px] p-2 text-[12px]" style={{ background: "#FEE2E2", color: "#991B1B" }} data-testid="import-errors">
-                <strong>{t("shared.import.commit.errorList")}</strong>
-                {shownErrors(report.errors).lines.map((line, i) => (
-                  <div key={i}>• {line}</div>
-                ))}
-                {shownErrors(report.errors).more > 0 && (
-                  <div>{t("shared.import.commit.moreErrors", { count: shownErrors(report.errors).more })}</div>
-                )}
-              </div>
-            )}
-          </>
-        )}
+        {step === "columns" && <ColumnsStep columns={columns} mapping={mapping} onMapping={setMapping} />}
+        {step === "preview" && preview && <PreviewStep preview={preview} warnings={warnings} keepFigures={keepFigures} onKeepFigures={setKeepFigures} />}
+        {step === "commit" && report && <CommitStep report={report} />}
       </div>
       <div className="flex justify-end gap-2">
         {(step === "source" || step === "commit") && (
@@ -405,7 +212,7 @@ export function ImportWizard(props: { companyId: string; onClose: () => void; on
           <button
             type="button"
             className="btn primary"
-            disabled={busy || !batchId || (preview !== null && total(preview) === 0)}
+            disabled={busy || !batchId || (preview !== null && previewTotal(preview) === 0)}
             onClick={() => void commit()}
           >
             {busy ? t("shared.import.loading") : t("shared.import.nav.commit")}

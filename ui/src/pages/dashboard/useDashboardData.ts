@@ -12,6 +12,7 @@ import type { DashboardFigures } from "../../lib/api/accounting";
 import { builtInEurRate, ceilingEurRate, ceilingRateDay } from "../../lib/eurRate";
 import { localToday } from "../../lib/format";
 import { available, type LaterCommand } from "../../lib/later";
+import { declarationKeys } from "../../lib/queries/declarations";
 import { queryKeys } from "../../lib/queryKeys";
 import { monthOf, monthRange, trendMonths } from "./dashboardRules";
 
@@ -89,7 +90,7 @@ export function useDashboardData(companyId: string, selectedDay: string) {
     retry: false,
   });
   const intrastat = useQuery({
-    queryKey: ["intrastatStatus", companyId, year],
+    queryKey: declarationKeys.intrastat(companyId, year),
     queryFn: () => api.declarations.intrastatStatus(companyId, today) as Promise<IntrastatStatus>,
     enabled: available("intrastat_status"),
     staleTime: FIVE_MINUTES,

@@ -22,6 +22,7 @@ import { dukVerdict, openPeriodQuestion } from "../../../lib/declarationRules";
 import { D394Dialog } from "./D394Dialog";
 import { declaredPeriod, extractFileName, initialForm, officialFileName, previewFileName, toSubmission, type D394Form } from "./d394Rules";
 import { GroupTable } from "./D394Groups";
+import { declarationKeys } from "../../../lib/queries/declarations";
 
 const XML_FILTER = [{ name: "XML", extensions: ["xml"] }];
 
@@ -42,7 +43,7 @@ export function D394Tab({ companyId, year, month, dateFrom, dateTo, selectView }
     staleTime: 60_000,
   });
   const preflight = useQuery({
-    queryKey: ["preflight", "d394", companyId, dateFrom, dateTo],
+    queryKey: declarationKeys.preflight("D394", companyId, dateFrom, dateTo),
     queryFn: async () => (await api.declarations.preflight(companyId, "D394", dateFrom, dateTo)) as DeclPreflightIssue[],
     enabled: Boolean(companyId),
     staleTime: 30_000,

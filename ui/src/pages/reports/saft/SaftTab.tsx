@@ -14,6 +14,7 @@ import { MONTH_KEYS } from "../../../lib/months";
 import { openPath, saveDialog, writeTextFile } from "../../../lib/shell";
 import { showXmlText } from "../../../lib/xmlViewer";
 import { dukVerdict } from "../../../lib/declarationRules";
+import { declarationKeys } from "../../../lib/queries/declarations";
 import { DukIssues, PreflightIssues } from "../declarationIssues";
 import type { ReportTabProps } from "../frame";
 import { extractFileName, officialFileName, quarterOf, saftBounds, saftParams, viewFileName, type SaftCadence } from "./saftRules";
@@ -38,7 +39,7 @@ export function SaftTab({ companyId, year, month, yearValidatedInvoices }: Repor
   const monthLabel = t("reports.saft.periodMonthly", { month: monthName, year });
 
   const preflight = useQuery({
-    queryKey: ["preflight", "d406", companyId, bounds.from, bounds.to],
+    queryKey: declarationKeys.preflight("D406", companyId, bounds.from, bounds.to),
     queryFn: async () => (await api.declarations.preflight(companyId, "D406", bounds.from, bounds.to)) as DeclPreflightIssue[],
     enabled: Boolean(companyId),
     staleTime: 30_000,

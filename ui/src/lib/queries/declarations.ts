@@ -1,0 +1,22 @@
+// The declarations' query keys and their refresh: the pre-filing checks of a declaration and
+// period, the Intrastat position of a year (the dashboard reads the same answer) and the
+// register of filed declarations. Screens use these keys and never write one of their own.
+
+import { useQueryClient } from "@tanstack/react-query";
+
+export const declarationKeys = {
+  preflight: (kind: string, companyId: string, from: string, to: string) => ["preflight", kind.toLowerCase(), companyId, from, to] as const,
+  intrastat: (companyId: string, year: number) => ["intrastatStatus", companyId, year] as const,
+  /** Under the company's Intrastat prefix: every year's position of the company. */
+  intrastatOf: (companyId: string) => ["intrastatStatus", companyId] as const,
+  filings: (companyId: string) => ["declaration-filings", companyId] as const,
+};
+
+/** After a declaration is filed or its filing deleted: the register and the Intrastat position again. */
+export function useDeclarationsRefresh(companyId: string) {
+  const qc = useQueryClient();
+  return {
+    filings: () => void qc.invalidateQueries({ queryKey: declarationKeys.filings(companyId) }),
+    intrastat: () => void qc.invalidateQueries({ queryKey: declarationKeys.intrastatOf(companyId) }),
+  };
+}

@@ -1,0 +1,58 @@
+// The register of the company's filed declarations, each deletable after a confirmation.
+
+import { useQuery } from "@tanstack/react-query";
+import { useTranslation } from "react-i18next";
+import { DataTable, type Column } from "../../components/kit";
+import { api } from "../../lib/api";
+import { notify } from "../../lib/invoke";
+import { declarationKeys, useDeclarationsRefresh } from "../../lib/queries/declarations";
+import { confirmAction } from "../../lib/shell";
+import type { Filing } from "./declarationParts";
+
+export function FilingsCard({ companyId }: { companyId: string }) {
+  const { t } = useTranslation();
+  const refresh = useDeclarationsRefresh(companyId);
+  const filings = useQuery({
+    queryKey: declarationKeys.filings(companyId),
+    queryFn: async () => (await api.declarations.listFilings(companyId)) as Filing[],
+    staleTime: 60_000,
+  });
+
+  const deleteFiling = async (id: string) => {
+    if (!(await confirmAction(t("declarations.filings.confirmDelete")))) return;
+    try {
+      await api.declarations.deleteFiling(id, companyId);
+    } catch {
+      notify.error(t("declarations.filings.deleteFailed"));
+    }
+    refresh.filings();
+  };
+
+  const columns: Column<Filing>[] = [
+    { key: "kind", header: t("declarations.filings.colKind"), cell: (f) => f.kind },
+    { key: "period", header: t("declarations.filings.colPeriod"), cell: (f) => f.period },
+    { key: "rectificative", header: t("declarations.filings.colRectificative"), cell: (f) => (f.isRectificative ? t("declarations.filings.rectificativeBadge") : "—") },
+    { key: "status", header: t("declarations.filings.colStatus"), cell: (f) => f.anafStatus },
+    { key: "filedAt", header: t("declarations.filings.colFiledAt"), cell: (f) => new Date(f.filedAt * 1000).toLocaleString("ro-RO") },
+    {
+      key: "delete",
+      header: "",
+      cell: (f) => (
+        <button type="button" className="btn" onClick={() => void deleteFiling(f.id)}>
+          {t("declarations.filings.delete")}
+        </button>
+      ),
+    },
+  ];
+
+  return (
+    <div className="card p-4" data-testid="filings">
+      <strong className="block mb-2">{t("declarations.filings.title")}</strong>
+      {(filings.data ?? []).length === 0 ? (
+        <p className="m-0 text-[12.5px] text-(--text-dim)">{t("declarations.filings.empty")}</p>
+      ) : (
+        <DataTable rows={filings.data ?? []} columns={columns} rowKey={(f) => f.id} rowTestId={() => "filing-row"} />
+      )}
+    </div>
+  );
+}
