@@ -95,7 +95,7 @@ export function DataTable<R>(props: DataTableProps<R>) {
 
   const onKey = (event: KeyboardEvent<HTMLTableSectionElement>) => {
     if (!open || event.altKey || event.ctrlKey || event.metaKey) return;
-    const rows = Array.from(body.current?.querySelectorAll<HTMLTableRowElement>(":scope > tr[data-row]") ?? []);
+    const rows = Array.from(body.current?.querySelectorAll<HTMLTableRowElement>(":scope > tr[data-table-row]") ?? []);
     const at = rows.findIndex((row) => row === document.activeElement);
     if (event.key === "Enter" && at >= 0) {
       event.preventDefault();
@@ -149,7 +149,7 @@ export function DataTable<R>(props: DataTableProps<R>) {
           {sorted.map((row, index) => (
             <tr
               key={props.rowKey(row, place.get(row) ?? index)}
-              data-row=""
+              data-table-row=""
               data-testid={props.rowTestId?.(row)}
               {...dataAttributes(props.rowData?.(row))}
               tabIndex={open ? 0 : undefined}

@@ -194,8 +194,8 @@ describe("the table", () => {
       foot: h("tr", { "data-testid": "own-foot" }),
     });
     // The class is exactly the row's (a check reads it whole); a row without one has none.
-    expect(html).toMatch(/<tr data-row=""[^>]*data-state="SENT"(?![^>]*class=)[^>]*>/);
-    expect(html).toMatch(/<tr data-row=""[^>]*class="opacity-60">/);
+    expect(html).toMatch(/<tr data-table-row=""[^>]*data-state="SENT"(?![^>]*class=)[^>]*>/);
+    expect(html).toMatch(/<tr data-table-row=""[^>]*class="opacity-60">/);
     expect(html).toContain('data-testid="name-2"');
     expect(html).toMatch(/t-totals.*own-foot/);
     expect(render({ noHead: true })).not.toContain("<thead");

@@ -43,7 +43,6 @@ const NOT_YET = new Set<string>([
   "pages/ledger/ManualJournalDialog.tsx",
   "pages/ledger/FxCard.tsx",
   "pages/ledger/StatementTabs.tsx",
-  "pages/ledger/BilantTab.tsx",
   "pages/ledger/ReportTabs.tsx",
   "pages/settings/PayrollConfigCard.tsx",
   "pages/instruments/InstrumentsScreen.tsx",
