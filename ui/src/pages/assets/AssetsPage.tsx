@@ -1,23 +1,24 @@
 // The fixed-asset register of the active company: the summary cards, the three tabs with
 // their straight-line estimates, the row menu (edit, revalue, dispose of, delete), the run
-// card with the last depreciation run, and the dialogs that start each of them.
+// card with the last depreciation run, and the dialogs that start each of them. The two
+// tables are AssetTables'.
 
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
 import { Icon } from "../../components/Icon";
-import { ListBody, ListHead, MessagePage, ScrollTable, SearchInput } from "../../components/ListParts";
+import { ListBody, ListHead, MessagePage, SearchInput } from "../../components/ListParts";
 import { Tabs } from "../../components/parts";
 import { api } from "../../lib/api";
 import type { DepreciationRunResult, FixedAsset } from "../../lib/api/accounting";
-import { formatMoney, localToday, numberFormat, parseAmount } from "../../lib/format";
+import { formatMoney, localToday, numberFormat } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { AssetFormModal } from "./AssetFormModal";
 import { DisposeDialog, RevalueDialog, RunDialog } from "./AssetDialogs";
-import { assetKeys, estimateStraightLine, matches, MAX_ROWS, monthName, pifText, tabOf, type Tab } from "./assetRules";
+import { assetKeys, estimateStraightLine, matches, MAX_ROWS, monthName, tabOf, type Tab } from "./assetRules";
+import { AssetTable, RunTable } from "./AssetTables";
 import { TabLabel, RowMenu } from "./AssetMenu";
 
 export function AssetsPage() {
@@ -133,54 +134,7 @@ function AssetRegister({ companyId }: { companyId: string }) {
           empty={assets.length === 0 ? t("assets.states.empty") : matching.length === 0 ? t("assets.states.emptyFiltered") : null}
           emptyTestId="assets-empty"
         >
-          <ScrollTable className="w-full border-collapse min-w-[960px]" testId="assets-table">
-            <thead>
-              <tr>
-                <th className={`${th} w-[110px]`}>{t("assets.table.code")}</th>
-                <th className={th}>{t("assets.table.description")}</th>
-                <th className={`${th} w-[70px]`}>{t("assets.table.account")}</th>
-                <th className={`${th} w-[110px]`}>{t("assets.table.pif")}</th>
-                <th className={thNum}>{t("assets.table.cost")}</th>
-                <th className={thNum}>{t("assets.table.amortized")}</th>
-                <th className={thNum}>{t("assets.table.remaining")}</th>
-                <th className={thNum}>{t("assets.table.lifeMonths")}</th>
-                <th className={`${th} w-[48px]`} />
-              </tr>
-            </thead>
-            <tbody>
-              {shown.map(({ asset: a, estimate: e }) => (
-                <tr key={a.id} data-testid="asset-row" className={a.active ? "" : "opacity-60"}>
-                  <td className={`${td} font-semibold whitespace-nowrap`}>{a.assetCode}</td>
-                  <td className={td}>
-                    {a.description}
-                    {!a.active && (
-                      <span className="ml-2 px-2 py-0.5 rounded-full text-[11px] bg-(--accent-soft) text-(--text-dim)">{t("assets.row.disposedChip")}</span>
-                    )}
-                  </td>
-                  <td className={td}>{a.accountId}</td>
-                  <td className={`${td} whitespace-nowrap`}>{pifText(a)}</td>
-                  <td className={`${td} ${numCell}`}>{formatMoney(e.cost)}</td>
-                  <td className={`${td} ${numCell}`}>{formatMoney(e.accumulated)}</td>
-                  <td className={`${td} ${numCell} font-semibold`}>{formatMoney(e.remaining)}</td>
-                  <td className={`${td} ${numCell}`}>{t("assets.months", { count: a.lifeMonths })}</td>
-                  <td className={td}>
-                    <button
-                      type="button"
-                      className="icon-btn small"
-                      title={t("assets.row.actions")}
-                      aria-label={t("assets.row.actions")}
-                      onClick={(ev) => {
-                        const rect = ev.currentTarget.getBoundingClientRect();
-                        setMenu(menu?.asset.id === a.id ? null : { asset: a, rect });
-                      }}
-                    >
-                      <Icon name="dots" size={14} />
-                    </button>
-                  </td>
-                </tr>
-              ))}
-            </tbody>
-          </ScrollTable>
+          <AssetTable rows={shown} openMenu={(asset, rect) => setMenu(menu?.asset.id === asset.id ? null : { asset, rect })} />
           {matching.length > MAX_ROWS && (
             <div className="px-3 py-2 text-[12.5px] text-(--text-dim)" data-testid="assets-footer">
               {t("assets.footer.showingFirst", { max: number(MAX_ROWS), total: number(matching.length) })}
@@ -199,43 +153,7 @@ function AssetRegister({ companyId }: { companyId: string }) {
           </button>
         </div>
         {lastRun && lastRun.result.states.length > 0 ? (
-          <ScrollTable className="w-full border-collapse" testId="assets-run-table">
-            <thead>
-              <tr>
-                <th className={th}>{t("assets.run.table.code")}</th>
-                <th className={th}>{t("assets.run.table.description")}</th>
-                <th className={thNum}>{t("assets.run.table.monthCharge")}</th>
-                <th className={thNum}>{t("assets.run.table.accumulated")}</th>
-                <th className={thNum}>{t("assets.run.table.remaining")}</th>
-                <th className={th}>{t("assets.run.table.entry")}</th>
-              </tr>
-            </thead>
-            <tbody>
-              {lastRun.result.states.map((s) => (
-                <tr key={s.assetId} data-testid="asset-run-row">
-                  <td className={`${td} font-semibold`}>{s.assetCode}</td>
-                  <td className={td}>{s.description}</td>
-                  <td className={`${td} ${numCell}`}>{formatMoney(s.monthlyCharge)}</td>
-                  <td className={`${td} ${numCell}`}>{formatMoney(s.accumulated)}</td>
-                  <td className={`${td} ${numCell}`}>{formatMoney(s.bookValue)}</td>
-                  <td className={td}>{`${s.expenseAcct} = ${s.amortAcct}`}</td>
-                </tr>
-              ))}
-              <tr className="font-semibold">
-                <td className={td} colSpan={2}>
-                  {t("assets.run.total", { period: runPeriod })}
-                </td>
-                <td className={`${td} ${numCell}`}>{formatMoney(lastRun.result.totalAmount)}</td>
-                <td className={`${td} ${numCell}`}>{formatMoney(lastRun.result.states.reduce((s, x) => s + parseAmount(x.accumulated), 0))}</td>
-                <td className={`${td} ${numCell}`}>{formatMoney(lastRun.result.states.reduce((s, x) => s + parseAmount(x.bookValue), 0))}</td>
-                <td className={td}>
-                  <span className="px-2 py-0.5 rounded-full text-[11px] bg-(--accent-soft)">
-                    {lastRun.result.posted ? t("assets.run.posted") : t("assets.run.nothingToPost")}
-                  </span>
-                </td>
-              </tr>
-            </tbody>
-          </ScrollTable>
+          <RunTable result={lastRun.result} period={runPeriod} />
         ) : (
           <p className="m-0 px-4 py-6 text-center text-[13px] text-(--text-dim)" data-testid="assets-run-empty">
             {lastRun ? t("assets.run.emptyRan") : t("assets.run.emptyIdle")}

@@ -1,5 +1,6 @@
 // The partner form: a large dialog over the partners page, for a new partner or an edited
-// one, with the ANAF fill of Romanian partners and the VIES check of foreign ones.
+// one, with the ANAF fill of Romanian partners and the VIES check of foreign ones (their
+// look-ups are useRegisterChecks').
 
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useEffect, useRef, useState, type FormEvent, type ReactNode } from "react";
@@ -7,12 +8,10 @@ import { useTranslation } from "react-i18next";
 import { CancelButton, Modal } from "../../components/kit";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
-import { notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { FormField } from "../../components/DirectoryParts";
-import { registerFailureText, useFailureText } from "../../lib/failureText";
+import { useFailureText } from "../../lib/failureText";
 import {
-  anafLookupCode,
   contactFormProblem,
   COUNTRY_CHOICES,
   createContactInput,
@@ -20,14 +19,11 @@ import {
   emptyContactForm,
   formFromContact,
   updateContactInput,
-  viesArgs,
   type ContactForm as Form,
 } from "./contactRules";
 import type { Contact } from "../../lib/api/types";
 import { charCount, countyOf, LIMITS, RO_COUNTIES } from "../../lib/codeLists";
-
-type AnafResult = { inactive: boolean; cashVat: boolean; registered: boolean };
-type ViesResult = { valid: boolean; masked: boolean };
+import { useRegisterChecks } from "./useRegisterChecks";
 
 type TextKey =
   | "cui"
@@ -46,8 +42,6 @@ const MONO = new Set<TextKey>(["cui", "phone", "iban", "swift", "paymentTermDays
 // The fields the written e-invoice limits, in characters.
 const MAX_LENGTH: Partial<Record<TextKey, number>> = { legalName: LIMITS.partyName, address: LIMITS.street, city: LIMITS.city };
 
-const oneLine = (text: string) => text.trim().replace(/\s*[\r\n]+\s*/g, ", ");
-const nonEmpty = (value: string | null | undefined): value is string => typeof value === "string" && value.trim() !== "";
 
 export function ContactFormDialog({ companyId, contact, onClose }: { companyId: string; contact: Contact | null; onClose: () => void }) {
   const { t } = useTranslation();
@@ -55,9 +49,6 @@ export function ContactFormDialog({ companyId, contact, onClose }: { companyId: 
   const queryClient = useQueryClient();
   const [form, setForm] = useState<Form>(() => (contact ? formFromContact(contact) : emptyContactForm()));
   const [error, setError] = useState("");
-  const [anaf, setAnaf] = useState<AnafResult | null>(null);
-  const [vies, setVies] = useState<ViesResult | null>(null);
-  const lastSent = useRef<string | null>(null);
   const errorBox = useRef<HTMLDivElement>(null);
   // The error box sits under the fields: a refusal scrolls it into sight.
   useEffect(() => {
@@ -65,51 +56,7 @@ export function ContactFormDialog({ companyId, contact, onClose }: { companyId: 
   }, [error]);
   const set = <K extends keyof Form>(key: K, value: Form[K]) => setForm((f) => ({ ...f, [key]: value }));
   const romanian = form.country === "RO";
-
-  const lookup = useMutation({
-    mutationFn: (cui: string) => api.companies.fetchAnafData(cui),
-    onSuccess: (reply) => {
-      setForm((f) => ({
-        ...f,
-        legalName: nonEmpty(reply.legalName) ? reply.legalName : f.legalName,
-        address: nonEmpty(reply.address) ? reply.address : f.address,
-        city: nonEmpty(reply.city) ? reply.city : f.city,
-        county: nonEmpty(reply.county) ? reply.county : f.county,
-        vatPayer: reply.vatPayer === true,
-        cashVat: reply.cashVat === true,
-      }));
-      setAnaf({ inactive: reply.active === false, cashVat: reply.cashVat === true, registered: reply.efacturaRegistered === true });
-      notify.success(t("contacts.notify.anafSuccess", { name: reply.legalName ?? "" }));
-    },
-    onError: (failure) => {
-      setAnaf(null);
-      notify.error(registerFailureText(failure, "anaf", t));
-    },
-  });
-
-  const check = useMutation({
-    mutationFn: (args: { countryCode: string; vatNumber: string }) => api.companies.validateVies(args.countryCode, args.vatNumber),
-    onSuccess: (reply) => {
-      if (reply.valid === true) {
-        notify.success(t("contacts.notify.viesValid"));
-        setForm((f) => ({
-          ...f,
-          vatPayer: true,
-          legalName: nonEmpty(reply.name) ? reply.name : f.legalName,
-          // A text field holds one line: the register's line breaks become commas.
-          address: nonEmpty(reply.address) ? oneLine(reply.address) : f.address,
-        }));
-        setVies({ valid: true, masked: !nonEmpty(reply.name) && !nonEmpty(reply.address) });
-      } else {
-        notify.warn(t("contacts.notify.viesInvalid"));
-        setVies({ valid: false, masked: false });
-      }
-    },
-    onError: (failure) => {
-      setVies(null);
-      notify.error(registerFailureText(failure, "vies", t));
-    },
-  });
+  const checks = useRegisterChecks(form, setForm);
 
   const save = useMutation({
     mutationFn: () =>
@@ -122,28 +69,6 @@ export function ContactFormDialog({ companyId, contact, onClose }: { companyId: 
     },
     onError: (failure) => setError(failureText(failure, t(contact ? "contacts.modal.saveError" : "contacts.modal.createError"))),
   });
-
-  // Leaving the field and pressing its button come as two events in a row: the second one
-  // must see the first call as running before the screen does.
-  const inFlight = useRef(false);
-
-  function runAnaf(again: boolean) {
-    if (inFlight.current) return;
-    if (again) lastSent.current = null;
-    const due = anafLookupCode(form, lastSent.current);
-    if (!due) return;
-    lastSent.current = due.key;
-    inFlight.current = true;
-    lookup.mutate(due.send, { onSettled: () => (inFlight.current = false) });
-  }
-
-  function runVies() {
-    if (inFlight.current) return;
-    const args = viesArgs(form);
-    if (!args) return;
-    inFlight.current = true;
-    check.mutate(args, { onSettled: () => (inFlight.current = false) });
-  }
 
   function onSubmit(event: FormEvent) {
     event.preventDefault();
@@ -214,42 +139,7 @@ export function ContactFormDialog({ companyId, contact, onClose }: { companyId: 
     </FormField>
   );
 
-  const verified = anaf !== null || vies?.valid === true;
-  const checkMark = (anaf !== null && !anaf.inactive) || vies?.valid === true;
-  const busy = romanian ? lookup.isPending : check.isPending;
-
-  let status: ReactNode = null;
-  if (romanian && anaf) {
-    status = (
-      <span data-testid="anaf-status" className="text-[11.5px] text-(--vr-success)">
-        {t("contacts.modal.anafFound")}
-        {" · "}
-        {anaf.inactive ? <b className="text-(--vr-error)">{t("contacts.modal.anafInactive")}</b> : t("contacts.modal.anafActive")}
-        {anaf.registered && (
-          <>
-            {" · "}
-            {t("contacts.modal.anafEfactura")}
-          </>
-        )}
-      </span>
-    );
-  } else if (!romanian && vies) {
-    status = vies.valid ? (
-      <span data-testid="vies-status" className="text-[11.5px] text-(--vr-success)">
-        {t("contacts.modal.viesValid")}
-        {vies.masked && (
-          <>
-            {" · "}
-            {t("contacts.modal.viesMasked")}
-          </>
-        )}
-      </span>
-    ) : (
-      <span data-testid="vies-status" className="text-[11.5px] text-(--vr-error) font-semibold">
-        {t("contacts.modal.viesInvalid")}
-      </span>
-    );
-  }
+  const { anaf, status, verified, checkMark, busy, run, forget } = checks;
 
   const title = contact ? t("contacts.modal.editTitle", { name: contact.legalName }) : t("contacts.newContact");
   return (
@@ -279,7 +169,7 @@ export function ContactFormDialog({ companyId, contact, onClose }: { companyId: 
                       value={form.cui}
                       placeholder={t("contacts.modal.cuiPlaceholder")}
                       onChange={(e) => set("cui", e.target.value)}
-                      onBlur={() => (romanian ? runAnaf(false) : runVies())}
+                      onBlur={() => run(false)}
                     />
                     {checkMark && (
                       <span aria-hidden="true" className="top-[9px] right-[9px] absolute text-(--vr-success) flex">
@@ -292,7 +182,7 @@ export function ContactFormDialog({ companyId, contact, onClose }: { companyId: 
                     className={`btn shrink-0 justify-center ${romanian ? "min-w-[74px]" : "min-w-[118px]"}`}
                     title={romanian ? t("contacts.modal.anafBtnTitle") : t("contacts.modal.viesBtnTitle")}
                     disabled={busy || form.isIndividual}
-                    onClick={() => (romanian ? runAnaf(true) : runVies())}
+                    onClick={() => run(true)}
                   >
                     {busy ? "…" : romanian ? "ANAF ↓" : t("contacts.modal.viesBtn")}
                   </button>
@@ -336,8 +226,7 @@ export function ContactFormDialog({ companyId, contact, onClose }: { companyId: 
                   value={form.country}
                   onChange={(e) => {
                     set("country", e.target.value);
-                    setAnaf(null);
-                    setVies(null);
+                    forget();
                   }}
                 >
                   {!COUNTRY_CHOICES.some(([code]) => code === form.country) && <option value={form.country}>{form.country || "—"}</option>}
