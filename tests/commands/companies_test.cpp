@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 
 using namespace tavorin;
 using fixture::exec;
@@ -128,22 +129,44 @@ TEST(Companies, DeleteIsSoftAndRepeatable) {
 
 // ---- turnover ceilings ----
 
-struct Turnover : Books {
-  std::string co, partner;
+// A company's issued invoices made through the invoice commands, each marked
+// validated by the user (or left at the status a case names), and ledger
+// journals of shapes no posting writes.
+struct Turnover {
+  books::Books b;
+  TestApp& t = b.t;
+  std::string co = b.co;
   int n = 0;
-  explicit Turnover(Json extra = Json::object()) {
-    co = add("1234565", std::move(extra));
-    auto r = t.call("create_contact", {{"input", {{"companyId", co}, {"contactType", "CUSTOMER"}, {"legalName", "Client"}}}});
-    partner = r.value["id"];
+  explicit Turnover(bool vat_payer = true, const std::string& regime = "")
+      : b(books::CompanyOptions{.vat_payer = vat_payer, .tax_regime = regime}) {}
+  // One line of `subtotal` lei (or of a foreign currency at `rate`), at the
+  // company's own VAT: none for a company that does not pay it.
+  books::InvoiceBuilder draft_of(const std::string& subtotal, const std::string& date, const std::string& rate = "") {
+    auto inv = b.invoice().date(date).to(b.customer());
+    if (b.company_options.vat_payer) inv.line("Servicii", subtotal);
+    else inv.line("Servicii", subtotal, "0", "O");
+    if (!rate.empty()) inv.currency("EUR", rate);
+    return inv;
   }
-  void invoice(const std::string& subtotal, const std::string& status, const std::string& date = "2026-06-01",
-               const std::string& rate = "NULL", const std::string& storno_of = "NULL") {
-    ++n;
-    exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
-            "subtotal_amount, vat_amount, total_amount, status, exchange_rate, storno_of_invoice_id) VALUES ('i" +
-                std::to_string(n) + "', '" + co + "', '" + partner + "', 'F', " + std::to_string(n) + ", 'F" +
-                std::to_string(n) + "', '" + date + "', '" + date + "', '" + subtotal + "', '0', '" + subtotal +
-                "', '" + status + "', " + rate + ", " + storno_of + ")");
+  // Validated, or left at `status` (DRAFT, QUEUED, SUBMITTED, REJECTED), or
+  // STORNED with its credit note.
+  std::string invoice(const std::string& subtotal, const std::string& status = "VALIDATED",
+                      const std::string& date = "2026-06-01", const std::string& rate = "") {
+    auto inv = draft_of(subtotal, date, rate);
+    if (status == "VALIDATED") return inv.marked();
+    if (status == "STORNED") {
+      const std::string id = inv.marked();
+      b.storno(id, "Retur", false);
+      return id;
+    }
+    const std::string id = inv.draft();
+    if (status == "DRAFT") return id;
+    auto move = [&](const char* to) {
+      b.ok("set_invoice_status", {{"id", id}, {"companyId", co}, {"status", to}, {"message", nullptr}});
+    };
+    move("QUEUED");
+    if (status != "QUEUED") move(status.c_str());
+    return id;
   }
   void ledger(const std::string& account, const std::string& credit, const std::string& debit,
               const std::string& date = "2026-03-01", const std::string& source = "INVOICE") {
@@ -178,7 +201,7 @@ TEST(TaxStatus, VatRegistrationThresholdTable) {
       {"1234.50", "1234.5", "ok", 0},
   };
   for (const auto& c : cases) {
-    Turnover s(Json{{"vatPayer", false}});
+    Turnover s(false);
     s.invoice(c.subtotal, "VALIDATED");
     const Json v = s.vat();
     EXPECT_EQ(v["applicable"], true);
@@ -189,15 +212,18 @@ TEST(TaxStatus, VatRegistrationThresholdTable) {
 }
 
 TEST(TaxStatus, VatRegistrationCountsIssuedInvoicesOfTheYearAtTheirRate) {
-  Turnover s(Json{{"vatPayer", false}});
+  Turnover s(false);
   EXPECT_EQ(s.vat()["ytdTurnoverRon"], "0");
-  s.invoice("100", "VALIDATED", "2026-01-01", "4.97");  // 497 lei
-  s.invoice("0.1", "STORNED", "2026-12-31");
-  s.invoice("0.2", "VALIDATED", "2026-05-05");          // 0.1 + 0.2 exactly 0.3
-  for (const char* st : {"DRAFT", "QUEUED", "SUBMITTED", "REJECTED"}) s.invoice("1000", st);
+  // In the order of their numbers, as a series is dated.
   s.invoice("1000", "VALIDATED", "2025-12-31");
-  s.invoice("1000", "VALIDATED", "2027-01-01");
+  s.invoice("100", "VALIDATED", "2026-01-05", "4.97");  // 497 lei
+  s.invoice("0.2", "VALIDATED", "2026-05-05");
+  // A stornoed invoice and its credit note, of the same year, cancel out.
+  s.invoice("50", "STORNED", "2026-12-01");
+  s.invoice("0.1", "VALIDATED", "2026-12-15");          // 0.1 + 0.2 exactly 0.3
+  for (const char* st : {"DRAFT", "QUEUED", "SUBMITTED", "REJECTED"}) s.invoice("1000", st, "2026-12-15");
   EXPECT_EQ(s.vat()["ytdTurnoverRon"], "497.3");
+  EXPECT_EQ(s.vat(2025)["ytdTurnoverRon"], "1000");
 }
 
 TEST(TaxStatus, MicroCeilingTable) {
@@ -233,7 +259,7 @@ TEST(TaxStatus, MicroCeilingTable) {
 }
 
 TEST(TaxStatus, ProfitCompanyAndReplyShape) {
-  Turnover s(Json{{"taxRegime", "Micro"}});
+  Turnover s(true, "Micro");
   s.invoice("1234.5", "VALIDATED");
   EXPECT_EQ(compact(s.regime(5)),
             R"({"taxRegime":"Micro","ytdTurnoverRon":"1234.50","ceilingRon":"500000.00","pct":0,"level":"na","note":null,)"
@@ -262,8 +288,7 @@ TEST(TaxStatus, LedgerTurnoverBeforeInvoices) {
     Turnover s;  // only 609: falls back to validated invoices that are not stornos
     s.ledger("609", "0", "10");
     s.invoice("100", "VALIDATED");
-    s.invoice("-100", "VALIDATED", "2026-06-02", "NULL", "'i2'");
-    s.invoice("50", "STORNED");
+    s.invoice("50", "STORNED");  // its credit note is a storno too
     EXPECT_EQ(s.regime(5)["ytdTurnoverRon"], "100.00");
   }
   {
@@ -284,8 +309,8 @@ TEST(TaxStatus, StoredAmountsAreReadExactly) {
     EXPECT_EQ(s.regime(5)["ytdTurnoverRon"], "12345678901234667.99");
   }
   {
-    Turnover s(Json{{"vatPayer", false}});  // 0.1 leu at a rate of 3 decimals, 3 times
-    for (int i = 0; i < 3; ++i) s.invoice("0.1", "VALIDATED", "2026-01-0" + std::to_string(i + 1), "4.975");
+    Turnover s(false);  // 0.1 euro at a rate of 3 decimals, 3 times
+    for (int i = 0; i < 3; ++i) s.invoice("0.1", "VALIDATED", "2026-01-0" + std::to_string(i + 5), "4.975");
     EXPECT_EQ(s.vat()["ytdTurnoverRon"], "1.49");
   }
 }
@@ -300,7 +325,7 @@ TEST(TaxStatus, CashVatCeilingTable) {
       {2027, "5500000.01", "exceeded"}, {2025, "4500000.00", "approaching"}, {2025, "4500000.01", "exceeded"},
   };
   for (const auto& c : cases) {
-    Turnover s(Json{{"vatPayer", true}});
+    Turnover s(true);
     ASSERT_TRUE(s.t.call("update_company", {{"id", s.co}, {"input", {{"cashVat", true}}}}).ok);
     s.ledger("704", c.turnover, "0", std::to_string(c.year) + "-02-01");
     const Json r = s.regime(5, c.year);
