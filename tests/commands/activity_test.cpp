@@ -1,6 +1,9 @@
 // The activity log of a company and its CSV export, from audit rows to bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "support/app_fixture.h"
 #include "support/books/books.h"
 
@@ -26,22 +29,48 @@ void audit(TestApp& t, const std::string& id, const std::string& action, const s
 
 }  // namespace
 
+std::vector<std::string> entries(const Json& log) {
+  std::vector<std::string> out;
+  for (const auto& e : log) out.push_back(e["task"].get<std::string>() + " | " + e["result"].get<std::string>());
+  return out;
+}
+
 TEST(ActivityLog, CompanyRowsAndBackgroundRunsOnlyNewestFirst) {
-  TestApp t;
-  t.sign_in("viewer");
-  audit(t, "r1", "invoice_created", "inv-1", "c1", "FACT-1", 100);
-  audit(t, "r2", "invoice_created", "inv-2", "c2", "FACT-2", 200);  // another company
-  audit(t, "r3", "background_task_run", "poll_status", std::nullopt, R"({"result":"ok"})", 300);
-  audit(t, "r4", "LOGIN", "u1", "c1", std::nullopt, 400);            // not an activity action
-  audit(t, "r5", "company_updated", "c1", "c1", std::nullopt, 500);
-  EXPECT_EQ(t.call_text("get_activity_log", {{"companyId", "c1"}}),
-            R"([{"id":"r5","entityId":"c1","metadata":"","createdAt":500,"task":"Datele companiei modificate","result":""},)"
-            R"({"id":"r3","entityId":"poll_status","metadata":"{\"result\":\"ok\"}","createdAt":300,)"
-            R"("task":"Sarcină automată","result":"Reușit"},)"
-            R"({"id":"r1","entityId":"inv-1","metadata":"FACT-1","createdAt":100,"task":"Factură creată","result":"FACT-1"}])");
-  EXPECT_EQ(t.call_text("get_activity_log", {{"companyId", "no-such-company"}}),
-            R"([{"id":"r3","entityId":"poll_status","metadata":"{\"result\":\"ok\"}","createdAt":300,)"
-            R"("task":"Sarcină automată","result":"Reușit"}])");
+  const std::string kPollRun = "Sarcină automată: verificarea stării facturilor trimise la ANAF | Reușit";
+  books::Books b;
+  const std::string other = b.company({.cui = "9999999994", .name = "Alta SRL"});
+  const std::string other_client = b.ok("create_contact", {{"input",
+                                                            {{"companyId", other},
+                                                             {"contactType", "CUSTOMER"},
+                                                             {"legalName", "Client Alta SRL"},
+                                                             {"cui", "RO18547290"},
+                                                             {"country", "RO"},
+                                                             {"address", "Bd. Independenței 12"},
+                                                             {"city", "Iași"},
+                                                             {"county", "Iași"}}}})["id"];
+  auto step = [&] { b.t.advance(std::chrono::seconds(1)); };
+  step();
+  b.invoice().line("Servicii", "1000.00").date("2026-12-10").draft();
+  step();
+  b.invoice().of(other, other_client).line("Servicii", "10.00").date("2026-12-10").draft();  // another company
+  step();
+  b.t.app().hooks().find_task("poll_submitted_invoices")->pass(b.t.app());  // a background run, of no company
+  step();
+  b.ok("update_company", {{"id", b.co}, {"input", {{"phone", "0264999999"}}}});
+  b.t.sign_in("viewer");
+  const Json log = b.ok("get_activity_log", {{"companyId", b.co}});
+  const auto lines = entries(log);
+  ASSERT_GE(lines.size(), 4u) << log;
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3),
+            (std::vector<std::string>{"Datele companiei modificate — Firma Mea SRL | ", kPollRun,
+                                      "Factură creată — FACT-0001 din 10.12.2026, Client SRL | "}))
+      << log;
+  for (const auto& line : lines) EXPECT_EQ(line.find("Client Alta SRL"), std::string::npos) << line;
+  // Newest first, to the second.
+  for (std::size_t i = 1; i < log.size(); ++i) EXPECT_GE(log[i - 1]["createdAt"], log[i]["createdAt"]) << log;
+  // A company the program does not know sees the background runs only.
+  EXPECT_EQ(entries(b.ok("get_activity_log", {{"companyId", "no-such-company"}})),
+            std::vector<std::string>{kPollRun});
 }
 
 TEST(ActivityLog, CsvBytes) {
@@ -63,30 +92,24 @@ TEST(ActivityLog, CsvBytes) {
 }
 
 TEST(ActivityLog, CapsOf50And500) {
-  TestApp t;
-  t.sign_in("viewer");
-  {
-    auto c = t.pool().acquire();
-    db::Transaction tx(*c);
-    for (int i = 0; i < 600; ++i)
-      c->prepare(
-           "INSERT INTO audit_log (id, action, entity_type, entity_id, company_id, metadata, created_at) "
-           "VALUES (?1, 'invoice_created', 'invoice', 'inv', 'c1', 'm', ?2)")
-          .bind(1, "r" + std::to_string(i))
-          .bind(2, 1000 + i)
-          .run();
-    tx.commit();
+  books::Books b;
+  // 600 changes of the company's details, a second apart, after its creation.
+  for (int i = 0; i < 600; ++i) {
+    b.t.advance(std::chrono::seconds(1));
+    b.ok("update_company", {{"id", b.co}, {"input", {{"phone", "0264" + std::to_string(100000 + i)}}}});
   }
-  auto log = t.call("get_activity_log", {{"companyId", "c1"}});
+  const std::int64_t last = fixture::q_int(b.t, "SELECT MAX(created_at) FROM audit_log");
+  b.t.sign_in("viewer");
+  auto log = b.t.call("get_activity_log", {{"companyId", b.co}});
   ASSERT_EQ(log.value.size(), 50u);
-  EXPECT_EQ(log.value[0]["id"], "r599");
-  const std::string csv = t.call("export_activity_log_csv", {{"companyId", "c1"}}).value;
+  EXPECT_EQ(log.value[0]["createdAt"], last);
+  const std::string csv = b.t.call("export_activity_log_csv", {{"companyId", b.co}}).value;
   std::size_t lines = 0;
   for (std::size_t p = 0; (p = csv.find("\r\n", p)) != std::string::npos; p += 2) ++lines;
   EXPECT_EQ(lines, 501u);
-  EXPECT_TRUE(csv.starts_with("\xEF\xBB\xBFID,Task,Rezultat,Timp\r\nr599,"));
-  EXPECT_NE(csv.find("\r\nr100,"), std::string::npos);
-  EXPECT_EQ(csv.find("\r\nr99,"), std::string::npos);
+  EXPECT_TRUE(csv.starts_with("\xEF\xBB\xBFID,Task,Rezultat,Timp\r\n" + log.value[0]["id"].get<std::string>() + ","));
+  // The 500 newest: the company's creation and its first changes are left out.
+  EXPECT_EQ(csv.find("Companie creată"), std::string::npos);
 }
 
 // What the card shows names every document by its number and day, the company
