@@ -24,6 +24,30 @@ std::optional<double> read_real(std::string_view t) {
   return v;
 }
 
+// The opposite of a decimal text as it is written ("12.50" -> "-12.50",
+// "-3" -> "3", "0" stays); a text that is no number stays as it is.
+std::string negated(const std::string& t) {
+  const auto d = Decimal::parse(t);
+  if (!d || d->is_zero()) return t;
+  return t.front() == '-' ? t.substr(1) : "-" + t;
+}
+
+// A CreditNote's figures with the sign of what they do to the buyer's books.
+void as_credit(ReceivedUblSummary& s) {
+  s.credit_note = true;
+  if (s.total_amount_valid) s.total_amount = negated(s.total_amount);
+  for (auto* v : {&s.net_amount, &s.vat_amount, &s.vat_amount_ron})
+    if (*v) **v = negated(**v);
+  for (auto& l : s.vat_lines) {
+    l.base_amount = negated(l.base_amount);
+    l.vat_amount = negated(l.vat_amount);
+  }
+  for (auto& l : s.lines) {
+    l.quantity = negated(l.quantity);
+    l.line_amount = negated(l.line_amount);
+  }
+}
+
 bool is_separator(char c) { return c == ' ' || c == '-' || c == '/' || c == '_' || c == '.' || c == '#'; }
 
 struct Subtotal {
@@ -50,6 +74,7 @@ struct Reader {
   std::optional<std::string> root_issue_date;
   // The currencyID of the TaxAmount being read.
   std::optional<std::string> amount_currency;
+  bool credit_note = false;  // the root is a CreditNote
 
   void start(std::string_view local) {
     if (local == "TaxTotal") {
@@ -301,6 +326,7 @@ ReceivedUblSummary parse_received_invoice_xml(std::string_view bytes, std::strin
     // Leading U+FEFF characters, however many.
     while (view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);
     XmlPull x(view);
+    bool root_seen = false;
     std::string current;  // local name of the last start tag, cleared by any end tag
     bool has_current = false;
     std::size_t current_depth = 0;
@@ -308,6 +334,10 @@ ReceivedUblSummary parse_received_invoice_xml(std::string_view bytes, std::strin
       switch (x.next()) {
         case XmlPull::Event::Start:
           current = std::string(x.local_name());
+          if (!root_seen) {
+            root_seen = true;
+            r.credit_note = current == "CreditNote";
+          }
           has_current = true;
           current_depth = x.depth();
           if (current == "TaxAmount") r.amount_currency = x.attribute("currencyID");
@@ -349,6 +379,7 @@ ReceivedUblSummary parse_received_invoice_xml(std::string_view bytes, std::strin
       !r.doc_tax_total->is_zero()) {
     s.exchange_rate = r.ron_tax_total->to_double() / r.doc_tax_total->to_double();
   }
+  if (r.credit_note) as_credit(s);
   if (s.issuer_cui.empty()) s.issuer_cui = "NECUNOSCUT";
   if (s.issuer_name.empty()) s.issuer_name = "Necunoscut";
   split_id(s);

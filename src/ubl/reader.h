@@ -72,6 +72,9 @@ struct ReceivedUblSummary {
   // The document's lines in their order; a line whose quantity or amount does
   // not read as a number keeps its default for that figure.
   std::vector<ReceivedUblLine> lines;
+  // The document is a CreditNote: its amounts, written positive, reduce the
+  // buyer's purchases, so every figure above is kept with the opposite sign.
+  bool credit_note = false;
   // Why reading stopped early or was refused (malformed XML, a DOCTYPE, an
   // oversized document); absent when the whole document was read. The fields
   // above still hold what was read before.
