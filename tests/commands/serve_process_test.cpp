@@ -209,29 +209,22 @@ TEST(ServeProcess, KilledInTheMiddleOfAPeriodClosingLeavesNoPartOfItsJournal) {
                      R"({"input":{"cui":"RO12345674","legalName":"Firma Mea SRL","address":"Str. 1","city":"Cluj","county":"Cluj"}})");
     ASSERT_EQ(co.first, 200) << co.second;
     company = tavorin::Json::parse(co.second)["id"];
+    // A sale and a purchase of March, as notes of the ledger on the standard chart.
+    auto seeded = s.post("/ipc/seed_standard_accounts", tavorin::Json({{"companyId", company}}).dump());
+    ASSERT_EQ(seeded.first, 200) << seeded.second;
+    const char* notes[][6] = {{"2025-03-05", "Vânzare", "4111", "704", "1000.00", ""},
+                              {"2025-03-06", "Achiziție", "601", "401", "400.00", ""}};
+    for (auto& n : notes) {
+      const tavorin::Json args = {{"companyId", company},
+                                  {"date", n[0]},
+                                  {"description", n[1]},
+                                  {"lines", {{{"accountCode", n[2]}, {"debit", n[4]}, {"credit", "0.00"}},
+                                             {{"accountCode", n[3]}, {"debit", "0.00"}, {"credit", n[4]}}}}};
+      auto r = s.post("/ipc/create_manual_journal", args.dump());
+      ASSERT_EQ(r.first, 200) << r.second;
+    }
     kill(s.pid, SIGTERM);
     s.wait_exit();
-  }
-  {
-    // A sale and a purchase of March, as the posting engines store them.
-    auto c = tavorin::db::Connection::open(db_path);
-    const char* journals[][3] = {{"j1", "2025-03-05", "doc-1"}, {"j2", "2025-03-06", "doc-2"}};
-    for (auto& j : journals) {
-      auto st = c.prepare(
-          "INSERT INTO gl_journal (id, company_id, journal_id, journal_type, transaction_id, transaction_date, "
-          "source_type, source_id) VALUES (?1, ?2, 'DIVERSE', 'TEST', ?3, ?4, 'MANUAL', ?3)");
-      st.bind(1, j[0]).bind(2, company).bind(3, j[2]).bind(4, j[1]);
-      st.run();
-    }
-    const char* lines[][5] = {{"e1", "j1", "4111", "1000.00", "0.00"}, {"e2", "j1", "704", "0.00", "1000.00"},
-                              {"e3", "j2", "601", "400.00", "0.00"},   {"e4", "j2", "401", "0.00", "400.00"}};
-    int n = 0;
-    for (auto& l : lines) {
-      auto st = c.prepare(
-          "INSERT INTO gl_entry (id, journal_pk, record_id, account_code, debit, credit) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-      st.bind(1, l[0]).bind(2, l[1]).bind(3, 1 + n++ % 2).bind(4, l[2]).bind(5, l[3]).bind(6, l[4]);
-      st.run();
-    }
   }
   {
     Serve s(data, {"--test-hooks"});
