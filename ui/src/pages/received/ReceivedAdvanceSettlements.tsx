@@ -9,7 +9,7 @@ import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
 import type { ReceivedInvoice } from "../../lib/api/received";
 import { errorText, notify } from "../../lib/invoke";
-import { queryKeys } from "../../lib/queryKeys";
+import { receivedKeys } from "../../lib/queries/received";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { proposedRate, readBaseField, settlementAmounts } from "../../lib/advanceAmounts";
@@ -37,7 +37,7 @@ class PageError extends Error {}
 function refresh(queryClient: QueryClient, companyId: string, invoiceId: string) {
   void queryClient.invalidateQueries({ queryKey: settlementsKey(companyId, invoiceId) });
   void queryClient.invalidateQueries({ queryKey: ["received-advance-candidates", companyId] });
-  void queryClient.invalidateQueries({ queryKey: queryKeys.received.all });
+  void queryClient.invalidateQueries({ queryKey: receivedKeys.all });
 }
 
 /** The head's button; shown by the page for an approved invoice. */

@@ -1,7 +1,7 @@
 // One received invoice: amounts and VAT breakdown, the review moves, the intra-community
 // kind and the advance mark, its SPV history, files and supplier.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { useParams } from "@tanstack/react-router";
 import { useEffect, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
@@ -12,7 +12,7 @@ import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { openPdfViewer } from "../../lib/pdfFile";
 import { openXmlViewer } from "../../lib/xmlViewer";
-import { queryKeys } from "../../lib/queryKeys";
+import { receivedKeys, useReceivedRefresh } from "../../lib/queries/received";
 import { useAppStore } from "../../lib/store";
 import { formatMoney, formatDay } from "../../lib/format";
 import { DetailCard, DetailCrumb, PartyCard, PartyHead } from "../../components/DocumentParts";
@@ -28,18 +28,18 @@ import { ReceivedLinesCard } from "./ReceivedLinesCard";
 export function ReceivedDetail() {
   const { t } = useTranslation();
   const { id } = useParams({ strict: false }) as { id: string };
-  const queryClient = useQueryClient();
+  const received = useReceivedRefresh();
   const companyId = useAppStore((s) => s.activeCompanyId);
   const [confirmation, setConfirmation] = useState<ReceivedStatus | null>(null);
 
   const query = useQuery({
-    queryKey: queryKeys.received.detail(id),
+    queryKey: receivedKeys.detail(id),
     queryFn: () => api.received.get(id, companyId!),
     enabled: companyId !== null,
     retry: false,
   });
   const refetchAll = async () => {
-    await queryClient.invalidateQueries({ queryKey: queryKeys.received.all });
+    await received.all();
   };
 
   useEffect(() => {
@@ -66,7 +66,7 @@ export function ReceivedDetail() {
   });
   const kind = useMutation({
     mutationFn: (value: "goods" | "services") => api.received.setIntraEuKind(id, companyId!, value),
-    onSuccess: () => void queryClient.invalidateQueries({ queryKey: queryKeys.received.detail(id) }),
+    onSuccess: () => void received.detail(id),
     onError: (error) => notify.error(errorText(error, t("received.detail.intraFailed"))),
   });
   const advance = useMutation({

@@ -1,12 +1,13 @@
 // The received invoice's lines, each with the purchase account it is booked to and the catalogue
 // product it is matched to.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
+import { receivedKeys, useReceivedRefresh } from "../../lib/queries/received";
 import { formatMoney, formatPrice, formatQuantity } from "../../lib/format";
 import type { ReceivedLine } from "../../lib/api/received";
 import type { Account } from "../../lib/api/accounting";
@@ -33,12 +34,12 @@ function withCurrent(options: Account[], current: string | undefined): { account
 export function ReceivedLinesCard({ id, companyId, currency }: { id: string; companyId: string; currency: string }) {
   const { t } = useTranslation();
   const lines = useQuery({
-    queryKey: [...queryKeys.received.detail(id), "lines"],
+    queryKey: receivedKeys.lines(id),
     queryFn: () => api.received.lines(id, companyId),
     retry: false,
   });
   const rows: ReceivedLine[] = lines.data ?? [];
-  const queryClient = useQueryClient();
+  const received = useReceivedRefresh();
   const chart = useQuery({
     queryKey: queryKeys.accounts.list(companyId),
     queryFn: () => api.accounts.list(companyId),
@@ -58,7 +59,7 @@ export function ReceivedLinesCard({ id, companyId, currency }: { id: string; com
       api.received.setLineProduct(companyId, id, position, productId),
     onSuccess: async () => {
       notify.success(t("received.detail.productSaved"));
-      await queryClient.invalidateQueries({ queryKey: queryKeys.received.detail(id) });
+      await received.detail(id);
     },
     onError: (error: unknown) => notify.error(errorText(error, t("received.detail.productSaveError"))),
   });
@@ -67,7 +68,7 @@ export function ReceivedLinesCard({ id, companyId, currency }: { id: string; com
       api.received.setLineAccount(companyId, id, position, account),
     onSuccess: async () => {
       notify.success(t("received.detail.accountSaved"));
-      await queryClient.invalidateQueries({ queryKey: queryKeys.received.detail(id) });
+      await received.detail(id);
     },
     onError: (error: unknown) => notify.error(errorText(error, t("received.detail.accountSaveError"))),
   });

@@ -1,14 +1,14 @@
 // The inbox of received invoices: tabs, search, review moves one by one or in bulk, the
 // VAT re-reading and the CSV export of a selection.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { ListBody, ListHead, ListSubtitle, MessagePage, RefreshButton, ScrollTable, SearchInput, Toolbar } from "../../components/ListParts";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
-import { queryKeys } from "../../lib/queryKeys";
+import { receivedKeys, useReceivedRefresh } from "../../lib/queries/received";
 import { available } from "../../lib/later";
 import { saveTextFile } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
@@ -27,7 +27,7 @@ const SHOWN = 1000;
 
 export function ReceivedList() {
   const { t, i18n } = useTranslation();
-  const queryClient = useQueryClient();
+  const received = useReceivedRefresh();
   const companyId = useAppStore((s) => s.activeCompanyId);
   const spvSyncing = useAppStore((s) => s.spvSyncing);
   const requestSpvSync = useAppStore((s) => s.requestSpvSync);
@@ -48,12 +48,12 @@ export function ReceivedList() {
 
   const filter = { companyId, page: { offset: 0, limit: 1001 } };
   const list = useQuery({
-    queryKey: queryKeys.received.list(filter),
+    queryKey: receivedKeys.list(filter),
     queryFn: () => api.received.list(filter),
     enabled: companyId !== null,
     staleTime: 30_000,
   });
-  const refetchAll = () => queryClient.invalidateQueries({ queryKey: queryKeys.received.all });
+  const refetchAll = () => received.all();
 
   const move = useMutation({
     mutationFn: async (args: { ids: string[]; status: ReceivedStatus }) => {

@@ -14,7 +14,7 @@ import { api } from "../../lib/api";
 import type { ReceivedInvoice, ReceivedVatLine } from "../../lib/api/received";
 import { formatMoney } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
-import { queryKeys } from "../../lib/queryKeys";
+import { receivedKeys, useReceivedRefresh } from "../../lib/queries/received";
 import { isForeignCurrency, rateFromText } from "./receivedLogic";
 
 /** The rates a reverse-charge line may take; the backend refuses one not in force on the invoice's date. */
@@ -22,12 +22,12 @@ const REVERSE_CHARGE_RATES = [21, 11, 9, 19, 5, 0] as const;
 
 export function ExchangeRateCard({ invoice }: { invoice: ReceivedInvoice }) {
   const { t } = useTranslation();
-  const queryClient = useQueryClient();
+  const received = useReceivedRefresh();
   const [text, setText] = useState(invoice.exchangeRate === null ? "" : String(invoice.exchangeRate));
   const save = useMutation({
     mutationFn: (rate: number) => api.received.setExchangeRate(invoice.id, invoice.companyId, rate),
     onSuccess: () => {
-      void queryClient.invalidateQueries({ queryKey: queryKeys.received.all });
+      void received.all();
       notify.success(t("received.rate.saved"));
     },
     onError: (error) => notify.error(errorText(error, t("received.rate.saveFailed"))),
@@ -81,14 +81,15 @@ export function ExchangeRateCard({ invoice }: { invoice: ReceivedInvoice }) {
 export function VatLinesCard({ invoice }: { invoice: ReceivedInvoice }) {
   const { t } = useTranslation();
   const queryClient = useQueryClient();
-  const key = [...queryKeys.received.detail(invoice.id), "vatLines"];
+  const received = useReceivedRefresh();
+  const key = receivedKeys.vatLines(invoice.id);
   const lines = useQuery({ queryKey: key, queryFn: () => api.received.vatLines(invoice.id, invoice.companyId), retry: false });
   const choose = useMutation({
     mutationFn: ({ line, rate }: { line: ReceivedVatLine; rate: number }) =>
       api.received.setReverseChargeRate(invoice.id, invoice.companyId, line.id, rate),
     onSuccess: (answer) => {
       queryClient.setQueryData(key, answer);
-      void queryClient.invalidateQueries({ queryKey: queryKeys.received.all });
+      void received.all();
       notify.success(t("received.vatLines.rateSaved"));
     },
     onError: (error) => notify.error(errorText(error, t("received.vatLines.rateFailed"))),
