@@ -9,6 +9,7 @@
 #include "platform/opener.h"
 #include "db/settings.h"
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 #include "support/archive_files.h"
 #include "support/file_hash.h"
 
@@ -75,9 +76,15 @@ struct Books {
 }  // namespace
 
 TEST(ArchiveLocation, MoveRefusalsLeaveEverythingAsItWas) {
-  Books b;
-  const std::string kept = b.file(b.archive / "sent" / "RO1" / "2026" / "F-1" / "invoice.xml", "<x/>");
-  b.invoice("2026-03-01", kept, true);
+  // An invoice validated by the fake ANAF, its XML in the archive.
+  books::Books k;
+  struct {
+    TestApp& t;
+    fs::path archive;
+    std::string move(const std::string& to) { return t.call_text("change_archive_location", {{"newPath", to}}); }
+  } b{k.t, k.t.dir() / "archive"};
+  k.invoice().make();
+  ASSERT_NE(q_text(b.t, "SELECT xml_path FROM invoices").find((b.archive / "sent").string()), std::string::npos);
   fs::create_directories(b.t.dir() / "moved");
   ASSERT_EQ(b.move((b.t.dir() / "moved").string()), "null");
   const fs::path root = fs::canonical(b.t.dir() / "moved");
@@ -148,7 +155,7 @@ TEST(ArchiveLocation, MoveCopiesChecksAndRepointsBothTablesInOneStep) {
 }
 
 TEST(ArchiveLocation, SizeOfAMissingArchiveIsZero) {
-  Books b;
+  books::Books b;
   EXPECT_EQ(b.t.call_text("get_archive_size"), "0");
 }
 
@@ -176,8 +183,8 @@ TEST(ArchiveLocation, IntegrityRehashesAndCountsRetention) {
 }
 
 TEST(ArchiveLocation, IntegrityOfACleanOrEmptyCompany) {
-  Books b;
-  EXPECT_EQ(b.t.call_text("verify_archive_integrity", {{"companyId", "c1"}}),
+  books::Books b;
+  EXPECT_EQ(b.t.call_text("verify_archive_integrity", {{"companyId", b.co}}),
             R"({"checked":0,"missing":[],"ok":true,"missingUnderRetention":0,"corrupted":[],"notFingerprinted":0})");
   EXPECT_EQ(b.t.call_text("verify_archive_integrity", {{"companyId", ""}}), validation("Selectați o companie activă."));
 }
