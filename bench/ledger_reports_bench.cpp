@@ -520,15 +520,21 @@ void BM_InvoiceSearch(benchmark::State& st) {
 }
 BENCHMARK(BM_InvoiceSearch)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
 
-// The floor: the LIKE over every invoice of the company, as the list reads it.
+// /0: the LIKE over every invoice of the company the list read before; /1:
+// the search table the list reads now.
 void BM_FloorInvoiceSearch(benchmark::State& st) {
   const std::string co = books().company_id;
-  const std::string text = kSearches[st.range(0)];
-  st.SetLabel(text);
-  floor_read(st, {{"SELECT id FROM invoices WHERE company_id = ?1 AND (full_number LIKE '%' || ?2 || '%' OR notes "
-                   "LIKE '%' || ?2 || '%')",
-                   {co, text}}});
+  const std::string text = kSearches[st.range(0) / 2];
+  st.SetLabel(text + (st.range(0) % 2 ? " search table" : " LIKE over all"));
+  if (st.range(0) % 2)
+    floor_read(st, {{"SELECT rowid FROM invoice_search WHERE full_number LIKE '%' || ?1 || '%' UNION "
+                     "SELECT rowid FROM invoice_search WHERE notes LIKE '%' || ?1 || '%'",
+                     {text}}});
+  else
+    floor_read(st, {{"SELECT id FROM invoices WHERE company_id = ?1 AND (full_number LIKE '%' || ?2 || '%' OR notes "
+                     "LIKE '%' || ?2 || '%')",
+                     {co, text}}});
 }
-BENCHMARK(BM_FloorInvoiceSearch)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_FloorInvoiceSearch)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
 
 }  // namespace

@@ -165,12 +165,31 @@ std::vector<std::string> list_company_ids(db::Connection& c) {
   return out;
 }
 
+namespace {
+
+// The full-text tables, each name quoted for a statement.
+std::vector<std::string> fts5_tables(db::Connection& c) {
+  std::vector<std::string> out;
+  auto st = c.prepare(
+      "SELECT name FROM sqlite_master WHERE type = 'table' AND sql LIKE 'CREATE VIRTUAL TABLE%USING fts5%'");
+  while (st.step()) {
+    std::string quoted = "\"";
+    for (char ch : st.get_text(0)) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+    out.push_back(quoted + "\"");
+  }
+  return out;
+}
+
+}  // namespace
+
 std::vector<std::string> empty_every_table(db::Connection& c) {
   std::vector<std::string> tables;
   {
     auto st = c.prepare(
-        "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> '_schema_migrations' "
-        "AND name NOT LIKE 'sqlite_%' ORDER BY name");
+        // A full-text table is emptied through itself: the tables it keeps
+        // its index in (its shadow tables) are its own and stay as it left them.
+        "SELECT name FROM pragma_table_list WHERE schema = 'main' AND type IN ('table', 'virtual') "
+        "AND name <> '_schema_migrations' AND name NOT LIKE 'sqlite_%' ORDER BY name");
     while (st.step()) tables.push_back(st.get_text(0));
   }
   c.exec("PRAGMA foreign_keys = OFF");
@@ -184,6 +203,9 @@ std::vector<std::string> empty_every_table(db::Connection& c) {
       for (char ch : t) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
       c.exec("DELETE FROM " + quoted + "\"");
     }
+    // A full-text table keeps what it forgot in its index until it merges:
+    // made again from its emptied rows, not a word of the books stays there.
+    for (const auto& t : fts5_tables(c)) c.exec("INSERT INTO " + t + "(" + t + ") VALUES ('rebuild')");
     ledger::resume_gl_balance_triggers(c);
     tx.commit();
   } catch (...) {

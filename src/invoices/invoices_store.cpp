@@ -224,11 +224,28 @@ InvoicePage query_invoices(Pool& pool, const InvoiceFilter& f) {
   // planner then picks an index for the company and the dates, which a
   // catch-all "?1 IS NULL OR ..." form would hide from it. The matches are
   // the same either way.
+  //
+  // A text of three characters or more is found through the search table's
+  // trigrams, and the list starts from the invoices that hold it: the other
+  // conditions (a unary + keeps them off their indexes) only sift those. A
+  // shorter one has no trigram and is in most invoices: it is looked for in
+  // each invoice as the list is read in its order. The matches are the same.
+  std::size_t characters = 0;
+  if (given(f.query))
+    for (unsigned char ch : *f.query) characters += (ch & 0xC0) != 0x80;
+  const bool by_trigrams = characters >= 3;
+  const std::string sift = by_trigrams ? "+" : "";
   std::string where = " WHERE 1";
-  if (given(f.company_id)) where += " AND company_id = ?1";
-  if (given(f.date_from)) where += " AND issue_date >= ?2";
-  if (given(f.date_to)) where += " AND issue_date <= ?3";
-  if (given(f.query)) where += " AND (full_number LIKE '%' || ?4 || '%' OR notes LIKE '%' || ?4 || '%')";
+  if (given(f.company_id)) where += " AND " + sift + "company_id = ?1";
+  if (given(f.date_from)) where += " AND " + sift + "issue_date >= ?2";
+  if (given(f.date_to)) where += " AND " + sift + "issue_date <= ?3";
+  if (by_trigrams)
+    where +=
+        " AND id IN (SELECT r.invoice_id FROM invoice_search_rows r WHERE r.search_rowid IN ("
+        "SELECT rowid FROM invoice_search WHERE full_number LIKE '%' || ?4 || '%' UNION "
+        "SELECT rowid FROM invoice_search WHERE notes LIKE '%' || ?4 || '%'))";
+  else if (given(f.query))
+    where += " AND (full_number LIKE '%' || ?4 || '%' OR notes LIKE '%' || ?4 || '%')";
   std::vector<std::string_view> wanted;
   for (auto s : kInvoiceStatuses)
     if (std::find(f.statuses.begin(), f.statuses.end(), s) != f.statuses.end()) wanted.push_back(s);

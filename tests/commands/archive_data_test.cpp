@@ -189,7 +189,10 @@ TEST(ArchiveData, AWipeLeavesTheSchemaAndForeignFilesAndNoPersonalByte) {
   EXPECT_EQ(w.t.call_text("get_archive_size"), R"("UNAUTHORIZED")");
   w.t.sign_in("admin");
   auto c = w.t.pool().acquire();
-  auto st = c->prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+  // A full-text table is counted through itself (its own tables keep its settings).
+  auto st = c->prepare(
+      "SELECT name FROM pragma_table_list WHERE schema = 'main' AND type IN ('table', 'virtual') AND name NOT LIKE "
+      "'sqlite_%'");
   std::vector<std::string> tables;
   while (st.step()) tables.push_back(st.get_text(0));
   for (const auto& name : tables) {

@@ -670,6 +670,42 @@ TEST(InvoiceList, FiltersPagesAndCountsEveryMatch) {
   EXPECT_EQ(db::query_invoices(s.t.pool(), f).total, 6);
 }
 
+// The text search reads the search table the invoices' writes keep: a draft's
+// new notes are found and its old ones no longer, a deleted draft is gone, and
+// a number is found by any part of it.
+TEST(InvoiceList, TheSearchFollowsEveryEditAndDeletion) {
+  Invoices s;
+  auto in = s.input();
+  in["notes"] = "chirie birou martie";
+  const std::string edited = s.draft(in);
+  in["notes"] = "mentenanță server";
+  const std::string removed = s.draft(in);
+  auto found = [&](const char* text) {
+    auto r = s.t.call("list_invoices", {{"filter", {{"companyId", s.co}, {"query", text}}}});
+    std::string ids;
+    for (const auto& i : r.value["items"]) ids += (ids.empty() ? "" : ",") + i["id"].get<std::string>();
+    return ids;
+  };
+  EXPECT_EQ(found("birou"), edited);
+  EXPECT_EQ(found("nanță"), removed);
+
+  in["notes"] = "abonament aprilie";
+  ASSERT_TRUE(s.t.call("update_invoice_draft", {{"id", edited}, {"companyId", s.co}, {"input", in}}).ok);
+  EXPECT_EQ(found("birou"), "");
+  EXPECT_EQ(found("APRIL"), edited);
+  ASSERT_TRUE(s.t.call("delete_invoice", {{"id", removed}, {"companyId", s.co}}).ok);
+  EXPECT_EQ(found("server"), "");
+  EXPECT_EQ(found("nan"), "");
+
+  // A number by a part of it, a text under three characters still found.
+  s.b.mark_validated(edited);
+  const auto number = q_text(s.t, "SELECT full_number FROM invoices WHERE id = '" + edited + "'");
+  EXPECT_EQ(found(number.substr(1).c_str()), edited) << number;
+  EXPECT_EQ(found("il"), edited);
+  // The search table holds one row per invoice, as the invoices do.
+  EXPECT_EQ(q_int(s.t, "SELECT COUNT(*) FROM invoice_search"), q_int(s.t, "SELECT COUNT(*) FROM invoices"));
+}
+
 TEST(InvoiceRead, AnotherCompanysInvoiceIsNotFound) {
   Invoices s;
   const std::string id = s.draft();

@@ -150,9 +150,13 @@ std::vector<Column> read_columns(Connection& c, const std::string& table) {
   std::vector<Column> out;
   auto st = c.prepare("SELECT name, type, \"notnull\", dflt_value, pk, hidden FROM pragma_table_xinfo(?1) ORDER BY cid");
   st.bind(1, table);
-  while (st.step())
+  while (st.step()) {
+    // A virtual table's hidden columns (a full-text table's own name and rank)
+    // are its module's, not the schema's.
+    if (st.get_int(5) == 1) continue;
     out.push_back({st.get_text(0), st.get_text(1), st.get_int(2) != 0, st.opt_text(3), static_cast<int>(st.get_int(4)),
                    static_cast<int>(st.get_int(5))});
+  }
   return out;
 }
 
@@ -376,8 +380,9 @@ TEST_F(SchemaContract, EveryTableHasItsDeclaredColumnsIndexesAndForeignKeys) {
     if (have_names.count(t.name)) compare_table(c, t, diffs);
   compare_table(c, kBookkeeping, diffs);
 
-  // Besides tables and indexes only the ledger's stored balances: the view
-  // that reads a line's amounts and the triggers that keep the sums.
+  // Besides tables and indexes only the ledger's stored balances (the view
+  // that reads a line's amounts and the triggers that keep the sums) and the
+  // triggers that keep the invoices' search table.
   const std::set<std::pair<std::string, std::string>> others = {
       {"view", "gl_entry_amounts"},
       {"trigger", "gl_balance_line_insert"},
@@ -392,6 +397,9 @@ TEST_F(SchemaContract, EveryTableHasItsDeclaredColumnsIndexesAndForeignKeys) {
       {"trigger", "gl_journal_changes_delete"},
       {"trigger", "gl_journal_changes_move"},
       {"trigger", "gl_journal_changes_company_delete"},
+      {"trigger", "invoice_search_insert"},
+      {"trigger", "invoice_search_update"},
+      {"trigger", "invoice_search_delete"},
   };
   std::set<std::pair<std::string, std::string>> have_others;
   auto st = c.prepare("SELECT type, name FROM sqlite_master WHERE type NOT IN ('table', 'index')");

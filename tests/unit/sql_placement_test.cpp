@@ -175,12 +175,13 @@ std::set<std::string> schema_tables(const fs::path& schema_dir) {
   return out;
 }
 
-// The tables of a database brought to the newest schema.
+// The tables of a database brought to the newest schema (a full-text
+// table's own tables for its index are its own, not a domain's).
 std::set<std::string> migrated_tables() {
   auto c = tavorin::db::Connection::open(":memory:");
   tavorin::db::run_migrations(c, tavorin::db::embedded_migrations());
-  auto st = c.prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' AND "
-                      "name <> '_schema_migrations'");
+  auto st = c.prepare("SELECT name FROM pragma_table_list WHERE schema = 'main' AND type IN ('table', 'virtual') "
+                      "AND name NOT LIKE 'sqlite_%' AND name <> '_schema_migrations'");
   std::set<std::string> out;
   while (st.step()) out.insert(st.get_text(0));
   return out;
