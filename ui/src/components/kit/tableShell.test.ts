@@ -41,7 +41,6 @@ const NOT_YET = new Set<string>([
   "pages/dezmembrari/DezmembrareDialogs.tsx",
   "pages/declarations/declarationParts.tsx",
   "pages/ledger/ManualJournalDialog.tsx",
-  "pages/ledger/FxCard.tsx",
   "pages/ledger/StatementTabs.tsx",
   "pages/ledger/ReportTabs.tsx",
   "pages/settings/PayrollConfigCard.tsx",

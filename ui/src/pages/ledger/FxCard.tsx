@@ -10,6 +10,7 @@ import type { FxRevaluationRecord, FxRevaluationResult, FxTreasuryRevaluationRec
 import { formatMoney, formatNumber, parseAmount } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
+import { DataTable, type Column } from "../../components/kit";
 import { Chip, dimText } from "../../components/parts";
 import { CardRow, CodeTag, Dash, GlCard, WithCodes, type TabProps } from "./bits";
 
@@ -109,82 +110,39 @@ export function FxCard(props: TabProps) {
   );
 }
 
-const th = "px-1.5 py-1 text-left font-semibold text-(--text-dim) whitespace-nowrap";
-const num = "px-1.5 py-1 text-right mono tabular-nums whitespace-nowrap";
+const amount = "mono";
 
 function InvoiceTable({ rows }: { rows: FxRevaluationRecord[] }) {
   const { t } = useTranslation();
-  return (
-    <div className="overflow-x-auto">
-      <table className="w-full text-[12.5px] border-collapse" data-testid="fx-invoices">
-        <thead>
-          <tr>
-            <th className={th}>{t("gl.fx.colAccount")}</th>
-            <th className={th}>{t("gl.fx.colCurrency")}</th>
-            <th className={`${th} text-right`}>{t("gl.fx.colForeign")}</th>
-            <th className={`${th} text-right`}>{t("gl.fx.colPriorRate")}</th>
-            <th className={`${th} text-right`}>{t("gl.fx.colRate")}</th>
-            <th className={`${th} text-right`}>{t("gl.fx.colPriorLei")}</th>
-            <th className={`${th} text-right`}>{t("gl.fx.colRevalued")}</th>
-            <th className={`${th} text-right`}>{t("gl.fx.colDiff")}</th>
-          </tr>
-        </thead>
-        <tbody>
-          {rows.map((r) => (
-            <tr key={r.id} className="border-t border-t-(--border)">
-              <td className="px-1.5 py-1 mono">{r.invoiceKind === "ISSUED" ? "4111" : "401"}</td>
-              <td className="px-1.5 py-1">{r.currency}</td>
-              <td className={num}>{formatNumber(parseAmount(r.foreignOutstanding), 2)}</td>
-              <td className={num}>{formatNumber(parseAmount(r.priorRate), 4)}</td>
-              <td className={num}>{formatNumber(parseAmount(r.monthEndRate), 4)}</td>
-              <td className={num}>{formatMoney(r.priorLei)}</td>
-              <td className={num}>{formatMoney(r.revaluedLei)}</td>
-              <td className={num}>
-                <Signed value={r.diffLei} />
-              </td>
-            </tr>
-          ))}
-        </tbody>
-      </table>
-    </div>
-  );
+  const columns: Column<FxRevaluationRecord>[] = [
+    { key: "account", header: t("gl.fx.colAccount"), className: "mono", cell: (r) => (r.invoiceKind === "ISSUED" ? "4111" : "401") },
+    { key: "currency", header: t("gl.fx.colCurrency"), cell: (r) => r.currency },
+    { key: "foreign", header: t("gl.fx.colForeign"), align: "right", className: amount, cell: (r) => formatNumber(parseAmount(r.foreignOutstanding), 2) },
+    { key: "priorRate", header: t("gl.fx.colPriorRate"), align: "right", className: amount, cell: (r) => formatNumber(parseAmount(r.priorRate), 4) },
+    { key: "rate", header: t("gl.fx.colRate"), align: "right", className: amount, cell: (r) => formatNumber(parseAmount(r.monthEndRate), 4) },
+    { key: "priorLei", header: t("gl.fx.colPriorLei"), align: "right", className: amount, cell: (r) => formatMoney(r.priorLei) },
+    { key: "revalued", header: t("gl.fx.colRevalued"), align: "right", className: amount, cell: (r) => formatMoney(r.revaluedLei) },
+    { key: "diff", header: t("gl.fx.colDiff"), align: "right", className: amount, cell: (r) => <Signed value={r.diffLei} /> },
+  ];
+  return <DataTable rows={rows} columns={columns} rowKey={(r) => r.id} className="w-full text-[12.5px] border-collapse" testId="fx-invoices" />;
 }
 
 function TreasuryTable({ rows }: { rows: FxTreasuryRevaluationRecord[] }) {
   const { t } = useTranslation();
+  const columns: Column<FxTreasuryRevaluationRecord>[] = [
+    { key: "kind", header: t("gl.fx.colKind"), cell: (r) => (r.treasuryKind === "BANK" ? t("gl.fx.kindBank") : t("gl.fx.kindCash")) },
+    { key: "gl", header: t("gl.fx.colGl"), className: "mono", cell: (r) => r.glAccount },
+    { key: "currency", header: t("gl.fx.colCurrency"), cell: (r) => r.currency },
+    { key: "foreign", header: t("gl.fx.colForeign"), align: "right", className: amount, cell: (r) => formatNumber(parseAmount(r.foreignBalance), 2) },
+    { key: "rate", header: t("gl.fx.colRate"), align: "right", className: amount, cell: (r) => formatNumber(parseAmount(r.monthEndRate), 4) },
+    { key: "priorLei", header: t("gl.fx.colPriorLei"), align: "right", className: amount, cell: (r) => formatMoney(r.priorLei) },
+    { key: "revalued", header: t("gl.fx.colRevalued"), align: "right", className: amount, cell: (r) => formatMoney(r.revaluedLei) },
+    { key: "diff", header: t("gl.fx.colDiff"), align: "right", className: amount, cell: (r) => <Signed value={r.diffLei} /> },
+  ];
   return (
-    <div className="overflow-x-auto">
+    <div>
       <h4 className="m-0 mt-1 text-[13px] font-semibold">{t("gl.fx.treasuryTitle")}</h4>
-      <table className="w-full text-[12.5px] border-collapse" data-testid="fx-treasury">
-        <thead>
-          <tr>
-            <th className={th}>{t("gl.fx.colKind")}</th>
-            <th className={th}>{t("gl.fx.colGl")}</th>
-            <th className={th}>{t("gl.fx.colCurrency")}</th>
-            <th className={`${th} text-right`}>{t("gl.fx.colForeign")}</th>
-            <th className={`${th} text-right`}>{t("gl.fx.colRate")}</th>
-            <th className={`${th} text-right`}>{t("gl.fx.colPriorLei")}</th>
-            <th className={`${th} text-right`}>{t("gl.fx.colRevalued")}</th>
-            <th className={`${th} text-right`}>{t("gl.fx.colDiff")}</th>
-          </tr>
-        </thead>
-        <tbody>
-          {rows.map((r) => (
-            <tr key={r.id} className="border-t border-t-(--border)">
-              <td className="px-1.5 py-1">{r.treasuryKind === "BANK" ? t("gl.fx.kindBank") : t("gl.fx.kindCash")}</td>
-              <td className="px-1.5 py-1 mono">{r.glAccount}</td>
-              <td className="px-1.5 py-1">{r.currency}</td>
-              <td className={num}>{formatNumber(parseAmount(r.foreignBalance), 2)}</td>
-              <td className={num}>{formatNumber(parseAmount(r.monthEndRate), 4)}</td>
-              <td className={num}>{formatMoney(r.priorLei)}</td>
-              <td className={num}>{formatMoney(r.revaluedLei)}</td>
-              <td className={num}>
-                <Signed value={r.diffLei} />
-              </td>
-            </tr>
-          ))}
-        </tbody>
-      </table>
+      <DataTable rows={rows} columns={columns} rowKey={(r) => r.id} className="w-full text-[12.5px] border-collapse" testId="fx-treasury" />
     </div>
   );
 }
