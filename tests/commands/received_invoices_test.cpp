@@ -650,31 +650,33 @@ TEST(ReceivedReparse, RunStartedMidwayNeverDuplicatesLines) {
 }
 
 TEST(ReceivedCsv, BytesOfASelection) {
-  Inbox in;
-  in.add({.id = "march", .issuer_name = "Alfa, Beta SRL", .series = "FA", .number = "12", .total = "119.00",
-          .net = "100.00", .vat = "19.00", .issue_date = "2025-03-10", .status = "APPROVED"});
-  in.add({.id = "jan", .issuer_cui = "-RO1", .issuer_name = "=HYPERLINK(\"x\")", .number = "12", .total = "-150.00",
-          .net = "-126.05", .vat = "-23.95", .currency = "EUR", .issue_date = "2025-01-05"});
-  in.add({.id = "feb", .issuer_name = "@Gamma", .series = "", .total = "10", .issue_date = "2025-02-01",
-          .status = "REJECTED"});
-  in.add({.id = "unselected", .issue_date = "2025-02-02"});
-  in.add({.id = "other", .company = "c2"});
-  auto r = in.call("export_received_csv", {{"companyId", "c1"}, {"ids", {"march", "jan", "feb", "jan", "other"}}});
+  Review in;
+  const std::string march = in.b.received().from("RO16341004", "Alfa, Beta SRL").number("FA-12").date("2025-03-10")
+                                .line("Marfă", "100.00", "19").make();
+  in.set_status(march, "APPROVED");
+  const std::string jan = in.b.received().from("-RO1", "=HYPERLINK(\"x\")").number("12").date("2025-01-05")
+                              .credit_note().currency("EUR", "4.9").line("Retur", "126.05", "19").make();
+  const std::string feb = in.b.received().from("RO16341004", "@Gamma").number("-").date("2025-02-01").no_lines()
+                              .no_net().payable("10").make();
+  in.set_status(feb, "REJECTED");
+  in.b.received().date("2025-02-02").make();  // not selected
+  const std::string other = in.b.received().of(in.other).make();
+  auto r = in.t.call("export_received_csv", {{"companyId", in.co}, {"ids", {march, jan, feb, jan, other}}});
   ASSERT_TRUE(r.ok) << in.err(r);
   EXPECT_EQ(r.value.get<std::string>(),
             "\xEF\xBB\xBF"
             "Furnizor,CUI,Serie-Număr,Dată,Net,TVA,Total,Monedă,Status\r\n"
             "\"'=HYPERLINK(\"\"x\"\")\",'-RO1,12,2025-01-05,-126.05,-23.95,-150.00,EUR,NEW\r\n"
-            "'@Gamma,RO123,,2025-02-01,,,10,RON,REJECTED\r\n"
-            "\"Alfa, Beta SRL\",RO123,FA-12,2025-03-10,100.00,19.00,119.00,RON,APPROVED\r\n");
+            "'@Gamma,RO16341004,,2025-02-01,,,10.00,RON,REJECTED\r\n"
+            "\"Alfa, Beta SRL\",RO16341004,FA-12,2025-03-10,100.00,19.00,119.00,RON,APPROVED\r\n");
 }
 
 TEST(ReceivedCsv, EmptyAndForeignSelections) {
-  Inbox in;
-  in.add({.id = "other", .company = "c2"});
-  EXPECT_EQ(in.err(in.call("export_received_csv", {{"companyId", "c1"}, {"ids", Json::array()}})),
+  Review in;
+  const std::string other = in.b.received().of(in.other).make();
+  EXPECT_EQ(in.err(in.t.call("export_received_csv", {{"companyId", in.co}, {"ids", Json::array()}})),
             validation("Selectați cel puțin o factură pentru export."));
-  auto r = in.call("export_received_csv", {{"companyId", "c1"}, {"ids", {"other"}}});
+  auto r = in.t.call("export_received_csv", {{"companyId", in.co}, {"ids", {other}}});
   ASSERT_TRUE(r.ok) << in.err(r);
   EXPECT_EQ(r.value.get<std::string>(), "\xEF\xBB\xBF" "Furnizor,CUI,Serie-Număr,Dată,Net,TVA,Total,Monedă,Status\r\n");
 }
