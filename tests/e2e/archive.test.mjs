@@ -269,7 +269,8 @@ describe("archive, backup and personal data", () => {
 
     // The program runs again at the same address with the same token, on the restored data.
     await eventually(() => sql("SELECT legal_name FROM companies"), "Ștefan Țesătorie SRL", { timeout: limit(30_000) });
-    assert.equal(readFileSync(tokenFile, "utf8").trim(), before);
+    // The token file is written again as the program starts: empty for a moment.
+    await eventually(() => readFileSync(tokenFile, "utf8").trim(), before);
     await eventually(() => sql("SELECT COUNT(*) FROM invoices WHERE status = 'VALIDATED'"), "1");
     const xml = sql("SELECT xml_path FROM invoices");
     assert.equal(readFileSync(xml, "utf8"), xmlText);
