@@ -8,7 +8,8 @@
 // scroll of the page itself.
 
 import assert from "node:assert/strict";
-import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -377,13 +378,14 @@ describe("the accountant's walk", () => {
     );
   }
 
-  async function payFromList(number, shotName) {
+  async function payFromList(number, shotName, amount) {
     await goAndWait("/payments", "payments-page");
     const row = page.locator(`[data-testid=payment-row][data-number="${number}"]`);
     await row.getByRole("button", { name: "Adaugă plată" }).click();
     const dialog = page.getByTestId("payment-dialog");
     await dialog.waitFor();
     await eventually(() => dialog.getByLabel(/^Suma \(/).inputValue().then((v) => v !== ""), true);
+    if (amount) await typeNumber(dialog.getByLabel(/^Suma \(/), amount);
     await dialog.getByLabel("Data plății").fill(day(15));
     await dialog.getByLabel("Referință / nr. chitanță").fill("OP 118");
     if (shotName) await shot(shotName);
@@ -414,6 +416,12 @@ describe("the accountant's walk", () => {
 
   async function generateLedger(shotName) {
     await goAndWait("/ledger", "generate-button");
+    // A company made on the screens starts with an empty chart: the banner loads the standard one.
+    const seed = page.getByRole("button", { name: "Populează planul standard (PCG)" });
+    if (await seed.isVisible().catch(() => false)) {
+      await seed.click();
+      await seed.waitFor({ state: "detached", timeout: limit(15_000) });
+    }
     await page.getByTestId("generate-button").click();
     await page.getByTestId("generation-banner").waitFor({ timeout: limit(20_000) });
     if (shotName) await shot(shotName);
@@ -482,7 +490,8 @@ describe("the accountant's walk", () => {
     await shot("22-invoice-detail");
 
     await page.setViewportSize({ width: 1024, height: 860 });
-    await payFromList(first, "23-payment-dialog-1024");
+    // A part of the first invoice is paid: what is left stays a receivable.
+    await payFromList(first, "23-payment-dialog-1024", "500");
     await page.setViewportSize({ width: 1280, height: 860 });
 
     // The second invoice is paid by transfer: the statement's line is matched to it.
@@ -569,22 +578,156 @@ describe("the accountant's walk", () => {
     await activateCompany(page, maker.id);
   });
 
-  test("the overview's VAT position is the ledger's 4427 and 4426 of the month", async () => {
+  test("a backup on the settings page, then its restore, which keeps a safety copy of what it replaced and names it", async () => {
+    const settings = async () => {
+      await tools.go("/settings");
+      await page.getByTestId("backup-card").waitFor({ timeout: limit(10_000) });
+    };
     await activateCompany(page, maker.id);
+    await settings();
+    const backupPath = path.join(scratch, "copie-luna.zip");
+    await tools.confirmNext(backupPath);
+    await page.getByTestId("backup-download").click();
+    await toast(`Backup salvat: ${backupPath}`).waitFor({ timeout: limit(30_000) });
+    await eventually(() => existsSync(backupPath), true);
+    await page.getByTestId("backup-card").scrollIntoViewIfNeeded();
+    await shot("50-backup-saved");
+    const before = { products: (await ipc("list_products", { companyId: maker.id, query: null })).length, journals: tools.sql("SELECT COUNT(*) FROM gl_journal") };
+
+    // A product added after the backup: the restore takes the books back to the backup.
+    await newProduct({ name: "Raft de probă", code: "RP-01", price: "10", type: "marfa" });
+    await settings();
+    // The file to restore, then the confirmation that the books are replaced.
+    const answered = await bridgePost(server, "/test/dialog", { answers: [backupPath, "Ok"] });
+    assert.equal(answered.status, 200, answered.body);
+    await page.getByTestId("backup-restore").click();
+    const restarting = toast("Backup restaurat. Datele înlocuite sunt păstrate în");
+    await restarting.waitFor({ timeout: limit(30_000) });
+    const safety = /păstrate în (\S+copie-de-siguranta-\d{4}-\d\d-\d\d-\d{6})\./.exec(await restarting.innerText())?.[1];
+    assert.ok(safety, await restarting.innerText());
+    await shot("51-restore-restarting");
+    // The program starts again on the restored books; the page asks for the sign-in again.
+    await page.getByRole("button", { name: "Autentificare", exact: true }).waitFor({ timeout: limit(45_000) });
+    await passSignIn(page);
+    await eventually(async () => (await ipc("list_products", { companyId: maker.id, query: null })).length, before.products, { timeout: limit(20_000) });
+    assert.equal(tools.sql("SELECT COUNT(*) FROM gl_journal"), before.journals);
+    // The books it replaced, with the product made after the backup, are in the safety copy.
+    assert.equal(execFileSync("sqlite3", [path.join(safety, "data.db"), "SELECT COUNT(*) FROM products WHERE name = 'Raft de probă'"], { encoding: "utf8" }).trim(), "1");
+    await activateCompany(page, maker.id);
+    await settings();
+    const kept = page.getByTestId("backup-row-safety-copy");
+    await kept.waitFor({ timeout: limit(10_000) });
+    assert.ok((await kept.innerText()).includes(safety));
+    await kept.scrollIntoViewIfNeeded();
+    await shot("52-restore-safety-copy");
+    // The status poll runs on the program's own clock again, which the restart set back.
+  });
+
+  // ---- every figure shown is the books' ---------------------------------------------------
+
+  // Amounts as exact bani: "1234.5" → 123450n; a shown "1.234,50" or "−1.234" reads back the same way.
+  const bani = (text) => {
+    const t = String(text ?? "0").trim();
+    const negative = /^[-−]/.test(t);
+    const [whole, fraction = ""] = t.replace(/^[-−]/, "").split(".");
+    const value = BigInt(whole || "0") * 100n + BigInt((fraction + "00").slice(0, 2) || "0");
+    return negative ? -value : value;
+  };
+  const shownBani = (text) => {
+    const t = text.replace(/\s|RON|lei/g, "");
+    if (t === "" || t === "—") return 0n;
+    return bani(t.replace(/\./g, "").replace(",", "."));
+  };
+  const wholeLei = (b) => {
+    const lei = (b < 0n ? -b : b) / 100n + (((b < 0n ? -b : b) % 100n) >= 50n ? 1n : 0n);
+    return b < 0n ? -lei : lei;
+  };
+  const leiText = (b) => new Intl.NumberFormat("ro-RO", { maximumFractionDigits: 0, useGrouping: true }).format(Number(wholeLei(b)));
+  async function booksOf(co) {
+    const tb = await ipc("trial_balance", { companyId: co.id, periodFrom: `${month}-01`, periodTo: monthEnd });
+    const sum = (prefixes, field) => tb.rows.filter((r) => prefixes.some((p) => r.accountCode.startsWith(p))).reduce((n, r) => n + bani(r[field]), 0n);
+    const closing = (prefixes) => sum(prefixes, "closingDebit") - sum(prefixes, "closingCredit");
+    const turnover = (prefixes) => sum(prefixes, "periodDebit") - sum(prefixes, "periodCredit");
+    return {
+      tb,
+      cash: closing(["512", "531"]),
+      receivables: closing(["411"]),
+      payables: -closing(["401"]),
+      collected: -turnover(["4427"]),
+      deductible: turnover(["4426"]),
+      result: -turnover(["7"]) - turnover(["6"]),
+      turnover: -turnover(["70"]),
+      invoiced: sum(["4111"], "periodDebit"),
+    };
+  }
+
+  test("every figure of the overview's cards is the ledger's", async () => {
+    await activateCompany(page, maker.id);
+    await page.setViewportSize({ width: 1280, height: 860 });
     await tools.go("/");
-    const detail = page.getByTestId("card-vat").getByTestId("vat-detail");
-    await detail.waitFor({ timeout: limit(15_000) });
-    const tb = await ipc("trial_balance", { companyId: maker.id, periodFrom: `${month}-01`, periodTo: monthEnd, excludeSourceTypes: ["VAT_CLOSE"] });
-    const turnover = (code, side) => Number(tb.rows.find((r) => r.accountCode === code)?.[side] ?? "0");
-    const lei = (v) => new Intl.NumberFormat("ro-RO", { maximumFractionDigits: 0, useGrouping: true }).format(Math.round(v));
-    const collected = turnover("4427", "periodCredit");
-    const deductible = turnover("4426", "periodDebit");
-    assert.ok(collected > 0, JSON.stringify(tb.rows.map((r) => r.accountCode)));
-    assert.equal((await detail.innerText()).trim(), `Colectată ${lei(collected)} · Deductibilă ${lei(deductible)} RON`);
-    // The figure counts up to the position: collected less deductible.
-    const figure = page.getByTestId("card-vat").getByTestId("figure");
-    await eventually(async () => (await figure.innerText()).replace(/\s+/g, " ").trim(), `${lei(Math.abs(collected - deductible))} RON`);
-    await shot("04-overview-vat");
+    const books = await booksOf(maker);
+    assert.ok(books.collected > 0n && books.receivables > 0n && books.payables > 0n, JSON.stringify(books.tb.rows.map((r) => r.accountCode)));
+    // The result card is the books' result less the profit tax of the month, an estimate while
+    // it is not booked; the books' result itself is its gross line.
+    const pnl = await ipc("profit_and_loss", { companyId: maker.id, periodFrom: `${month}-01`, periodTo: monthEnd });
+    assert.equal(bani(pnl.grossResult), books.result);
+    const tax = pnl.incomeTaxEstimated ? bani(pnl.incomeTax) : 0n;
+    const figure = (card) => async () => (await page.getByTestId(card).getByTestId("figure").innerText()).replace(/\s+/g, " ").trim();
+    const expected = {
+      "card-cash": books.cash,
+      "card-receivables": books.receivables,
+      "card-payables": books.payables,
+      "card-vat": books.collected - books.deductible < 0n ? books.deductible - books.collected : books.collected - books.deductible,
+      "card-profit": books.result - tax,
+      "card-turnover": books.turnover,
+    };
+    for (const [card, value] of Object.entries(expected)) await eventually(figure(card), `${leiText(value)} RON`, { message: card, timeout: limit(15_000) });
+    await eventually(
+      async () => (await page.getByTestId("card-vat").getByTestId("vat-detail").innerText()).trim(),
+      `Colectată ${leiText(books.collected)} · Deductibilă ${leiText(books.deductible)} RON`,
+    );
+    await eventually(async () => (await page.getByTestId("card-profit").innerText()).includes(`Rezultat brut: ${leiText(books.result)} RON`), true);
+    await shot("60-overview-figures");
+  });
+
+  test("the trial balance on the ledger page is the books' row by row, and the VAT summary and D300 computation are the ledger's VAT", async () => {
+    await activateCompany(page, maker.id);
+    const books = await booksOf(maker);
+    await goAndWait("/ledger", "generate-button");
+    await page.getByRole("tab", { name: "Balanță", exact: true }).click();
+    await page.getByTestId("balance-table").waitFor({ timeout: limit(15_000) });
+    const cols = ["openingDebit", "openingCredit", "periodDebit", "periodCredit", "totalDebit", "totalCredit", "closingDebit", "closingCredit"];
+    const shownRows = () =>
+      page.getByTestId("balance-row").evaluateAll((rows) => rows.map((r) => [r.getAttribute("data-code"), ...[...r.querySelectorAll("td")].slice(1).map((td) => td.innerText.trim())]));
+    const expectedRows = books.tb.rows.map((r) => [r.accountCode, ...cols.map((c) => bani(r[c]))]);
+    await eventually(async () => (await shownRows()).map(([code, ...cells]) => [code, ...cells.map(shownBani)]), expectedRows, { timeout: limit(15_000) });
+    const totals = cols.map((c) => books.tb.rows.reduce((n, r) => n + bani(r[c]), 0n));
+    const shownTotals = await page.getByTestId("balance-total").evaluate((tr) => [...tr.querySelectorAll("td")].slice(1).map((td) => td.innerText.trim()));
+    assert.deepEqual(shownTotals.map(shownBani), totals);
+    await eventually(() => page.locator("[data-testid^=eq]").evaluateAll((chips) => chips.map((c) => c.getAttribute("data-ok"))), ["true", "true", "true", "true"]);
+    await shot("61-trial-balance");
+
+    // The month's VAT summary counts the issued invoices the ledger booked, not the draft.
+    await goAndWait("/reports", "tva-tab");
+    const value = (key) => async () => shownBani(await page.getByTestId(`tva-figure-${key}`).getByTestId("figure-value").innerText());
+    await eventually(value("vat"), books.collected);
+    await eventually(value("gross"), books.invoiced);
+    await eventually(value("net"), books.invoiced - books.collected);
+    await eventually(async () => (await page.getByTestId("tva-figure-invoices").getByTestId("figure-value").innerText()).trim(), "2");
+    await shot("62-reports-vat");
+
+    // The D300 computation: collected and deductible VAT and the balance as the ledger's 4427 and 4426.
+    await goAndWait("/declarations", "card-d300");
+    await page.getByTestId("d300-compute").click();
+    const money2 = (b) => {
+      const a = b < 0n ? -b : b;
+      return `${b < 0n ? "-" : ""}${(a / 100n).toString().replace(/\B(?=(\d{3})+(?!\d))/g, ".")},${String(a % 100n).padStart(2, "0")}`;
+    };
+    await eventually(async () => (await page.getByTestId("d300-collected").innerText()).includes(money2(books.collected)), true, { timeout: limit(15_000) });
+    await eventually(async () => (await page.getByTestId("d300-deductible").innerText()).includes(money2(books.deductible)), true);
+    const balance = books.collected - books.deductible;
+    await eventually(() => page.getByTestId("d300-balance").innerText(), `${money2(balance < 0n ? -balance : balance)} RON`);
+    await shot("63-d300-computed");
   });
 
   test("D112 and D406 of the manufacturer export with what was typed on the screens", async () => {
