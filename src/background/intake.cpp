@@ -6,6 +6,8 @@
 #include "background/background_store.h"
 #include "fx/document_rate.h"
 #include "invoices/received_invoices.h"
+#include "receipts/receipts.h"
+#include "support/dates.h"
 #include "support/clock.h"
 #include "support/file_hash.h"
 #include "support/private_files.h"
@@ -164,7 +166,9 @@ IntakeOutcome intake_spv_message(App* app, db::Pool& pool, const std::string& co
   }
   try {
     notifications::rewrite_notification(pool, notification_id, "Factură primită de la " + summary.issuer_name,
-                             "Sumă: " + summary.total_amount + " " + summary.currency + " — " + summary.issue_date);
+                             // Shown as it is to the user: the amount and the day in their Romanian forms.
+                             "Sumă: " + receipts::format_amount_ro(summary.total_amount) + " " + summary.currency + " — " +
+                                 dates::iso_to_ro_date(summary.issue_date));
   } catch (const std::exception& e) {
     log::warn(kTarget, "Failed to update SPV notification text (continuing)",
               {{"company_id", company_id}, {"message_id", message.id}, {"error", e.what()}});

@@ -117,7 +117,7 @@ TEST_F(Intake, StoresTheInvoiceItsVatLinesFilesAndNotificationOnce) {
   EXPECT_EQ(slurp(folder("9") / "original.zip"), zip);
   EXPECT_NE(slurp(folder("9") / "invoice.xml").find("Furnizor SRL"), std::string::npos);
   EXPECT_EQ(q_text(t, "SELECT title || '|' || body FROM notifications WHERE id = '" + last_claim + "'"),
-            "Factură primită de la Furnizor SRL|Sumă: 173.50 RON — 2026-12-10");
+            "Factură primită de la Furnizor SRL|Sumă: 173,50 RON — 10.12.2026");
   EXPECT_EQ(ev.snapshot(), (std::vector<std::pair<std::string, std::string>>{{"new_notification", "{}"}}));
 
   // The same message again (its claim given back and taken anew): nothing more.

@@ -687,6 +687,8 @@ describe("the accountant's walk", () => {
       `Colectată ${leiText(books.collected)} · Deductibilă ${leiText(books.deductible)} RON`,
     );
     await eventually(async () => (await page.getByTestId("card-profit").innerText()).includes(`Rezultat brut: ${leiText(books.result)} RON`), true);
+    // The supplier's invoice in the SPV activity, its amount and day in their Romanian forms.
+    await page.getByText(`Sumă: 2.420,00 RON — ${ro(day(3))}`).first().waitFor({ timeout: limit(10_000) });
     await shot("60-overview-figures");
   });
 
@@ -714,6 +716,8 @@ describe("the accountant's walk", () => {
     await eventually(value("gross"), books.invoiced);
     await eventually(value("net"), books.invoiced - books.collected);
     await eventually(async () => (await page.getByTestId("tva-figure-invoices").getByTestId("figure-value").innerText()).trim(), "2");
+    // The page's own line counts the same issued invoices.
+    assert.match(await page.getByTestId("reports-subtitle").innerText(), / — 2 facturi emise în [a-zăâîșț]+ \d{4}$/);
     await shot("62-reports-vat");
 
     // The D300 computation: collected and deductible VAT and the balance as the ledger's 4427 and 4426.

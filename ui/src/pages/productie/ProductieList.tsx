@@ -179,8 +179,10 @@ export function ListView(props: {
             head={
               <>
                 <th className={th}>{t("productie.bom.colProduct")}</th>
-                <th className={`${th} w-[150px]`}>{t("productie.bom.colComponents")}</th>
-                <th className={`${thNum} w-[150px]`}>{t("productie.bom.colCost")}</th>
+                <th className={`${thNum} w-[150px]`}>{t("productie.bom.fieldOutputQty")}</th>
+                <th className={`${thNum} w-[170px]`}>
+                  <span className="sr-only">{t("productie.bom.colActions")}</span>
+                </th>
               </>
             }
             empty={bomRows.length === 0 ? { title: t("productie.bom.empty"), hint: t("productie.bom.emptyHint"), testId: "bom-empty" } : null}
@@ -190,7 +192,7 @@ export function ListView(props: {
                 <td className={td}>
                   <span className="font-semibold">{b.name}</span> — {look.productName(b.productId)}
                 </td>
-                <td className={td}>—</td>
+                <td className={`${td} text-right tabular-nums`}>{formatQty(b.outputQty)}</td>
                 <td className={`${td} text-right whitespace-nowrap`}>
                   <button type="button" className="btn h-7 px-2.5 text-[12px]" disabled={edit.isPending} onClick={() => edit.mutate(b.id)}>
                     {t("productie.bom.edit")}

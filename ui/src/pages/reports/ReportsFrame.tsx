@@ -16,7 +16,7 @@ import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
 import { REPORT_VIEWS, type ReportView } from "../../routes";
 import { INVOICE_LIST_TABS, TAB_LABEL_KEYS, monthSlices, type ReportTabProps } from "./frame";
-import { fetchMonthInvoices, monthInvoicesKey } from "./monthInvoices";
+import { fetchMonthInvoices, issuedOf, monthInvoicesKey } from "./monthInvoices";
 import { REPORT_TABS } from "./tabRegistry";
 
 export function ReportsFrame() {
@@ -96,7 +96,12 @@ export function ReportsFrame() {
         <div className="flex-1">
           <h2 className="page-title">{t("reports.frame.title")}</h2>
           <p className="m-0 text-[13px] text-(--text-dim)" data-testid="reports-subtitle">
-            {t("reports.frame.subtitle", { count: (monthOwn ?? slices).monthInvoices.length, month: monthName, year })}
+            {t("reports.frame.subtitle", {
+              count: issuedOf((monthOwn ?? slices).monthInvoices).length,
+              // Inside a Romanian sentence the month is written in small letters.
+              month: i18n.language.startsWith("en") ? monthName : monthName.toLocaleLowerCase("ro-RO"),
+              year,
+            })}
           </p>
         </div>
         <div className="relative">

@@ -15,7 +15,7 @@ import { MONTH_KEYS } from "../../lib/months";
 import { queryKeys } from "../../lib/queryKeys";
 import { runAccountingExport, type AccountingProgram } from "../../lib/exports/accountingExport";
 import type { ReportTabProps } from "./frame";
-import { fetchMonthInvoices, monthInvoicesKey } from "./monthInvoices";
+import { fetchMonthInvoices, issuedOf, monthInvoicesKey } from "./monthInvoices";
 import { ArchiveIntegrityCard } from "./ArchiveIntegrityCard";
 import { TvaGroups, TvaInvoices } from "./TvaTables";
 import { runInvoicesXlsxExport, runInvoicesZipExport, runVatCsvExport } from "../../lib/exports/reportExports";
@@ -48,7 +48,7 @@ export function TvaTab({ companyId, year, month, dateFrom, dateTo, contactNames,
   });
 
   const monthInvoices = invoices.data ?? [];
-  const counted = monthInvoices.filter((i) => i.status === "VALIDATED" || i.status === "STORNED");
+  const counted = issuedOf(monthInvoices);
   const receivedCount = (received.data?.items ?? []).filter((r) => r.issueDate >= dateFrom && r.issueDate <= dateTo).length;
   const groups: VatGroup[] = vat.data?.vatGroups ?? [];
   const loading = vat.isLoading || invoices.isLoading;

@@ -22,6 +22,11 @@ export async function fetchMonthInvoices(companyId: string, dateFrom: string, da
   }
 }
 
+/** The month's invoices that are issued (validated by ANAF, or credited since): a draft or one still at ANAF is not counted. */
+export function issuedOf(invoices: Invoice[]): Invoice[] {
+  return invoices.filter((i) => i.status === "VALIDATED" || i.status === "STORNED");
+}
+
 /**
  * An invoice's amount in lei, as the books hold it: a lei invoice as stored, a foreign one at
  * its own exchange rate rounded to the ban; null for a foreign invoice without a rate (it is
