@@ -600,6 +600,9 @@ describe("the accountant's walk", () => {
     // The file to restore, then the confirmation that the books are replaced.
     const answered = await bridgePost(server, "/test/dialog", { answers: [backupPath, "Ok"] });
     assert.equal(answered.status, 200, answered.body);
+    // While the program starts itself again the page's requests find no one listening: the
+    // browser's notes about those refused connections are no fault of the page.
+    const mark = { errors: errors.length, failed: failed.length };
     await page.getByTestId("backup-restore").click();
     const restarting = toast("Backup restaurat. Datele înlocuite sunt păstrate în");
     await restarting.waitFor({ timeout: limit(30_000) });
@@ -609,6 +612,8 @@ describe("the accountant's walk", () => {
     // The program starts again on the restored books; the page asks for the sign-in again.
     await page.getByRole("button", { name: "Autentificare", exact: true }).waitFor({ timeout: limit(45_000) });
     await passSignIn(page);
+    errors.splice(mark.errors, errors.length - mark.errors, ...errors.slice(mark.errors).filter((e) => !/Failed to load resource: net::ERR_(CONNECTION_REFUSED|CONNECTION_RESET|EMPTY_RESPONSE)/.test(e)));
+    failed.splice(mark.failed, failed.length - mark.failed, ...failed.slice(mark.failed).filter((f) => !/^50[23] /.test(f)));
     await eventually(async () => (await ipc("list_products", { companyId: maker.id, query: null })).length, before.products, { timeout: limit(20_000) });
     assert.equal(tools.sql("SELECT COUNT(*) FROM gl_journal"), before.journals);
     // The books it replaced, with the product made after the backup, are in the safety copy.
@@ -616,8 +621,7 @@ describe("the accountant's walk", () => {
     await activateCompany(page, maker.id);
     await settings();
     const kept = page.getByTestId("backup-row-safety-copy");
-    await kept.waitFor({ timeout: limit(10_000) });
-    assert.ok((await kept.innerText()).includes(safety));
+    await eventually(async () => (await kept.innerText().catch(() => "")).includes(safety), true);
     await kept.scrollIntoViewIfNeeded();
     await shot("52-restore-safety-copy");
     // The status poll runs on the program's own clock again, which the restart set back.
@@ -717,7 +721,7 @@ describe("the accountant's walk", () => {
     await eventually(value("net"), books.invoiced - books.collected);
     await eventually(async () => (await page.getByTestId("tva-figure-invoices").getByTestId("figure-value").innerText()).trim(), "2");
     // The page's own line counts the same issued invoices.
-    assert.match(await page.getByTestId("reports-subtitle").innerText(), / — 2 facturi emise în [a-zăâîșț]+ \d{4}$/);
+    await eventually(async () => / — 2 facturi emise în [a-zăâîșț]+ \d{4}$/.test(await page.getByTestId("reports-subtitle").innerText()), true);
     await shot("62-reports-vat");
 
     // The D300 computation: collected and deductible VAT and the balance as the ledger's 4427 and 4426.
@@ -829,7 +833,7 @@ describe("the accountant's walk", () => {
   }
 
   test("what the walk found", () => {
-    console.log(`ids: ${JSON.stringify(found.ids, null, 1)}\nsideways: ${JSON.stringify(found.scrolls)}`);
+    console.log(`ids: ${JSON.stringify(found.ids, null, 1)}\nsideways: ${JSON.stringify(found.scrolls)}\nfailed: ${JSON.stringify(failed)}\nerrors: ${JSON.stringify(realErrors(errors))}`);
     assert.deepEqual(found.ids, []);
     assert.deepEqual(found.scrolls, []);
     assert.deepEqual(failed, []);
