@@ -605,17 +605,18 @@ describe("the accountant's walk", () => {
     const mark = { errors: errors.length, failed: failed.length };
     await page.getByTestId("backup-restore").click();
     const restarting = toast("Backup restaurat. Datele înlocuite sunt păstrate în");
-    await restarting.waitFor({ timeout: limit(30_000) });
-    const safety = /păstrate în (\S+copie-de-siguranta-\d{4}-\d\d-\d\d-\d{6})\./.exec(await restarting.innerText())?.[1];
-    assert.ok(safety, await restarting.innerText());
+    // Read as soon as it shows: the page starts over with the program a moment later and the toast goes.
+    const said = await restarting.innerText({ timeout: limit(30_000) });
     await shot("51-restore-restarting");
+    const safety = /păstrate în (\S+copie-de-siguranta-\d{4}-\d\d-\d\d-\d{6})\./.exec(said)?.[1];
+    assert.ok(safety, said);
     // The program starts again on the restored books; the page asks for the sign-in again.
     await page.getByRole("button", { name: "Autentificare", exact: true }).waitFor({ timeout: limit(45_000) });
     await passSignIn(page);
     errors.splice(mark.errors, errors.length - mark.errors, ...errors.slice(mark.errors).filter((e) => !/Failed to load resource: net::ERR_(CONNECTION_REFUSED|CONNECTION_RESET|EMPTY_RESPONSE)/.test(e)));
     failed.splice(mark.failed, failed.length - mark.failed, ...failed.slice(mark.failed).filter((f) => !/^50[23] /.test(f)));
     await eventually(async () => (await ipc("list_products", { companyId: maker.id, query: null })).length, before.products, { timeout: limit(20_000) });
-    assert.equal(tools.sql("SELECT COUNT(*) FROM gl_journal"), before.journals);
+    await eventually(() => tools.sql("SELECT COUNT(*) FROM gl_journal"), before.journals, { message: "the restored journals" });
     // The books it replaced, with the product made after the backup, are in the safety copy.
     assert.equal(execFileSync("sqlite3", [path.join(safety, "data.db"), "SELECT COUNT(*) FROM products WHERE name = 'Raft de probă'"], { encoding: "utf8" }).trim(), "1");
     await activateCompany(page, maker.id);
