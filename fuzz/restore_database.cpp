@@ -92,6 +92,15 @@ void check(db::Connection& c) {
 
 }  // namespace
 
+// The migrated image and the expected schema are built once, before the
+// first input: every migration run under the fuzzer's instrumentation took
+// the first input past its time limit on a loaded two-core machine.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  migrated_image();
+  archive::expected_schema(all_versions());
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
