@@ -13,6 +13,7 @@
 #include "ledger/gl_generation.h"
 #include "support/app_fixture.h"
 #include "support/books/books.h"
+#include "support/books/declarations.h"
 #include "support/crash_reads.h"
 #include "support/decimal.h"
 
@@ -29,22 +30,12 @@ struct Month {
   books::Books b;
   TestApp& t = b.t;
   std::string co = b.co;
-  fs::path out;
+  books::OutDir out{t, "saft-race"};
   Month() {
     // Twenty invoices of the month, marked validated by the user.
     for (int i = 1; i <= 20; ++i) b.invoice().line("A", "100.00", "21").date("2026-03-05").marked();
-    out = t.dir().parent_path() / ("saft-race-" + co.substr(co.size() - 8));
-    fs::create_directories(out);
   }
-  ~Month() {
-    std::error_code ec;
-    fs::remove_all(out, ec);
-  }
-  cmd::Reply export_to(const fs::path& dest) {
-    return t.call("export_saft_official", {{"params", {{"companyId", co}, {"year", 2026}, {"month", 3},
-                                                        {"quarter", nullptr}, {"destPath", dest.string()}}},
-                                           {"skipDukOverride", false}});
-  }
+  cmd::Reply export_to(const fs::path& dest) { return books::export_saft_month(b, 2026, 3, dest); }
 };
 
 // The ledger section's statements agree with its elements.

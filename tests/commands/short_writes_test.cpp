@@ -19,6 +19,7 @@
 
 #include "support/app_fixture.h"
 #include "support/books/books.h"
+#include "support/books/declarations.h"
 #include "support/crash_reads.h"
 #include "support/decimal.h"
 #include "support/test_hooks.h"
@@ -161,20 +162,8 @@ void expect_whole(const std::string& xml) {
 }
 
 struct Export : Month {
-  fs::path out;
-  Export() {
-    out = t.dir().parent_path() / ("short-writes-" + co.substr(co.size() - 8));
-    fs::create_directories(out);
-  }
-  ~Export() {
-    std::error_code ec;
-    fs::remove_all(out, ec);
-  }
-  cmd::Reply export_to(const fs::path& dest) {
-    return t.call("export_saft_official", {{"params", {{"companyId", co}, {"year", 2026}, {"month", 3},
-                                                        {"quarter", nullptr}, {"destPath", dest.string()}}},
-                                           {"skipDukOverride", false}});
-  }
+  books::OutDir out{t, "short-writes"};
+  cmd::Reply export_to(const fs::path& dest) { return books::export_saft_month(*this, 2026, 3, dest); }
 };
 
 }  // namespace

@@ -40,6 +40,12 @@ std::string eu_customer(Books& b) {
   return b.partner().name("Kunde GmbH").cui("DE123456789").country("DE").address("Hauptstraße 1", "München", "").make();
 }
 
+cmd::Reply export_saft_month(Books& b, int year, int month, const std::filesystem::path& dest) {
+  return b.t.call("export_saft_official", {{"params", {{"companyId", b.co}, {"year", year}, {"month", month},
+                                                       {"quarter", nullptr}, {"destPath", dest.string()}}},
+                                          {"skipDukOverride", false}});
+}
+
 OutDir::OutDir(fixture::TestApp& t, const std::string& name) {
   // Named after the program's own folder, which no other test shares.
   static int n = 0;

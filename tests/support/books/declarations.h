@@ -24,6 +24,10 @@ std::string received_as(Books& b, const std::string& xml);
 // `text` with its first `from` replaced by `to` (the test fails when there is none).
 std::string replaced(std::string text, const std::string& from, const std::string& to);
 
+// The month's D406 written to `dest` by the official export, as the page asks
+// for it (the validator's refusal stands): the command's reply.
+cmd::Reply export_saft_month(Books& b, int year, int month, const std::filesystem::path& dest);
+
 // A customer registered for VAT in Germany, for intra-Community deliveries:
 // made the first time it is asked for.
 std::string eu_customer(Books& b);
