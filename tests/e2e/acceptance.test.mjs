@@ -607,7 +607,9 @@ describe("the accountant's walk", () => {
     const restarting = toast("Backup restaurat. Datele înlocuite sunt păstrate în");
     // Read as soon as it shows: the page starts over with the program a moment later and the toast goes.
     const said = await restarting.innerText({ timeout: limit(30_000) });
-    await shot("51-restore-restarting");
+    // The page reloads by itself once the program is back: a picture taken across that reload
+    // waits for a frame that may never come, so this one is taken only if it can be.
+    await page.screenshot({ path: path.join(ARTIFACTS, "51-restore-restarting.png"), timeout: limit(5_000) }).catch(() => undefined);
     const safety = /păstrate în (\S+copie-de-siguranta-\d{4}-\d\d-\d\d-\d{6})\./.exec(said)?.[1];
     assert.ok(safety, said);
     // The program starts again on the restored books; the page asks for the sign-in again.
