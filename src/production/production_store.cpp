@@ -58,6 +58,18 @@ ProductieOrder read_order(const db::Statement& st) {
   return o;
 }
 
+BomLine read_bom_line(const db::Statement& st) {
+  db::NamedRow r(st);
+  BomLine l;
+  l.id = r.text("id");
+  l.bom_id = r.text("bom_id");
+  l.component_product_id = r.text("component_product_id");
+  l.qty = r.text("qty");
+  l.um = r.opt_text("um");
+  l.line_no = r.integer("line_no");
+  return l;
+}
+
 }  // namespace
 
 std::optional<Bom> find_bom(db::Connection& c, std::string_view company_id, std::string_view bom_id) {
@@ -71,19 +83,7 @@ std::vector<BomLine> bom_lines(db::Connection& c, std::string_view bom_id) {
       "SELECT id, bom_id, component_product_id, qty, um, line_no FROM bom_lines WHERE bom_id=?1 "
       "ORDER BY line_no, rowid");
   st.bind(1, bom_id);
-  std::vector<BomLine> out;
-  while (st.step()) {
-    db::NamedRow r(st);
-    BomLine l;
-    l.id = r.text("id");
-    l.bom_id = r.text("bom_id");
-    l.component_product_id = r.text("component_product_id");
-    l.qty = r.text("qty");
-    l.um = r.opt_text("um");
-    l.line_no = r.integer("line_no");
-    out.push_back(std::move(l));
-  }
-  return out;
+  return db::all_rows(st, read_bom_line);
 }
 
 std::vector<Bom> list_boms(db::Connection& c, std::string_view company_id) {

@@ -60,6 +60,40 @@ Aviz read_aviz(const db::Statement& st) {
   return a;
 }
 
+DezmembrareLine read_dezmembrare_line(const db::Statement& st) {
+  db::NamedRow r(st);
+  DezmembrareLine l;
+  l.id = r.text("id");
+  l.dezmembrare_id = r.text("dezmembrare_id");
+  l.position = r.integer("position");
+  l.product_id = r.text("product_id");
+  l.qty = r.text("qty");
+  l.unit_fair_value = r.text("unit_fair_value");
+  l.total_fair_value = r.text("total_fair_value");
+  return l;
+}
+
+AvizLine read_aviz_line(const db::Statement& st) {
+  db::NamedRow r(st);
+  AvizLine l;
+  l.id = r.text("id");
+  l.aviz_id = r.text("aviz_id");
+  l.position = r.integer("position");
+  l.product_id = r.opt_text("product_id");
+  l.name = r.text("name");
+  l.description = r.opt_text("description");
+  l.quantity = r.text("quantity");
+  l.unit = r.text("unit");
+  l.unit_price = r.text("unit_price");
+  l.vat_rate = r.text("vat_rate");
+  l.vat_category = r.text("vat_category");
+  l.subtotal_amount = r.text("subtotal_amount");
+  l.vat_amount = r.text("vat_amount");
+  l.total_amount = r.text("total_amount");
+  l.revenue_kind = r.text("revenue_kind");
+  return l;
+}
+
 }  // namespace
 
 // ---- disassemblies -----------------------------------------------------------------
@@ -75,20 +109,7 @@ std::vector<DezmembrareLine> dezmembrare_lines(db::Connection& c, std::string_vi
       "SELECT id, dezmembrare_id, position, product_id, qty, unit_fair_value, total_fair_value "
       "FROM dezmembrare_lines WHERE dezmembrare_id=?1 ORDER BY position, rowid");
   st.bind(1, id);
-  std::vector<DezmembrareLine> out;
-  while (st.step()) {
-    db::NamedRow r(st);
-    DezmembrareLine l;
-    l.id = r.text("id");
-    l.dezmembrare_id = r.text("dezmembrare_id");
-    l.position = r.integer("position");
-    l.product_id = r.text("product_id");
-    l.qty = r.text("qty");
-    l.unit_fair_value = r.text("unit_fair_value");
-    l.total_fair_value = r.text("total_fair_value");
-    out.push_back(std::move(l));
-  }
-  return out;
+  return db::all_rows(st, read_dezmembrare_line);
 }
 
 std::vector<Dezmembrare> list_dezmembrari(db::Connection& c, std::string_view company_id) {
@@ -149,28 +170,7 @@ std::vector<AvizLine> aviz_lines(db::Connection& c, std::string_view id) {
       "vat_category, subtotal_amount, vat_amount, total_amount, revenue_kind FROM aviz_lines WHERE aviz_id = ?1 "
       "ORDER BY position, rowid");
   st.bind(1, id);
-  std::vector<AvizLine> out;
-  while (st.step()) {
-    db::NamedRow r(st);
-    AvizLine l;
-    l.id = r.text("id");
-    l.aviz_id = r.text("aviz_id");
-    l.position = r.integer("position");
-    l.product_id = r.opt_text("product_id");
-    l.name = r.text("name");
-    l.description = r.opt_text("description");
-    l.quantity = r.text("quantity");
-    l.unit = r.text("unit");
-    l.unit_price = r.text("unit_price");
-    l.vat_rate = r.text("vat_rate");
-    l.vat_category = r.text("vat_category");
-    l.subtotal_amount = r.text("subtotal_amount");
-    l.vat_amount = r.text("vat_amount");
-    l.total_amount = r.text("total_amount");
-    l.revenue_kind = r.text("revenue_kind");
-    out.push_back(std::move(l));
-  }
-  return out;
+  return db::all_rows(st, read_aviz_line);
 }
 
 std::vector<Aviz> list_avize(db::Connection& c, std::string_view company_id) {
