@@ -360,6 +360,15 @@ Product update_product(Connection& conn, std::string_view id, std::string_view c
   else
     type = normalize_product_type(old.product_type, service_flag);
   const bool service = service_flag || type == "serviciu";
+  // A service holds no stock: a product turned into one while it has stock would keep
+  // its value on the stock account with no stock card behind it.
+  if (service && !old.is_service && old.product_type != "serviciu" && has_stock_rows(*c, company_id, id)) {
+    const auto held = support::Decimal::parse(text::trim(old.stock_qty.value_or("0")));
+    if (!held || !held->is_zero())
+      throw AppError::validation(
+          "Tip articol: un articol cu stoc nu poate deveni serviciu — descărcați întâi stocul (consum, vânzare "
+          "sau inventariere).");
+  }
   auto pick = [](const std::optional<std::string>& n, const std::optional<std::string>& o) { return n ? n : o; };
   // A product that follows its type's stock account follows a new type while
   // no stock row holds the old one; its books keep the account they are on.

@@ -186,8 +186,9 @@ TEST_F(Counting, ThePrefillTakesTheBookFiguresOfTheCountedLocationAtTheReference
   // Scară: sold out by the reference date.
   receive(c, default_location(), "2025-12-01", "1", "5.00");
   issue(c, default_location(), "2025-12-02", "1");
-  // Montaj: stocked, then made a service.
+  // Montaj: stocked, sold out, then made a service (one with stock cannot become one).
   receive(service, default_location(), "2025-12-01", "1", "5.00");
+  issue(service, default_location(), "2025-12-02", "1");
   ok("update_product", {{"companyId", co}, {"id", service}, {"input", {{"isService", true}}}});
   const auto all = session();
   auto filled = prefill(all);

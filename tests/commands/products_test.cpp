@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 #include "support/migration_harness.h"
 
 using namespace tavorin;
@@ -386,6 +387,29 @@ TEST(Products, UpdateTypeAndServiceFlag) {
     EXPECT_EQ(r.value["productType"], k.type) << k.stored_type << " " << k.input.dump();
     EXPECT_EQ(c.col(id, "is_service"), std::to_string(k.service)) << k.stored_type << " " << k.input.dump();
   }
+}
+
+// A service holds no stock: a product with stock that became one would leave its value
+// on 371 with no stock card behind it. Once its stock is gone it may.
+TEST(Products, AProductWithStockDoesNotBecomeAService) {
+  books::Books b;
+  const std::string product = b.product().name("Cablu").type("marfa").make();
+  b.nir().line(product, "2", "5.00").date("2026-03-11").make();
+  const std::string refused =
+      validation("Tip articol: un articol cu stoc nu poate deveni serviciu — descărcați întâi stocul (consum, "
+                 "vânzare sau inventariere).");
+  for (const Json& change : {Json{{"isService", true}}, Json{{"productType", "serviciu"}}}) {
+    auto r = b.t.call("update_product", {{"id", product}, {"companyId", b.co}, {"input", change}});
+    EXPECT_EQ(Catalogue::err(r), refused) << change;
+  }
+  EXPECT_EQ(q_text(b.t, "SELECT product_type || ' ' || is_service FROM products WHERE id = '" + product + "'"),
+            "marfa 0");
+
+  b.ok("record_stock_issue", {{"input", {{"companyId", b.co}, {"productId", product}, {"entryDate", "2026-03-12"},
+                                         {"qty", "2"}, {"docType", "BC"}, {"docRef", "BC 1"}}}});
+  auto r = b.t.call("update_product", {{"id", product}, {"companyId", b.co}, {"input", {{"isService", true}}}});
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  EXPECT_EQ(r.value["isService"], true);
 }
 
 TEST(Products, DeleteRefusesWhileStockOrDocumentsNameTheProduct) {
