@@ -137,7 +137,7 @@ describe("dashboard", () => {
     await passSignIn(page);
     await card("recent-invoices").getByTestId("recent-row").first().waitFor({ timeout: limit(15_000) });
     const banner = page.getByTestId("rejected-text");
-    await eventually(async () => (await banner.innerText()).replace(/\s+/g, " ").trim(), `Factura ${rejected.fullNumber} a fost respinsă de ANAF: Eroare ANAF: CUI cumpărător invalid.`);
+    await eventually(async () => (await banner.innerText()).replace(/\s+/g, " ").trim(), `Factura ${rejected.fullNumber} a fost respinsă de ANAF: CUI cumpărător invalid.`);
     // 450.000 lei of turnover this year against 100.000 EUR at the built-in rate (5,0985 in
     // 2026): 88 %, "approaching" (in January last month's sales belong to the year before).
     if (month > 1) {

@@ -71,7 +71,8 @@ function Alerts({ data }: { data: DashboardData }) {
   }
   const rejected = data.rejected.data?.items?.[0];
   if (rejected && rejected.status === "REJECTED") {
-    const reason = rejected.rejectionReason?.trim();
+    // The banner already says ANAF refused it: the stored reason's own "Eroare ANAF: " would say it twice.
+    const reason = rejected.rejectionReason?.trim().replace(/^Eroare ANAF:\s*/, "");
     items.push(
       <div key="rejected" data-testid="banner-rejected">
         <Banner
