@@ -116,11 +116,6 @@ Json update_received_status(Ctx&, AppState& state, std::string id, std::string c
   return nullptr;
 }
 
-Json set_received_advance_flag(Ctx&, AppState& state, std::string id, std::string company_id, bool is_advance) {
-  if (db::set_received_advance_flag(*state.pool, id, company_id, is_advance) == 0) throw AppError::not_found();
-  return nullptr;
-}
-
 Json set_received_intra_eu_kind(Ctx&, AppState& state, std::string id, std::string company_id, std::string kind) {
   if (kind != db::kIntraEuGoods && kind != db::kIntraEuServices)
     throw AppError::validation("intra_eu_kind trebuie să fie 'goods' sau 'services', primit: '" + kind + "'");
@@ -150,6 +145,17 @@ void change_booked_received(AppState& state, const std::string& company_id, cons
   change(*c);
   invoices::repost_received_invoice(*c, company_id, id);
   tx.commit();
+}
+
+// An advance is booked on 409 instead of its expenses: the flag moves the
+// invoice's books, so it is checked against its month's lock and rebooked.
+Json set_received_advance_flag(Ctx&, AppState& state, std::string id, std::string company_id, bool is_advance) {
+  change_booked_received(state, company_id, id, "factura nu poate fi marcată sau demarcată ca avans",
+                         [&](db::Connection& c) {
+                           if (db::set_received_advance_flag(c, id, company_id, is_advance) == 0)
+                             throw AppError::not_found();
+                         });
+  return nullptr;
 }
 
 Json set_received_reverse_charge_rate(Ctx&, AppState& state, std::string id, std::string company_id,

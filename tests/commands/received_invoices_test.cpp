@@ -315,6 +315,30 @@ TEST(ReceivedReview, StatusMovesAnyToAnyWithinTheCompany) {
   EXPECT_EQ(in.status(r1), "APPROVED");
 }
 
+// The flag moves the invoice's books (an advance is on 4091, not on its
+// expense): a booked invoice is rebooked at once, and not at all in a locked month.
+TEST(ReceivedReview, TheAdvanceFlagRebooksTheInvoiceOrIsRefusedInALockedMonth) {
+  books::Books b;
+  const std::string id = b.received().number("AV-1").line("Avans marfă", "1000.00", "21").date("2026-03-10").make();
+  b.generate_ledger("2026-03-01", "2026-03-31");
+  auto debits = [&] {
+    return q_text(b.t, "SELECT group_concat(e.account_code || ' ' || e.debit, ', ') FROM gl_entry e JOIN gl_journal j "
+                       "ON j.id = e.journal_pk WHERE j.source_type = 'RECEIVED_INVOICE' AND j.source_id = '" + id +
+                       "' AND e.debit <> '0.00' ORDER BY e.account_code");
+  };
+  EXPECT_EQ(debits(), "4426 210.00, 607 1000.00");
+  auto flag = [&](bool v) {
+    return b.t.call_text("set_received_advance_flag", {{"receivedInvoiceId", id}, {"companyId", b.co}, {"isAdvance", v}});
+  };
+  EXPECT_EQ(flag(true), "null");
+  EXPECT_EQ(debits(), "4091 1000.00, 4426 210.00");
+
+  b.ok("lock_period", {{"companyId", b.co}, {"period", "2026-03"}, {"note", nullptr}});
+  EXPECT_NE(flag(false).find("factura nu poate fi marcată sau demarcată ca avans"), std::string::npos) << flag(false);
+  EXPECT_EQ(q_text(b.t, "SELECT CAST(is_advance AS TEXT) FROM received_invoices WHERE id = '" + id + "'"), "1");
+  EXPECT_EQ(debits(), "4091 1000.00, 4426 210.00");
+}
+
 TEST(ReceivedReview, AdvanceFlagRefusedWhileSettledAsAdvance) {
   Review in;
   const std::string adv = in.received(), fin = in.received(), fresh = in.received();
