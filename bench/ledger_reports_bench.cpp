@@ -448,12 +448,13 @@ void BM_DashboardCommandAlone(benchmark::State& st) {
       {"aging_report", {{"companyId", co}, {"direction", "RECEIVABLE"}, {"asOf", "2025-03-31"}}},
       {"bilant", {{"companyId", co}, {"periodFrom", "2025-03-01"}, {"periodTo", "2025-03-31"}}},
       {"list_contacts", {{"filter", {{"companyId", co}}}}},
+      {"tax_regime_status", {{"companyId", co}, {"year", 2025}, {"eurRon", 4.9741}}},
   };
   const auto& [name, args] = calls[st.range(0)];
   st.SetLabel(name);
   b.time_checked(st, name, args);
 }
-BENCHMARK(BM_DashboardCommandAlone)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_DashboardCommandAlone)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
 
 }  // namespace
 

@@ -1,8 +1,5 @@
 #include "companies/turnover.h"
 
-#include <map>
-
-#include "support/log.h"
 #include "companies/companies_store.h"
 #include "ledger/reports.h"
 
@@ -35,23 +32,15 @@ Decimal sum_turnover_accounts(const std::vector<std::pair<std::string, Decimal>>
 
 std::optional<Decimal> turnover_between(Pool& pool, std::string_view company_id, std::string_view first_day,
                                         std::string_view last_day) {
-  std::map<std::string, Decimal> by_account;
+  // The ledger's movement of the revenue and 609 accounts, from its stored
+  // monthly sums: a year is a dozen sums per account, not its lines.
+  std::vector<std::pair<std::string, Decimal>> rows;
   bool revenue = false;
-  auto amount = [&](const ledger::StoredLedgerText& v, const std::string& code) {
-    if (v.text) return support::parse_money_or_zero("turnover.gl_entry", *v.text);
-    if (v.not_text)
-      log::warn("tavorin::turnover", "ledger amount is not a decimal; counted as 0",
-                {{"account", code}, {"value", "(not text)"}});
-    return Decimal{};
-  };
-  for (const auto& e : ledger::turnover_ledger_entries(pool, company_id, first_day, last_day)) {
-    const std::string& code = e.account_code;
+  for (auto& [code, movement] : ledger::revenue_movement(pool, company_id, first_day, last_day)) {
     if (starts(code, "7")) revenue = true;
-    const Decimal credit = amount(e.credit, code), debit = amount(e.debit, code);
-    by_account[code] += credit - debit;
+    rows.emplace_back(code, std::move(movement.net_credit));
   }
   if (!revenue) return std::nullopt;
-  std::vector<std::pair<std::string, Decimal>> rows(by_account.begin(), by_account.end());
   return sum_turnover_accounts(rows).round_dp(2);
 }
 

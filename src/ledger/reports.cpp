@@ -218,6 +218,26 @@ TrialBalance trial_balance_rows(db::Connection& conn, std::string_view company_i
   return build_trial_balance(read_account_turnover(conn, company_id, first, last, excluded_sources), names);
 }
 
+// ---- for the turnover checks ------------------------------------------------------------
+
+std::map<std::string, RevenueMovement> revenue_movement(db::Pool& pool, std::string_view company_id,
+                                                        std::string_view first_day, std::string_view last_day) {
+  auto c = pool.acquire();
+  // The stored sums, the lines of a month cut through and the closings taken
+  // back out are read from one state of the books.
+  db::Transaction read(*c, db::Transaction::Mode::Deferred);
+  const auto turnover = read_account_turnover(*c, company_id, first_day, last_day, {"PNL_CLOSE"});
+  read.commit();
+  std::map<std::string, RevenueMovement> out;
+  for (const auto& [code, t] : turnover) {
+    if (t.period_lines <= 0 || !(starts(code, "7") || starts(code, "609"))) continue;
+    AmountSum net = t.period_credit;
+    net.subtract(t.period_debit);
+    out.emplace(code, RevenueMovement{net.value(), t.period_lines});
+  }
+  return out;
+}
+
 // ---- journal register --------------------------------------------------------------
 
 std::string document_text(std::string_view journal_code, std::string_view transaction_id) {

@@ -69,6 +69,7 @@ const std::string& account_name(const AccountNames& names, const std::string& co
 struct AccountTurnover {
   AmountSum opening_net;  // debit minus credit before the range
   AmountSum period_debit, period_credit;
+  std::int64_t period_lines = 0;  // the lines counted in the period's sums
 };
 
 struct TrialBalanceRow {
@@ -192,19 +193,20 @@ ProfitAndLoss compute_profit_and_loss(db::Connection& conn, std::string_view com
 
 // ---- for the turnover checks ------------------------------------------------------------
 
-// The entries on revenue (7xx) and 609 accounts of a company's journals dated
-// between the two days (both included), the closing of profit and loss left
-// out, for the companies' turnover checks. A code or amount that is not text
-// is flagged. Implemented in reports_store.cpp.
-struct StoredLedgerText {
-  std::optional<std::string> text;
-  bool not_text = false;  // neither text nor NULL
+// The movement of one revenue (7xx) or 609 account over a period: credit minus
+// debit, exact, and the number of its lines.
+struct RevenueMovement {
+  Decimal net_credit;
+  std::int64_t lines = 0;
 };
-struct TurnoverLedgerEntry {
-  std::string account_code;  // "" when not text
-  StoredLedgerText credit, debit;
-};
-std::vector<TurnoverLedgerEntry> turnover_ledger_entries(db::Pool& pool, std::string_view company_id,
-                                                         std::string_view first_day, std::string_view last_day);
+
+// Per account code, the movement of the revenue and 609 accounts of a
+// company's journals dated between the two days (both included), the closings
+// of profit and loss left out, for the companies' turnover checks; accounts
+// without a line in the period are left out. Read as the trial balance reads
+// it, from the stored monthly sums (the lines only of a month the range cuts
+// through), in one read transaction. db::Error on a failed read.
+std::map<std::string, RevenueMovement> revenue_movement(db::Pool& pool, std::string_view company_id,
+                                                        std::string_view first_day, std::string_view last_day);
 
 }  // namespace tavorin::ledger

@@ -75,6 +75,7 @@ void turnover_from_lines(db::Connection& c, std::string_view company_id, std::st
     } else {
       t.period_debit.add(debit);
       t.period_credit.add(credit);
+      ++t.period_lines;
     }
   }
 }
@@ -97,6 +98,7 @@ void turnover_of_month(db::Connection& c, std::string_view company_id, const bal
     } else {
       t.period_debit.add(debit);
       t.period_credit.add(credit);
+      ++t.period_lines;
     }
   }
 }
@@ -107,7 +109,7 @@ void turnover_of_month(db::Connection& c, std::string_view company_id, const bal
 bool turnover_from_stored(db::Connection& c, std::string_view company_id, const balances::RangePlan& plan,
                           std::string_view first, std::string_view last, ByAccount<AccountTurnover>& sums) {
   auto st = c.cached(
-      "SELECT period, account_code, debit_cents, credit_cents, irregular FROM gl_balance "
+      "SELECT period, account_code, debit_cents, credit_cents, irregular, lines FROM gl_balance "
       "WHERE company_id = ?1 AND period <= ?2 AND lines > 0");
   st.bind(1, company_id).bind(2, plan.last_month.text);
   while (st.step()) {
@@ -121,6 +123,7 @@ bool turnover_from_stored(db::Connection& c, std::string_view company_id, const 
     } else {
       t.period_debit.add_cents(debit);
       t.period_credit.add_cents(credit);
+      t.period_lines += st.get_int(5);
     }
   }
   if (!plan.first_whole) turnover_of_month(c, company_id, plan.first_month, first, last, sums);
@@ -164,6 +167,7 @@ std::map<std::string, AccountTurnover> read_account_turnover(db::Connection& c, 
       } else {
         t.period_debit.subtract_text(debit);
         t.period_credit.subtract_text(credit);
+        --t.period_lines;
       }
     }
   }
@@ -297,31 +301,6 @@ std::vector<LedgerLine> read_ledger_lines(db::Connection& c, std::string_view co
     lines.push_back(std::move(l));
   }
   return lines;
-}
-
-std::vector<TurnoverLedgerEntry> turnover_ledger_entries(db::Pool& pool, std::string_view company_id,
-                                                         std::string_view first_day, std::string_view last_day) {
-  auto c = pool.acquire();
-  auto st = c->prepare(
-      "SELECT e.account_code, e.credit, e.debit FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk "
-      "WHERE j.company_id = ?1 AND j.transaction_date >= ?2 AND j.transaction_date <= ?3 "
-      "AND j.source_type <> 'PNL_CLOSE' AND (e.account_code LIKE '7%' OR e.account_code LIKE '609%')");
-  st.bind(1, company_id).bind(2, first_day).bind(3, last_day);
-  auto stored = [&](int col) {
-    StoredLedgerText t;
-    if (st.column_type(col) == SQLITE_TEXT) t.text = st.get_text(col);
-    else t.not_text = st.column_type(col) != SQLITE_NULL;
-    return t;
-  };
-  std::vector<TurnoverLedgerEntry> out;
-  while (st.step()) {
-    TurnoverLedgerEntry e;
-    e.account_code = st.column_type(0) == SQLITE_TEXT ? st.get_text(0) : std::string();
-    e.credit = stored(1);
-    e.debit = stored(2);
-    out.push_back(std::move(e));
-  }
-  return out;
 }
 
 }  // namespace tavorin::ledger

@@ -315,6 +315,55 @@ TEST(TaxStatus, StoredAmountsAreReadExactly) {
   }
 }
 
+// A year of books made through the commands (invoices of several months and a
+// credit note posted by the month's generation, a received invoice, manual
+// notes on 609 and on a revenue the ceiling leaves out, a closing of profit
+// and loss, documents of the years around it): the ledger's turnover of the
+// year is what its lines sum to, though it is read from the monthly sums.
+TEST(TaxStatus, LedgerTurnoverOfAYearIsWhatItsLinesSumTo) {
+  Turnover s;
+  s.b.ok("seed_standard_accounts", {{"companyId", s.co}});
+  s.invoice("7000", "VALIDATED", "2025-12-31");
+  const std::string first = s.invoice("1000.10", "VALIDATED", "2026-01-15");
+  s.invoice("250.55", "VALIDATED", "2026-03-02");
+  s.b.on("2026-03-10");
+  s.b.storno(first, "Retur", false);
+  s.invoice("99.99", "VALIDATED", "2026-07-31");
+  s.invoice("4000", "VALIDATED", "2026-12-31");
+  s.invoice("8000", "VALIDATED", "2027-01-01");
+  s.b.received().from("RO16341004", "Furnizor SRL").line("Marfă", "300").date("2026-05-05").make();
+  auto note = [&](const std::string& date, const std::string& debit_account, const std::string& credit_account,
+                  const std::string& amount) {
+    s.b.ok("create_manual_journal",
+           {{"companyId", s.co}, {"date", date}, {"description", "Notă"},
+            {"lines", Json::array({{{"accountCode", debit_account}, {"debit", amount}, {"credit", "0"}},
+                                   {{"accountCode", credit_account}, {"debit", "0"}, {"credit", amount}}})}});
+  };
+  for (const auto& [code, name] : {std::pair{"609", "Reduceri comerciale primite"}, {"768", "Alte venituri financiare"},
+                                   {"708", "Venituri din activități diverse"}})
+    s.t.call("create_account", {{"companyId", s.co}, {"input", {{"accountCode", code}, {"accountName", name}}}});
+  note("2026-02-10", "401", "609", "12.34");
+  note("2026-06-30", "5121", "768", "500.00");
+  note("2026-09-01", "4111", "708", "41.20");
+  for (const char* m : {"2025-12", "2026-01", "2026-03", "2026-05", "2026-07", "2026-12", "2027-01"})
+    s.b.generate_ledger(std::string(m) + "-01", std::string(m) + "-31");  // months of 31 days
+  s.b.ok("close_period", {{"companyId", s.co}, {"periodFrom", "2026-07-01"}, {"periodTo", "2026-07-31"}});
+  ASSERT_GT(q_int(s.t, "SELECT COUNT(*) FROM gl_journal WHERE source_type = 'PNL_CLOSE'"), 0);
+
+  auto lines_sum = [&](int year) {
+    // In bani, from the lines' two-decimal texts: 609 subtracts, the
+    // financial and extraordinary revenue is left out, the closing too.
+    return q_text(s.t, "SELECT printf('%.2f', SUM(CASE WHEN e.account_code LIKE '609%' THEN -1 "
+                       "WHEN e.account_code LIKE '768%' THEN 0 ELSE 1 END * "
+                       "(CAST(replace(e.credit, '.', '') AS INTEGER) - CAST(replace(e.debit, '.', '') AS INTEGER))) / 100.0) "
+                       "FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = '" + s.co +
+                       "' AND j.source_type <> 'PNL_CLOSE' AND substr(j.transaction_date, 1, 4) = '" +
+                       std::to_string(year) + "' AND (e.account_code LIKE '7%' OR e.account_code LIKE '609%')");
+  };
+  EXPECT_EQ(lines_sum(2026), "4379.40");  // 1000.10 + 250.55 + 99.99 + 4000 - 1000.10 - 12.34 + 41.20
+  for (int year : {2025, 2026, 2027}) EXPECT_EQ(s.regime(5, year)["ytdTurnoverRon"], lines_sum(year)) << year;
+}
+
 TEST(TaxStatus, CashVatCeilingTable) {
   struct Case {
     int year;
