@@ -107,7 +107,7 @@ describe("advance settlements and VAT rates", () => {
     await eventually(() => go_.isDisabled(), true);
     await dialog.getByTestId("advance-select").selectOption({ label: "FACT-0001 · 2.420,15" });
     // The advance's base as the invoice commands store it (a whole amount without its decimals).
-    await eventually(() => dialog.getByTestId("advance-base").inputValue(), "2000");
+    await eventually(() => dialog.getByTestId("advance-base").inputValue(), "2.000,00");
 
     // A base that is no number is shown at the field and nothing is sent.
     await dialog.getByTestId("advance-base").fill("12,3,4");
@@ -161,7 +161,7 @@ describe("advance settlements and VAT rates", () => {
     await eventually(() => dialog.getByRole("heading").innerText(), "Regularizare avans furnizor");
     await eventually(() => dialog.innerText(), /AF-12 · leagă un avans primit de această factură finală/);
     await dialog.getByTestId("received-advance-select").selectOption({ label: "AF-11 · 1.190,00" });
-    await eventually(() => dialog.getByTestId("received-advance-base").inputValue(), "1000.00");
+    await eventually(() => dialog.getByTestId("received-advance-base").inputValue(), "1.000,00");
     await dialog.getByTestId("received-advance-base").fill("500,50");
     await dialog.getByTestId("regularize-received-go").click();
     await toast("Avansul a fost regularizat.").waitFor();

@@ -62,7 +62,8 @@ export function SettlementDialog(props: {
           onChange={(e) => {
             const next = props.candidates.find((c) => c.id === e.target.value);
             setAdvanceId(e.target.value);
-            setBase(next?.base ?? "");
+            // Proposed as the field reads it back: "2.000,00", not the stored "2000".
+            setBase(next ? roMoney(next.base) : "");
             setBaseError(false);
           }}
         >
