@@ -130,8 +130,9 @@ TEST(Companies, DeleteIsSoftAndRepeatable) {
 // ---- turnover ceilings ----
 
 // A company's issued invoices made through the invoice commands, each marked
-// validated by the user (or left at the status a case names), and ledger
-// journals of shapes no posting writes.
+// validated by the user (or left at the status a case names); its ledger made
+// by the commands that book it (the ledger generation of a day's invoices, a
+// note, a provision, the closing), and ledger rows of shapes no posting writes.
 struct Turnover {
   books::Books b;
   TestApp& t = b.t;
@@ -168,6 +169,48 @@ struct Turnover {
     if (status != "QUEUED") move(status.c_str());
     return id;
   }
+  // An invoice of `amount` lei of services (704) or goods (707), marked
+  // validated and booked by the ledger generation of its day, under a series
+  // of its own (a series dates its invoices in the order of their numbers).
+  void sold(const std::string& kind, const std::string& amount, const std::string& date = "2026-03-01") {
+    books::Line l;
+    l.name = kind == "service" ? "Servicii" : "Marfă";
+    l.unit_price = amount;
+    l.revenue_kind = kind;
+    if (date < "2025-08-01") l.vat_rate = "19";  // the rate in force then
+    if (!b.company_options.vat_payer) l.vat_rate = "0", l.category = "O";
+    // A day after the program's clock (2026-12-15): the clock goes to it first.
+    if (date > "2026-12-15") {
+      b.on(date);
+      t.sign_in("admin");
+    }
+    b.invoice().series("L" + std::to_string(++n)).date(date).to(b.customer()).line(l).marked();
+    b.generate_ledger(date, date);
+  }
+  // A note of the accountant: 609 (trade discounts received) against the supplier.
+  void discount_received(const std::string& credit, const std::string& debit, const std::string& date = "2026-03-01") {
+    if (!chart) {
+      b.ok("seed_standard_accounts", {{"companyId", co}});
+      b.ok("create_account", {{"companyId", co}, {"input", {{"accountCode", "609"}, {"accountName", "Reduceri comerciale primite"}}}});
+      chart = true;
+    }
+    const std::string amount = credit != "0" ? credit : debit;
+    b.ok("create_manual_journal",
+         {{"companyId", co}, {"date", date}, {"description", "Reducere comercială primită"},
+          {"lines", {{{"accountCode", "609"}, {"debit", credit != "0" ? "" : amount}, {"credit", credit != "0" ? amount : ""}},
+                     {{"accountCode", "401"}, {"debit", credit != "0" ? amount : ""}, {"credit", credit != "0" ? "" : amount}}}}});
+  }
+  // A provision made and taken back in the same month: its reversal is revenue of 7812.
+  void provision_reversed(const std::string& amount, const std::string& month = "2026-03") {
+    const std::string id = b.ok("create_provision", {{"input",
+                                                      {{"companyId", co}, {"account15x", "1511"}, {"description", "Litigiu"},
+                                                       {"amount", amount}, {"createdPeriod", month},
+                                                       {"obligationPresent", true}, {"outflowProbable", true},
+                                                       {"estimateReliable", true}}}})["id"];
+    b.ok("reverse_provision", {{"id", id}, {"companyId", co}, {"period", month}});
+  }
+  bool chart = false;
+  // A ledger row as an earlier version or a damaged file holds it (amounts of any text).
   void ledger(const std::string& account, const std::string& credit, const std::string& debit,
               const std::string& date = "2026-03-01", const std::string& source = "INVOICE") {
     ++n;
@@ -269,32 +312,33 @@ TEST(TaxStatus, ProfitCompanyAndReplyShape) {
 TEST(TaxStatus, LedgerTurnoverBeforeInvoices) {
   {
     Turnover s;
-    s.invoice("9999", "VALIDATED");
-    s.ledger("704", "100.10", "0.00");
-    s.ledger("707", "0.20", "0.00");
-    s.ledger("609", "50.00", "0");
-    s.ledger("781", "1000", "0");                                  // excluded revenue
-    s.ledger("704", "777", "0", "2026-12-31", "PNL_CLOSE");       // closing journal left out
-    s.ledger("704", "555", "0", "2027-01-01");                    // another year
+    s.sold("service", "100.10");
+    s.sold("goods", "0.20");
+    s.discount_received("50.00", "0");
+    s.provision_reversed("1000");                                  // excluded revenue
+    s.invoice("9999", "VALIDATED");                                // never booked: the ledger holds
+    // The year closed: its closing journal, which empties 704, 707, 609 and 7812, is left out.
+    s.b.ok("close_period", {{"companyId", s.co}, {"periodFrom", "2026-01-01"}, {"periodTo", "2026-12-31"}});
+    s.sold("service", "555", "2027-01-01");                        // another year
     EXPECT_EQ(s.regime(5)["ytdTurnoverRon"], "50.30");
   }
   {
     Turnover s;  // only excluded revenue: 0 from the ledger, no fallback
     s.invoice("9999", "VALIDATED");
-    s.ledger("781", "1000", "0");
+    s.provision_reversed("1000");
     EXPECT_EQ(s.regime(5)["ytdTurnoverRon"], "0.00");
   }
   {
     Turnover s;  // only 609: falls back to validated invoices that are not stornos
-    s.ledger("609", "0", "10");
+    s.discount_received("0", "10");
     s.invoice("100", "VALIDATED");
     s.invoice("50", "STORNED");  // its credit note is a storno too
     EXPECT_EQ(s.regime(5)["ytdTurnoverRon"], "100.00");
   }
   {
     Turnover s;  // a 609 balance larger than the revenue gives 0
-    s.ledger("704", "10", "0");
-    s.ledger("609", "20", "0");
+    s.sold("service", "10");
+    s.discount_received("20", "0");
     EXPECT_EQ(s.regime(5)["ytdTurnoverRon"], "0.00");
   }
 }
@@ -376,7 +420,7 @@ TEST(TaxStatus, CashVatCeilingTable) {
   for (const auto& c : cases) {
     Turnover s(true);
     ASSERT_TRUE(s.t.call("update_company", {{"id", s.co}, {"input", {{"cashVat", true}}}}).ok);
-    s.ledger("704", c.turnover, "0", std::to_string(c.year) + "-02-01");
+    s.sold("service", c.turnover, std::to_string(c.year) + "-02-01");
     const Json r = s.regime(5, c.year);
     EXPECT_EQ(r["cashVatLevel"], c.level) << c.year << " " << c.turnover;
     const char* plafon = c.year >= 2027 ? "5500000.00" : c.year == 2026 ? "5000000.00" : "4500000.00";
