@@ -14,7 +14,12 @@
 //   lacks <text>                    it succeeded with a text answer that does not hold <text>
 //   capture <var> <json pointer>    keeps a value of the last reply as $var ("/id"; "" for the whole value)
 //   count <n> <SQL>                 the query's one number is n
-//   exec <SQL>                      runs a statement: documents stored as their stores write them
+//   received <var> <company var> <json>
+//                                   a supplier's UBL invoice put in the fake ANAF's SPV inbox of the
+//                                   company, then read by anaf_sync_spv; the received invoice's id in $var.
+//                                   {"from": cui, "name", "number", "date", "currency", "rate",
+//                                    "lines": [[name, net, rate, category], …]}
+//   exec <SQL>                      runs a statement: what no command makes (old rows, states no command reaches)
 //
 // `$var` in JSON stands for the kept value's JSON ({"companyId": $co}); in SQL,
 // for its text without quotes. Every call is followed by its expected reply.
@@ -26,8 +31,14 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <set>
 
+#include "anaf/token_keychain.h"
+#include "fakes/anaf_fake.h"
+#include "platform/credentials.h"
 #include "support/app_fixture.h"
+#include "support/books/invoices.h"
+#include "support/clock.h"
 #include "support/test_paths.h"
 
 using namespace tavorin;
@@ -83,6 +94,47 @@ bool holds(const Json& have, const Json& want, std::string& where) {
   }
   return have == want;
 }
+
+// The fake ANAF a case's `received` lines reach, started on the first; the
+// variables it sets are put back when the case ends.
+class SpvInbox {
+ public:
+  ~SpvInbox() {
+    if (!anaf_) return;
+    anaf_.reset();
+    platform::set_credential_store(nullptr);
+    for (const auto& [name, before] : saved_)
+      if (before) setenv(name.c_str(), before->c_str(), 1);
+      else unsetenv(name.c_str());
+  }
+  // The fake, with the company signed in to it.
+  fakes::FakeAnaf& for_company(TestApp& t, const std::string& company_id) {
+    if (!anaf_) {
+      for (const char* n : {"TAVORIN_ANAF_TIMEOUT_MS", "TAVORIN_ANAF_API_ROOT", "TAVORIN_ANAF_OAUTH_ROOT",
+                            "TAVORIN_ANAF_SPVWS_ROOT", "TAVORIN_ANAF_CA_FILE", "TAVORIN_ANAF_DOMAIN",
+                            "TAVORIN_ANAF_ETVA_BASE", "TAVORIN_ANAF_ETVA_TEST_BASE"}) {
+        const char* v = std::getenv(n);
+        saved_.emplace_back(n, v ? std::optional<std::string>(v) : std::nullopt);
+      }
+      anaf_ = std::make_unique<fakes::FakeAnaf>();
+      anaf_->apply_env();
+      setenv("TAVORIN_ANAF_TIMEOUT_MS", "5000", 1);
+      platform::set_credential_store(std::make_shared<platform::RecordingCredentialStore>());
+    }
+    if (signed_in_.insert(company_id).second) {
+      const std::string refresh = "case-ref-" + company_id;
+      anaf::store_token_bundle({"case-tok-" + company_id, refresh, to_unix(t.clock().now()) + 10LL * 366 * 86400},
+                               company_id);
+      anaf_->accept_refresh_token(refresh);
+    }
+    return *anaf_;
+  }
+
+ private:
+  std::unique_ptr<fakes::FakeAnaf> anaf_;
+  std::set<std::string> signed_in_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
 
 class CaseRun {
  public:
@@ -243,6 +295,19 @@ class CaseRun {
       } catch (const std::exception& e) {
         fail(std::string("query failed: ") + e.what());
       }
+    } else if (word == "received") {
+      const auto [var, tail] = head_and_rest(rest);
+      const auto [company_var, doc_text] = head_and_rest(tail);
+      auto co = vars_.find(company_var);
+      if (var.empty() || co == vars_.end() || !co->second.is_string())
+        return fail("received <var> <company var> <json>, with the company kept by a `company` line");
+      auto doc = json_of(doc_text);
+      if (!doc) return;
+      try {
+        vars_[var] = received(co->second.get<std::string>(), *doc);
+      } catch (const std::exception& e) {
+        fail(std::string("the received invoice was not made: ") + e.what());
+      }
     } else if (word == "exec") {
       auto q = substitute(rest, false);
       if (!q) return;
@@ -261,9 +326,36 @@ class CaseRun {
     int line;
   };
 
+  // The document of `doc` put in the company's SPV inbox and read by the
+  // intake: the received invoice it became.
+  std::string received(const std::string& company_id, const Json& doc) {
+    auto ok = [&](const std::string& command, const Json& args) {
+      auto r = t_.call(command, args);
+      if (!r.ok) throw std::runtime_error(command + " refused: " + compact(r.value));
+      return r.value;
+    };
+    const Json buyer = ok("get_company", {{"id", company_id}});
+    books::ReceivedBuilder b(buyer["cui"].get<std::string>(), buyer["legalName"].get<std::string>());
+    b.from(doc.value("from", ""), doc.value("name", "")).number(doc.value("number", "")).date(doc.value("date", ""));
+    if (doc.contains("currency")) b.currency(doc["currency"], doc.value("rate", ""));
+    for (const auto& l : doc.value("lines", Json::array()))
+      b.line(l.at(0).get<std::string>(), l.at(1).get<std::string>(), l.at(2).get<std::string>(),
+             l.at(3).get<std::string>());
+    std::string digits;
+    for (char c : buyer["cui"].get<std::string>())
+      if (c >= '0' && c <= '9') digits += c;
+    const std::string message = spv_.for_company(t_, company_id).add_received(digits, b.xml());
+    const Json kept = ok("anaf_sync_spv", {{"companyId", company_id}, {"testMode", false}});
+    const std::string id = fixture::q_text(t_, "SELECT COALESCE((SELECT id FROM received_invoices WHERE company_id = '" +
+                                                   company_id + "' AND anaf_download_id = '" + message + "'), '')");
+    if (id.empty()) throw std::runtime_error("the SPV message was not stored (anaf_sync_spv answered " + compact(kept) + ")");
+    return id;
+  }
+
   std::string path_;
   bool broken_ = false;  // the last call line could not be run: its expectations are passed over
   int line_no_ = 0;
+  SpvInbox spv_;  // outlives the program, which must never reach a stopped fake
   TestApp t_;
   std::map<std::string, Json, std::less<>> vars_;
   std::optional<cmd::Reply> last_;

@@ -167,7 +167,7 @@ std::string ReceivedBuilder::xml() const {
   }
   const Decimal total = net + vat;
   const Decimal payable = payable_ ? dec(*payable_) : total;
-  CompanyOptions us = b_.company_options;
+  CompanyOptions us = b_ ? b_->company_options : CompanyOptions{};
   if (!buyer_cui_.empty()) {
     us.cui = buyer_cui_;
     us.name = buyer_name_;
@@ -220,28 +220,28 @@ std::string ReceivedBuilder::xml() const {
 }
 
 std::string ReceivedBuilder::send() {
-  if (number_.empty()) number_ = "FZ-" + std::to_string(++b_.received_seq_);
+  if (number_.empty()) number_ = "FZ-" + std::to_string(++b_->received_seq_);
   if (number_ == "-") number_.clear();
-  auto& anaf = b_.anaf();
-  const std::string company = company_.empty() ? b_.co : company_;
-  if (company != b_.co && !b_.signed_in_.count(company)) b_.sign_in_anaf(company);
-  if (company != b_.co) {
-    const Json buyer = b_.ok("get_company", {{"id", company}});
+  auto& anaf = b_->anaf();
+  const std::string company = company_.empty() ? b_->co : company_;
+  if (company != b_->co && !b_->signed_in_.count(company)) b_->sign_in_anaf(company);
+  if (company != b_->co) {
+    const Json buyer = b_->ok("get_company", {{"id", company}});
     buyer_cui_ = buyer["cui"].get<std::string>();
     buyer_name_ = buyer["legalName"].get<std::string>();
   }
   std::string digits;
-  for (char c : company == b_.co ? b_.company_options.cui : buyer_cui_)
+  for (char c : company == b_->co ? b_->company_options.cui : buyer_cui_)
     if (c >= '0' && c <= '9') digits += c;
   return anaf.add_received(digits, xml());
 }
 
 std::string ReceivedBuilder::make() {
   const std::string message = send();
-  const std::string company = company_.empty() ? b_.co : company_;
-  const Json kept = b_.sync_received(company);
+  const std::string company = company_.empty() ? b_->co : company_;
+  const Json kept = b_->sync_received(company);
   try {
-    return b_.received_id(message, company);
+    return b_->received_id(message, company);
   } catch (const std::exception&) {
     throw std::runtime_error("the SPV message of " + number_ + " was not stored as a received invoice (anaf_sync_spv "
                              "answered " + compact(kept) + ")");

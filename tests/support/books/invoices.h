@@ -67,7 +67,11 @@ class InvoiceBuilder {
 
 class ReceivedBuilder {
  public:
-  explicit ReceivedBuilder(Books& b) : b_(b) {}
+  explicit ReceivedBuilder(Books& b) : b_(&b) {}
+  // The document alone (xml()) to a buyer named here, for a runner that puts
+  // it in the fake ANAF's inbox itself; send() and make() need a Books.
+  ReceivedBuilder(std::string buyer_cui, std::string buyer_name)
+      : b_(nullptr), buyer_cui_(std::move(buyer_cui)), buyer_name_(std::move(buyer_name)) {}
   ReceivedBuilder& from(std::string cui, std::string name) { cui_ = std::move(cui); name_ = std::move(name); return *this; }
   // Received by another company of the program (signed in to the fake ANAF for it).
   ReceivedBuilder& of(std::string company_id) { company_ = std::move(company_id); return *this; }
@@ -100,7 +104,7 @@ class ReceivedBuilder {
   std::string send();
 
  private:
-  Books& b_;
+  Books* b_;
   std::string cui_ = "RO16341004", name_ = "Furnizor SRL", number_, date_ = "2026-03-05", due_, currency_ = "RON", rate_;
   std::string company_, buyer_cui_, buyer_name_;  // the buyer when it is another company
   std::vector<Line> lines_;
