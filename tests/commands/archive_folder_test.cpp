@@ -24,54 +24,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Books {
-  TestApp t;
-  fs::path archive = t.dir() / "archive";
-  int number = 0;
-  Books() {
-    t.sign_in("admin");
-    exec(t, "INSERT INTO companies (id, cui, legal_name, address, city, county) VALUES ('c1', 'RO1', 'F', 'a', 'b', 'c')");
-    exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name) VALUES ('k1', 'c1', 'CUSTOMER', 'K')");
-  }
-  std::string file(const fs::path& p, const std::string& bytes) { return fixture::put_file(p, bytes); }
-  // An issued invoice naming `xml` (fingerprinted when `sha` is set) and `pdf`.
-  void invoice(const std::string& date, std::optional<std::string> xml, bool fingerprint,
-               std::optional<std::string> pdf = std::nullopt) {
-    std::optional<std::string> sha;
-    std::optional<std::int64_t> size;
-    if (fingerprint && xml) {
-      const auto h = support::file_sha256(*xml);
-      sha = h ? h->first : std::string(64, '0');
-      size = h ? static_cast<std::int64_t>(h->second) : 0;
-    }
-    auto c = t.pool().acquire();
-    c->prepare(
-         "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
-         "subtotal_amount, vat_amount, total_amount, xml_path, xml_sha256, xml_size, pdf_path) "
-         "VALUES ('i' || ?1, 'c1', 'k1', 'F', ?1, 'F-' || ?1, ?2, ?2, '100', '21', '121', ?3, ?4, ?5, ?6)")
-        .bind(1, static_cast<std::int64_t>(++number))
-        .bind(2, date)
-        .bind(3, xml)
-        .bind(4, sha)
-        .bind(5, size)
-        .bind(6, pdf)
-        .run();
-  }
-  void received(const std::string& date, const std::string& xml, std::optional<std::string> sha = std::nullopt) {
-    auto c = t.pool().acquire();
-    c->prepare(
-         "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, total_amount, "
-         "currency, xml_path, issue_date, xml_sha256, xml_size) "
-         "VALUES ('r' || ?1, 'c1', 'd' || ?1, 'RO2', 'S', '1', 'RON', ?2, ?3, ?4, ?5)")
-        .bind(1, static_cast<std::int64_t>(++number))
-        .bind(2, xml)
-        .bind(3, date)
-        .bind(4, sha)
-        .bind(5, sha ? std::optional<std::int64_t>(3) : std::nullopt)
-        .run();
-  }
-  std::string move(const std::string& to) { return t.call_text("change_archive_location", {{"newPath", to}}); }
-};
+std::string move_archive(TestApp& t, const std::string& to) {
+  return t.call_text("change_archive_location", {{"newPath", to}});
+}
+
+// The bytes of every file below `root`.
+std::uintmax_t bytes_below(const fs::path& root) {
+  std::uintmax_t n = 0;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file()) n += e.file_size();
+  return n;
+}
+
+std::string path_of(TestApp& t, const std::string& table, const std::string& column, const std::string& id) {
+  return q_text(t, "SELECT " + column + " FROM " + table + " WHERE id = '" + id + "'");
+}
 
 }  // namespace
 
@@ -81,7 +48,7 @@ TEST(ArchiveLocation, MoveRefusalsLeaveEverythingAsItWas) {
   struct {
     TestApp& t;
     fs::path archive;
-    std::string move(const std::string& to) { return t.call_text("change_archive_location", {{"newPath", to}}); }
+    std::string move(const std::string& to) { return move_archive(t, to); }
   } b{k.t, k.t.dir() / "archive"};
   k.invoice().make();
   ASSERT_NE(q_text(b.t, "SELECT xml_path FROM invoices").find((b.archive / "sent").string()), std::string::npos);
@@ -113,40 +80,54 @@ TEST(ArchiveLocation, MoveRefusalsLeaveEverythingAsItWas) {
 }
 
 TEST(ArchiveLocation, MoveCopiesChecksAndRepointsBothTablesInOneStep) {
-  Books b;
-  const std::string sent = b.file(b.archive / "sent" / "RO1" / "2026" / "F-1" / "invoice.xml", "<sent/>");
-  const std::string recv = b.file(b.archive / "received" / "RO1" / "2026" / "m1" / "invoice.xml", "<recv/>");
-  const std::string outside = b.file(b.t.dir() / "invoices" / "F-2.pdf", "%PDF");
-  b.invoice("2026-03-01", sent, true, outside);
-  // Stored with backslashes, as a Windows installation wrote it.
+  books::Books b;
+  const fs::path archive = b.t.dir() / "archive";
+  // An invoice validated by the fake ANAF, its XML in the archive and its PDF
+  // in the application's invoices folder, outside it.
+  const std::string inv = b.invoice().make();
+  const std::string outside = b.ok("generate_invoice_pdf", {{"invoiceId", inv}, {"companyId", b.co}});
+  ASSERT_EQ(outside.rfind((b.t.dir() / "invoices").string(), 0), 0u) << outside;
+  const std::string sent = path_of(b.t, "invoices", "xml_path", inv);
+  ASSERT_EQ(sent, (archive / "sent/RO12345674/2026/FACT-0001/invoice.xml").string());
+  // A supplier's invoice from the SPV inbox, its path stored with backslashes
+  // as a Windows installation wrote it.
+  const std::string rec = b.received().make();
+  const std::string recv = path_of(b.t, "received_invoices", "xml_path", rec);
+  ASSERT_EQ(recv.rfind((archive / "received/RO12345674/").string(), 0), 0u) << recv;
   std::string back = recv;
   for (auto& ch : back)
     if (ch == '/') ch = '\\';
-  b.received("2026-03-02", back);
-  b.invoice("2026-03-03", std::string("import:abc"), false);
+  exec(b.t, "UPDATE received_invoices SET xml_path = '" + back + "' WHERE id = '" + rec + "'");
+  // A supplier's invoice brought over from another program names no file.
+  books::ImportBuilder(b).received("77", "2026-03-03").make();
+  const std::string imported = q_text(b.t, "SELECT xml_path FROM received_invoices WHERE id <> '" + rec + "'");
+  ASSERT_EQ(imported.rfind("import:", 0), 0u) << imported;
+  const std::uintmax_t archived = bytes_below(archive);
 
   const fs::path to = b.t.dir() / "Arhiva noua";
-  ASSERT_EQ(b.move(to.string()), "null");
+  ASSERT_EQ(move_archive(b.t, to.string()), "null");
   const fs::path root = fs::canonical(to);
+  const std::string below = recv.substr(archive.string().size());
   EXPECT_EQ(db::read_setting(b.t.pool(), "archive_path_override").value_or("NULL"), root.string());
-  EXPECT_EQ(q_text(b.t, "SELECT xml_path FROM invoices WHERE id = 'i1'"),
-            root.generic_string() + "/sent/RO1/2026/F-1/invoice.xml");
-  EXPECT_EQ(q_text(b.t, "SELECT pdf_path FROM invoices WHERE id = 'i1'"), outside);
-  EXPECT_EQ(q_text(b.t, "SELECT xml_path FROM received_invoices"),
-            root.generic_string() + "/received/RO1/2026/m1/invoice.xml");
-  EXPECT_EQ(q_text(b.t, "SELECT xml_path FROM invoices WHERE id = 'i3'"), "import:abc");
+  EXPECT_EQ(path_of(b.t, "invoices", "xml_path", inv), root.generic_string() + "/sent/RO12345674/2026/FACT-0001/invoice.xml");
+  EXPECT_EQ(path_of(b.t, "invoices", "pdf_path", inv), outside);
+  EXPECT_EQ(path_of(b.t, "received_invoices", "xml_path", rec), root.generic_string() + below);
+  EXPECT_EQ(q_text(b.t, "SELECT xml_path FROM received_invoices WHERE id <> '" + rec + "'"), imported);
   // The copies are byte for byte the originals, which stay where they were.
-  EXPECT_EQ(support::file_sha256((root / "sent/RO1/2026/F-1/invoice.xml").string()), support::file_sha256(sent));
+  EXPECT_EQ(support::file_sha256((root / "sent/RO12345674/2026/FACT-0001/invoice.xml").string()), support::file_sha256(sent));
+  EXPECT_EQ(support::file_sha256(root.string() + below), support::file_sha256(recv));
   EXPECT_TRUE(fs::exists(sent));
-  EXPECT_EQ(fixture::mode_of(root / "received/RO1/2026/m1/invoice.xml"), 0600);
+  EXPECT_EQ(fixture::mode_of(root.string() + below), 0600);
 
   // The size counts the new folder once, though the old one still holds copies.
-  EXPECT_EQ(b.t.call_text("get_archive_size"), std::to_string(std::string("<sent/><recv/>").size()));
+  EXPECT_EQ(b.t.call_text("get_archive_size"), std::to_string(archived));
   // A file left in the application's folder only (written there by an
   // earlier version after the move) is still counted.
-  b.file(b.archive / "sent" / "RO1" / "2026" / "F-9" / "invoice.xml", "12345");
-  EXPECT_EQ(b.t.call_text("get_archive_size"), std::to_string(std::string("<sent/><recv/>12345").size()));
+  fixture::put_file(archive / "sent" / "RO12345674" / "2026" / "F-9" / "invoice.xml", "12345");
+  EXPECT_EQ(b.t.call_text("get_archive_size"), std::to_string(archived + 5));
   // An invoice sent now is written under the new folder.
+  const std::string after = b.invoice().make();
+  EXPECT_EQ(path_of(b.t, "invoices", "xml_path", after), (root / "sent/RO12345674/2026/FACT-0002/invoice.xml").string());
   auto opener = std::make_shared<platform::RecordingOpener>();
   b.t.app().set_opener(opener);
   EXPECT_EQ(b.t.call_text("open_archive_folder"), "null");
@@ -160,26 +141,36 @@ TEST(ArchiveLocation, SizeOfAMissingArchiveIsZero) {
 }
 
 TEST(ArchiveLocation, IntegrityRehashesAndCountsRetention) {
-  Books b;
+  books::Books b;
   // Today is 2026-12-15: 2020 is kept until 2026-07-01 (gone), 2021 until 2027-07-01.
-  const std::string good = b.file(b.archive / "sent/a.xml", "abc");
-  const std::string damaged = b.file(b.archive / "sent/b.xml", "abc");
-  const std::string legacy = b.file(b.archive / "sent/c.xml", "old");
-  b.invoice("2021-01-10", good, true, b.file(b.archive / "sent/a.pdf", "%PDF"));
-  b.invoice("2021-01-11", damaged, true);
-  std::ofstream(damaged, std::ios::binary) << "abd";
-  b.invoice("2021-01-12", legacy, false);
-  b.invoice("2021-12-31", (b.archive / "sent/gone-2021.xml").string(), true);
-  b.invoice("2020-12-31", (b.archive / "sent/gone-2020.xml").string(), true);
-  b.invoice("2026-01-05", std::string("import:k1"), false);
-  b.received("2022-05-05", (b.archive / "received/gone.xml").string(),
-             std::string("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+  auto issued = [&](const std::string& date) { return b.invoice().line("Servicii", "100.00", "19").date(date).make(); };
+  const std::string gone_2020 = issued("2020-12-31");
+  const std::string good = issued("2021-01-10");
+  const std::string good_pdf = b.ok("generate_invoice_pdf", {{"invoiceId", good}, {"companyId", b.co}});
+  const std::string damaged = issued("2021-01-11");
+  const std::string legacy = issued("2021-01-12");
+  const std::string gone_2021 = issued("2021-12-31");
+  const std::string gone_received = b.received().date("2022-05-05").line("Marfă", "100.00", "19").make();
+  books::ImportBuilder(b).received("15", "2026-01-05").make();  // names no file: not checked
 
-  const std::string a = b.archive.string();
-  EXPECT_EQ(b.t.call_text("verify_archive_integrity", {{"companyId", "c1"}}),
-            R"({"checked":7,"missing":[")" + a + R"(/sent/gone-2021.xml",")" + a + R"(/sent/gone-2020.xml",")" + a +
-                R"(/received/gone.xml"],"ok":false,"missingUnderRetention":2,"corrupted":[")" + a +
-                R"(/sent/b.xml"],"notFingerprinted":2})");
+  auto xml = [&](const std::string& id) { return path_of(b.t, "invoices", "xml_path", id); };
+  {
+    // One byte changed, the size the same: only the fingerprint tells.
+    std::string bytes = fixture::slurp(xml(damaged));
+    bytes[bytes.size() / 2] = bytes[bytes.size() / 2] == 'x' ? 'y' : 'x';
+    std::ofstream(xml(damaged), std::ios::binary | std::ios::trunc) << bytes;
+  }
+  // Written by an earlier version, which kept no fingerprint.
+  exec(b.t, "UPDATE invoices SET xml_sha256 = NULL, xml_size = NULL WHERE id = '" + legacy + "'");
+  for (const auto& f : {xml(gone_2020), xml(gone_2021), path_of(b.t, "received_invoices", "xml_path", gone_received)})
+    ASSERT_TRUE(fs::remove(f)) << f;
+  ASSERT_TRUE(fs::exists(good_pdf));
+
+  EXPECT_EQ(b.t.call_text("verify_archive_integrity", {{"companyId", b.co}}),
+            R"({"checked":7,"missing":[")" + xml(gone_2020) + R"(",")" + xml(gone_2021) + R"(",")" +
+                path_of(b.t, "received_invoices", "xml_path", gone_received) +
+                R"("],"ok":false,"missingUnderRetention":2,"corrupted":[")" + xml(damaged) +
+                R"("],"notFingerprinted":1})");
 }
 
 TEST(ArchiveLocation, IntegrityOfACleanOrEmptyCompany) {

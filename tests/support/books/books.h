@@ -31,10 +31,11 @@
 //   fixed_asset  create_fixed_asset
 //   employee     create_employee; payroll(): run_payroll
 //   expense      create_expense_report (approve_expense_report with approved())
+//   import       ImportBuilder(b): another program's SAGA file, import_wave_c_stage and _commit
 // The fake ANAF is started the first time a builder needs it, with the
 // company signed in to it. The builders of each domain live in a header of
-// their own here (companies, products, invoices, stock, payments, assets,
-// people); this one brings them all.
+// their own here (companies, products, invoices, imports, stock, payments,
+// assets, people); this one brings them all.
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -46,6 +47,7 @@
 #include "support/app_fixture.h"
 #include "support/books/assets.h"
 #include "support/books/companies.h"
+#include "support/books/imports.h"
 #include "support/books/invoices.h"
 #include "support/books/payments.h"
 #include "support/books/people.h"
