@@ -372,21 +372,14 @@ TEST(SaftSourceDocuments, ForeignInvoicesInLeiAndDocumentsWithoutRateRefused) {
 
 TEST(SaftSourceDocuments, StockDocumentsBecomeMovementsCountedInTheTotals) {
   Books b;
-  exec(b.t, "INSERT INTO products (id, company_id, name, unit, code) VALUES ('p-1', " + q(b.co) +
-                ", 'Surub', 'buc', 'SUR-1'), ('p-2', " + q(b.co) + ", 'Piulita', 'kg', NULL)");
-  auto row = [&](const char* id, const char* product, const char* dir, const char* qty, const char* value,
-                 const char* doc_type, const char* doc_ref, const char* source_type, const char* source_id) {
-    exec(b.t, "INSERT INTO stock_ledger (id, company_id, product_id, entry_date, seq, direction, qty, unit_cost, "
-              "value, doc_type, doc_ref, source_type, source_id) VALUES (" + q(id) + ", " + q(b.co) + ", " +
-                  q(product) + ", '2025-03-10', 0, " + q(dir) + ", " + q(qty) + ", '1.00', " + q(value) + ", " +
-                  q(doc_type) + ", " + (doc_ref ? q(doc_ref) : "NULL") + ", " + (source_type ? q(source_type) : "NULL") +
-                  ", " + (source_id ? q(source_id) : "NULL") + ")");
-  };
-  row("s1", "p-1", "IN", "2.000000", "20.00", "NIR", "nir-1", nullptr, nullptr);
-  row("s2", "p-2", "IN", "3.500000", "35.00", "NIR", "nir-1", nullptr, nullptr);
-  row("s3", "p-1", "OUT", "1.000000", "10.00", "TRANSFER", "tr-1", "TRANSFER", "tr-1");
-  row("s4", "p-1", "IN", "1.000000", "10.00", "TRANSFER", "tr-1", "TRANSFER", "tr-1");
-  row("s5", "p-2", "OUT", "0.500000", "5.00", "TRANSFER", nullptr, "INVENTORY", "inv-1");
+  const std::string screw = b.product().name("Surub").unit("buc").code("SUR-1").make();
+  const std::string nut = b.product().name("Piulita").unit("kg").make();
+  // Received, one screw moved to a second warehouse, half a kilo of nuts found missing at the count.
+  b.nir().line(screw, "2", "10.00", "19").line(nut, "3.5", "10.00", "19").date("2025-03-10").make();
+  const std::string second = b.warehouse_builder().code("MAG2").name("Depozit 2").make();
+  b.transfer(screw, "1").to(second).date("2025-03-11").make();
+  b.stock_count().date("2025-03-31").counted(nut, "3").make();
+  // A movement of an earlier version, of a factor that is no number.
   exec(b.t, "INSERT INTO stock_movements (id, company_id, movement_ref, movement_date, posting_date) VALUES "
             "('m-1', " + q(b.co) + ", 'MAN-1', '2025-03-09', '2025-03-09')");
   exec(b.t, "INSERT INTO stock_movement_lines (id, movement_id, product_code, quantity, uom_conv_factor) VALUES "
@@ -396,7 +389,8 @@ TEST(SaftSourceDocuments, StockDocumentsBecomeMovementsCountedInTheTotals) {
   EXPECT_EQ(first_of(m, "TotalQuantityReceived"), "10.500000");
   EXPECT_EQ(first_of(m, "TotalQuantityIssued"), "1.500000");
   EXPECT_EQ(count(m, "<StockMovement>"), 4u);
-  EXPECT_EQ(all_of(m, "DocumentType"), (std::vector<std::string>{"INVENTORY", "NIR", "TRANSFER"}));
+  // In the order of their days (the old movement has no type).
+  EXPECT_EQ(all_of(m, "DocumentType"), (std::vector<std::string>{"NIR", "TRANSFER", "INVENTORY"}));
   // The codes of the stock documents' table: a transfer 40, a stock-taking 60 with 70 for what is missing.
   EXPECT_EQ(count(m, "<MovementType>40</MovementType>"), 1u);
   EXPECT_EQ(count(m, "<MovementType>60</MovementType>"), 1u);

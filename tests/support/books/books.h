@@ -27,6 +27,8 @@
 //   statement    import_bank_statement of an MT940 file it writes
 //   z_report     create_fiscal_receipt and its VAT lines, then POSTED (draft() stops before)
 //   aviz         create_aviz, then issue_aviz
+//   transfer     transfer_stock between two warehouses
+//   stock_count  an inventory session counted, finalised and its differences posted
 //   production   create_bom, create_planned_order, execute_order
 //   fixed_asset  create_fixed_asset
 //   employee     create_employee; payroll(): run_payroll
@@ -119,6 +121,10 @@ class Books {
   StatementBuilder statement() { return StatementBuilder(*this); }
   ZReportBuilder z_report() { return ZReportBuilder(*this); }
   AvizBuilder aviz() { return AvizBuilder(*this); }
+  TransferBuilder transfer(std::string product_id, std::string qty) {
+    return TransferBuilder(*this, std::move(product_id), std::move(qty));
+  }
+  StockCountBuilder stock_count() { return StockCountBuilder(*this); }
   ProductionBuilder production() { return ProductionBuilder(*this); }
   FixedAssetBuilder fixed_asset() { return FixedAssetBuilder(*this); }
   EmployeeBuilder employee() { return EmployeeBuilder(*this); }

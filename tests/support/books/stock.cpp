@@ -55,6 +55,31 @@ std::string NirBuilder::make() {
   return id;
 }
 
+// ---- transfers and stock counts -------------------------------------------------------
+
+std::string TransferBuilder::make() {
+  return b_.ok("transfer_stock", {{"companyId", b_.co},
+                                  {"input",
+                                   {{"productId", product_}, {"fromGestiuneId", from_.empty() ? b_.warehouse() : from_},
+                                    {"toGestiuneId", to_}, {"transferDate", date_}, {"qty", qty_}}}})["id"];
+}
+
+std::string StockCountBuilder::make() {
+  const std::string session =
+      b_.ok("create_inventory_session",
+            {{"input", {{"companyId", b_.co}, {"referenceDate", date_}, {"fiscalYear", std::stoi(date_.substr(0, 4))}}}})["id"];
+  for (const auto& l : b_.ok("prefill_inventory_session", {{"sessionId", session}, {"companyId", b_.co}})) {
+    std::string qty = l["qtyScriptic"];
+    for (const auto& [product, found] : counted_)
+      if (l["productId"] == product) qty = found;
+    b_.ok("update_inventory_line_faptic",
+          {{"input", {{"lineId", l["id"]}, {"sessionId", session}, {"companyId", b_.co}, {"qtyFaptic", qty}}}});
+  }
+  b_.ok("finalize_inventory_session", {{"sessionId", session}, {"companyId", b_.co}});
+  b_.ok("post_inventory_diffs", {{"sessionId", session}, {"companyId", b_.co}});
+  return session;
+}
+
 // ---- delivery notes -------------------------------------------------------------------
 
 AvizBuilder& AvizBuilder::line(std::string product_id, std::string qty, std::string unit_price, std::string rate) {

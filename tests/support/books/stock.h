@@ -53,6 +53,41 @@ class NirBuilder {
   Json lines_ = Json::array();
 };
 
+// transfer_stock of a product's quantity from one warehouse to another.
+class TransferBuilder {
+ public:
+  TransferBuilder(Books& b, std::string product_id, std::string qty)
+      : b_(b), product_(std::move(product_id)), qty_(std::move(qty)) {}
+  TransferBuilder& from(std::string warehouse_id) { from_ = std::move(warehouse_id); return *this; }
+  TransferBuilder& to(std::string warehouse_id) { to_ = std::move(warehouse_id); return *this; }
+  TransferBuilder& date(std::string d) { date_ = std::move(d); return *this; }
+  std::string make();  // the transfer's id
+
+ private:
+  Books& b_;
+  std::string product_, qty_, from_, to_, date_ = "2026-03-12";
+};
+
+// A stock count as the user makes it: create_inventory_session, its lines
+// prefilled with the book quantities, the counted ones typed over them,
+// finalize_inventory_session, then post_inventory_diffs.
+class StockCountBuilder {
+ public:
+  explicit StockCountBuilder(Books& b) : b_(b) {}
+  StockCountBuilder& date(std::string d) { date_ = std::move(d); return *this; }
+  // The quantity found of a product (every line of it); the others as the books hold them.
+  StockCountBuilder& counted(std::string product_id, std::string qty) {
+    counted_.emplace_back(std::move(product_id), std::move(qty));
+    return *this;
+  }
+  std::string make();  // the session's id
+
+ private:
+  Books& b_;
+  std::string date_ = "2026-03-31";
+  std::vector<std::pair<std::string, std::string>> counted_;
+};
+
 class AvizBuilder {
  public:
   explicit AvizBuilder(Books& b) : b_(b) {}
