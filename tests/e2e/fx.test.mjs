@@ -36,6 +36,13 @@ describe("exchange rates and the revaluation", () => {
   const period = `${prevYear}-${String(prevMonth).padStart(2, "0")}`;
   const inPrev = `${period}-10`;
 
+  // The month's notes, as the ledger's "Generează" writes them: the payments' journals with
+  // the euro account's lines in lei and in euro.
+  async function generateMonth() {
+    const last = new Date(prevYear, prevMonth, 0).getDate();
+    await ipc("generate_gl_entries", { companyId: company.id, periodFrom: `${period}-01`, periodTo: `${period}-${last}` });
+  }
+
   async function shot(name) {
     await mkdir(artifacts, { recursive: true });
     await page.screenshot({ path: path.join(artifacts, `fx-${name}.png`), fullPage: true });
@@ -54,9 +61,9 @@ describe("exchange rates and the revaluation", () => {
       input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lânii 4", city: "Brașov", county: "Brașov", vatPayer: true, invoiceSeries: "FACT" },
     });
     customer = await ipc("create_contact", { input: { companyId: company.id, contactType: "CUSTOMER", legalName: "Alfa Construcții SA", cui: "RO99887760", country: "RO" } });
-    // Two validated invoices, in the order of their dates: 1,000.00 EUR (826.45 + VAT) at 4.95
-    // in the month before, and 100,000.00 HUF (82,644.63 + VAT) at 0.0129 this month, which the
-    // month before's revaluation leaves out.
+    // Three validated invoices, in the order of their dates: 2,000.00 EUR (1,652.89 + VAT) at
+    // 5.00 and 1,000.00 EUR (826.45 + VAT) at 4.95 in the month before, and 100,000.00 HUF
+    // (82,644.63 + VAT) at 0.0129 this month, which the month before's revaluation leaves out.
     const issue = async (currency, exchangeRate, unitPrice, day) => {
       const invoice = await ipc("create_invoice_draft", {
         input: { companyId: company.id, contactId: customer.id, series: "FACT", issueDate: day, dueDate: day, currency, exchangeRate, lines: [{ name: "Servicii", quantity: 1, unit: "buc", unitPrice, vatRate: 21, vatCategory: "S" }] },
@@ -64,9 +71,14 @@ describe("exchange rates and the revaluation", () => {
       for (const status of ["QUEUED", "VALIDATED"]) await ipc("set_invoice_status", { id: invoice.id, companyId: company.id, status, message: null });
       return invoice;
     };
+    const banked = await issue("EUR", 5, 1652.89, `${period}-05`);
     eur = await issue("EUR", 4.95, 826.45, inPrev);
     huf = await issue("HUF", 0.0129, 82644.63, now.toISOString().slice(0, 10));
-    assert.deepEqual([Number(eur.totalAmount), Number(huf.totalAmount)], [1000, 100000]);
+    assert.deepEqual([Number(banked.totalAmount), Number(eur.totalAmount), Number(huf.totalAmount)], [2000, 1000, 100000]);
+    // The first is paid in full by bank transfer at its own rate: 2,000.00 EUR in the euro
+    // account, booked at 10,000.00 lei once the month's notes are generated.
+    await ipc("add_payment", { args: { invoiceId: banked.id, companyId: company.id, amount: "2000", paidAt: `${period}-05`, method: "transfer", exchangeRate: 5 } });
+    await generateMonth();
     await activateCompany(page, company.id);
   });
 
@@ -107,15 +119,6 @@ describe("exchange rates and the revaluation", () => {
   });
 
   test("the revaluation card runs the month and shows both registers", { timeout: limit(90_000) }, async () => {
-    // 2000 EUR in the bank, booked at 10000 lei (not yet made through the bank's commands).
-    sql(
-      "INSERT INTO gl_journal (id, company_id, journal_id, journal_type, transaction_id, transaction_date, source_type, source_id) VALUES " +
-        `('j-bank', '${company.id}', 'BANCA', 'PAYMENT', 'OP1', '${inPrev}', 'PAYMENT', 'j-bank')`,
-    );
-    sql(
-      "INSERT INTO gl_entry (id, journal_pk, record_id, account_code, debit, credit, currency_code, amount_fx_foreign) VALUES " +
-        "('e1', 'j-bank', 1, '5124', '10000.00', '0.00', 'EUR', '2000.00'), ('e2', 'j-bank', 2, '4111', '0.00', '10000.00', NULL, NULL)",
-    );
     await go("/ledger");
     await page.getByRole("tab", { name: "Închideri", exact: true }).click();
     await page.getByTestId("month-button").click();
@@ -137,18 +140,20 @@ describe("exchange rates and the revaluation", () => {
     await eventually(firstRow("fx-invoices"), ["4111", "EUR", "1.000,00", "4,9500", "4,9771", "4.950,00", "4.977,10", "+27,10"]);
     await eventually(firstRow("fx-treasury"), ["Bancă (5124)", "5124", "EUR", "2.000,00", "4,9771", "10.000,00", "9.954,20", "-45,80"]);
     await eventually(() => card.getByTestId("fx-run").innerText(), "Rerulează");
-    assert.equal(sql(`SELECT COUNT(*) FROM gl_journal WHERE source_type = 'FX_REVAL' AND source_id = 'FX_REVAL-${period}'`), "1");
+    await eventually(() => sql(`SELECT COUNT(*) FROM gl_journal WHERE source_type = 'FX_REVAL' AND source_id = 'FX_REVAL-${period}'`), "1");
     await shot("card");
 
-    // Paid in full and the bank emptied: nothing left to revalue, the month's note goes.
-    sql(`INSERT INTO payments (id, invoice_id, company_id, amount, currency, paid_at) VALUES ('p-eur', '${eur.id}', '${company.id}', '1000.00', 'EUR', '${inPrev}')`);
-    sql("DELETE FROM gl_journal WHERE id = 'j-bank'");
+    // The euro invoice paid in full into the same account at 4.9313: its 3,000.00 EUR stand at
+    // 10,000.00 + 4,931.30 lei, their value at the month-end rate. Nothing left to revalue, the
+    // month's note goes.
+    await ipc("add_payment", { args: { invoiceId: eur.id, companyId: company.id, amount: "1000", paidAt: inPrev, method: "transfer", exchangeRate: 4.9313 } });
+    await generateMonth();
     await confirmNext("Ok");
     await card.getByTestId("fx-run").click();
     await eventually(() => card.getByTestId("fx-chip").innerText(), "Fără diferențe");
     await toast(`Nicio diferență de curs pentru ${period} — toate soldurile valutare neschimbate.`).waitFor();
-    assert.equal(await card.getByTestId("fx-invoices").count(), 0);
-    assert.equal(sql("SELECT COUNT(*) FROM gl_journal WHERE source_type = 'FX_REVAL'"), "0");
+    await eventually(() => card.getByTestId("fx-invoices").count(), 0);
+    await eventually(() => sql("SELECT COUNT(*) FROM gl_journal WHERE source_type = 'FX_REVAL'"), "0");
     assert.deepEqual(realErrors(errors), []);
   });
 });
