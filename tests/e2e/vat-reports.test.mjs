@@ -10,7 +10,7 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { fakeAnafEnv, startFakeAnaf } from "./fake-anaf-program.mjs";
 import { activateCompany, eventually, limit, realErrors, startDeclarationWalk, toastOf, walkTools } from "./harness.mjs";
-import { anafSignedIn } from "./spv-inbox.mjs";
+import { spvInbox, supplierInvoice } from "./spv-inbox.mjs";
 
 describe("VAT report tabs", () => {
   let anaf;
@@ -53,22 +53,21 @@ describe("VAT report tabs", () => {
       });
       for (const status of ["QUEUED", "VALIDATED"]) await ipc("set_invoice_status", { id: invoice.id, companyId: co, status, message: null });
     }
-    // Three purchases: goods from Austria and, wrongly declared, from a Romanian supplier, and
-    // a service from Ireland in euro at 4.97 with its reverse-charged VAT. Not yet made through
-    // the SPV inbox: on that road the goods' self-assessed VAT joins the collected VAT of the
-    // e-TVA reconciliation below, a figure this walk has not settled.
-    const rec = (id, cui, name, n, cat, base, vat, kind, currency, rate) =>
-      [
-        `INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, total_amount, currency, issue_date, xml_path, net_amount, vat_amount, status, intra_eu_kind, exchange_rate) VALUES ('${id}', '${co}', 'dl-${id}', '${cui}', '${name}', 'R', '${n}', '${base}', '${currency}', '${month}-1${n}', 'x', '${base}', '${vat}', 'NEW', '${kind}', ${rate});`,
-        `INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_category, vat_rate, base_amount, vat_amount) VALUES ('${id}-l', '${id}', '${cat}', '21', '${base}', '${vat}');`,
-      ].join("");
-    sql(
-      rec("r1", "ATU12345678", "Lieferant AG", 1, "K", "7500.00", "0", "goods", "RON", "NULL") +
-        rec("r2", "RO18547290", "Furnizor SRL", 2, "K", "80.00", "0", "goods", "RON", "NULL") +
-        rec("r3", "IE6388047V", "Cloud Ltd", 3, "AE", "100.00", "21.00", "services", "EUR", "4.97"),
-    );
-    // Signed in to ANAF (the browser sign-in is walked elsewhere).
-    await anafSignedIn(server, anaf, co);
+    // Three purchases, as the suppliers' e-Facturas reach the SPV inbox, each intra-Community
+    // without VAT (K, 0 %): goods from Austria and from Germany, and a service from Ireland in
+    // euro, which the purchases screen marks as a service and gives its rate, 4.97. The buyer
+    // self-assesses their VAT, collected and deducted at once.
+    const buyer = { cui: company.cui, name: company.legalName };
+    const inbox = await spvInbox(server, anaf, company);
+    const purchase = (n, supplier, net, currency = "RON") =>
+      inbox.receive(
+        supplierInvoice({ id: `R${n}`, issueDate: `${month}-1${n}`, currency, supplier, buyer, lines: [{ name: "Achiziție", net, rate: 0, category: "K" }] }),
+      );
+    await purchase(1, { cui: "ATU12345678", name: "Lieferant AG" }, "7500.00");
+    await purchase(2, { cui: "DE811128135", name: "Zulieferer GmbH" }, "80.00");
+    const cloud = await purchase(3, { cui: "IE6388047V", name: "Cloud Ltd" }, "100.00", "EUR");
+    await ipc("set_received_intra_eu_kind", { receivedInvoiceId: cloud.id, companyId: co, kind: "services" });
+    await ipc("set_received_exchange_rate", { receivedInvoiceId: cloud.id, companyId: co, exchangeRate: 4.97 });
     // The validator's stand-in, which refuses every file.
     await dukStandIn(out, "D301", "errors");
     await activateCompany(page, co);
@@ -85,9 +84,10 @@ describe("VAT report tabs", () => {
     await go("/reports?view=d390");
     const tab = page.getByTestId("d390-tab");
     await tab.waitFor({ timeout: limit(10_000) });
-    await page.getByTestId("d390-dropped").getByText("3 operațiuni intra-UE au fost ignorate").waitFor({ timeout: limit(10_000) });
-    await eventually(() => page.getByTestId("d390-total").innerText(), "TOTAL (2 operatori): bază 17.500 lei");
-    await eventually(() => page.getByTestId("d390-operation").count(), 2);
+    await page.getByTestId("d390-dropped").getByText("2 operațiuni intra-UE au fost ignorate").waitFor({ timeout: limit(10_000) });
+    await eventually(() => page.getByTestId("d390-total").innerText(), "TOTAL (4 operatori): bază 18.077 lei");
+    // The two acquisitions of goods (A), the delivery (L) and the service bought (S, 100 EUR at 4.97).
+    await eventually(() => page.getByTestId("d390-operation").count(), 4);
     await page.getByTestId("d390-rectifying").check();
     const dest = path.join(out, "d390.xml");
     // The month is the running one: the export asks first (yes).
@@ -124,8 +124,8 @@ describe("VAT report tabs", () => {
     await toastOf(page, `D301 salvat cu erorile găsite de validatorul DUK: ${dest}`).waitFor({ timeout: limit(15_000) });
     await eventually(() => sql(`SELECT kind || ' ' || period FROM declaration_filings WHERE kind = 'D301'`), `D301 ${month}`);
     const xml = readFileSync(dest, "utf8");
-    assert.match(xml, /tip_operatie="3"/);
-    assert.match(xml, /tip_operatie="5"/);
+    // The first purchase moved to section 3, the second's goods (1) and the service (4) as aggregated.
+    assert.deepEqual([...xml.matchAll(/tip_operatie="(\d)" nr_doc="([^"]*)"/g)].map((m) => `${m[2]} ${m[1]}`), ["R1 3", "R2 1", "R3 4"]);
     await page.getByTestId("d301-issues").waitFor({ state: "detached", timeout: limit(10_000) });
   });
 
@@ -143,8 +143,14 @@ describe("VAT report tabs", () => {
       () => page.getByTestId("etva-foot").innerText(),
       "Există diferențe semnificative (≥20% și ≥5.000 lei). Investigați (factură lipsă, decalaj de perioadă, taxare inversă) înainte de depunere.",
     );
-    // Own collected VAT: the sale's 30000.00 and the reverse-charged purchase's 104.37 lei.
-    await eventually(() => page.getByTestId("etva-line").first().innerText(), /30104\.37[\s\S]*24000\.00[\s\S]*6104\.37[\s\S]*25\.4%/);
+    // Own collected VAT: the sale's 30000.00 and the purchases' self-assessed 1575.00 + 16.80 +
+    // 104.37 lei, which are deducted as well: what is left to pay is the sale's VAT.
+    const lines = () => page.getByTestId("etva-line").allInnerTexts();
+    await eventually(async () => (await lines()).map((l) => l.split("\t").slice(0, 5).join(" ")), [
+      "TVA colectată 31696.17 24000.00 7696.17 32.1%",
+      "TVA deductibilă 1696.17 0.00 1696.17 100%",
+      "TVA de plată / de recuperat 30000.00 24000.00 6000.00 25.0%",
+    ]);
     assert.deepEqual(realErrors(errors), []);
   });
 });
