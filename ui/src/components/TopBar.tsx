@@ -1,4 +1,4 @@
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { useEscapeClose } from "../lib/useEscapeClose";
 import { useNavigate } from "@tanstack/react-router";
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
@@ -8,6 +8,8 @@ import { errorText, notify } from "../lib/invoke";
 import { available, laterHint } from "../lib/later";
 import { isMacPlatform, notificationIcon, notificationTarget, platformKeys } from "../lib/nav";
 import { queryKeys } from "../lib/queryKeys";
+import { useNotificationsRefresh } from "../lib/queries/notifications";
+import { useReceivedRefresh } from "../lib/queries/received";
 import { useAppStore } from "../lib/store";
 import { Icon } from "./Icon";
 import { useUnreadCount } from "./Sidebar";
@@ -38,7 +40,8 @@ function useOutsideClose(open: boolean, close: () => void) {
 export function TopBar() {
   const { t } = useTranslation();
   const navigate = useNavigate();
-  const queryClient = useQueryClient();
+  const refreshReceived = useReceivedRefresh();
+  const refreshNotifications = useNotificationsRefresh();
   const toggleSidebar = useAppStore((s) => s.toggleSidebar);
   const setCommandOpen = useAppStore((s) => s.setCommandOpen);
   const companyId = useAppStore((s) => s.activeCompanyId);
@@ -88,7 +91,7 @@ export function TopBar() {
 
   const markRead = useMutation({
     mutationFn: (id: string) => api.notifications.markRead(id),
-    onSuccess: () => void queryClient.invalidateQueries({ queryKey: queryKeys.notifications.all }),
+    onSuccess: () => void refreshNotifications(),
   });
 
   const newRef = useOutsideClose(newOpen, () => setNewOpen(false));
@@ -118,8 +121,8 @@ export function TopBar() {
     setSyncing(true);
     try {
       const count = await api.anaf.syncSpv(companyId, testMode.data === "1");
-      void queryClient.invalidateQueries({ queryKey: queryKeys.received.all });
-      void queryClient.invalidateQueries({ queryKey: queryKeys.notifications.all });
+      void refreshReceived.all();
+      void refreshNotifications();
       const n = typeof count === "number" ? count : 0;
       if (n > 0) notify.success(t("shell.notify.spvNew", { count: n }));
       else notify.info(t("shell.notify.noNewSpv"));

@@ -2,14 +2,13 @@
 // would record shown first (nothing is written until the user confirms), then the import.
 // The received-invoices and issued-invoices pages offer it with their own texts.
 
-import { useQueryClient } from "@tanstack/react-query";
 import { useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../lib/api";
 import type { XmlImportResult } from "../lib/api/types";
 import { formatMoney } from "../lib/format";
 import { errorText, notify } from "../lib/invoke";
-import { queryKeys } from "../lib/queryKeys";
+import { useReceivedRefresh } from "../lib/queries/received";
 import { openDialog } from "../lib/shell";
 import { Dialog } from "./parts";
 
@@ -24,7 +23,7 @@ export function xmlTotalText(total: string | null, unknown: string): string {
 
 export function useXmlImport(companyId: string | null | undefined, texts: XmlImportTexts): { start: () => void; dialog: ReactNode } {
   const { t } = useTranslation();
-  const queryClient = useQueryClient();
+  const refreshReceived = useReceivedRefresh();
   const [pending, setPending] = useState<{ path: string; preview: XmlImportResult } | null>(null);
   const [busy, setBusy] = useState(false);
 
@@ -70,7 +69,7 @@ export function useXmlImport(companyId: string | null | undefined, texts: XmlImp
             total: xmlTotalText(r.totalAmount, t("shared.misc.unknownAmount")),
           }),
         );
-        void queryClient.invalidateQueries({ queryKey: queryKeys.received.all });
+        void refreshReceived.all();
       } else {
         fail(r.errors);
       }

@@ -1,15 +1,58 @@
-// Reads shared by the invoice lists and the screens beside them: the invoices themselves, the
-// company's contacts by id and its legal name.
+// The invoices' queries: their keys (every one under the "invoices" prefix but the validation
+// and the advances' own), the reads the lists and the screens beside them share, and what a
+// change of an invoice makes stale.
 
-import { useQuery } from "@tanstack/react-query";
+import { useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { useMemo } from "react";
 import { api } from "../api";
 import { queryKeys } from "../queryKeys";
 
+export const invoiceKeys = {
+  ...queryKeys.invoices,
+  nextNumber: (companyId: string | null) => ["invoices", "nextNumber", companyId] as const,
+  picker: (companyId: string | null, query: string) => ["invoices", "picker", companyId, query] as const,
+  /** The invoices a delivery note may be tied to. */
+  avizLink: (companyId: string) => ["invoices", "aviz-link", companyId] as const,
+  /** An invoice read whole to be saved as a template. */
+  forTemplate: (id: string) => ["invoices", "forTemplate", id] as const,
+  /** A day's invoices, beside the fiscal receipts' report of that day. */
+  ofDay: (companyId: string, day: string) => ["invoices", companyId, day] as const,
+  validationAll: ["validation"] as const,
+  validation: queryKeys.invoiceValidation.get,
+  /** The client's advance invoices an invoice may settle, and the settlements it holds. */
+  advancesOf: (companyId: string) => ["advance-invoices", companyId] as const,
+  advances: (companyId: string, contactId: string) => ["advance-invoices", companyId, contactId] as const,
+  advanceSettlements: (companyId: string, invoiceId: string) => ["advance-settlements", companyId, invoiceId] as const,
+};
+
+/** Every invoice list, page, picker and detail. */
+export function invoicesChanged(qc: QueryClient) {
+  return qc.invalidateQueries({ queryKey: invoiceKeys.all });
+}
+
+export function useInvoicesRefresh() {
+  const qc = useQueryClient();
+  return {
+    /** An invoice created, changed, sent, cancelled or deleted; a document that makes one. */
+    all: () => invoicesChanged(qc),
+    /** A saved invoice: every invoice view and every invoice's validation. */
+    saved: async () => {
+      await invoicesChanged(qc);
+      await qc.invalidateQueries({ queryKey: invoiceKeys.validationAll });
+    },
+    /** An advance settled or released: the invoice's settlements, the candidates, every invoice view. */
+    advanceSettled: (companyId: string, invoiceId: string) => {
+      void qc.invalidateQueries({ queryKey: invoiceKeys.advanceSettlements(companyId, invoiceId) });
+      void qc.invalidateQueries({ queryKey: invoiceKeys.advancesOf(companyId) });
+      void invoicesChanged(qc);
+    },
+  };
+}
+
 /** The company's invoices as the backend pages them; nothing is asked before a company is chosen. */
 export function useInvoiceList(filter: { companyId: string | null; page?: { offset: number; limit: number } }) {
   return useQuery({
-    queryKey: queryKeys.invoices.list(filter),
+    queryKey: invoiceKeys.list(filter),
     queryFn: () => api.invoices.list(filter),
     enabled: filter.companyId !== null,
     staleTime: 30_000,
@@ -30,4 +73,3 @@ export function useCompanyName(companyId: string | null): string {
   const companies = useQuery({ queryKey: queryKeys.companies.list(), queryFn: () => api.companies.list() });
   return companies.data?.find((c) => c.id === companyId)?.legalName ?? "";
 }
-

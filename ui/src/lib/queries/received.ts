@@ -2,20 +2,39 @@
 // all under one prefix) and the refresh after a change. Screens ask through these, never with
 // a key of their own.
 
-import { useQueryClient } from "@tanstack/react-query";
+import { useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { queryKeys } from "../queryKeys";
 
 export const receivedKeys = {
   ...queryKeys.received,
   lines: (id: string) => [...queryKeys.received.detail(id), "lines"] as const,
   vatLines: (id: string) => [...queryKeys.received.detail(id), "vatLines"] as const,
+  /** The invoices a reception note may be taken from (a longer page than the list's). */
+  nirSource: (companyId: string) => ["received", "nir-source", companyId] as const,
+  /** The invoice a reception note names, read for its number and day. */
+  forNote: (companyId: string, id: string | null) => ["received", "detail", companyId, id] as const,
+  /** The supplier's advance invoices an invoice may settle, and the settlements it holds. */
+  advanceCandidatesOf: (companyId: string) => ["received-advance-candidates", companyId] as const,
+  advanceCandidates: (companyId: string, issuerCui: string, invoiceId: string) => ["received-advance-candidates", companyId, issuerCui, invoiceId] as const,
+  advanceSettlements: (companyId: string, invoiceId: string) => ["received-advance-settlements", companyId, invoiceId] as const,
 };
+
+/** Every received list and detail: after an SPV download, an import, or a change of one. */
+export function receivedChanged(qc: QueryClient) {
+  return qc.invalidateQueries({ queryKey: receivedKeys.all });
+}
 
 /** After a received invoice changes: every received list and detail, or one invoice with its lines. */
 export function useReceivedRefresh() {
   const qc = useQueryClient();
   return {
-    all: () => qc.invalidateQueries({ queryKey: receivedKeys.all }),
+    all: () => receivedChanged(qc),
     detail: (id: string) => qc.invalidateQueries({ queryKey: receivedKeys.detail(id) }),
+    /** An advance settled or released: the invoice's settlements, the candidates, every received view. */
+    advanceSettled: (companyId: string, invoiceId: string) => {
+      void qc.invalidateQueries({ queryKey: receivedKeys.advanceSettlements(companyId, invoiceId) });
+      void qc.invalidateQueries({ queryKey: receivedKeys.advanceCandidatesOf(companyId) });
+      void receivedChanged(qc);
+    },
   };
 }

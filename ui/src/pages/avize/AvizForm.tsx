@@ -13,6 +13,7 @@ import type { Contact } from "../../lib/api/contacts";
 import { localToday } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { useAvizeRefresh } from "../../lib/queries/avize";
+import { stockKeys } from "../../lib/queries/stock";
 import { LineItemsEditor } from "../../components/lines/LineItemsEditor";
 import type { EditorLine } from "../../lib/lines/lineRules";
 import { avizInput, CURRENCIES, firstLine, formRefusal } from "./avizRules";
@@ -38,7 +39,7 @@ export function AvizForm(props: { companyId: string; contacts: readonly Contact[
   const [notes, setNotes] = useState("");
   const [lines, setLines] = useState<EditorLine[]>(() => [firstLine()]);
   const gestiuni = useQuery({
-    queryKey: ["gestiuni", "list", companyId],
+    queryKey: stockKeys.locations(companyId),
     queryFn: async () => (await api.gestiuni.list(companyId)) as Location[],
     staleTime: 60_000,
   });

@@ -2,13 +2,13 @@
 // one, with the ANAF fill of Romanian partners and the VIES check of foreign ones (their
 // look-ups are useRegisterChecks').
 
-import { useMutation, useQueryClient } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useEffect, useRef, useState, type FormEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { CancelButton, Modal } from "../../components/kit";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
-import { queryKeys } from "../../lib/queryKeys";
+import { useContactsRefresh } from "../../lib/queries/contacts";
 import { FormField } from "../../components/DirectoryParts";
 import { useFailureText } from "../../lib/failureText";
 import {
@@ -46,7 +46,7 @@ const MAX_LENGTH: Partial<Record<TextKey, number>> = { legalName: LIMITS.partyNa
 export function ContactFormDialog({ companyId, contact, onClose }: { companyId: string; contact: Contact | null; onClose: () => void }) {
   const { t } = useTranslation();
   const failureText = useFailureText();
-  const queryClient = useQueryClient();
+  const refreshContacts = useContactsRefresh();
   const [form, setForm] = useState<Form>(() => (contact ? formFromContact(contact) : emptyContactForm()));
   const [error, setError] = useState("");
   const errorBox = useRef<HTMLDivElement>(null);
@@ -64,7 +64,7 @@ export function ContactFormDialog({ companyId, contact, onClose }: { companyId: 
         ? api.contacts.update(contact.id, companyId, updateContactInput(form, contact))
         : api.contacts.create(createContactInput(form, companyId)),
     onSuccess: async () => {
-      await queryClient.invalidateQueries({ queryKey: queryKeys.contacts.all });
+      await refreshContacts();
       onClose();
     },
     onError: (failure) => setError(failureText(failure, t(contact ? "contacts.modal.saveError" : "contacts.modal.createError"))),

@@ -1,7 +1,7 @@
 // The partners page (/contacts): the customers and suppliers of the active company.
 
 import { useSearch } from "@tanstack/react-router";
-import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQuery } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { ContactPicker } from "../../components/ContactPicker";
@@ -11,6 +11,7 @@ import { IconButton, MessagePage, PageButtons, RefreshButton, Toolbar } from "..
 import { api } from "../../lib/api";
 import { notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
+import { useContactsRefresh } from "../../lib/queries/contacts";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { Tabs, tdClass } from "../../components/parts";
@@ -51,7 +52,7 @@ export function ContactsList() {
 function CompanyContacts({ companyId }: { companyId: string }) {
   const { t, i18n } = useTranslation();
   const failureText = useFailureText();
-  const queryClient = useQueryClient();
+  const refreshContacts = useContactsRefresh();
   // The palette opens the list on a partner with its name as the search.
   const asked = (useSearch({ strict: false }) as { q?: string }).q;
   const [search, setSearch] = useState(asked ?? "");
@@ -83,7 +84,7 @@ function CompanyContacts({ companyId }: { companyId: string }) {
     if (!ok) return;
     try {
       await api.contacts.delete(contact.id, companyId);
-      await queryClient.invalidateQueries({ queryKey: queryKeys.contacts.all });
+      await refreshContacts();
     } catch (error) {
       notify.error(failureText(error, t("contacts.notify.deleteError")));
     }
@@ -100,7 +101,7 @@ function CompanyContacts({ companyId }: { companyId: string }) {
           companyId={companyId}
           onClose={() => setImporting(false)}
           onSuccess={() => {
-            void queryClient.invalidateQueries({ queryKey: queryKeys.contacts.all });
+            void refreshContacts();
             setImporting(false);
           }}
         />
@@ -109,7 +110,7 @@ function CompanyContacts({ companyId }: { companyId: string }) {
         <ImportWizard
           companyId={companyId}
           onClose={() => setWizard(false)}
-          onSuccess={() => void queryClient.invalidateQueries({ queryKey: queryKeys.contacts.all })}
+          onSuccess={() => void refreshContacts()}
         />
       )}
       <PageHead

@@ -14,6 +14,7 @@ import { api } from "../../lib/api";
 import { formatMoney, localToday, shortDate } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { useDezmembrariRefresh } from "../../lib/queries/avize";
+import { stockKeys } from "../../lib/queries/stock";
 import { componentsTotal, glPreview, keptComponents, newComponent, rowTotal, stockAccountOf, stockExpenseAccount, type ComponentRow, type DezmembrareWithLines, type ProductRow } from "./dezmembrareRules";
 import { ron } from "./dezmembrareRules";
 
@@ -28,7 +29,7 @@ export function CreateDialog(props: { companyId: string; products: readonly Prod
   const [rows, setRows] = useState<ComponentRow[]>(() => [newComponent()]);
   const [notes, setNotes] = useState("");
   const [preview, setPreview] = useState(true);
-  const gestiuni = useQuery({ queryKey: ["gestiuni", "list", companyId], queryFn: async () => (await api.gestiuni.list(companyId)) as Location[], staleTime: 60_000 });
+  const gestiuni = useQuery({ queryKey: stockKeys.locations(companyId), queryFn: async () => (await api.gestiuni.list(companyId)) as Location[], staleTime: 60_000 });
   const goods = props.products.filter((p) => !p.isService && p.productType !== "serviciu");
 
   const save = useMutation({

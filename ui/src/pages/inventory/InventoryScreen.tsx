@@ -7,13 +7,14 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { MessagePage } from "../../components/ListParts";
 import { api } from "../../lib/api";
+import { companyKeys } from "../../lib/queries/companies";
 import type { InventorySession } from "../../lib/api/inventoryTypes";
 import { useAppStore } from "../../lib/store";
 import { SessionView } from "./SessionView";
 import { SessionList } from "./SessionList";
 
 function useCompanyName(companyId: string | null): string {
-  const companies = useQuery({ queryKey: ["companies", "list"], queryFn: () => api.companies.list() });
+  const companies = useQuery({ queryKey: companyKeys.list(), queryFn: () => api.companies.list() });
   return companies.data?.find((c) => c.id === companyId)?.legalName ?? "";
 }
 

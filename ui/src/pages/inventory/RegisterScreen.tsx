@@ -7,6 +7,8 @@ import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { ListHead, MessagePage, ScrollTable } from "../../components/ListParts";
 import { api } from "../../lib/api";
+import { companyKeys } from "../../lib/queries/companies";
+import { inventoryKeys } from "../../lib/queries/stock";
 import type { RegistruInventarEntry } from "../../lib/api/inventoryTypes";
 import { formatMoney, parseAmount, romaniaDay } from "../../lib/format";
 import { useAppStore } from "../../lib/store";
@@ -18,9 +20,9 @@ export function RegisterScreen() {
   const companyId = useAppStore((s) => s.activeCompanyId);
   const current = romaniaDay().year;
   const [year, setYear] = useState(current);
-  const companies = useQuery({ queryKey: ["companies", "list"], queryFn: () => api.companies.list() });
+  const companies = useQuery({ queryKey: companyKeys.list(), queryFn: () => api.companies.list() });
   const register = useQuery({
-    queryKey: ["registru-inventar", companyId, year],
+    queryKey: inventoryKeys.register(companyId, year),
     queryFn: () => api.inventory.listRegistru(companyId ?? "", year),
     enabled: !!companyId,
   });

@@ -1,6 +1,7 @@
 // The stock-takings list and the dialog that opens a new one.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
+import { inventoryKeys, stockKeys, useInventoryRefresh } from "../../lib/queries/stock";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
@@ -14,16 +15,16 @@ import { confirmAction } from "../../lib/shell";
 import { Modal } from "../../components/kit";
 import { listTd as td, listTh as th } from "../../components/DocumentParts";
 import { membersJson, nextYear, SESSION_TYPES } from "./inventoryRules";
-import { sessionsKey, StatusPill } from "./inventoryParts";
+import { StatusPill } from "./inventoryParts";
 
 export function SessionList(props: { companyId: string; companyName: string; onOpen: (s: InventorySession) => void }) {
   const { t } = useTranslation();
-  const qc = useQueryClient();
+  const refreshInventory = useInventoryRefresh();
   const current = romaniaDay().year;
   const [year, setYear] = useState(current);
   const [creating, setCreating] = useState(false);
   const list = useQuery({
-    queryKey: [...sessionsKey, props.companyId, year],
+    queryKey: inventoryKeys.sessions(props.companyId, year),
     queryFn: () => api.inventory.listSessions(props.companyId, year),
   });
   const sessions = list.data ?? [];
@@ -31,7 +32,7 @@ export function SessionList(props: { companyId: string; companyName: string; onO
     mutationFn: (id: string) => api.inventory.deleteSession(id, props.companyId),
     onSuccess: () => {
       notify.success(t("inventory.messages.deleted"));
-      void qc.invalidateQueries({ queryKey: sessionsKey });
+      refreshInventory.sessions();
     },
     onError: (e) => notify.error(errorText(e)),
   });
@@ -112,14 +113,14 @@ export function SessionList(props: { companyId: string; companyName: string; onO
 
 export function NewSessionDialog(props: { companyId: string; onClose: () => void; onCreated: (s: InventorySession) => void }) {
   const { t } = useTranslation();
-  const qc = useQueryClient();
+  const refreshInventory = useInventoryRefresh();
   const [referenceDate, setDate] = useState(localToday());
   const [fiscalYear, setYear] = useState(String(romaniaDay().year));
   const [type, setType] = useState<string>("ANUAL");
   const [gestiune, setGestiune] = useState("");
   // The locations to count, as the stock pages list them: a session counts one (by its code) or all.
   const locations = useQuery({
-    queryKey: ["gestiuni", props.companyId],
+    queryKey: stockKeys.locations(props.companyId),
     queryFn: () => (api as unknown as { gestiuni: { list: (c: string) => Promise<{ id: string; cod: string; denumire: string }[]> } }).gestiuni.list(props.companyId),
   });
   const [members, setMembers] = useState("");
@@ -141,7 +142,7 @@ export function NewSessionDialog(props: { companyId: string; onClose: () => void
     },
     onSuccess: (s) => {
       notify.success(t("inventory.messages.sessionCreated"));
-      void qc.invalidateQueries({ queryKey: sessionsKey });
+      refreshInventory.sessions();
       props.onCreated(s);
     },
     onError: (e) => notify.error(errorText(e)),

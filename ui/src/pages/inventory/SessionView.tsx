@@ -1,6 +1,7 @@
 // One stock-taking: its counted lines, the differences and their causes, closing and posting.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
+import { inventoryKeys, useInventoryRefresh } from "../../lib/queries/stock";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { NumberInput } from "../../components/NumberInput";
@@ -16,19 +17,19 @@ import { columnSum, DIFF_CAUSES, quantityOnBlur } from "./inventoryRules";
 
 const thWrap = th.replace("whitespace-nowrap", "whitespace-normal");
 const thNumWrap = thNum.replace("whitespace-nowrap", "whitespace-normal");
-import { sessionsKey, linesKey, qty3, StatusPill, DiffCell } from "./inventoryParts";
+import { qty3, StatusPill, DiffCell } from "./inventoryParts";
 
 export function SessionView(props: { companyId: string; session: InventorySession; onBack: () => void }) {
   const { t } = useTranslation();
-  const qc = useQueryClient();
+  const refreshInventory = useInventoryRefresh();
   const s = props.session;
   const finalized = s.status === "FINALIZED";
   // What each count field read: plain decimal text, or null while its text is refused.
   const [typed, setTyped] = useState<Record<string, string | null>>({});
   const [causes, setCauses] = useState<Record<string, string>>({});
-  const lines = useQuery({ queryKey: linesKey(s.id), queryFn: () => api.inventory.listLines(s.id, props.companyId) });
+  const lines = useQuery({ queryKey: inventoryKeys.lines(s.id), queryFn: () => api.inventory.listLines(s.id, props.companyId) });
   const rows: InventoryLine[] = lines.data ?? [];
-  const refetchLines = () => void qc.invalidateQueries({ queryKey: linesKey(s.id) });
+  const refetchLines = () => refreshInventory.lines(s.id);
 
   const prefill = useMutation({
     mutationFn: () => api.inventory.prefillSession(s.id, props.companyId),
@@ -42,7 +43,7 @@ export function SessionView(props: { companyId: string; session: InventorySessio
     mutationFn: () => api.inventory.finalizeSession(s.id, props.companyId),
     onSuccess: () => {
       notify.success(t("inventory.messages.finalized"));
-      void qc.invalidateQueries({ queryKey: sessionsKey });
+      refreshInventory.sessions();
       props.onBack();
     },
     onError: (e) => notify.error(errorText(e)),

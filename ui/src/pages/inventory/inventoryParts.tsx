@@ -1,11 +1,8 @@
-// Pieces the stock-taking screens share: query keys, quantities, the status pill and the difference cell.
+// Pieces the stock-taking screens share: quantities, the status pill and the difference cell.
 
 import { useTranslation } from "react-i18next";
 import { formatMoney, formatNumber, parseAmount } from "../../lib/format";
 import { diffTone } from "./inventoryRules";
-
-export const sessionsKey = ["inventory-sessions"] as const;
-export const linesKey = (sessionId: string) => ["inventory-lines", sessionId] as const;
 
 export const qty3 = (v: string) => formatNumber(parseAmount(v), 3);
 

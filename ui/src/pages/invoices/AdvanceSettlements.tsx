@@ -2,14 +2,14 @@
 // button with its dialog, which links a validated advance of the same partner to this
 // invoice, and the card of the advances it settles, each of which can be undone.
 
-import { useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
 import type { Invoice, InvoiceWithLines, PagedList } from "../../lib/api/invoices";
 import { errorText, notify } from "../../lib/invoke";
-import { queryKeys } from "../../lib/queryKeys";
+import { invoiceKeys, useInvoicesRefresh } from "../../lib/queries/invoices";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { proposedRate, readBaseField, settlementAmounts } from "../../lib/advanceAmounts";
@@ -28,16 +28,8 @@ export type AdvanceSettlement = {
   createdAt: number;
 };
 
-const settlementsKey = (companyId: string, invoiceId: string) => ["advance-settlements", companyId, invoiceId] as const;
-
 /** A failure the page makes itself: errorText shows the action's fallback for it and logs the text. */
 class PageError extends Error {}
-
-function refresh(queryClient: QueryClient, companyId: string, invoiceId: string) {
-  void queryClient.invalidateQueries({ queryKey: settlementsKey(companyId, invoiceId) });
-  void queryClient.invalidateQueries({ queryKey: ["advance-invoices", companyId] });
-  void queryClient.invalidateQueries({ queryKey: queryKeys.invoices.all });
-}
 
 type FailureProps = { onFailure: (text: string) => void };
 
@@ -59,9 +51,10 @@ export function RegularizeAdvanceButton({ invoice, onFailure }: { invoice: Invoi
 function RegularizeAdvanceModal({ invoice, onFailure, onClose }: { invoice: Invoice; onClose: () => void } & FailureProps) {
   const { t } = useTranslation();
   const queryClient = useQueryClient();
+  const refreshInvoices = useInvoicesRefresh();
   const companyId = useAppStore((s) => s.activeCompanyId);
   const candidates = useQuery({
-    queryKey: ["advance-invoices", companyId ?? "", invoice.contactId],
+    queryKey: invoiceKeys.advances(companyId ?? "", invoice.contactId),
     queryFn: async () => {
       const page = (await api.invoices.list({ companyId, statuses: ["VALIDATED"], page: { offset: 0, limit: 10000 } })) as PagedList<Invoice>;
       return page.items.filter((i) => i.invoiceKind === "advance" && i.contactId === invoice.contactId && i.id !== invoice.id);
@@ -79,7 +72,7 @@ function RegularizeAdvanceModal({ invoice, onFailure, onClose }: { invoice: Invo
       if (typed === null) throw new PageError(t("advances.detail.regularizeModal.amountInvalid"));
       // The advance's lines tell its own rate, which the ratio of its totals can miss.
       const detail = await queryClient.fetchQuery({
-        queryKey: queryKeys.invoices.detail(chosen.id),
+        queryKey: invoiceKeys.detail(chosen.id),
         queryFn: () => api.invoices.get(chosen.id, companyId) as Promise<InvoiceWithLines>,
       });
       const rate = proposedRate(chosen.subtotalAmount, chosen.vatAmount, detail.lines.map((l) => l.vatRate));
@@ -87,7 +80,7 @@ function RegularizeAdvanceModal({ invoice, onFailure, onClose }: { invoice: Invo
       return api.advanceSettlements.create({ companyId, finalInvoiceId: invoice.id, advanceInvoiceId: chosen.id, ...amounts });
     },
     onSuccess: () => {
-      if (companyId !== null) refresh(queryClient, companyId, invoice.id);
+      if (companyId !== null) refreshInvoices.advanceSettled(companyId, invoice.id);
       onFailure("");
       notify.success(t("advances.detail.regularizeModal.done"));
       onClose();
@@ -112,10 +105,10 @@ function RegularizeAdvanceModal({ invoice, onFailure, onClose }: { invoice: Invo
 /** The card of the advances this invoice settles; nothing while it settles none. */
 export function SettledAdvancesCard({ invoice, onFailure }: { invoice: Invoice } & FailureProps) {
   const { t } = useTranslation();
-  const queryClient = useQueryClient();
+  const refreshInvoices = useInvoicesRefresh();
   const companyId = useAppStore((s) => s.activeCompanyId);
   const settlements = useQuery({
-    queryKey: settlementsKey(companyId ?? "", invoice.id),
+    queryKey: invoiceKeys.advanceSettlements(companyId ?? "", invoice.id),
     queryFn: () => api.advanceSettlements.list(companyId!, invoice.id) as Promise<AdvanceSettlement[]>,
     enabled: companyId !== null && invoice.invoiceKind === "standard",
   });
@@ -129,7 +122,7 @@ export function SettledAdvancesCard({ invoice, onFailure }: { invoice: Invoice }
     },
     onSuccess: (done) => {
       if (!done || companyId === null) return;
-      refresh(queryClient, companyId, invoice.id);
+      refreshInvoices.advanceSettled(companyId, invoice.id);
       notify.success(t("advances.shared.advanceSettlements.undone"));
     },
     onError: (error) => onFailure(errorText(error, t("advances.shared.advanceSettlements.error"))),

@@ -4,7 +4,7 @@
 
 import { openLayers } from "../../lib/useEscapeClose";
 import { confirmAction } from "../../lib/shell";
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -13,7 +13,7 @@ import { api } from "../../lib/api";
 import type { Company, Contact, Invoice, InvoiceDraftInput } from "../../lib/api/types";
 import { errorText, notify } from "../../lib/invoke";
 import { plainToNumber } from "../../lib/numberText";
-import { queryKeys } from "../../lib/queryKeys";
+import { invoiceKeys, useInvoicesRefresh } from "../../lib/queries/invoices";
 import { useAnafInvoiceActions } from "./anafActions";
 import { FormHeader } from "./form/FormHeader";
 import type { FormState } from "./form/formState";
@@ -32,7 +32,7 @@ import { addDays } from "../../lib/days";
 export function InvoiceForm(props: { mode: "new" | "edit"; company: Company; initial: FormState; invoice?: Invoice; nextNumber?: number | null }) {
   const { t } = useTranslation();
   const navigate = useNavigate();
-  const queryClient = useQueryClient();
+  const refreshInvoices = useInvoicesRefresh();
   const isNew = props.mode === "new";
   const company = props.company;
   const [form, setForm] = useState<FormState>(props.initial);
@@ -55,7 +55,7 @@ export function InvoiceForm(props: { mode: "new" | "edit"; company: Company; ini
   const warnings = lineWarnings(form.lines, form.issueDate, company.vatPayer);
 
   const validation = useQuery({
-    queryKey: queryKeys.invoiceValidation.get(props.invoice?.id ?? ""),
+    queryKey: invoiceKeys.validation(props.invoice?.id ?? ""),
     queryFn: () => api.invoices.validateDraft(props.invoice?.id ?? "", company.id),
     enabled: props.invoice !== undefined,
     staleTime: 30_000,
@@ -164,8 +164,7 @@ export function InvoiceForm(props: { mode: "new" | "edit"; company: Company; ini
       return api.invoices.updateDraft(props.invoice?.id!, company.id, input());
     },
     onSuccess: async (saved, send) => {
-      await queryClient.invalidateQueries({ queryKey: queryKeys.invoices.all });
-      await queryClient.invalidateQueries({ queryKey: ["validation"] });
+      await refreshInvoices.saved();
       void navigate({ to: "/invoices/$id", params: { id: saved.id } });
       if (send) anaf.submit.mutate(saved.id);
     },

@@ -6,7 +6,8 @@ import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
-import { queryKeys } from "../../lib/queryKeys";
+import { useInvoicesRefresh } from "../../lib/queries/invoices";
+import { anafKeys } from "../../lib/queries/settings";
 import { confirmAction } from "../../lib/shell";
 
 const IMPORTED_DRAFT = "Factura a fost importată din alt program";
@@ -34,7 +35,7 @@ export async function submitAsking(send: (confirmed: boolean) => Promise<string>
   }
 }
 
-const testModeQuery = { queryKey: queryKeys.anaf.testMode, queryFn: () => api.settings.get("use_anaf_test_env") };
+const testModeQuery = { queryKey: anafKeys.testMode, queryFn: () => api.settings.get("use_anaf_test_env") };
 
 /** Whether the ANAF calls go to the test environment, and whether the setting has loaded. */
 export function useAnafTestModeSetting(): { testMode: boolean; ready: boolean } {
@@ -66,14 +67,13 @@ export async function submitAll(ids: string[], send: (id: string) => Promise<unk
 export function useAnafInvoiceActions(companyId: string | null) {
   const { t } = useTranslation();
   const queryClient = useQueryClient();
+  const refreshInvoices = useInvoicesRefresh();
   const { testMode, ready } = useAnafTestModeSetting();
   // An upload goes where the setting says, read before it leaves: never the
   // default of a setting still loading.
   const currentTestMode = async () => (await queryClient.ensureQueryData(testModeQuery)) === "1";
-  const refresh = (id?: string) => {
-    if (id) void queryClient.invalidateQueries({ queryKey: queryKeys.invoices.detail(id) });
-    void queryClient.invalidateQueries({ queryKey: queryKeys.invoices.all });
-  };
+  // Every invoice view, the one sent among them.
+  const refresh = (_id?: string) => void refreshInvoices.all();
   const submit = useMutation({
     mutationFn: async (id: string) => {
       const mode = await currentTestMode();

@@ -1,6 +1,6 @@
 // A new reception note: its supplier, location, day, received invoice and lines.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useNavigate } from "@tanstack/react-router";
 import { useTranslation } from "react-i18next";
@@ -8,6 +8,8 @@ import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
 import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
+import { receivedKeys } from "../../lib/queries/received";
+import { useNirRefresh } from "../../lib/queries/stock";
 import { errorText, notify } from "../../lib/invoke";
 import { formatDate, formatMoney } from "../../lib/format";
 import { listNumber } from "../../lib/receivedNumber";
@@ -16,11 +18,11 @@ import { listTd as td, listTh as th, listThNum as thNum } from "../../components
 import { Chip } from "../../components/parts";
 import { CompactProductPicker } from "../../components/ProductPicker";
 import { applyPrefill, buildInput, emptyForm, localToday, newLine, renumber, type Gestiune, type NirDocument, type NirForm, type NirInput, type NirLineInput } from "./nirRules";
-import { listKey, label } from "./nirParts";
+import { label } from "./nirParts";
 
 export function NirCreateModal(props: { companyId: string; locations: Gestiune[]; onClose: () => void; onSaved: (id: string) => void }) {
   const { t } = useTranslation();
-  const qc = useQueryClient();
+  const refreshNir = useNirRefresh(props.companyId);
   const [form, setForm] = useState<NirForm>(() => emptyForm(localToday()));
   const [invoiceId, setInvoiceId] = useState("");
   const close = props.onClose;
@@ -61,14 +63,14 @@ export function NirCreateModal(props: { companyId: string; locations: Gestiune[]
     mutationFn: async () => (await api.nir.create(props.companyId, buildInput(form))) as NirDocument,
     onSuccess: (d) => {
       notify.success(t("nir.saved"));
-      void qc.invalidateQueries({ queryKey: listKey(props.companyId) });
+      refreshNir.created();
       props.onSaved(d.id);
     },
     onError: (e) => notify.error(errorText(e, t("nir.saveError"))),
   });
   // The company's received invoices to take a note from, newest first; rejected ones are not received goods.
   const received = useQuery({
-    queryKey: ["received", "nir-source", props.companyId],
+    queryKey: receivedKeys.nirSource(props.companyId),
     queryFn: () => api.received.list({ companyId: props.companyId, page: { offset: 0, limit: 300 } }),
     staleTime: 30_000,
   });

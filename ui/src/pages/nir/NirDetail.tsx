@@ -1,10 +1,12 @@
 // One reception note: its header, its lines with their costs and margins, printing and posting.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
+import { receivedKeys } from "../../lib/queries/received";
+import { nirKeys, useNirRefresh } from "../../lib/queries/stock";
 import { formatDate, formatMoney, formatNumber, formatQuantity } from "../../lib/format";
 import { listNumber } from "../../lib/receivedNumber";
 import { errorText, notify } from "../../lib/invoke";
@@ -12,16 +14,16 @@ import { confirmAction } from "../../lib/shell";
 import { listTd as td, numCell } from "../../components/DocumentParts";
 import { Chip } from "../../components/parts";
 import { lineTotals, shownNumber, type Gestiune, type NirDetail } from "./nirRules";
-import { listKey, detailKey, StatusChip } from "./nirParts";
+import { StatusChip } from "./nirParts";
 
 export function NirDetailView(props: { companyId: string; id: string; locations: Gestiune[]; onBack: () => void }) {
   const { t } = useTranslation();
-  const qc = useQueryClient();
-  const detail = useQuery({ queryKey: detailKey(props.companyId, props.id), queryFn: async () => (await api.nir.get(props.companyId, props.id)) as NirDetail });
+  const refreshNir = useNirRefresh(props.companyId);
+  const detail = useQuery({ queryKey: nirKeys.detail(props.companyId, props.id), queryFn: async () => (await api.nir.get(props.companyId, props.id)) as NirDetail });
   // The received invoice the note was made from, shown by its supplier's number and day.
   const invoiceId = detail.data?.document.receivedInvoiceId ?? null;
   const invoice = useQuery({
-    queryKey: ["received", "detail", props.companyId, invoiceId],
+    queryKey: receivedKeys.forNote(props.companyId, invoiceId),
     queryFn: () => api.received.get(invoiceId!, props.companyId),
     enabled: invoiceId !== null && invoiceId !== "",
     staleTime: 60_000,
@@ -30,8 +32,7 @@ export function NirDetailView(props: { companyId: string; id: string; locations:
     mutationFn: () => api.nir.finalize(props.companyId, props.id),
     onSuccess: () => {
       notify.success(t("nir.finalized"));
-      void qc.invalidateQueries({ queryKey: listKey(props.companyId), exact: true });
-      void qc.invalidateQueries({ queryKey: detailKey(props.companyId, props.id) });
+      refreshNir.changed(props.id);
     },
     onError: (e) => notify.error(errorText(e, t("nir.finalizeError"))),
   });

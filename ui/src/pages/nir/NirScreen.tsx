@@ -7,6 +7,8 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { MessagePage } from "../../components/ListParts";
 import { api } from "../../lib/api";
+import { companyKeys } from "../../lib/queries/companies";
+import { stockKeys } from "../../lib/queries/stock";
 import { useAppStore } from "../../lib/store";
 import { type Gestiune } from "./nirRules";
 import { NirList } from "./NirList";
@@ -30,8 +32,8 @@ export function NirScreen() {
 
 function NirPageBody({ companyId }: { companyId: string }) {
   const [view, setView] = useState<View>({ mode: "list" });
-  const gestiuni = useQuery({ queryKey: ["gestiuni", companyId], queryFn: async () => (await api.gestiuni.list(companyId)) as Gestiune[] });
-  const companies = useQuery({ queryKey: ["companies"], queryFn: () => api.companies.list() });
+  const gestiuni = useQuery({ queryKey: stockKeys.locations(companyId), queryFn: async () => (await api.gestiuni.list(companyId)) as Gestiune[] });
+  const companies = useQuery({ queryKey: companyKeys.list(), queryFn: () => api.companies.list() });
   const company = companies.data?.find((c) => c.id === companyId) ?? companies.data?.[0];
   const locations = gestiuni.data ?? [];
   if (view.mode === "detail") {

@@ -3,7 +3,7 @@
 // with the stock card of one product below.
 
 import { useSearch } from "@tanstack/react-router";
-import { keepPreviousData, useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { keepPreviousData, useMutation, useQuery } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
@@ -13,6 +13,7 @@ import { api } from "../../lib/api";
 import { numberFormat } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
+import { useProductsRefresh } from "../../lib/queries/products";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { Tabs, dimText, tableClass, thClass } from "../../components/parts";
@@ -38,7 +39,7 @@ export function ProductsScreen() {
 
 function Catalogue({ companyId }: { companyId: string }) {
   const { t, i18n } = useTranslation();
-  const queryClient = useQueryClient();
+  const refetch = useProductsRefresh();
   // The palette opens the catalogue on an article with its name as the search.
   const asked = (useSearch({ strict: false }) as { q?: string }).q;
   const [search, setSearch] = useState(asked ?? "");
@@ -67,7 +68,6 @@ function Catalogue({ companyId }: { companyId: string }) {
     queryKey: queryKeys.productGroups.list(companyId),
     queryFn: () => api.productGroups.list(companyId),
   });
-  const refetch = () => void queryClient.invalidateQueries({ queryKey: queryKeys.products.all });
 
   const remove = useMutation({
     mutationFn: (p: Product) => api.products.delete(p.id, companyId),

@@ -2,7 +2,7 @@
 // stock account, manual receipts and issues, and the valued ledger of one location or
 // of all of them.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
@@ -12,7 +12,7 @@ import { api } from "../../lib/api";
 import type { Product } from "../../lib/api/types";
 import { formatMoney } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
-import { queryKeys } from "../../lib/queryKeys";
+import { stockKeys, useStockRefresh } from "../../lib/queries/stock";
 import { useAppStore } from "../../lib/store";
 import { Chip, Tabs, tableClass, tdClass, thClass } from "../../components/parts";
 import { localToday } from "../../lib/format";
@@ -43,7 +43,7 @@ function Labelled({ label, children, width }: { label: string; children: ReactNo
 
 export function StockCard({ product }: { product: Product }) {
   const { t } = useTranslation();
-  const qc = useQueryClient();
+  const refreshStock = useStockRefresh();
   const company = useAppStore((s) => s.activeCompanyId) ?? "";
   const [tab, setTab] = useState<"in" | "out">("in");
   const [date, setDate] = useState(localToday());
@@ -56,14 +56,12 @@ export function StockCard({ product }: { product: Product }) {
   const [account, setAccount] = useState(stockAccountOf(product));
   const [gestiune, setGestiune] = useState<string | null>(null);
 
-  const locations = useQuery({ queryKey: ["gestiuni", company], queryFn: () => call.gestiuni.list(company) });
-  const ledgerKey = ["stock-ledger", product.id, gestiune ?? undefined] as const;
-  const ledger = useQuery({ queryKey: ledgerKey, queryFn: () => call.stockValuation.ledger(company, product.id, gestiune) });
+  const locations = useQuery({ queryKey: stockKeys.locations(company), queryFn: () => call.gestiuni.list(company) });
+  const ledger = useQuery({ queryKey: stockKeys.ledger(product.id, gestiune), queryFn: () => call.stockValuation.ledger(company, product.id, gestiune) });
   const reload = () => {
-    void qc.invalidateQueries({ queryKey: ["stock-ledger", product.id] });
-    void qc.invalidateQueries({ queryKey: queryKeys.products.all });
+    refreshStock.moved();
     // A company's first movement makes its default location: every location list learns of it.
-    void qc.invalidateQueries({ queryKey: ["gestiuni"] });
+    void refreshStock.locations();
   };
   const shownAccount = account.trim() === "" ? "371" : account.trim();
 

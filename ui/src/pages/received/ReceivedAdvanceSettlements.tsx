@@ -2,14 +2,14 @@
 // avans" button with its dialog, which links an approved advance of the same supplier to
 // this invoice, and the card of the advances it settles, each of which can be undone.
 
-import { useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
 import type { ReceivedInvoice } from "../../lib/api/received";
 import { errorText, notify } from "../../lib/invoke";
-import { receivedKeys } from "../../lib/queries/received";
+import { receivedKeys, useReceivedRefresh } from "../../lib/queries/received";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { proposedRate, readBaseField, settlementAmounts } from "../../lib/advanceAmounts";
@@ -29,16 +29,8 @@ type ReceivedSettlement = {
   createdAt: number;
 };
 
-const settlementsKey = (companyId: string, invoiceId: string) => ["received-advance-settlements", companyId, invoiceId] as const;
-
 /** A failure the page makes itself: errorText shows the action's fallback for it and logs the text. */
 class PageError extends Error {}
-
-function refresh(queryClient: QueryClient, companyId: string, invoiceId: string) {
-  void queryClient.invalidateQueries({ queryKey: settlementsKey(companyId, invoiceId) });
-  void queryClient.invalidateQueries({ queryKey: ["received-advance-candidates", companyId] });
-  void queryClient.invalidateQueries({ queryKey: receivedKeys.all });
-}
 
 /** The head's button; shown by the page for an approved invoice. */
 export function RegularizeReceivedAdvanceButton({ invoice }: { invoice: ReceivedInvoice }) {
@@ -57,10 +49,10 @@ export function RegularizeReceivedAdvanceButton({ invoice }: { invoice: Received
 
 function RegularizeReceivedAdvanceModal({ invoice, onClose }: { invoice: ReceivedInvoice; onClose: () => void }) {
   const { t } = useTranslation();
-  const queryClient = useQueryClient();
+  const refreshReceived = useReceivedRefresh();
   const companyId = useAppStore((s) => s.activeCompanyId);
   const candidates = useQuery({
-    queryKey: ["received-advance-candidates", companyId ?? "", invoice.issuerCui, invoice.id],
+    queryKey: receivedKeys.advanceCandidates(companyId ?? "", invoice.issuerCui, invoice.id),
     queryFn: () => api.received.advanceCandidates(companyId!, invoice.issuerCui, invoice.id),
     enabled: companyId !== null && invoice.issuerCui !== "",
   });
@@ -78,7 +70,7 @@ function RegularizeReceivedAdvanceModal({ invoice, onClose }: { invoice: Receive
       return api.advanceSettlements.createReceived({ companyId, finalReceivedId: invoice.id, advanceReceivedId: chosen.id, ...amounts });
     },
     onSuccess: () => {
-      if (companyId !== null) refresh(queryClient, companyId, invoice.id);
+      if (companyId !== null) refreshReceived.advanceSettled(companyId, invoice.id);
       notify.success(t("advances.detail.regularizeReceivedModal.done"));
       onClose();
     },
@@ -103,10 +95,10 @@ function RegularizeReceivedAdvanceModal({ invoice, onClose }: { invoice: Receive
 /** The card of the advances this received invoice settles; nothing while it settles none. */
 export function SettledReceivedAdvancesCard({ invoice }: { invoice: ReceivedInvoice }) {
   const { t } = useTranslation();
-  const queryClient = useQueryClient();
+  const refreshReceived = useReceivedRefresh();
   const companyId = useAppStore((s) => s.activeCompanyId);
   const settlements = useQuery({
-    queryKey: settlementsKey(companyId ?? "", invoice.id),
+    queryKey: receivedKeys.advanceSettlements(companyId ?? "", invoice.id),
     queryFn: () => api.advanceSettlements.listReceived(companyId!, invoice.id) as Promise<ReceivedSettlement[]>,
     enabled: companyId !== null && !invoice.isAdvance,
   });
@@ -120,7 +112,7 @@ export function SettledReceivedAdvancesCard({ invoice }: { invoice: ReceivedInvo
     },
     onSuccess: (done) => {
       if (!done || companyId === null) return;
-      refresh(queryClient, companyId, invoice.id);
+      refreshReceived.advanceSettled(companyId, invoice.id);
       notify.success(t("advances.shared.advanceSettlements.undone"));
     },
     onError: (error) => notify.error(errorText(error, t("advances.shared.advanceSettlements.error"))),

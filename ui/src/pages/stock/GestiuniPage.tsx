@@ -1,7 +1,7 @@
 // The stock locations of the active company: the list, a form in a dialog for a new or
 // an edited location, and the delete of every location but the default one.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
@@ -11,6 +11,7 @@ import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { useAppStore } from "../../lib/store";
 import { useCompanyName } from "../../lib/queries/invoices";
+import { stockKeys, useStockRefresh } from "../../lib/queries/stock";
 import { DataTable, type Column } from "../../components/kit";
 import { Chip, Dialog, dimText } from "../../components/parts";
 import { emptyGestiuneForm, formOfGestiune, gestiuneInput, initials, type GestiuneForm } from "./stockRules";
@@ -24,8 +25,6 @@ export const call = api as unknown as {
     delete: (id: string, companyId: string) => Promise<null>;
   };
 };
-
-export const gestiuniKey = (companyId: string) => ["gestiuni", companyId] as const;
 
 export function GestiuniScreen() {
   const { t } = useTranslation();
@@ -44,11 +43,11 @@ export function GestiuniScreen() {
 
 function Gestiuni({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
-  const qc = useQueryClient();
+  const refreshStock = useStockRefresh();
   const companyName = useCompanyName(companyId);
   const [editing, setEditing] = useState<{ gestiune: Gestiune | null } | null>(null);
-  const list = useQuery({ queryKey: gestiuniKey(companyId), queryFn: () => call.gestiuni.list(companyId) });
-  const refresh = () => qc.invalidateQueries({ queryKey: ["gestiuni", companyId] });
+  const list = useQuery({ queryKey: stockKeys.locations(companyId), queryFn: () => call.gestiuni.list(companyId) });
+  const refresh = refreshStock.locations;
   const remove = useMutation({
     mutationFn: (id: string) => call.gestiuni.delete(id, companyId),
     onSuccess: () => (notify.success(t("gestiuni.deleted")), refresh()),

@@ -8,6 +8,9 @@ import { Icon } from "../../components/Icon";
 import { ListHead, ListSubtitle, MessagePage, ScrollTable } from "../../components/ListParts";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
+import { companyKeys } from "../../lib/queries/companies";
+import { productKeys } from "../../lib/queries/products";
+import { stockKeys } from "../../lib/queries/stock";
 import { useAppStore } from "../../lib/store";
 import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
 import { listDate, qty3, type Location, type ProductRow, type StockTransfer } from "./transferRules";
@@ -31,10 +34,10 @@ export function StockTransferScreen() {
 function TransferPageBody({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
   const [view, setView] = useState<View>({ mode: "list" });
-  const list = useQuery({ queryKey: ["stockTransfers", companyId], queryFn: async () => (await api.stockTransfer.list(companyId)) as StockTransfer[] });
-  const products = useQuery({ queryKey: ["products", companyId], queryFn: async () => (await api.products.list(companyId, null)) as ProductRow[] });
-  const gestiuni = useQuery({ queryKey: ["gestiuni", companyId], queryFn: async () => (await api.gestiuni.list(companyId)) as Location[] });
-  const companies = useQuery({ queryKey: ["companies", "list"], queryFn: () => api.companies.list() });
+  const list = useQuery({ queryKey: stockKeys.transfers(companyId), queryFn: async () => (await api.stockTransfer.list(companyId)) as StockTransfer[] });
+  const products = useQuery({ queryKey: productKeys.ofCompany(companyId), queryFn: async () => (await api.products.list(companyId, null)) as ProductRow[] });
+  const gestiuni = useQuery({ queryKey: stockKeys.locations(companyId), queryFn: async () => (await api.gestiuni.list(companyId)) as Location[] });
+  const companies = useQuery({ queryKey: companyKeys.list(), queryFn: () => api.companies.list() });
   const companyName = companies.data?.find((c) => c.id === companyId)?.legalName ?? "";
   const productList = products.data ?? [];
   const locations = gestiuni.data ?? [];

@@ -1,6 +1,7 @@
 // A new transfer between locations, and the printed slip of one.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
+import { stockKeys, useStockRefresh } from "../../lib/queries/stock";
 import { useState } from "react";
 import { NumberInput } from "../../components/NumberInput";
 import { useTranslation } from "react-i18next";
@@ -22,7 +23,7 @@ export function TransferModal(props: {
   onDone: (t: StockTransfer) => void;
 }) {
   const { t } = useTranslation();
-  const qc = useQueryClient();
+  const refreshStock = useStockRefresh();
   const [form, setForm] = useState<TransferForm>(() => emptyTransferForm(localToday()));
   // Null while the typed quantity is refused or reads two ways: nothing is sent then.
   const [qtyRead, setQtyRead] = useState<string | null>("");
@@ -30,16 +31,14 @@ export function TransferModal(props: {
   const close = props.onClose;
   const set = <K extends keyof TransferForm>(key: K, value: TransferForm[K]) => setForm((f) => ({ ...f, [key]: value }));
   const onHand = useQuery({
-    queryKey: ["stockOnHand", props.companyId, form.productId, form.fromGestiuneId],
+    queryKey: stockKeys.onHand(props.companyId, form.productId, form.fromGestiuneId),
     queryFn: async () => (await api.gestiuni.stockOnHand(props.companyId, form.productId, form.fromGestiuneId)) as unknown[],
     enabled: form.productId !== "" && form.fromGestiuneId !== "",
   });
   const send = useMutation({
     mutationFn: async () => (await api.stockTransfer.transfer(props.companyId, transferInput(form))) as StockTransfer,
     onSuccess: (transfer) => {
-      void qc.invalidateQueries({ queryKey: ["stockTransfers", props.companyId] });
-      void qc.invalidateQueries({ queryKey: ["stockOnHand"] });
-      void qc.invalidateQueries({ queryKey: ["products", props.companyId] });
+      refreshStock.transferred(props.companyId);
       notify.success(t("stockTransfer.saved"));
       props.onDone(transfer);
     },

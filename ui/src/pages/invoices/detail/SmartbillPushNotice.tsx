@@ -3,13 +3,13 @@
 // the user settles, having looked in the SmartBill account: the invoice is there (under its
 // number) or it is not (then it may be pushed again from the menu).
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../../components/Icon";
 import { api } from "../../../lib/api";
 import { errorText } from "../../../lib/invoke";
-import { queryKeys } from "../../../lib/queryKeys";
+import { integrationKeys, useSettingsRefresh } from "../../../lib/queries/settings";
 import { confirmAction } from "../../../lib/shell";
 
 type Props = {
@@ -21,15 +21,15 @@ type Props = {
 
 export function SmartbillPushNotice({ invoiceId, companyId, setFailure, setMessage }: Props) {
   const { t } = useTranslation();
-  const queryClient = useQueryClient();
+  const refreshSettings = useSettingsRefresh();
   const [answer, setAnswer] = useState<string | null>(null);
   const [number, setNumber] = useState("");
   const push = useQuery({
-    queryKey: queryKeys.integrations.smartbillPush(invoiceId),
+    queryKey: integrationKeys.smartbillPush(invoiceId),
     queryFn: () => api.integrations.getSmartbillPush(companyId, invoiceId),
     retry: false,
   });
-  const refresh = () => queryClient.invalidateQueries({ queryKey: queryKeys.integrations.smartbillPush(invoiceId) });
+  const refresh = () => refreshSettings.smartbillPush(invoiceId);
   const check = useMutation({
     mutationFn: () => api.integrations.smartbillReconcile(companyId, invoiceId),
     onSuccess: (r) => {

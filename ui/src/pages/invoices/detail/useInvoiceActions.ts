@@ -1,7 +1,7 @@
 // What the invoice page does to its invoice: credit note, devalidation, duplication, the
 // PDF and XML files, the copy sent to SmartBill. Failures go to the page's banner, a credit note's number to its notice.
 
-import { useMutation, useQueryClient } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -9,7 +9,8 @@ import { toast } from "sonner";
 import { api } from "../../../lib/api";
 import { errorText, notify } from "../../../lib/invoke";
 import { openPdfViewer } from "../../../lib/pdfFile";
-import { queryKeys } from "../../../lib/queryKeys";
+import { useInvoicesRefresh } from "../../../lib/queries/invoices";
+import { useSettingsRefresh } from "../../../lib/queries/settings";
 import { readTextFile, writeClipboardText } from "../../../lib/shell";
 import { openXmlViewer } from "../../../lib/xmlViewer";
 
@@ -28,12 +29,12 @@ type Page = {
 export function useInvoiceActions({ id, companyId, fullNumber, setFailure, setMessage, setDialog }: Page) {
   const { t } = useTranslation();
   const navigate = useNavigate();
-  const queryClient = useQueryClient();
+  const refreshInvoices = useInvoicesRefresh();
+  const refreshSettings = useSettingsRefresh();
   const [copied, setCopied] = useState(false);
 
   const changed = () => {
-    void queryClient.invalidateQueries({ queryKey: queryKeys.invoices.detail(id) });
-    void queryClient.invalidateQueries({ queryKey: queryKeys.invoices.all });
+    void refreshInvoices.all();
   };
   const storno = useMutation({
     mutationFn: (text: string) => api.invoices.storno(id, companyId!, text),
@@ -104,7 +105,7 @@ export function useInvoiceActions({ id, companyId, fullNumber, setFailure, setMe
       setMessage(t("invoices.detail.smartbillSent", { result }));
     },
     onError: (error) => setFailure(errorText(error, t("invoices.detail.smartbillError"))),
-    onSettled: () => void queryClient.invalidateQueries({ queryKey: queryKeys.integrations.smartbillPush(id) }),
+    onSettled: () => void refreshSettings.smartbillPush(id),
   });
   const copyXml = async (path: string) => {
     try {

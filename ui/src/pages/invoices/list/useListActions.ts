@@ -1,21 +1,19 @@
 // What the invoice list does to one of its rows: credit note, duplicate, PDF and XML.
 // Every outcome is told in a notice; a new document opens at once.
 
-import { useMutation, useQueryClient } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useTranslation } from "react-i18next";
 import { api } from "../../../lib/api";
 import { errorText, notify } from "../../../lib/invoke";
-import { queryKeys } from "../../../lib/queryKeys";
+import { useInvoicesRefresh } from "../../../lib/queries/invoices";
 import { openPdfViewer } from "../../../lib/pdfFile";
 import { readTextFile, saveTextFile } from "../../../lib/shell";
 
 export function useListActions(companyId: string | null) {
   const { t } = useTranslation();
   const navigate = useNavigate();
-  const queryClient = useQueryClient();
-
-  const refresh = () => queryClient.invalidateQueries({ queryKey: queryKeys.invoices.all });
+  const refresh = useInvoicesRefresh().all;
   const storno = useMutation({
     mutationFn: (args: { id: string; reason: string }) => api.invoices.storno(args.id, companyId!, args.reason),
     onSuccess: (note) => {

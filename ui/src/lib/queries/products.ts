@@ -1,0 +1,26 @@
+// The products' queries: the catalogue's pages, a product, a search, the short list the stock
+// and production forms pick from, and the product groups. A change of a product, or any stock
+// movement (its stock shows in the catalogue), makes the products stale through here.
+
+import { useQueryClient } from "@tanstack/react-query";
+import { queryKeys } from "../queryKeys";
+
+export const productKeys = {
+  ...queryKeys.products,
+  /** Every product of a company at once, for the pickers of the stock documents. */
+  ofCompany: (companyId: string) => ["products", companyId] as const,
+};
+
+export const productGroupKeys = queryKeys.productGroups;
+
+/** After a product changes or stock moves: every products list, page and search. */
+export function useProductsRefresh() {
+  const qc = useQueryClient();
+  return () => qc.invalidateQueries({ queryKey: productKeys.all });
+}
+
+/** After a group is added, renamed or deleted: the company's groups. */
+export function useProductGroupsRefresh(companyId: string) {
+  const qc = useQueryClient();
+  return () => qc.invalidateQueries({ queryKey: productGroupKeys.list(companyId) });
+}
