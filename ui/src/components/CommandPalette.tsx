@@ -7,6 +7,8 @@ import { useNavigate } from "@tanstack/react-router";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../lib/api";
+import { invoiceKeys } from "../lib/queries/invoices";
+import { paletteKeys } from "../lib/queries/shell";
 import { isMacPlatform, platformKeys } from "../lib/nav";
 import { useAppStore } from "../lib/store";
 import { Icon } from "./Icon";
@@ -43,7 +45,7 @@ export function CommandPalette() {
 
   const filter = { companyId, page: { offset: 0, limit: 5 } };
   const recent = useQuery({
-    queryKey: ["invoices", "list", filter],
+    queryKey: invoiceKeys.list(filter),
     queryFn: () => api.invoices.list(filter),
     enabled: open && companyId !== null,
   });
@@ -52,7 +54,7 @@ export function CommandPalette() {
   const term = useDebounced(query.trim(), 200);
   const searching = open && companyId !== null && term.length >= PALETTE_SEARCH_MIN;
   const found = useQuery({
-    queryKey: ["palette", "search", companyId, term],
+    queryKey: paletteKeys.search(companyId, term),
     queryFn: () => searchRecords(companyId!, term),
     enabled: searching,
     staleTime: 10_000,

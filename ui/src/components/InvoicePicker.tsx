@@ -5,6 +5,7 @@
 import { useQuery } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
 import { api } from "../lib/api";
+import { invoiceKeys } from "../lib/queries/invoices";
 import type { Invoice } from "../lib/api/invoices";
 import { formatDate, formatMoney } from "../lib/format";
 import { knownStatus } from "../lib/invoiceStatus";
@@ -29,7 +30,7 @@ export function InvoicePicker({ companyId, value, onChange, inputId, cardTestId 
 
   const enabled = open && Boolean(companyId);
   const search = useQuery({
-    queryKey: ["invoices", "picker", companyId ?? null, query],
+    queryKey: invoiceKeys.picker(companyId ?? null, query),
     queryFn: () => api.invoices.list({ companyId: companyId!, query: query || undefined, page: { offset: 0, limit: LIMIT } }),
     enabled,
     staleTime: 30_000,

@@ -19,6 +19,7 @@ import { errorText, notify } from "../../lib/invoke";
 import { fetchAviz, useAvize, useAvizeRefresh } from "../../lib/queries/avize";
 import { useCompanyName } from "../../lib/queries/companies";
 import { queryKeys } from "../../lib/queryKeys";
+import { invoiceKeys, useInvoicesRefresh } from "../../lib/queries/invoices";
 import { useAppStore } from "../../lib/store";
 import { AvizForm } from "./AvizForm";
 import { AvizPrint } from "./AvizPrint";
@@ -53,6 +54,7 @@ export function AvizeScreen() {
 function AvizeList({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
   const queryClient = useQueryClient();
+  const refreshInvoices = useInvoicesRefresh();
   const navigate = useNavigate();
   const [tab, setTab] = useState<Tab>("all");
   const [search, setSearch] = useState("");
@@ -157,7 +159,7 @@ function AvizeList({ companyId }: { companyId: string }) {
           onClose={() => setConverting(null)}
           onDone={() => {
             refresh();
-            void queryClient.invalidateQueries({ queryKey: queryKeys.invoices.all });
+            void refreshInvoices.all();
             setConverting(null);
             notify.success(t("avize.notify.converted"));
             void navigate({ to: "/invoices" });
@@ -177,7 +179,7 @@ function ConvertDialog(props: { companyId: string; note: Aviz; onClose: () => vo
   const { note } = props;
   const [invoiceId, setInvoiceId] = useState("");
   const invoices = useQuery({
-    queryKey: ["invoices", "aviz-link", props.companyId],
+    queryKey: invoiceKeys.avizLink(props.companyId),
     queryFn: () => api.invoices.list({ companyId: props.companyId, statuses: ["VALIDATED"], page: { offset: 0, limit: 500 } }),
     staleTime: 30_000,
   });
@@ -188,12 +190,12 @@ function ConvertDialog(props: { companyId: string; note: Aviz; onClose: () => vo
     onError: (e) => notify.error(`${t("avize.notify.convertError")} ${errorText(e)}`),
   });
   const navigate = useNavigate();
-  const queryClient = useQueryClient();
+  const refreshInvoices = useInvoicesRefresh();
   // The invoice made from the note's lines: a draft linked to the note, opened to be checked and sent.
   const invoiceNote = useMutation({
     mutationFn: () => api.avize.invoiceFromAviz(props.companyId, note.id) as Promise<Invoice>,
     onSuccess: (invoice) => {
-      void queryClient.invalidateQueries({ queryKey: queryKeys.invoices.all });
+      void refreshInvoices.all();
       notify.success(t("avize.invoice.made", { number: invoice.fullNumber }));
       props.onClose();
       void navigate({ to: "/invoices/$id", params: { id: invoice.id } });

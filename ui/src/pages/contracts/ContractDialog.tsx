@@ -5,6 +5,7 @@ import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { ContactPicker } from "../../components/ContactPicker";
 import { api } from "../../lib/api";
+import { contractKeys } from "../../lib/queries/sales";
 import type { Contact } from "../../lib/api/types";
 import { errorText, notify } from "../../lib/invoke";
 import { DateField } from "../../components/DateField";
@@ -22,7 +23,7 @@ export function ContractDialog(props: { companyId: string; contract: Contract | 
   // An edited contract shows the partner it already names, not an empty picker.
   const storedContactId = props.contract?.contactId ?? null;
   const stored = useQuery({
-    queryKey: ["contract-partner", props.companyId, storedContactId],
+    queryKey: contractKeys.partner(props.companyId, storedContactId),
     queryFn: () => api.contacts.get(storedContactId!, props.companyId),
     enabled: storedContactId !== null && storedContactId !== "",
   });

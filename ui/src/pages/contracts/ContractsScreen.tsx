@@ -2,7 +2,7 @@
 // table allows, a form in a dialog, a delete that asks for a second click, and the
 // templates linked to a contract fetched when asked for.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { ListHead, MessagePage } from "../../components/ListParts";
@@ -10,7 +10,7 @@ import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
 import { formatDate, localToday } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
-import { queryKeys } from "../../lib/queryKeys";
+import { contractKeys, useContractsRefresh } from "../../lib/queries/sales";
 import { useAppStore } from "../../lib/store";
 import { Tabs, dimText, tableClass, tdClass, thClass } from "../../components/parts";
 import { contractCount, filterContracts, nextStatuses, TABS, type Contract, type Tab } from "./contractRules";
@@ -40,15 +40,13 @@ export function ContractsScreen() {
 
 function Contracts({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
-  const qc = useQueryClient();
+  const refresh = useContractsRefresh();
   const [tab, setTab] = useState<Tab>("all");
   const [search, setSearch] = useState("");
   const [editing, setEditing] = useState<{ contract: Contract | null } | null>(null);
   const [armed, setArmed] = useState<string | null>(null);
   const [open, setOpen] = useState<string | null>(null);
-  const listKey = queryKeys.contracts.list(companyId);
-  const list = useQuery({ queryKey: listKey, queryFn: () => call.contracts.list(companyId) });
-  const refresh = () => qc.invalidateQueries({ queryKey: queryKeys.contracts.all });
+  const list = useQuery({ queryKey: contractKeys.list(companyId), queryFn: () => call.contracts.list(companyId) });
   const failed = (e: unknown) => notify.error(errorText(e));
   const status = useMutation({
     mutationFn: (v: { id: string; status: string }) => call.contracts.setStatus(v.id, companyId, v.status),
@@ -171,7 +169,7 @@ function ContractRow(props: {
 
 function LinkedTemplates({ contractId, companyId }: { contractId: string; companyId: string }) {
   const { t } = useTranslation();
-  const q = useQuery({ queryKey: queryKeys.contracts.recurring(contractId), queryFn: () => call.contracts.listRecurring(contractId, companyId) });
+  const q = useQuery({ queryKey: contractKeys.recurring(contractId), queryFn: () => call.contracts.listRecurring(contractId, companyId) });
   if (q.isPending) return <p className={dimText}>{t("shared.common.loading")}</p>;
   if (q.isError) return <p className={dimText}>{errorText(q.error)}</p>;
   if (q.data.length === 0) return <p className={dimText} data-testid="linked-empty">{t("contracts.linkedEmpty")}</p>;

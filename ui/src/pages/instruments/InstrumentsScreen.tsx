@@ -2,13 +2,14 @@
 // registered, edited, deposited, collected, dishonoured, paid, discounted and deleted, each
 // step posting its own ledger journal in the backend.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { ListHead, ListSubtitle, MessagePage, SearchInput, Toolbar } from "../../components/ListParts";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
+import { instrumentKeys, useInstrumentsRefresh } from "../../lib/queries/payments";
 import type { PaymentInstrument } from "../../lib/api/treasury";
 import { errorText, notify } from "../../lib/invoke";
 import { formatDate } from "../../lib/format";
@@ -18,8 +19,6 @@ import { useCompanyName } from "../../lib/queries/invoices";
 import { CountLabel, listTd as td, listTh as th, listThNum as thNum } from "../../components/DocumentParts";
 import { DiscountDialog, EventDialog, InstrumentForm, type EventKind } from "./InstrumentDialogs";
 import { chipStyle, filterInstruments, rowActions, tabCounts, TABS, type RowAction, type Tab } from "./instrumentRules";
-
-export const instrumentsKey = (companyId: string) => ["paymentInstruments", companyId] as const;
 
 type Action = { kind: "event"; type: EventKind; instrument: PaymentInstrument } | { kind: "discount"; instrument: PaymentInstrument } | null;
 type FormTarget = { instrument: PaymentInstrument | null } | null;
@@ -49,7 +48,7 @@ function StatusChip({ status }: { status: string }) {
 
 function Register({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
-  const queryClient = useQueryClient();
+  const refreshInstruments = useInstrumentsRefresh(companyId);
   const [tab, setTab] = useState<Tab>("all");
   const [search, setSearch] = useState("");
   const [form, setForm] = useState<FormTarget>(null);
@@ -57,8 +56,8 @@ function Register({ companyId }: { companyId: string }) {
   const [confirming, setConfirming] = useState<string | null>(null);
   const companyName = useCompanyName(companyId);
 
-  const list = useQuery({ queryKey: instrumentsKey(companyId), queryFn: () => api.paymentInstruments.list(companyId), staleTime: 30_000 });
-  const refresh = () => void queryClient.invalidateQueries({ queryKey: instrumentsKey(companyId) });
+  const list = useQuery({ queryKey: instrumentKeys.list(companyId), queryFn: () => api.paymentInstruments.list(companyId), staleTime: 30_000 });
+  const refresh = () => void refreshInstruments();
 
   const remove = useMutation({
     mutationFn: (id: string) => api.paymentInstruments.delete(id, companyId),

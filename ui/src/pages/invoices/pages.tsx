@@ -8,6 +8,7 @@ import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { numberToPlain } from "../../lib/numberText";
 import { queryKeys } from "../../lib/queryKeys";
+import { invoiceKeys } from "../../lib/queries/invoices";
 import { useAppStore } from "../../lib/store";
 import { newFormState, type FormState } from "./form/formState";
 import { InvoiceForm } from "./InvoiceForm";
@@ -36,7 +37,7 @@ export function NewInvoice() {
   const companyId = useAppStore((s) => s.activeCompanyId);
   const company = useCompany(companyId);
   const next = useQuery({
-    queryKey: ["invoices", "nextNumber", companyId],
+    queryKey: invoiceKeys.nextNumber(companyId),
     queryFn: () => api.companies.getNextInvoiceNumber(companyId!),
     enabled: companyId !== null,
     retry: false,

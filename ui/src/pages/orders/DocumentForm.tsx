@@ -2,7 +2,7 @@
 // screens' line editor. In edit mode the stored lines replace the editor's once they arrive,
 // with the categories and rates they were stored with.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
@@ -11,7 +11,7 @@ import { api } from "../../lib/api";
 import type { Contact } from "../../lib/api/contacts";
 import type { Order, OrderLine, Quote, QuoteLine } from "../../lib/api/orderTypes";
 import { errorText, notify } from "../../lib/invoke";
-import { queryKeys } from "../../lib/queryKeys";
+import { salesKeys, useSalesRefresh } from "../../lib/queries/sales";
 import { Modal } from "../../components/kit";
 import { LineItemsEditor } from "../../components/lines/LineItemsEditor";
 import { unreadableLine, type LineMark } from "../../lib/lines/lineProblems";
@@ -26,7 +26,6 @@ export function DocumentForm(props: { kind: DocKind; companyId: string; editing:
   const { t } = useTranslation();
   const { kind, companyId, editing } = props;
   const quotes = kind === "quotes";
-  const queryClient = useQueryClient();
   const asQuote = editing as Quote | null;
   const asOrder = editing as Order | null;
 
@@ -40,9 +39,9 @@ export function DocumentForm(props: { kind: DocKind; companyId: string; editing:
   const [notes, setNotes] = useState<string>(editing?.notes ?? "");
   const [lines, setLines] = useState<EditorLine[]>(() => (editing ? [] : [firstLine()]));
 
-  const detailKey = editing ? (quotes ? queryKeys.quotes.detail(editing.id) : queryKeys.orders.detail(editing.id)) : ["none"];
+  const refreshSales = useSalesRefresh(kind, companyId);
   const detail = useQuery({
-    queryKey: detailKey,
+    queryKey: editing ? salesKeys.detail(kind, editing.id) : salesKeys.none,
     queryFn: async (): Promise<{ lines: (OrderLine | QuoteLine)[] }> =>
       quotes ? api.quotes.get(editing!.id, companyId) : api.orders.get(editing!.id, companyId),
     enabled: editing !== null,
@@ -79,8 +78,8 @@ export function DocumentForm(props: { kind: DocKind; companyId: string; editing:
       return editing ? api.orders.update(editing.id, companyId, input) : api.orders.create({ companyId, ...input });
     },
     onSuccess: () => {
-      void queryClient.invalidateQueries({ queryKey: quotes ? queryKeys.quotes.list(companyId) : queryKeys.orders.list(companyId) });
-      if (editing) void queryClient.invalidateQueries({ queryKey: detailKey });
+      void refreshSales.list();
+      if (editing) void refreshSales.detail(editing.id);
       notify.success(t(`${kind}.notify.${editing ? "updateOk" : "createOk"}`));
       props.onClose();
     },

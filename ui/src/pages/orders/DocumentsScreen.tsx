@@ -2,7 +2,7 @@
 // and search, the menu of each row (status changes, conversion into an invoice, two-step
 // deletion) and the form to create or edit a document.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -15,6 +15,7 @@ import type { Invoice } from "../../lib/api/invoices";
 import type { Order, Quote } from "../../lib/api/orderTypes";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
+import { salesKeys, useSalesRefresh } from "../../lib/queries/sales";
 import { useAppStore } from "../../lib/store";
 import { Tabs } from "../../components/parts";
 import { CountLabel, MenuItem } from "../../components/DocumentParts";
@@ -63,7 +64,6 @@ export function DocumentsScreen({ kind }: { kind: DocKind }) {
 
 function DocumentsList({ kind, companyId }: { kind: DocKind; companyId: string }) {
   const { t } = useTranslation();
-  const queryClient = useQueryClient();
   const navigate = useNavigate();
   const [tab, setTab] = useState<Tab>("all");
   const [search, setSearch] = useState("");
@@ -71,8 +71,8 @@ function DocumentsList({ kind, companyId }: { kind: DocKind; companyId: string }
   const [editing, setEditing] = useState<DocRow | null>(null);
   const [menu, setMenu] = useState<OpenMenu | null>(null);
 
-  const listKey = kind === "orders" ? queryKeys.orders.list(companyId) : queryKeys.quotes.list(companyId);
-  const list = useQuery({ queryKey: listKey, queryFn: () => listOf(kind, companyId) });
+  const refreshSales = useSalesRefresh(kind, companyId);
+  const list = useQuery({ queryKey: salesKeys.list(kind, companyId), queryFn: () => listOf(kind, companyId) });
   const companies = useQuery({ queryKey: queryKeys.companies.list(), queryFn: () => api.companies.list(), staleTime: 60_000 });
   const contacts = useQuery({
     queryKey: queryKeys.contacts.list({ companyId }),
@@ -97,7 +97,7 @@ function DocumentsList({ kind, companyId }: { kind: DocKind; companyId: string }
     return () => window.removeEventListener("scroll", onScroll, true);
   }, [menu]);
 
-  const invalidateList = () => queryClient.invalidateQueries({ queryKey: listKey });
+  const invalidateList = refreshSales.list;
 
   const setStatus = useMutation({
     mutationFn: async ({ id, status }: { id: string; status: string }): Promise<DocRow> =>
@@ -113,8 +113,7 @@ function DocumentsList({ kind, companyId }: { kind: DocKind; companyId: string }
     mutationFn: (id: string): Promise<Invoice> =>
       kind === "orders" ? api.orders.convertToInvoice(companyId, id) : api.quotes.convertToInvoice(companyId, id),
     onSuccess: (invoice) => {
-      void invalidateList();
-      void queryClient.invalidateQueries({ queryKey: queryKeys.invoices.all });
+      refreshSales.converted();
       notify.success(t(`${kind}.notify.convertOk`));
       void navigate({ to: "/invoices/$id", params: { id: invoice.id } });
     },

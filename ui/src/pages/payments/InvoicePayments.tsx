@@ -10,20 +10,20 @@ import { Icon } from "../../components/Icon";
 import { NumberInput } from "../../components/NumberInput";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
+import { paymentKeys, paymentsChanged } from "../../lib/queries/payments";
 import type { Invoice } from "../../lib/api/invoices";
 import { confirmAction } from "../../lib/shell";
 import { errorText, notify } from "../../lib/invoke";
 import { formatDate, formatMoney } from "../../lib/format";
-import { queryKeys } from "../../lib/queryKeys";
 import { Modal } from "../../components/kit";
 import { DetailCard, PaymentChip } from "../../components/DocumentParts";
-import { MethodLabel, refreshSummaries } from "./paymentParts";
+import { MethodLabel } from "./paymentParts";
 import { freshForm, METHODS, paymentArgs, prefillAmount, restBani, scaled, settlesInFull, localToday, type PaymentForm } from "./paymentRules";
 
 /** How far one invoice is paid; nothing is asked before a company is chosen. */
 export function usePaymentSummary(invoiceId: string, companyId: string | null) {
   return useQuery({
-    queryKey: queryKeys.payments.summary(invoiceId, companyId ?? ""),
+    queryKey: paymentKeys.summary(invoiceId, companyId ?? ""),
     queryFn: () => api.payments.summary(invoiceId, companyId!),
     enabled: companyId !== null,
   });
@@ -45,7 +45,7 @@ export function InvoicePaymentsCard({ invoice, companyId }: { invoice: Invoice; 
   const remove = useMutation({
     mutationFn: (paymentId: string) => api.payments.delete(paymentId, companyId),
     onSuccess: () => {
-      refreshSummaries(queryClient, companyId);
+      paymentsChanged(queryClient, companyId);
       notify.success(t("payments.panel.deleted"));
     },
     onError: (error) => notify.error(errorText(error, t("payments.panel.deleteError"))),
@@ -141,7 +141,7 @@ function RecordPaymentDialog(props: { invoice: Invoice; companyId: string; custo
   const save = useMutation({
     mutationFn: () => api.payments.add(paymentArgs({ ...form, amount }, invoice.id, companyId)),
     onSuccess: () => {
-      refreshSummaries(queryClient, companyId);
+      paymentsChanged(queryClient, companyId);
       notify.success(t("payments.panel.added"));
       close();
     },

@@ -11,6 +11,7 @@ import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
 import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
+import { paymentsChanged } from "../../lib/queries/payments";
 import type { Invoice } from "../../lib/api/invoices";
 import { confirmAction } from "../../lib/shell";
 import { errorText, notify } from "../../lib/invoke";
@@ -20,7 +21,7 @@ import { available, laterHint } from "../../lib/later";
 import { Modal } from "../../components/kit";
 import { InvoicePicker } from "../../components/InvoicePicker";
 import { currencySuffix, freshForm, fxDifference, METHODS, paymentArgs, prefillAmount, restBani, ronEquivalent, scaled, settlesInFull, summaryOf, localToday, type PaymentForm, type Summary } from "./paymentRules";
-import { DialogTarget, refreshSummaries, MethodLabel, Label, FxBanner } from "./paymentParts";
+import { DialogTarget, MethodLabel, Label, FxBanner } from "./paymentParts";
 
 export function PaymentDialog(props: {
   companyId: string;
@@ -49,7 +50,7 @@ export function PaymentDialog(props: {
   const save = useMutation({
     mutationFn: () => api.payments.add(paymentArgs(form, invoice!.id, props.companyId)),
     onSuccess: () => {
-      refreshSummaries(queryClient, props.companyId);
+      paymentsChanged(queryClient, props.companyId);
       notify.success(t("payments.notify.added"));
       setForm(freshForm(localToday()));
       close();
@@ -59,7 +60,7 @@ export function PaymentDialog(props: {
   const remove = useMutation({
     mutationFn: (paymentId: string) => api.payments.delete(paymentId, props.companyId),
     onSuccess: () => {
-      refreshSummaries(queryClient, props.companyId);
+      paymentsChanged(queryClient, props.companyId);
       notify.success(t("payments.notify.deleted"));
     },
     onError: (error) => notify.error(errorText(error, t("payments.notify.deleteError"))),

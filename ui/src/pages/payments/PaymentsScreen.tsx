@@ -13,6 +13,7 @@ import { api } from "../../lib/api";
 import type { Invoice } from "../../lib/api/invoices";
 import { formatDate, formatMoney, initials } from "../../lib/format";
 import { queryKeys } from "../../lib/queryKeys";
+import { paymentKeys } from "../../lib/queries/payments";
 import { useAppStore } from "../../lib/store";
 import { useDebounced } from "../../lib/useDebounced";
 import { Chip, Tabs } from "../../components/parts";
@@ -75,7 +76,7 @@ function Tracking({ companyId }: { companyId: string }) {
 
   const filter = { companyId, page: { offset: 0, limit: LOADED } };
   const list = useQuery({ queryKey: queryKeys.invoices.list(filter), queryFn: () => api.invoices.list(filter), staleTime: 30_000 });
-  const summaries = useQuery({ queryKey: queryKeys.payments.summaries(companyId), queryFn: () => api.payments.listSummaries(companyId) });
+  const summaries = useQuery({ queryKey: paymentKeys.summaries(companyId), queryFn: () => api.payments.listSummaries(companyId) });
   const contacts = useContactsMap(companyId);
   const companyName = useCompanyName(companyId);
 

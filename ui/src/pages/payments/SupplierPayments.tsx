@@ -10,6 +10,7 @@ import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
 import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
+import { paymentKeys, paymentsChanged } from "../../lib/queries/payments";
 import type { ReceivedInvoice } from "../../lib/api/received";
 import type { OrdinPlataData } from "../../lib/api/treasury";
 import { confirmAction } from "../../lib/shell";
@@ -18,7 +19,6 @@ import { formatDate, formatMoney } from "../../lib/format";
 import { Modal } from "../../components/kit";
 import { DetailCard } from "../../components/DocumentParts";
 import { Chip } from "../../components/parts";
-import { refreshSummaries } from "./paymentParts";
 import { ordinPlataHtml, orderFileName } from "./ordinPlata";
 import { printHtmlDocument } from "../../lib/html";
 import { receivedPaymentArgs, restBani, localToday } from "./paymentRules";
@@ -26,7 +26,6 @@ import { receivedPaymentArgs, restBani, localToday } from "./paymentRules";
 const SUPPLIER_METHODS = ["transfer", "cash", "card", "compensare"] as const;
 const PRINTABLE = new Set(["transfer", "OP"]);
 
-export const receivedSummaryKey = (id: string, companyId: string) => ["payments", "summary", "received", id, companyId] as const;
 
 function methodText(t: (key: string) => string, method: string): string {
   if (method === "compensare") return t("payments.supplier.method.compensare");
@@ -38,7 +37,7 @@ export function SupplierPaymentsCard({ invoice, companyId }: { invoice: Received
   const { t } = useTranslation();
   const queryClient = useQueryClient();
   const summary = useQuery({
-    queryKey: receivedSummaryKey(invoice.id, companyId),
+    queryKey: paymentKeys.receivedSummary(invoice.id, companyId),
     queryFn: () => api.receivedPayments.summary(invoice.id, companyId),
   });
   const [form, setForm] = useState({ amount: "", paidAt: localToday(), method: "transfer", rate: "" });
@@ -52,7 +51,7 @@ export function SupplierPaymentsCard({ invoice, companyId }: { invoice: Received
   const add = useMutation({
     mutationFn: () => api.receivedPayments.add(receivedPaymentArgs(form, invoice.id, companyId)),
     onSuccess: () => {
-      refreshSummaries(queryClient, companyId);
+      paymentsChanged(queryClient, companyId);
       notify.success(t("payments.supplier.added"));
       setForm({ amount: "", paidAt: localToday(), method: "transfer", rate: "" });
     },
@@ -61,7 +60,7 @@ export function SupplierPaymentsCard({ invoice, companyId }: { invoice: Received
   const remove = useMutation({
     mutationFn: (id: string) => api.receivedPayments.delete(id, companyId),
     onSuccess: () => {
-      refreshSummaries(queryClient, companyId);
+      paymentsChanged(queryClient, companyId);
       notify.success(t("payments.supplier.deleted"));
     },
     onError: (error) => notify.error(errorText(error, t("payments.supplier.deleteError"))),

@@ -1,7 +1,6 @@
-// Pieces of the payment screens: the method's label, a field's label, the exchange-difference
-// banner and the refresh of the payment summaries.
+// Pieces of the payment screens: the method's label, a field's label, and the exchange-difference
+// banner.
 
-import { useQueryClient } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { formatMoney } from "../../lib/format";
@@ -9,12 +8,6 @@ import { formatNumberText } from "../../lib/numberText";
 import { methodKey } from "./paymentRules";
 
 export type DialogTarget = { invoiceId: string; seq: number };
-
-/** Re-reads every summary a payment changes: the company's list and each invoice's own. */
-export function refreshSummaries(queryClient: ReturnType<typeof useQueryClient>, companyId: string) {
-  void queryClient.invalidateQueries({ queryKey: ["payment_summaries", companyId] });
-  void queryClient.invalidateQueries({ queryKey: ["payments", "summary"] });
-}
 
 export function MethodLabel({ method }: { method: string }) {
   const { t } = useTranslation();

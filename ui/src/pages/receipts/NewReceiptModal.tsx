@@ -2,7 +2,7 @@
 // contact or as typed text, an optional linked invoice and notes. The number is the
 // backend's; its refusals (no payer, an impossible day) show in the error line.
 
-import { useMutation, useQueryClient } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { ContactPicker } from "../../components/ContactPicker";
@@ -11,6 +11,7 @@ import { Icon } from "../../components/Icon";
 import { InvoicePicker } from "../../components/InvoicePicker";
 import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
+import { useReceiptsRefresh } from "../../lib/queries/payments";
 import type { Contact } from "../../lib/api/contacts";
 import type { Invoice } from "../../lib/api/invoices";
 import type { ReceiptInput } from "../../lib/api/receiptTypes";
@@ -29,7 +30,7 @@ function Required() {
 
 export function NewReceiptModal(props: { companyId: string; onClose: () => void; onSaved: () => void }) {
   const { t } = useTranslation();
-  const queryClient = useQueryClient();
+  const refreshReceipts = useReceiptsRefresh(props.companyId);
   const [series, setSeries] = useState("CH");
   const [issueDate, setIssueDate] = useState(() => localToday());
   // Plain decimal text as the field read it; null while the typed text is refused.
@@ -52,7 +53,7 @@ export function NewReceiptModal(props: { companyId: string; onClose: () => void;
     mutationFn: (input: ReceiptInput) => api.receipts.create(props.companyId, input),
     onSuccess: () => {
       notify.success(t("receipts.notify.created"));
-      void queryClient.invalidateQueries({ queryKey: ["receipts"] });
+      refreshReceipts();
       props.onSaved();
     },
     onError: (e) => setError(errorText(e, t("receipts.notify.createError"))),

@@ -1,7 +1,7 @@
 // The cash receipts of the active company: the list with its pager, the PDF of a receipt
 // opened in the viewer, deleting, and the dialog that issues a new one.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { Link } from "@tanstack/react-router";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -13,6 +13,7 @@ import type { Receipt } from "../../lib/api/receiptTypes";
 import { formatMoney, numberFormat } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
+import { receiptKeys, useReceiptsRefresh } from "../../lib/queries/payments";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
@@ -35,12 +36,12 @@ export function ReceiptsPage() {
 
 function ReceiptList({ companyId }: { companyId: string }) {
   const { t, i18n } = useTranslation();
-  const qc = useQueryClient();
+  const refreshReceipts = useReceiptsRefresh(companyId);
   const openPdf = useOpenPdfFile();
   const [creating, setCreating] = useState(false);
   const [page, setPage] = useState(1);
 
-  const list = useQuery({ queryKey: queryKeys.receipts.list(companyId), queryFn: () => api.receipts.list(companyId) });
+  const list = useQuery({ queryKey: receiptKeys.list(companyId), queryFn: () => api.receipts.list(companyId) });
   const contactFilter = { companyId };
   const contacts = useQuery({ queryKey: queryKeys.contacts.list(contactFilter), queryFn: () => api.contacts.list(contactFilter) });
   const companies = useQuery({ queryKey: queryKeys.companies.list(), queryFn: () => api.companies.list() });
@@ -60,7 +61,7 @@ function ReceiptList({ companyId }: { companyId: string }) {
   const seriesSet = new Set(rows.map((r) => r.series));
   const number = (n: number) => numberFormat(i18n.language).format(n);
 
-  const refresh = () => void qc.invalidateQueries({ queryKey: queryKeys.receipts.all });
+  const refresh = refreshReceipts;
 
   const remove = useMutation({
     mutationFn: (id: string) => api.receipts.delete(id, companyId),

@@ -2,7 +2,7 @@
 // and Active switches, a two-click delete and a 720 px dialog with the invoice line
 // editor, whose frequency and day propose the next issue date.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { ListHead, MessagePage } from "../../components/ListParts";
@@ -10,6 +10,7 @@ import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { formatDate } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
+import { recurringKeys, useRecurringRefresh } from "../../lib/queries/sales";
 import { useAppStore } from "../../lib/store";
 import { DataTable, type Column } from "../../components/kit";
 import { Switch, Tabs, dimText } from "../../components/parts";
@@ -27,15 +28,13 @@ export function RecurringScreen() {
 
 function Templates({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
-  const qc = useQueryClient();
-  const key = queryKeys.recurring.list(companyId);
-  const list = useQuery({ queryKey: key, queryFn: () => call.recurring.list(companyId) });
+  const list = useQuery({ queryKey: recurringKeys.list(companyId), queryFn: () => call.recurring.list(companyId) });
   const contacts = useQuery({ queryKey: queryKeys.contacts.list({ companyId }), queryFn: () => call.contacts.list({ companyId }) });
   const [tab, setTab] = useState<Tab>("all");
   const [search, setSearch] = useState("");
   const [dialog, setDialog] = useState<{ template: RecurringInvoice | null } | null>(null);
   const [armed, setArmed] = useState<string | null>(null);
-  const refresh = () => qc.invalidateQueries({ queryKey: key });
+  const refresh = useRecurringRefresh(companyId);
   const fail = (fallback: string) => (e: unknown) => notify.error(errorText(e, t(fallback)));
   const anaf = useMutation({
     mutationFn: (r: RecurringInvoice) => call.recurring.update(updateArgs(r, { autoSubmitAnaf: !r.autoSubmitAnaf })),

@@ -1,17 +1,18 @@
 // "Save as recurring template" from an invoice: the template dialog started with the
 // invoice's client, series, lines (each with its stored category and rate) and notes.
 
-import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQuery } from "@tanstack/react-query";
 import { api } from "../../lib/api";
 import type { Contact, Invoice } from "../../lib/api/types";
-import { queryKeys } from "../../lib/queryKeys";
+import { invoiceKeys } from "../../lib/queries/invoices";
+import { useRecurringRefresh } from "../../lib/queries/sales";
 import { lineFromStored, newRowId } from "../../lib/lines/lineRules";
 import { TemplateDialog } from "./TemplateDialog";
 
 export function SaveAsTemplate(props: { invoice: Invoice; customer: Contact | undefined; onClose: () => void }) {
-  const qc = useQueryClient();
+  const refreshTemplates = useRecurringRefresh(props.invoice.companyId);
   const inv = props.invoice;
-  const full = useQuery({ queryKey: ["invoices", "forTemplate", inv.id], queryFn: () => api.invoices.get(inv.id, inv.companyId) });
+  const full = useQuery({ queryKey: invoiceKeys.forTemplate(inv.id), queryFn: () => api.invoices.get(inv.id, inv.companyId) });
   if (!full.data) return null;
   return (
     <TemplateDialog
@@ -27,7 +28,7 @@ export function SaveAsTemplate(props: { invoice: Invoice; customer: Contact | un
       }}
       onClose={props.onClose}
       onSaved={() => {
-        void qc.invalidateQueries({ queryKey: queryKeys.recurring.list(inv.companyId) });
+        void refreshTemplates();
         props.onClose();
       }}
     />
