@@ -457,17 +457,22 @@ TEST(FxRevaluation, NoteLinesFollowTheSidesOfTheDifferences) {
 
 // A company with its customers (the first of fiscal code 1234565) and the BNR fake; its invoices and payments made
 // through the commands (issued ones marked validated, received ones through the
-// SPV inbox), treasury as ledger lines carrying their currency.
+// SPV inbox) and booked by the month's ledger generation (book()), its money in
+// a foreign currency by the payments of a partner of its own (money()).
 struct Books : CommandFeed {
   books::Books bk{t};
   std::string co = bk.co;
   std::map<std::string, std::string> partners;  // "k-1" → its contact id
   std::map<std::string, std::string> issue_dates;
-  std::vector<std::string> manual;  // the treasury journals' ids
+  std::vector<std::string> manual;  // the manual journals' ids
+  std::vector<std::pair<std::string, std::string>> money_payments;  // ("issued" or "received", the payment's id)
   int next = 1;
+  bool chart = false;
   Books() { partners["k-1"] = bk.partner().name("Client SRL").cui("1234565").make(); }
   const std::string& partner(const std::string& label) {
-    if (!partners.count(label)) partners[label] = bk.partner().name("Beta SRL").cui("RO18547290").make();
+    if (!partners.count(label))
+      partners[label] = label == "treasury" ? bk.partner().both().name("Trezor SRL").cui("RO16341004").make()
+                                            : bk.partner().name("Beta SRL").cui("RO18547290").make();
     return partners.at(label);
   }
   // A series of its own for each invoice ("FA", "FB", ...): a series dates its invoices in the order of their numbers.
@@ -532,21 +537,50 @@ struct Books : CommandFeed {
     if (currency != "RON") p.currency(currency, ri["exchangeRate"].dump());
     p.make();
   }
-  // A two-line journal: `account` against 4111, with the currency on the treasury line when given.
-  void treasury(const std::string& account, const std::string& debit, const std::string& credit,
-                const std::string& currency, const std::string& foreign, const std::string& date,
-                const std::string& journal = "BANCA") {
+  // Money of a foreign currency coming into (or going out of) the bank (5124)
+  // or the cash box (5314), as it really comes: an invoice to Trezor SRL (or a
+  // purchase from it, through the SPV inbox) of `foreign` at `rate`, settled
+  // whole on its day at that rate by a payment in the currency. Closed the day
+  // it is made, the document is never revalued, and the partners the tests
+  // follow keep their balances; the month's generation books the payment's
+  // currency line, `foreign` units for round2(foreign × rate) lei.
+  std::string money(bool in, bool cash, const std::string& currency, const std::string& foreign,
+                    const std::string& rate, const std::string& date) {
+    const std::string doc = in ? issued(foreign, currency, rate, date, "", "VALIDATED", "treasury")
+                               : received(foreign, currency, rate, date, "APPROVED", "RO16341004");
+    auto p = in ? bk.payment(doc, foreign) : bk.supplier_payment(doc, foreign);
+    const std::string id = p.method(cash ? "cash" : "transfer").date(date).currency(currency, rate).make();
+    money_payments.emplace_back(in ? "issued" : "received", id);
+    return id;
+  }
+  // A manual note of two lines, without a currency (a note has none).
+  void note(const std::string& debit_account, const std::string& credit_account, const std::string& amount,
+            const std::string& date) {
+    if (!chart) bk.ok("seed_standard_accounts", {{"companyId", co}});
+    chart = true;
+    manual.push_back(bk.ok("create_manual_journal",
+                           {{"companyId", co}, {"date", date}, {"description", "Notă"},
+                            {"lines", {{{"accountCode", debit_account}, {"debit", amount}, {"credit", ""}},
+                                       {{"accountCode", credit_account}, {"debit", ""}, {"credit", amount}}}}}));
+  }
+  // A cash line in a foreign currency as an earlier version stored it (its
+  // currency in blanks and lower case), against 4111.
+  void old_cash_line(const std::string& debit, const std::string& credit, const std::string& currency,
+                     const std::string& foreign, const std::string& date) {
     const std::string j = "j-" + std::to_string(next++);
     manual.push_back(j);
     exec(t, "INSERT INTO gl_journal (id, company_id, journal_id, journal_type, transaction_id, transaction_date, "
-            "source_type, source_id) VALUES ('" + j + "', '" + co + "', '" + journal + "', 'MANUAL', 'T" + j + "', '" +
-                date + "', 'MANUAL', '" + j + "')");
-    const std::string cur = currency.empty() ? "NULL" : "'" + currency + "'";
-    const std::string fgn = foreign.empty() ? "NULL" : "'" + foreign + "'";
+            "source_type, source_id) VALUES ('" + j + "', '" + co + "', 'CASA', 'MANUAL', 'T" + j + "', '" + date +
+                "', 'MANUAL', '" + j + "')");
     exec(t, "INSERT INTO gl_entry (id, journal_pk, record_id, account_code, debit, credit, currency_code, "
-            "amount_fx_foreign) VALUES ('" + j + "-1', '" + j + "', 1, '" + account + "', '" + debit + "', '" + credit +
-                "', " + cur + ", " + fgn + "), ('" + j + "-2', '" + j + "', 2, '4111', '" + credit + "', '" + debit +
+            "amount_fx_foreign) VALUES ('" + j + "-1', '" + j + "', 1, '5314', '" + debit + "', '" + credit + "', '" +
+                currency + "', '" + foreign + "'), ('" + j + "-2', '" + j + "', 2, '4111', '" + credit + "', '" + debit +
                 "', NULL, NULL)");
+  }
+  // The month's ledger generation ("2026-01"), as the accountant runs it before the revaluation.
+  void book(const std::string& period) {
+    static const std::map<std::string, std::string> last = {{"01", "31"}, {"02", "28"}, {"03", "31"}};
+    bk.generate_ledger(period + "-01", period + "-" + last.at(period.substr(5)));
   }
   cmd::Reply run(const std::string& period) {
     return t.call("compute_fx_revaluation", {{"companyId", co}, {"period", period}});
@@ -573,8 +607,10 @@ struct Books : CommandFeed {
 TEST(FxRevaluation, AMonthRevaluesOpenInvoicesAndBankAndTheNextStartsWhereItEnded) {
   Books b;
   const auto inv = b.issued("1000.00", "EUR", "4.95", "2026-01-10");
-  b.pay(inv, "400.00", "2026-01-20");
-  b.treasury("5124", "10000.00", "0.00", "EUR", "2000.00", "2026-01-15");
+  b.pay(inv, "400.00", "2026-01-20");  // 1,980.00 lei into the bank
+  // With it the bank holds 2,000 EUR for 10,000.00 lei.
+  b.money(true, false, "EUR", "1600.00", "5.0125", "2026-01-15");
+  b.book("2026-01");
   auto r = b.run("2026-01");
   ASSERT_TRUE(r.ok) << compact(r.value);
   EXPECT_EQ(compact(r.value),
@@ -591,7 +627,8 @@ TEST(FxRevaluation, AMonthRevaluesOpenInvoicesAndBankAndTheNextStartsWhereItEnde
             "ISSUED EUR 600.00 4.95>4.9771 2970.00>2986.26 16.26 | BANK 5124 EUR 2000.00 10000.00>9954.20 -45.80");
 
   // February: 1000 EUR paid in at 4.9780 is a movement, not a difference.
-  b.treasury("5124", "4978.00", "0.00", "EUR", "1000.00", "2026-02-10");
+  b.money(true, false, "EUR", "1000.00", "4.978", "2026-02-10");
+  b.book("2026-02");
   r = b.run("2026-02");
   ASSERT_TRUE(r.ok) << compact(r.value);
   EXPECT_EQ(b.registers("2026-02"),
@@ -614,12 +651,14 @@ TEST(FxRevaluation, AMonthRevaluesOpenInvoicesAndBankAndTheNextStartsWhereItEnde
   EXPECT_EQ(r.value.value("message", ""),
             "Date invalide: Reevaluarea lunii 2026-01 nu mai poate fi refăcută: lunile 2026-02 au fost reevaluate ulterior.");
 
-  // Paid in full in March, the invoice drops out; the bank still moves.
+  // Paid in full in March (600 EUR at its 4.95: 2,970.00 lei), the invoice
+  // drops out; the bank still moves.
   b.pay(inv, "600.00", "2026-03-05");
+  b.book("2026-03");
   r = b.run("2026-03");
   ASSERT_TRUE(r.ok) << compact(r.value);
   EXPECT_EQ(r.value["rowsPosted"], 0);
-  EXPECT_EQ(b.registers("2026-03"), "BANK 5124 EUR 3000.00 14940.00>14850.00 -90.00");
+  EXPECT_EQ(b.registers("2026-03"), "BANK 5124 EUR 3600.00 17910.00>17820.00 -90.00");
 }
 
 TEST(FxRevaluation, SignsSumsAndTheItemsLeftOut) {
@@ -630,7 +669,7 @@ TEST(FxRevaluation, SignsSumsAndTheItemsLeftOut) {
   b.received("70.00", "EUR", "5.00", "2026-03-03", "REJECTED");  // never booked
   b.issued("50.00", "CHF", "1.5", "2026-03-04");                    // a currency the feed does not publish
   b.issued("80.00", "EUR", "NULL", "2026-03-04");                   // no rate of its own: never booked
-  b.treasury("5124", "500.00", "0.00", "", "", "2026-03-05", "NC");  // a manual line without a currency
+  b.note("5124", "4111", "500.00", "2026-03-05");                   // a manual line without a currency
   auto r = b.run("2026-03");
   ASSERT_TRUE(r.ok) << compact(r.value);
   EXPECT_EQ(r.value["totalFavorable"], "3.00");
@@ -648,9 +687,9 @@ TEST(FxRevaluation, CashAndCreditNotesAndARunFindingNothingClearsTheMonth) {
   Books b;
   const auto inv = b.issued("500.00", "EUR", "4.90", "2026-01-05");
   b.issued("-500.00", "EUR", "4.90", "2026-01-20", inv);  // credits it whole
-  b.treasury("5314", "430.00", "0.00", "USD", "100.00", "2026-01-06", "CASA");
-  b.treasury("5314", "0.00", "430.00", " usd", "100.00", "2026-01-07", "CASA");
-  b.treasury("5314", "0.10", "0.00", "USD", "0.00", "2026-01-08", "CASA");  // lei left on a zero balance
+  b.money(true, true, "USD", "100.00", "4.30", "2026-01-06");   // 430.00 lei
+  b.old_cash_line("0.00", "429.90", " usd", "100.00", "2026-01-07");  // lei left on a zero balance
+  b.book("2026-01");
   auto r = b.run("2026-01");
   ASSERT_TRUE(r.ok) << compact(r.value);
   EXPECT_EQ(r.value["rowsPosted"], 0);
@@ -659,6 +698,10 @@ TEST(FxRevaluation, CashAndCreditNotesAndARunFindingNothingClearsTheMonth) {
   // The cash went: nothing to revalue, the register and the note go.
   for (const auto& j : b.manual)
     ASSERT_TRUE(b.t.call("delete_manual_journal", {{"companyId", b.co}, {"sourceId", j}}).ok) << j;
+  for (const auto& [kind, id] : b.money_payments)
+    ASSERT_TRUE(kind == "issued" ? b.t.call("delete_payment", {{"paymentId", id}, {"companyId", b.co}}).ok
+                                 : b.t.call("delete_received_payment", {{"id", id}, {"companyId", b.co}}).ok)
+        << id;
   r = b.run("2026-01");
   ASSERT_TRUE(r.ok) << compact(r.value);
   EXPECT_EQ(r.value["treasuryRowsPosted"], 0);
@@ -700,7 +743,8 @@ TEST(FxRevaluation, LockedUnpublishedAndBadMonthsStoreNothing) {
 TEST(FxRevaluation, ParallelRunsLeaveOneNoteAndOneRegister) {
   Books b;
   const auto inv = b.issued("1000.00", "EUR", "4.95", "2026-01-10");
-  b.treasury("5124", "10000.00", "0.00", "EUR", "2000.00", "2026-01-15");
+  b.money(true, false, "EUR", "2000.00", "5", "2026-01-15");
+  b.book("2026-01");
   std::vector<std::thread> ts;
   std::vector<cmd::Reply> replies(3);
   for (int i = 0; i < 3; ++i) ts.emplace_back([&, i] { replies[i] = b.run("2026-01"); });
@@ -893,15 +937,14 @@ TEST(FxRevaluation, RandomBooksKeepTheTreasuryAtTheRateAndThePartnersAtTheirDiff
       const bool cash = pick(2), in = pick(3) != 0;
       const std::string cur = currencies[pick(2)];
       const std::string foreign = money(2000);
-      const std::string lei = (dec(foreign) * dec(rate_text(cur))).round_dp(2).to_fixed(2);
-      b.treasury(cash ? "5314" : "5124", in ? lei : "0.00", in ? "0.00" : lei, cur, foreign, day(1 + pick(3)),
-                 cash ? "CASA" : "BANCA");
+      b.money(in, cash, cur, foreign, rate_text(cur), day(1 + pick(3)));
     }
-    b.treasury("5121", "800.00", "0.00", "", "", day(1));
+    b.note("5121", "4111", "800.00", day(1));
 
     for (const std::string period : {"2026-01", "2026-02", "2026-03"}) {
       SCOPED_TRACE(period);
       const std::string end = month_end.at(period);
+      b.book(period);
       const auto before = partner_balances(b.t, b.co, end);
       auto r = b.run(period);
       ASSERT_TRUE(r.ok) << compact(r.value);
@@ -961,7 +1004,8 @@ TEST(FxRevaluation, ARunRacingTheMonthsLockEitherFinishesWholeOrStoresNothing) {
   auto books = [] {
     auto b = std::make_unique<Books>();
     b->issued("1000.00", "EUR", "4.95", "2026-01-10");
-    b->treasury("5124", "10000.00", "0.00", "EUR", "2000.00", "2026-01-15");
+    b->money(true, false, "EUR", "2000.00", "5", "2026-01-15");
+    b->book("2026-01");
     return b;
   };
   auto lock = [](Books& b) { return b.t.call("lock_period", {{"companyId", b.co}, {"period", "2026-01"}}); };
