@@ -14,6 +14,7 @@
 #include "integrations/smartbill.h"
 #include "platform/credentials.h"
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 #include "support/crash_reads.h"
 #include "support/archive_files.h"
 
@@ -33,31 +34,21 @@ using fixture::put_file;
 const auto put = put_file;
 const auto entries = fixture::zip_entries;
 
+// The company's books, made through the commands, with a customer whose name
+// the personal-data tests look for, and a folder outside the data folder.
 struct Books {
-  TestApp t;
+  books::Books k;
+  TestApp& t = k.t;
+  const std::string co = k.co;
   fs::path dir = t.dir();
   fixture::TempDir elsewhere;
   fs::path out = elsewhere.path();
-  int number = 0;
-  Books() {
-    t.sign_in("admin");
-    exec(t, "INSERT INTO companies (id, cui, legal_name, address, city, county) VALUES ('c1', 'RO1', 'F', 'a', 'b', 'c')");
-    exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name) VALUES ('k1', 'c1', 'CUSTOMER', "
-            "'Popescu Zamfira')");
-  }
-  void invoice(const std::string& full_number, const std::string& date, std::optional<std::string> xml,
-               std::optional<std::string> pdf = std::nullopt) {
-    auto c = t.pool().acquire();
-    c->prepare(
-         "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
-         "subtotal_amount, vat_amount, total_amount, xml_path, pdf_path) "
-         "VALUES ('i' || ?1, 'c1', 'k1', 'F', ?1, ?2, ?3, ?3, '100', '21', '121', ?4, ?5)")
-        .bind(1, static_cast<std::int64_t>(++number))
-        .bind(2, full_number)
-        .bind(3, date)
-        .bind(4, xml)
-        .bind(5, pdf)
-        .run();
+  const std::string partner = k.partner().name("Popescu Zamfira").make();
+  // The invoice's XML and PDF as the user has them written (their paths).
+  std::string xml(const std::string& id) { return k.ok("generate_invoice_xml", {{"invoiceId", id}, {"companyId", co}}); }
+  std::string pdf(const std::string& id) { return k.ok("generate_invoice_pdf", {{"invoiceId", id}, {"companyId", co}}); }
+  std::string path_of(const std::string& id, const std::string& column = "xml_path") {
+    return q_text(t, "SELECT " + column + " FROM invoices WHERE id = '" + id + "'");
   }
 };
 
@@ -65,32 +56,48 @@ struct Books {
 
 TEST(ArchiveData, TheCompanyZipHoldsEveryInvoiceFileByItsCleanedNumber) {
   Books b;
-  b.invoice("FCT 12/2026", "2026-12-01", put(b.dir / "invoices/a.xml", "<a/>"), put(b.dir / "invoices/a.pdf", "%a"));
-  b.invoice("A/1", "2026-11-02", put(b.dir / "invoices/b.xml", "<b/>"), (b.dir / "invoices/gone.pdf").string());
-  b.invoice("A 1", "2026-11-01", put(b.dir / "invoices/c.xml", "<c/>"));
-  b.invoice("IMP-1", "2026-10-01", std::string("import:k"));
-  // More than one page of the invoice list: all of them go.
-  for (int i = 0; i < 501; ++i)
-    b.invoice("OLD-" + std::to_string(i), "2020-01-01", put(b.dir / "invoices/old" / (std::to_string(i) + ".xml"), "o"));
+  // More than one page of the invoice list, brought over from another
+  // program: the last of them in the list's order (the lowest number of the
+  // oldest day) has its XML written, and it goes.
+  books::ImportBuilder old(b.k);
+  for (int i = 1; i <= 501; ++i) old.issued("OLD-" + std::to_string(i), "2020-01-01", "OLD", "100", "19");
+  old.make();
+  // Numbers as the other program printed them, two of which clean to one name.
+  books::ImportBuilder(b.k)
+      .issued("X-5", "2026-10-01", "X")
+      .issued("A 1", "2026-11-01")
+      .issued("A/1", "2026-11-02", "A")
+      .issued("FCT 12/2026", "2026-12-01", "FCT")
+      .make();
+  const std::string last_xml = b.xml(books::invoice_numbered(b.k, "OLD-1"));
+  const std::string fct = books::invoice_numbered(b.k, "FCT 12/2026");
+  const std::string fct_xml = b.xml(fct), fct_pdf = b.pdf(fct);
+  const std::string a_slash = books::invoice_numbered(b.k, "A/1");
+  const std::string a_slash_xml = b.xml(a_slash), gone = b.pdf(a_slash);
+  ASSERT_TRUE(fs::remove(gone));
+  const std::string a_space_xml = b.xml(books::invoice_numbered(b.k, "A 1"));
+  // X-5 has no file written: neither packed nor missing.
 
   EXPECT_EQ(b.t.call_text("export_invoices_zip", {{"companyId", ""}}), validation("Selectați o companie activă."));
-  const std::string got = b.t.call_text("export_invoices_zip", {{"companyId", "c1"}});
+  const std::string got = b.t.call_text("export_invoices_zip", {{"companyId", b.co}});
   const fs::path file = b.dir / "export_20261215_100000.zip";
   ASSERT_EQ(got, Json(file.string()).dump());
   const auto e = entries(file);
-  ASSERT_EQ(e.size(), 4u + 501u + 1u);
-  EXPECT_EQ(e[0], std::make_pair(std::string("FCT_12_2026.xml"), std::string("<a/>")));
-  EXPECT_EQ(e[1], std::make_pair(std::string("FCT_12_2026.pdf"), std::string("%a")));
-  EXPECT_EQ(e[2], std::make_pair(std::string("A_1.xml"), std::string("<b/>")));
-  EXPECT_EQ(e[3], std::make_pair(std::string("A_1_2.xml"), std::string("<c/>")));
+  ASSERT_EQ(e.size(), 4u + 1u + 1u);
+  EXPECT_EQ(e[0], std::make_pair(std::string("FCT_12_2026.xml"), slurp(fct_xml)));
+  EXPECT_EQ(e[1], std::make_pair(std::string("FCT_12_2026.pdf"), slurp(fct_pdf)));
+  EXPECT_EQ(e[2], std::make_pair(std::string("A_1.xml"), slurp(a_slash_xml)));
+  EXPECT_EQ(e[3], std::make_pair(std::string("A_1_2.xml"), slurp(a_space_xml)));
+  EXPECT_EQ(e[4], std::make_pair(std::string("OLD-1.xml"), slurp(last_xml)));
   EXPECT_EQ(e.back().first, "fisiere_lipsa.txt");
-  EXPECT_EQ(e.back().second, "A/1: " + (b.dir / "invoices/gone.pdf").string() + "\r\n");
+  EXPECT_EQ(e.back().second, "A/1: " + gone + "\r\n");
   EXPECT_EQ(fixture::mode_of(file), 0600);
 
   // A company without files: a valid, empty archive.
-  exec(b.t, "INSERT INTO companies (id, cui, legal_name, address, city, county) VALUES ('c2', 'RO2', 'G', 'a', 'b', 'c')");
+  books::Companies other;
+  const std::string c2 = other.add(b.t, "c2", "G SRL");
   b.t.advance(std::chrono::seconds(1));
-  ASSERT_EQ(b.t.call_text("export_invoices_zip", {{"companyId", "c2"}}),
+  ASSERT_EQ(b.t.call_text("export_invoices_zip", {{"companyId", c2}}),
             Json((b.dir / "export_20261215_100001.zip").string()).dump());
   EXPECT_TRUE(entries(b.dir / "export_20261215_100001.zip").empty());
 }
@@ -124,9 +131,6 @@ TEST(ArchiveData, ThePersonalDataExportIsAConsistentCopyWithItsReadme) {
 namespace {
 
 struct Wipe : Books {
-  std::shared_ptr<platform::MemoryCredentialStore> creds = std::make_shared<platform::MemoryCredentialStore>();
-  Wipe() { platform::set_credential_store(creds); }
-  ~Wipe() { platform::set_credential_store(nullptr); }
   std::string wipe(const Json& args) { return t.call_text("wipe_all_data", args); }
 };
 
@@ -134,8 +138,11 @@ struct Wipe : Books {
 
 TEST(ArchiveData, AWipeUnderRetentionNeedsAcknowledgementAndAVerifiedBackup) {
   Wipe w;
-  w.invoice("F-1", "2026-09-01", put(w.dir / "archive/sent/RO1/2026/F-1/invoice.xml", "<f/>"));
-  w.invoice("F-0", "2019-09-01", std::nullopt);  // kept until 2025-07-01: no longer under retention
+  // Of 2019, kept until 2025-07-01: no longer under retention.
+  w.k.invoice().line("Servicii", "100.00", "19").date("2019-09-01").to(w.partner).draft();
+  const std::string sent = w.path_of(w.k.invoice().date("2026-09-01").to(w.partner).make());
+  const std::string sent_bytes = slurp(sent);
+  ASSERT_FALSE(sent_bytes.empty()) << sent;
   const std::string dump_before = q_text(w.t, "SELECT group_concat(full_number) FROM invoices");
 
   const std::string refusal = validation(
@@ -149,7 +156,7 @@ TEST(ArchiveData, AWipeUnderRetentionNeedsAcknowledgementAndAVerifiedBackup) {
   EXPECT_EQ(w.wipe({{"acknowledgeRetention", true}, {"retentionBackupPath", (w.dir / "in-data.zip").string()}}),
             validation("Nu se poate scrie în dosarul de date al aplicației."));
   EXPECT_EQ(q_text(w.t, "SELECT group_concat(full_number) FROM invoices"), dump_before);
-  EXPECT_TRUE(fs::exists(w.dir / "archive/sent/RO1/2026/F-1/invoice.xml"));
+  EXPECT_EQ(slurp(sent), sent_bytes);
 
   const fs::path kept = w.out / "pastrare.zip";
   ASSERT_EQ(w.wipe({{"acknowledgeRetention", true}, {"retentionBackupPath", kept.string()}}), "null");
@@ -158,7 +165,7 @@ TEST(ArchiveData, AWipeUnderRetentionNeedsAcknowledgementAndAVerifiedBackup) {
   ASSERT_TRUE(Json::parse(w.t.call_text("import_backup", {{"path", kept.string()}})).contains("safetyCopy"));
   w.t.restart();
   EXPECT_EQ(q_text(w.t, "SELECT group_concat(full_number) FROM invoices"), dump_before);
-  EXPECT_EQ(slurp(w.dir / "archive/sent/RO1/2026/F-1/invoice.xml"), "<f/>");
+  EXPECT_EQ(slurp(sent), sent_bytes);
 }
 
 TEST(ArchiveData, AWipeLeavesTheSchemaAndForeignFilesAndNoPersonalByte) {
@@ -166,10 +173,15 @@ TEST(ArchiveData, AWipeLeavesTheSchemaAndForeignFilesAndNoPersonalByte) {
   const fs::path moved = w.out / "Arhiva";
   ASSERT_EQ(w.t.call_text("change_archive_location", {{"newPath", moved.string()}}), "null");
   const fs::path root = fs::canonical(moved);
-  w.invoice("F-0", "2015-02-01", put(root / "sent/F-0.xml", "<Popescu Zamfira/>"));
+  // Of 2019, no longer under retention: the wipe needs no backup. Its XML,
+  // sent to ANAF under the moved archive, and its PDF name the partner.
+  const std::string f0 = w.k.invoice().line("Servicii", "100.00", "19").date("2019-02-01").to(w.partner).make();
+  const std::string sent = w.path_of(f0);
+  ASSERT_EQ(sent.rfind((root / "sent").string(), 0), 0u) << sent;
+  ASSERT_NE(slurp(sent).find("Popescu Zamfira"), std::string::npos);
+  ASSERT_EQ(w.pdf(f0).rfind((w.dir / "invoices").string(), 0), 0u);
   put(root / "received/r.xml", "<r/>");
   put(root / "notele-mele.txt", "ale utilizatorului");
-  put(w.dir / "invoices/F-0.pdf", "%pdf");
   put(w.dir / "receipts/x.pdf", "%r");
   put(w.dir / "data.db.bak", "copie");
   put(w.dir / "copie-de-siguranta-2026-12-01-101500/data.db", "copie");
@@ -178,9 +190,12 @@ TEST(ArchiveData, AWipeLeavesTheSchemaAndForeignFilesAndNoPersonalByte) {
   put(w.dir / "rovendra_backup_20261201_000000.zip", "vechi");
   put(w.dir / "Data.db.bak", "nu e a noastra");
   put(w.dir / "logs/rovendra.log", "Popescu Zamfira\n");
-  anaf::store_token_bundle({"at", "rt", fixture::kStartUnix + 3600}, "c1");
-  w.creds->write(integrations::kSmartbillService, "c1", "sb-token");
-  w.creds->write(anaf::kSecretService, "client", "secret");
+  // The company is signed in to ANAF (by the books) and to SmartBill; the
+  // OAuth client's secret is the installation's.
+  ASSERT_TRUE(anaf::has_token_bundle(w.co));
+  const auto creds = platform::credential_store();
+  creds->write(integrations::kSmartbillService, w.co, "sb-token");
+  creds->write(anaf::kSecretService, "client", "secret");
   const std::int64_t migrations = q_int(w.t, "SELECT COUNT(*) FROM _schema_migrations");
 
   ASSERT_EQ(w.wipe(Json::object()), "null");
@@ -212,9 +227,9 @@ TEST(ArchiveData, AWipeLeavesTheSchemaAndForeignFilesAndNoPersonalByte) {
   EXPECT_FALSE(fs::exists(w.dir / "rovendra_backup_20261201_000000.zip"));
   EXPECT_TRUE(fs::exists(w.dir / "Data.db.bak"));
   EXPECT_EQ(slurp(w.dir / "logs/rovendra.log").find("Popescu"), std::string::npos);
-  EXPECT_FALSE(anaf::has_token_bundle("c1"));
-  EXPECT_FALSE(w.creds->read(integrations::kSmartbillService, "c1"));
-  EXPECT_EQ(w.creds->read(anaf::kSecretService, "client"), "secret");
+  EXPECT_FALSE(anaf::has_token_bundle(w.co));
+  EXPECT_FALSE(creds->read(integrations::kSmartbillService, w.co));
+  EXPECT_EQ(creds->read(anaf::kSecretService, "client"), "secret");
   // Not a byte of the partner's name left in the file or its log.
   for (const char* f : {"data.db", "data.db-wal"})
     EXPECT_EQ(slurp(w.dir / f).find("Popescu Zamfira"), std::string::npos) << f;
@@ -272,12 +287,12 @@ std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 // deflated, not encrypted.
 TEST(ArchiveData, InfoZipReadsEveryArchiveTheProgramWrites) {
   Books b;
-  b.invoice("F-1", "2026-12-01", put(b.dir / "archive/sent/2026/F-1/invoice.xml", "<a/>"));
+  b.k.invoice().date("2026-12-01").to(b.partner).make();
   put(b.dir / "receipts/r.pdf", "%r");
   const fs::path backup = b.out / "backup.zip", personal = b.out / "date.zip";
   ASSERT_EQ(b.t.call_text("export_backup", {{"destPath", backup.string()}}), Json(backup.string()).dump());
   ASSERT_EQ(Json::parse(b.t.call_text("export_all_my_data", {{"destPath", personal.string()}}))["path"], personal.string());
-  const fs::path invoices = Json::parse(b.t.call_text("export_invoices_zip", {{"companyId", "c1"}})).get<std::string>();
+  const fs::path invoices = Json::parse(b.t.call_text("export_invoices_zip", {{"companyId", b.co}})).get<std::string>();
   for (const auto& zip : {backup, personal, invoices}) {
     const auto [test_code, test_out] = run("unzip -t " + quoted(zip));
     EXPECT_EQ(test_code, 0) << zip << "\n" << test_out;
