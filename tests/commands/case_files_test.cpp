@@ -391,7 +391,8 @@ TEST(CaseFileSelfCheck, ReportsEveryLineThatDisagrees) {
                          "call get_app_info\n"                          // 10: no expected reply
                          "call list_products {\"companyId\": $missing}\n"  // 11: no such value
                          "err \"FORBIDDEN\"\n"
-                         "frobnicate\n";                                // 13: unknown step
+                         "frobnicate\n"                                 // 13: unknown step
+                         "received r nobody {}\n";                      // 14: no company kept as $nobody
   ::testing::TestPartResultArray failures;
   {
     ::testing::ScopedFakeTestPartResultReporter reporter(
@@ -400,7 +401,7 @@ TEST(CaseFileSelfCheck, ReportsEveryLineThatDisagrees) {
   }
   std::vector<int> lines;
   for (int i = 0; i < failures.size(); ++i) lines.push_back(failures.GetTestPartResult(i).line_number());
-  EXPECT_EQ(lines, (std::vector<int>{4, 6, 11, 11, 13})) << "line 11 also answers the unchecked call of line 10";
+  EXPECT_EQ(lines, (std::vector<int>{4, 6, 11, 11, 13, 14})) << "line 11 also answers the unchecked call of line 10";
 }
 
 }  // namespace
