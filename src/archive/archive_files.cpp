@@ -15,6 +15,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The program writes every file of the archive, the invoices and the receipts
+// whole under "<name>.part" and renames it into place: a backup or a move
+// that met one would pack or copy half a file, or fail reading it when the
+// rename took it away meanwhile.
+bool unfinished_write(const std::string& name) {
+  return name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0;
+}
+
 void walk(const fs::path& dir, const std::string& prefix,
           const std::function<void(const std::string&, const fs::path&)>& visit) {
   for (const auto& e : fs::directory_iterator(dir)) {
@@ -24,7 +32,7 @@ void walk(const fs::path& dir, const std::string& prefix,
     const std::string rel = prefix + e.path().filename().string();
     if (fs::is_directory(st))
       walk(e.path(), rel + "/", visit);
-    else if (fs::is_regular_file(st))
+    else if (fs::is_regular_file(st) && !unfinished_write(e.path().filename().string()))
       visit(rel, e.path());
   }
 }

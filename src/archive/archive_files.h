@@ -12,9 +12,11 @@ namespace tavorin::archive {
 
 // The regular files under `root`, depth first in the order the file system
 // lists them, a subfolder walked where it is met; `visit` gets the path below
-// `root` with "/" between the components and the file's full path. A missing
-// `root` visits nothing. Throws std::filesystem::filesystem_error when a
-// folder cannot be listed.
+// `root` with "/" between the components and the file's full path. A file
+// still being written by the program (support::write_private_file's
+// "<name>.part", renamed into place when whole) is no document yet and is
+// left out. A missing `root` visits nothing. Throws
+// std::filesystem::filesystem_error when a folder cannot be listed.
 void walk_files(const std::filesystem::path& root,
                 const std::function<void(const std::string& relative, const std::filesystem::path& file)>& visit);
 
