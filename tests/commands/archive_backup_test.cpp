@@ -16,6 +16,7 @@
 #include "state/app.h"
 #include "db/settings.h"
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 #include "support/crash_reads.h"
 #include "support/duk_kit.h"
 #include "support/file_hash.h"
@@ -92,35 +93,33 @@ std::string entry(const fs::path& zip_file, const std::string& name) {
   return "<none>";
 }
 
+// A company's books made through the commands, with a file in each folder a
+// backup packs: an invoice validated by the fake ANAF (its XML in the
+// archive's sent folder, its PDF in the invoices folder), a supplier's
+// invoice from the SPV inbox (the archive's received folder) and a cash
+// receipt's PDF (the receipts folder).
 struct Books {
-  TestApp t;
+  books::Books k;
+  TestApp& t = k.t;
+  const std::string co = k.co;
   fs::path dir = t.dir();
   // Backups go outside the data folder, as the save dialog's choices do.
   fixture::TempDir elsewhere;
   fs::path out = elsewhere.path();
-  Books() {
-    t.sign_in("admin");
-    exec(t, "INSERT INTO companies (id, cui, legal_name, address, city, county) VALUES ('c1', 'RO1', 'F', 'a', 'b', 'c')");
-    exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name) VALUES ('k1', 'c1', 'CUSTOMER', 'Ionescu')");
-    const std::string xml = file(dir / "archive/sent/RO1/2026/F-1/invoice.xml", "<Invoice/>");
-    const std::string pdf = file(dir / "invoices/c1/i1.pdf", "%PDF-1");
-    file(dir / "receipts/c1/r1.pdf", "%PDF-r");
-    file(dir / "archive/received/RO2/2026/m1/invoice.xml", "<recv/>");
-    fs::create_directories(dir / "archive/empty/deeper");
-    invoice("i1", 1, xml, pdf);
-  }
-  void invoice(const std::string& id, int number, const std::string& xml, const std::string& pdf) {
-    auto c = t.pool().acquire();
-    c->prepare(
-         "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
-         "subtotal_amount, vat_amount, total_amount, xml_path, pdf_path) "
-         "VALUES (?1, 'c1', 'k1', 'F', ?2, 'F-' || ?2, '2026-03-01', '2026-03-31', '100', '21', '121', ?3, ?4)")
-        .bind(1, id)
-        .bind(2, number)
-        .bind(3, xml)
-        .bind(4, pdf)
-        .run();
-  }
+  const std::string customer = k.partner().name("Ionescu").make();
+  const std::string inv = k.invoice().to(customer).make();
+  const std::string pdf = k.ok("generate_invoice_pdf", {{"invoiceId", inv}, {"companyId", co}});
+  const std::string received = k.received().make();
+  const std::string receipt_pdf = k.ok(
+      "generate_receipt_pdf",
+      {{"id", k.ok("create_receipt", {{"companyId", co},
+                                      {"input", {{"amount", "100.00"}, {"issueDate", "2026-12-15"}, {"payerName", "Ion Popescu"}}}})["id"]},
+       {"companyId", co}});
+  const std::string sent = q_text(t, "SELECT xml_path FROM invoices WHERE id = '" + inv + "'");
+  const std::string sent_bytes = slurp(sent);
+  Books() { fs::create_directories(dir / "archive/empty/deeper"); }
+  // A file of the data folder as a backup names it ("archive/sent/...").
+  std::string entry_name(const std::string& path) const { return fs::relative(path, dir).generic_string(); }
   std::string backup(const fs::path& dest) {
     return t.call_text("export_backup", {{"destPath", dest.string()}});
   }
@@ -131,33 +130,42 @@ struct Books {
 
 TEST(ArchiveBackup, TheArchiveHoldsTheBooksInOrderWithItsReadme) {
   Books b;
+  // Files the program is still writing (whole under ".part", then renamed
+  // into place) are no documents yet: packed, they would make the backup one
+  // the restore refuses.
+  file(b.dir / "archive/sent/RO12345674/2026/FACT-0002/invoice.xml.part", "<Inv");
+  file(fs::path(b.pdf).concat(".part"), "%PD");
   const fs::path dest = b.out / "copie.zip";
   EXPECT_EQ(b.backup(dest), Json(dest.string()).dump());
 
   const auto names = entry_names(dest);
-  ASSERT_EQ(names.size(), 6u);
+  ASSERT_EQ(names.size(), 7u) << Json(names).dump();
   EXPECT_EQ(names.front(), "data.db");
   EXPECT_EQ(names.back(), "README.txt");
   const std::vector<std::string> docs(names.begin() + 1, names.end() - 1);
   // Folders walked in the file system's order; archive first, then invoices, receipts.
-  std::vector<std::string> archive_part(docs.begin(), docs.begin() + 2);
+  // The received invoice's folder keeps the archive ANAF sent beside its XML.
+  std::vector<std::string> archive_part(docs.begin(), docs.begin() + 3);
   std::sort(archive_part.begin(), archive_part.end());
-  EXPECT_EQ(archive_part, (std::vector<std::string>{"archive/received/RO2/2026/m1/invoice.xml", "archive/sent/RO1/2026/F-1/invoice.xml"}));
-  EXPECT_EQ(docs[2], "invoices/c1/i1.pdf");
-  EXPECT_EQ(docs[3], "receipts/c1/r1.pdf");
+  const std::string received_xml =
+      b.entry_name(q_text(b.t, "SELECT xml_path FROM received_invoices WHERE id = '" + b.received + "'"));
+  const std::string received_zip = fs::path(received_xml).parent_path().generic_string() + "/original.zip";
+  EXPECT_EQ(archive_part, (std::vector<std::string>{received_xml, received_zip, b.entry_name(b.sent)}));
+  EXPECT_EQ(docs[3], b.entry_name(b.pdf));
+  EXPECT_EQ(docs[4], b.entry_name(b.receipt_pdf));
 
   EXPECT_EQ(entry(dest, "README.txt"),
             "Backup Rovendra Desktop\r\nData: 15.12.2026 10:00 UTC\r\n\r\nConține:\r\n"
             "- data.db: baza de date SQLite\r\n- archive/: fișiere XML+PDF facturi (recepționate ANAF)\r\n"
             "- invoices/: fișiere XML+PDF facturi emise manual\r\n- receipts/: chitanțe PDF\r\n\r\n"
             "Restaurare: folosiți funcția Import Backup din aplicație.\r\n");
-  EXPECT_EQ(entry(dest, "archive/sent/RO1/2026/F-1/invoice.xml"), "<Invoice/>");
+  EXPECT_EQ(entry(dest, b.entry_name(b.sent)), b.sent_bytes);
 
   // The database entry is a whole, consistent copy.
   const fs::path copy = b.out / "copy.db";
   std::ofstream(copy, std::ios::binary) << entry(dest, "data.db");
   EXPECT_EQ(fixture::one_text(copy, "PRAGMA integrity_check"), "ok");
-  EXPECT_EQ(fixture::one_text(copy, "SELECT legal_name FROM contacts"), "Ionescu");
+  EXPECT_EQ(fixture::one_text(copy, "SELECT legal_name FROM contacts WHERE id = '" + b.customer + "'"), "Ionescu");
 
   EXPECT_EQ(fixture::mode_of(dest), 0600);
   for (const auto& e : fs::directory_iterator(b.dir)) {
@@ -188,39 +196,47 @@ TEST(ArchiveBackup, AMovedArchiveAndTheFilesLeftBehindAreBothPacked) {
   ASSERT_EQ(b.t.call_text("change_archive_location", {{"newPath", moved.string()}}), "null");
   // An invoice sent after the move is written under the new folder.
   const fs::path root = fs::canonical(moved);
-  file(root / "sent/RO1/2026/F-2/invoice.xml", "<after/>");
+  const std::string after = b.k.invoice().to(b.customer).make();
+  const std::string after_xml = q_text(b.t, "SELECT xml_path FROM invoices WHERE id = '" + after + "'");
+  ASSERT_EQ(after_xml, (root / "sent/RO12345674/2026/FACT-0002/invoice.xml").string());
   // And an old version's file written into the application's folder after the move.
-  file(b.dir / "archive/sent/RO1/2026/F-3/invoice.xml", "<left/>");
+  file(b.dir / "archive/sent/RO12345674/2026/F-3/invoice.xml", "<left/>");
   const fs::path dest = b.out / "b.zip";
   ASSERT_EQ(b.backup(dest), Json(dest.string()).dump());
   const auto names = entry_names(dest);
-  for (const char* n : {"archive/sent/RO1/2026/F-2/invoice.xml", "archive/sent/RO1/2026/F-3/invoice.xml", "archive/sent/RO1/2026/F-1/invoice.xml"})
+  for (const char* n : {"archive/sent/RO12345674/2026/FACT-0002/invoice.xml", "archive/sent/RO12345674/2026/F-3/invoice.xml",
+                        "archive/sent/RO12345674/2026/FACT-0001/invoice.xml"})
     EXPECT_EQ(std::count(names.begin(), names.end(), n), 1) << n;
-  EXPECT_EQ(entry(dest, "archive/sent/RO1/2026/F-2/invoice.xml"), "<after/>");
+  EXPECT_EQ(entry(dest, "archive/sent/RO12345674/2026/FACT-0002/invoice.xml"), slurp(after_xml));
 }
 
 TEST(ArchiveBackup, BackupThenChangesThenRestoreGivesBackTheSameBooksAndFiles) {
   Books b;
   // A row written on a Windows machine, before the backup was made there.
-  exec(b.t, "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, total_amount, "
-            "currency, issue_date, xml_path) VALUES ('r1', 'c1', 'd1', 'RO2', 'S', '1', 'RON', '2025-01-01', 'D:\\Old\\Arhiva\\sent\\2025\\f.xml')");
-  exec(b.t, "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, total_amount, "
-            "currency, issue_date, xml_path) VALUES ('r2', 'c1', 'd2', 'RO2', 'S', '1', 'RON', '2025-01-01', 'import:abc')");
+  const std::string windows = "D:\\Old\\Arhiva\\sent\\2025\\f.xml";
+  exec(b.t, "UPDATE received_invoices SET xml_path = '" + windows + "' WHERE id = '" + b.received + "'");
+  // A supplier's invoice brought over from another program, which names no file.
+  books::ImportBuilder(b.k).received("77", "2026-03-03").make();
+  const std::string imported = q_text(b.t, "SELECT id FROM received_invoices WHERE id <> '" + b.received + "'");
+  const std::string imported_path = q_text(b.t, "SELECT xml_path FROM received_invoices WHERE id = '" + imported + "'");
+  ASSERT_EQ(imported_path.rfind("import:", 0), 0u) << imported_path;
+  // A draft, which goes after the backup.
+  const std::string draft = b.k.invoice().to(b.customer).draft();
   const fs::path zip = b.out / "b.zip";
   // Every row of every table comes back, the Windows path re-pointed at this machine's archive.
   std::string books = dump(b.t);
-  const std::string windows = "D:\\Old\\Arhiva\\sent\\2025\\f.xml";
   books.replace(books.find(windows), windows.size(), (b.dir / "archive").generic_string() + "/sent/2025/f.xml");
   ASSERT_EQ(b.backup(zip), Json(zip.string()).dump());
   const std::string archive_files = Json(hashes(b.dir / "archive")).dump();
   const std::string invoice_files = Json(hashes(b.dir / "invoices")).dump();
 
-  // After the backup: rows go, rows come, files change and appear.
-  exec(b.t, "DELETE FROM received_invoices");
-  ASSERT_TRUE(b.t.call("update_contact", {{"id", "k1"}, {"companyId", "c1"}, {"input", {{"legalName", "Altcineva"}}}}).ok);
-  file(b.dir / "archive/sent/RO1/2026/F-1/invoice.xml", "<changed/>");
-  file(b.dir / "archive/sent/RO1/2026/F-9/invoice.xml", "<new/>");
-  fs::remove(b.dir / "invoices/c1/i1.pdf");
+  // After the backup: rows go, rows come, rows change, files change and appear.
+  b.k.ok("delete_invoice", {{"id", draft}, {"companyId", b.co}});
+  b.k.partner().name("Client nou").cui("RO1234565").make();
+  b.k.ok("update_contact", {{"id", b.customer}, {"companyId", b.co}, {"input", {{"legalName", "Altcineva"}}}});
+  file(b.sent, "<changed/>");
+  file(b.dir / "archive/sent/RO12345674/2026/F-9/invoice.xml", "<new/>");
+  fs::remove(b.pdf);
 
   const Json kept = Json::parse(b.restore(zip));
   EXPECT_EQ(b.t.app().exit_code(), App::kRestartExitCode);
@@ -230,10 +246,10 @@ TEST(ArchiveBackup, BackupThenChangesThenRestoreGivesBackTheSameBooksAndFiles) {
   EXPECT_EQ(dump(b.t), books);
   EXPECT_EQ(Json(hashes(b.dir / "archive")).dump(), archive_files);
   EXPECT_EQ(Json(hashes(b.dir / "invoices")).dump(), invoice_files);
-  EXPECT_EQ(q_text(b.t, "SELECT xml_path FROM received_invoices WHERE id = 'r1'"),
+  EXPECT_EQ(q_text(b.t, "SELECT xml_path FROM received_invoices WHERE id = '" + b.received + "'"),
             (b.dir / "archive").generic_string() + "/sent/2025/f.xml");
-  EXPECT_EQ(q_text(b.t, "SELECT xml_path FROM received_invoices WHERE id = 'r2'"), "import:abc");
-  EXPECT_EQ(q_text(b.t, "SELECT pdf_path FROM invoices"), (b.dir / "invoices/c1/i1.pdf").generic_string());
+  EXPECT_EQ(q_text(b.t, "SELECT xml_path FROM received_invoices WHERE id = '" + imported + "'"), imported_path);
+  EXPECT_EQ(q_text(b.t, "SELECT pdf_path FROM invoices WHERE id = '" + b.inv + "'"), fs::path(b.pdf).generic_string());
   // What the restore replaced is kept in one folder named with the restore's
   // date and time in Romania, which the answer names and the settings read.
   const fs::path safety = kept.at("safetyCopy").get<std::string>();
@@ -242,9 +258,10 @@ TEST(ArchiveBackup, BackupThenChangesThenRestoreGivesBackTheSameBooksAndFiles) {
       << safety;
   EXPECT_TRUE(kept.at("archiveSafetyCopy").is_null());
   EXPECT_EQ(b.t.call_text("get_restore_safety_copy", Json::object()), Json(safety.string()).dump());
-  EXPECT_EQ(slurp(safety / "archive/sent/RO1/2026/F-9/invoice.xml"), "<new/>");
-  EXPECT_EQ(fixture::one_text(safety / "data.db", "SELECT legal_name FROM contacts"), "Altcineva");
-  EXPECT_FALSE(fs::exists(safety / "invoices/c1/i1.pdf"));
+  EXPECT_EQ(slurp(safety / "archive/sent/RO12345674/2026/F-9/invoice.xml"), "<new/>");
+  EXPECT_EQ(fixture::one_text(safety / "data.db", "SELECT legal_name FROM contacts WHERE id = '" + b.customer + "'"),
+            "Altcineva");
+  EXPECT_FALSE(fs::exists(safety / b.entry_name(b.pdf)));
   // It is the only copy: no second copy of the database, nothing left beside the live files.
   for (const auto& e : fs::directory_iterator(b.dir)) {
     const std::string n = e.path().filename().string();
@@ -266,7 +283,8 @@ TEST(ArchiveBackup, BackupThenChangesThenRestoreGivesBackTheSameBooksAndFiles) {
   EXPECT_NE(second, safety);
   EXPECT_TRUE(fs::is_directory(second));
   EXPECT_FALSE(fs::exists(safety));
-  EXPECT_EQ(fixture::one_text(second / "data.db", "SELECT legal_name FROM contacts"), "Ionescu");
+  EXPECT_EQ(fixture::one_text(second / "data.db", "SELECT legal_name FROM contacts WHERE id = '" + b.customer + "'"),
+            "Ionescu");
 }
 
 TEST(ArchiveBackup, AnOlderSchemaRestoresAndIsMigratedAtTheRestart) {
@@ -289,13 +307,13 @@ TEST(ArchiveBackup, AnOlderSchemaRestoresAndIsMigratedAtTheRestart) {
   {
     support::ZipWriter w(older, fixture::kStartUnix);
     w.add_file("data.db", old_db);
-    w.add_bytes("archive/sent/RO1/2026/F-1/invoice.xml", "<Invoice/>");
+    w.add_bytes(b.entry_name(b.sent), b.sent_bytes);
     w.close();
   }
   EXPECT_TRUE(Json::parse(b.restore(older)).contains("safetyCopy"));
   b.t.restart();
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM pragma_table_info('received_invoices') WHERE name = 'xml_sha256'"), 1);
-  EXPECT_EQ(q_text(b.t, "SELECT legal_name FROM contacts"), "Ionescu");
+  EXPECT_EQ(q_text(b.t, "SELECT legal_name FROM contacts WHERE id = '" + b.customer + "'"), "Ionescu");
 }
 
 namespace {
@@ -581,9 +599,7 @@ TEST(ArchiveBackup, RefusedArchivesLeaveTheLiveDataByteForByte) {
 // before the restore and after it; the one the backup named never runs.
 TEST(ArchiveBackup, ABackupNeverBringsAProgramToRun) {
   Books b;
-  const std::string co = b.t.add_company("RO12345674", "Declarant SRL");
-  exec(b.t, "UPDATE companies SET legal_rep_last_name = 'Popescu', legal_rep_first_name = 'Ana', "
-            "legal_rep_function = 'Administrator' WHERE id = '" + co + "'");
+  const std::string co = b.co;
   const fixture::StandInKit mine(b.out / "kit");
   const fixture::StandInKit planted(b.out / "planted");
   ASSERT_EQ(Json::parse(b.t.call_text("set_duk_validator", {{"root", mine.root.string()},
@@ -622,9 +638,11 @@ TEST(ArchiveBackup, ABackupNeverBringsAProgramToRun) {
   b.t.sign_in("admin");
 
   // The books came back, the book's own setting with them; this machine's stayed as they were.
-  EXPECT_EQ(q_text(b.t, "SELECT group_concat(key) FROM settings"), "quiet_hours");
+  EXPECT_EQ(q_text(b.t, "SELECT group_concat(key) FROM settings WHERE key IN ('duk_root', 'duk_java_path', "
+                       "'bnr_base_url', 'archive_path_override', 'anaf_oauth_token_url', 'quiet_hours')"),
+            "quiet_hours");
   EXPECT_EQ(slurp(b.t.config_dir() / "machine-settings.json"), machine_before);
-  EXPECT_EQ(q_text(b.t, "SELECT legal_name FROM contacts WHERE id = 'k1'"), "Ionescu");
+  EXPECT_EQ(q_text(b.t, "SELECT legal_name FROM contacts WHERE id = '" + b.customer + "'"), "Ionescu");
   EXPECT_EQ(Json::parse(b.t.call_text("get_duk_validator"))["root"], mine.root.string());
   EXPECT_EQ(export_d300()["dukPassed"], true);
   EXPECT_EQ(mine.runs(), 2);
@@ -639,45 +657,43 @@ TEST(ArchiveBackup, ARestoreIntoAChosenFolderReplacesOnlyTheProgramsOwnFiles) {
   const fs::path root = fs::canonical(moved);
   const fs::path zip = b.out / "b.zip";
   ASSERT_EQ(b.backup(zip), Json(zip.string()).dump());
-  file(root / "sent/RO1/2026/F-1/invoice.xml", "<after/>");
+  const std::string sent_below = "sent/RO12345674/2026/FACT-0001/invoice.xml";
+  file(root / sent_below, "<after/>");
   file(root / "notele-mele.txt", "ale utilizatorului");
 
   const Json kept = Json::parse(b.restore(zip));
   b.t.restart();
-  EXPECT_EQ(slurp(root / "sent/RO1/2026/F-1/invoice.xml"), "<Invoice/>");
+  EXPECT_EQ(slurp(root / sent_below), b.sent_bytes);
   EXPECT_EQ(slurp(root / "notele-mele.txt"), "ale utilizatorului");
   // The replaced archive files are kept in the chosen folder, under the name
   // of the safety copy beside the database.
   const fs::path safety = kept.at("safetyCopy").get<std::string>();
   const fs::path archive_safety = kept.at("archiveSafetyCopy").get<std::string>();
   EXPECT_EQ(archive_safety, root / safety.filename());
-  EXPECT_EQ(slurp(archive_safety / "sent/RO1/2026/F-1/invoice.xml"), "<after/>");
+  EXPECT_EQ(slurp(archive_safety / sent_below), "<after/>");
   EXPECT_FALSE(fs::exists(archive_safety / "notele-mele.txt"));
   EXPECT_TRUE(fs::exists(safety / "data.db"));
   // This machine's folder stays the archive folder; the restored books name no folder.
   EXPECT_EQ(db::read_setting(b.t.pool(), "archive_path_override").value_or("NULL"), root.string());
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM settings WHERE key = 'archive_path_override'"), 0);
-  EXPECT_EQ(q_text(b.t, "SELECT xml_path FROM invoices"), root.generic_string() + "/sent/RO1/2026/F-1/invoice.xml");
+  EXPECT_EQ(q_text(b.t, "SELECT xml_path FROM invoices WHERE id = '" + b.inv + "'"), root.generic_string() + "/" + sent_below);
 }
 
-// Twenty writers save invoices (file first, then its row) while the backup
-// runs: its database is whole, its references hold, and every file its rows
-// name is in the archive.
+// Twenty writers save invoices and have their XML written (the file first,
+// then its row) while the backup runs: its database is whole, its references
+// hold, and every file its rows name is in the archive.
 TEST(ArchiveBackup, ABackupTakenUnderTwentyWritersHoldsEveryFileItsRowsName) {
   Books b;
+  const Json draft = {{"input", b.k.invoice().to(b.customer).input()}};
   std::atomic<bool> stop{false};
-  std::atomic<int> next{100};
   std::vector<std::thread> writers;
   for (int w = 0; w < 20; ++w)
     writers.emplace_back([&] {
       while (!stop) {
-        const int n = next++;
-        const std::string xml = file(b.dir / "archive/sent/RO1/2026" / std::to_string(n) / "invoice.xml", "<Invoice/>");
-        try {
-          b.invoice("w" + std::to_string(n), n, xml, std::string());
-        } catch (const std::exception&) {
-          // A busy database past its timeout: that invoice is not saved.
-        }
+        // A busy database past its timeout refuses a step: that invoice is not saved.
+        const auto made = b.t.call("create_invoice_draft", draft);
+        if (!made.ok) continue;
+        b.t.call("generate_invoice_xml", {{"invoiceId", made.value["id"]}, {"companyId", b.co}});
       }
     });
   const fs::path zip = b.out / "sub-sarcina.zip";
@@ -693,17 +709,16 @@ TEST(ArchiveBackup, ABackupTakenUnderTwentyWritersHoldsEveryFileItsRowsName) {
   EXPECT_EQ(fixture::one_text(copy, "PRAGMA integrity_check"), "ok");
   EXPECT_EQ(fixture::one_text(copy, "SELECT COUNT(*) FROM pragma_foreign_key_check"), "0");
   auto c = db::Connection::open(copy.string());
-  auto st = c.prepare("SELECT xml_path FROM invoices");
+  auto st = c.prepare("SELECT xml_path FROM invoices WHERE xml_path IS NOT NULL");
   int rows = 0;
-  const std::string prefix = (b.dir / "archive").string() + "/";
   while (st.step()) {
     ++rows;
     const std::string path = st.get_text(0);
-    ASSERT_EQ(path.rfind(prefix, 0), 0u) << path;
-    const std::string name = "archive/" + path.substr(prefix.size());
+    ASSERT_EQ(path.rfind(b.dir.string() + "/", 0), 0u) << path;
+    const std::string name = b.entry_name(path);
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
   }
-  EXPECT_GT(rows, 1);
+  EXPECT_GT(rows, 2);
 }
 
 // A database the program has analysed (PRAGMA optimize at each close leaves
@@ -728,7 +743,7 @@ TEST(ArchiveBackup, SqliteOwnStatisticsRestoreAndForeignObjectsBesideThemAreStil
   EXPECT_EQ(Json::parse(b.restore(planted))["message"],
             "Backup invalid: baza de date conține obiectul 'planted' (trigger) pe care programul nu îl creează.");
 
-  ASSERT_TRUE(b.t.call("update_contact", {{"id", "k1"}, {"companyId", "c1"}, {"input", {{"legalName", "Altcineva"}}}}).ok);
+  b.k.ok("update_contact", {{"id", b.customer}, {"companyId", b.co}, {"input", {{"legalName", "Altcineva"}}}});
   EXPECT_TRUE(Json::parse(b.restore(zip))["safetyCopy"].is_string());
   b.t.restart();
   b.t.sign_in("admin");
