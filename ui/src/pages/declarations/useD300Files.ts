@@ -2,12 +2,12 @@
 // period not over yet, and showing the validator's refusal with its "export anyway") and its
 // preview in the XML viewer, with the adjustments typed on the page.
 
-import { useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
-import { adjustmentFigure, declaredRange, dukVerdict, officialFileName, openPeriodQuestion } from "../../lib/declarationRules";
+import { adjustmentFigure, declaredRange, officialFileName } from "../../lib/declarationRules";
 import { errorText, notify } from "../../lib/invoke";
-import { confirmAction, openPath, saveDialog } from "../../lib/shell";
+import { openPath, saveDialog } from "../../lib/shell";
+import { useOfficialExport } from "../../lib/useOfficialExport";
 import { showXmlText } from "../../lib/xmlViewer";
 import { XML_FILTER, type ExportResult, type Issue, type Submission } from "./declarationParts";
 
@@ -28,9 +28,6 @@ export function useD300Files(props: {
 }) {
   const { t } = useTranslation();
   const { companyId, year, month, range, manualDeductible, reg, hasData, setFlag, setDukIssues, setLastSubmission } = props;
-  // The period the user agreed to file before it ended ("from/to").
-  const openConfirmed = useRef<string | null>(null);
-
   const exportExtract = async () => {
     if (!hasData) {
       notify.info(t("declarations.notify.noExportData"));
@@ -58,61 +55,26 @@ export function useD300Files(props: {
     regDedusaTva: adjustmentFigure(reg.dv),
   });
 
+  const exportOfficialFile = useOfficialExport<Submission, Issue>({
+    period: (s) => declaredRange(s.tipDecont, year, month),
+    saveTitle: t("declarations.dialogs.saveD300Official"),
+    fileName: officialFileName,
+    send: async (period, dest, s, skipDukOverride, confirmOpenPeriod) =>
+      (await api.declarations.exportD300Official(companyId, period.from, period.to, dest, withAdjustments(s), skipDukOverride, confirmOpenPeriod)) as ExportResult,
+    setBusy: (official) => setFlag({ official }),
+    showIssues: setDukIssues,
+    keys: {
+      refused: "declarations.notify.dukErrors",
+      valid: "declarations.notify.d300OfficialSavedDuk",
+      errors: "declarations.notify.d300OfficialSavedDukErrors",
+      absent: "declarations.notify.d300OfficialSavedNoDuk",
+      failed: "declarations.notify.exportD300OfficialFailed",
+    },
+  });
+
   const exportOfficial = async (s: Submission, skipDukOverride: boolean) => {
     setLastSubmission(s);
-    const period = declaredRange(s.tipDecont, year, month);
-    const dest = await saveDialog({ title: t("declarations.dialogs.saveD300Official"), defaultPath: officialFileName(period), filters: XML_FILTER });
-    if (!dest) return;
-    // An export anyway after the validator's refusal keeps the user's yes to a period not over yet.
-    await exportOfficialTo(dest, s, skipDukOverride, openConfirmed.current === `${period.from}/${period.to}`);
-  };
-
-  const exportOfficialTo = async (dest: string, s: Submission, skipDukOverride: boolean, confirmOpenPeriod: boolean) => {
-    const period = declaredRange(s.tipDecont, year, month);
-    setFlag({ official: true });
-    try {
-      const r = (await api.declarations.exportD300Official(
-        companyId,
-        period.from,
-        period.to,
-        dest,
-        withAdjustments(s),
-        skipDukOverride,
-        confirmOpenPeriod,
-      )) as ExportResult;
-      if (!r.written) {
-        // A period not over yet: the export asks before it files and locks it.
-        const question = openPeriodQuestion(r.issues);
-        if (question !== null) {
-          setFlag({ official: false });
-          if (await confirmAction(question, { title: t("declarations.dialogs.openPeriodTitle") })) {
-            openConfirmed.current = `${period.from}/${period.to}`;
-            await exportOfficialTo(dest, s, skipDukOverride, true);
-          }
-          return;
-        }
-        setDukIssues(r.issues);
-        notify.error(t("declarations.notify.dukErrors"));
-        return;
-      }
-      setDukIssues(null);
-      const verdict = dukVerdict(r);
-      notify.success(
-        t(
-          verdict === "valid"
-            ? "declarations.notify.d300OfficialSavedDuk"
-            : verdict === "errors"
-              ? "declarations.notify.d300OfficialSavedDukErrors"
-              : "declarations.notify.d300OfficialSavedNoDuk",
-          { path: r.path },
-        ),
-      );
-      openPath(r.path).catch(() => undefined);
-    } catch (e) {
-      notify.error(errorText(e, t("declarations.notify.exportD300OfficialFailed")));
-    } finally {
-      setFlag({ official: false });
-    }
+    await exportOfficialFile(s, skipDukOverride);
   };
 
   const preview = async (s: Submission) => {

@@ -3,7 +3,7 @@
 // official preview and export through the declarant dialog.
 
 import { useQuery } from "@tanstack/react-query";
-import { useRef, useState } from "react";
+import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../../components/Icon";
 import { QueryErrorPanel } from "../../../components/QueryErrorPanel";
@@ -14,11 +14,11 @@ import type { DeclPreflightIssue } from "../../../lib/api/payroll";
 import { formatMoney } from "../../../lib/format";
 import { errorText, notify } from "../../../lib/invoke";
 import { queryKeys } from "../../../lib/queryKeys";
-import { confirmAction, openPath, saveDialog } from "../../../lib/shell";
+import { openPath, saveDialog } from "../../../lib/shell";
+import { useOfficialExport } from "../../../lib/useOfficialExport";
 import { showXmlText } from "../../../lib/xmlViewer";
 import type { ReportTabProps } from "../frame";
 import { DukIssues, PreflightIssues } from "../declarationIssues";
-import { dukVerdict, openPeriodQuestion } from "../../../lib/declarationRules";
 import { D394Dialog } from "./D394Dialog";
 import { declaredPeriod, extractFileName, initialForm, officialFileName, previewFileName, toSubmission, type D394Form } from "./d394Rules";
 import { GroupTable } from "./D394Groups";
@@ -76,55 +76,31 @@ export function D394Tab({ companyId, year, month, dateFrom, dateTo, selectView }
     }
   };
 
-  // The period the user agreed to file before it ended ("from/to").
-  const openConfirmed = useRef<string | null>(null);
+  const exportOfficialFile = useOfficialExport<D394Submission, DeclPreflightIssue>({
+    period: (s) => declaredPeriod(s.tipD394, year, month),
+    saveTitle: t("d394.tab.saveOfficial"),
+    fileName: (period) => officialFileName(period.from, period.to),
+    send: (period, dest, s, skipDukOverride, confirmOpenPeriod) =>
+      api.d394.exportD394Official(companyId, period.from, period.to, dest, s, skipDukOverride, confirmOpenPeriod),
+    setBusy: (official) => setFlag({ official }),
+    showIssues: setDukIssues,
+    written: (r) => setWarnings(r.issues.filter((i) => i.code === "D394")),
+    keys: {
+      refused: "d394.tab.dukErrors",
+      valid: "d394.tab.officialSavedDuk",
+      errors: "d394.tab.officialSavedDukErrors",
+      absent: "d394.tab.officialSavedNoDuk",
+      failed: "d394.tab.officialFailed",
+    },
+  });
+
   const exportOfficial = async (s: D394Submission, skipDukOverride: boolean) => {
     if (!companyId) {
       notify.warn(t("d394.tab.selectCompany"));
       return;
     }
     setLastSubmission(s);
-    const period = declaredPeriod(s.tipD394, year, month);
-    const dest = await saveDialog({ title: t("d394.tab.saveOfficial"), defaultPath: officialFileName(period.from, period.to), filters: XML_FILTER });
-    if (!dest) return;
-    // An export anyway after the validator's refusal keeps the user's yes to a period not over yet.
-    await exportOfficialTo(dest, s, skipDukOverride, openConfirmed.current === `${period.from}/${period.to}`);
-  };
-
-  const exportOfficialTo = async (dest: string, s: D394Submission, skipDukOverride: boolean, confirmOpenPeriod: boolean) => {
-    if (!companyId) return;
-    const period = declaredPeriod(s.tipD394, year, month);
-    setFlag({ official: true });
-    try {
-      const r = await api.d394.exportD394Official(companyId, period.from, period.to, dest, s, skipDukOverride, confirmOpenPeriod);
-      if (!r.written) {
-        const question = openPeriodQuestion(r.issues);
-        if (question !== null) {
-          setFlag({ official: false });
-          if (await confirmAction(question, { title: t("declarations.dialogs.openPeriodTitle") })) {
-            openConfirmed.current = `${period.from}/${period.to}`;
-            await exportOfficialTo(dest, s, skipDukOverride, true);
-          }
-          return;
-        }
-        setDukIssues(r.issues);
-        notify.error(t("d394.tab.dukErrors"));
-        return;
-      }
-      setDukIssues(null);
-      setWarnings(r.issues.filter((i) => i.code === "D394"));
-      const verdict = dukVerdict(r);
-      notify.success(
-        t(verdict === "valid" ? "d394.tab.officialSavedDuk" : verdict === "errors" ? "d394.tab.officialSavedDukErrors" : "d394.tab.officialSavedNoDuk", {
-          path: r.path,
-        }),
-      );
-      openPath(r.path).catch(() => undefined);
-    } catch (e) {
-      notify.error(errorText(e, t("d394.tab.officialFailed")));
-    } finally {
-      setFlag({ official: false });
-    }
+    await exportOfficialFile(s, skipDukOverride);
   };
 
   const preview = async (s: D394Submission) => {
