@@ -1,5 +1,5 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import { useState } from "react";
+import { useState, type FormEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
@@ -162,6 +162,41 @@ export function UsersPage() {
   );
 }
 
+// The shell both dialogs of the screen share: a titled form, its error line and its two buttons.
+function UserFormDialog(props: {
+  width: number;
+  title: string;
+  onClose: () => void;
+  form: { submit: (e: FormEvent) => void; failure: string; pending: boolean };
+  /** The submit button's text, and its text while the form is sent. */
+  labels: [string, string];
+  children: ReactNode;
+}) {
+  const { width, title, onClose, form, children } = props;
+  const [submitLabel, pendingLabel] = props.labels;
+  return (
+    <Dialog width={width} label={title} onClose={onClose}>
+      <form onSubmit={(e) => form.submit(e)} className="gap-2.5 flex flex-col">
+        <h3 className="m-0 text-[16px]">{title}</h3>
+        {children}
+        {form.failure !== "" && (
+          <p data-testid="dialog-error" className="m-0 text-(--danger) text-[12px]">
+            {form.failure}
+          </p>
+        )}
+        <div className="gap-2 flex justify-end">
+          <button type="button" className="btn" onClick={onClose}>
+            {CANCEL}
+          </button>
+          <button type="submit" className="btn primary" disabled={form.pending}>
+            {form.pending ? pendingLabel : submitLabel}
+          </button>
+        </div>
+      </form>
+    </Dialog>
+  );
+}
+
 function CreateUserDialog({ onClose, onCreated }: { onClose: () => void; onCreated: () => void }) {
   const { t } = useTranslation();
   const roleLabel = useRoleLabel();
@@ -178,39 +213,17 @@ function CreateUserDialog({ onClose, onCreated }: { onClose: () => void; onCreat
   );
 
   return (
-    <Dialog width={360} label={t("auth.users.createTitle")} onClose={onClose}>
-      <form onSubmit={(e) => create.submit(e)} className="gap-2.5 flex flex-col">
-        <h3 className="m-0 text-[16px]">{t("auth.users.createTitle")}</h3>
-        <TextInput label={t("auth.login.usernamePlaceholder")} value={username} onChange={setUsername} autoFocus />
-        <TextInput
-          label={t("auth.setup.passwordPlaceholder")}
-          value={password}
-          onChange={setPassword}
-          type="password"
-          autoComplete="new-password"
-        />
-        <select className="input" aria-label={t("auth.users.role")} value={role} onChange={(e) => setRole(e.target.value)}>
-          {ROLES.map((r) => (
-            <option key={r} value={r}>
-              {roleLabel(r)}
-            </option>
-          ))}
-        </select>
-        {create.failure !== "" && (
-          <p data-testid="dialog-error" className="m-0 text-(--danger) text-[12px]">
-            {create.failure}
-          </p>
-        )}
-        <div className="gap-2 flex justify-end">
-          <button type="button" className="btn" onClick={onClose}>
-            {CANCEL}
-          </button>
-          <button type="submit" className="btn primary" disabled={create.pending}>
-            {create.pending ? t("auth.users.creating") : t("auth.users.createBtn")}
-          </button>
-        </div>
-      </form>
-    </Dialog>
+    <UserFormDialog width={360} title={t("auth.users.createTitle")} onClose={onClose} form={create} labels={[t("auth.users.createBtn"), t("auth.users.creating")]}>
+      <TextInput label={t("auth.login.usernamePlaceholder")} value={username} onChange={setUsername} autoFocus />
+      <TextInput label={t("auth.setup.passwordPlaceholder")} value={password} onChange={setPassword} type="password" autoComplete="new-password" />
+      <select className="input" aria-label={t("auth.users.role")} value={role} onChange={(e) => setRole(e.target.value)}>
+        {ROLES.map((r) => (
+          <option key={r} value={r}>
+            {roleLabel(r)}
+          </option>
+        ))}
+      </select>
+    </UserFormDialog>
   );
 }
 
@@ -226,31 +239,15 @@ function ResetPasswordDialog({ userId, onClose }: { userId: string; onClose: () 
   );
 
   return (
-    <Dialog width={340} label={t("auth.users.newPassword")} onClose={onClose}>
-      <form onSubmit={(e) => reset.submit(e)} className="gap-2.5 flex flex-col">
-        <h3 className="m-0 text-[16px]">{t("auth.users.newPassword")}</h3>
-        <TextInput
-          label={t("auth.users.newPasswordPlaceholder")}
-          value={password}
-          onChange={setPassword}
-          type="password"
-          autoComplete="new-password"
-          autoFocus
-        />
-        {reset.failure !== "" && (
-          <p data-testid="dialog-error" className="m-0 text-(--danger) text-[12px]">
-            {reset.failure}
-          </p>
-        )}
-        <div className="gap-2 flex justify-end">
-          <button type="button" className="btn" onClick={onClose}>
-            {CANCEL}
-          </button>
-          <button type="submit" className="btn primary" disabled={reset.pending}>
-            {reset.pending ? t("auth.users.resetting") : t("auth.users.resetBtn")}
-          </button>
-        </div>
-      </form>
-    </Dialog>
+    <UserFormDialog width={340} title={t("auth.users.newPassword")} onClose={onClose} form={reset} labels={[t("auth.users.resetBtn"), t("auth.users.resetting")]}>
+      <TextInput
+        label={t("auth.users.newPasswordPlaceholder")}
+        value={password}
+        onChange={setPassword}
+        type="password"
+        autoComplete="new-password"
+        autoFocus
+      />
+    </UserFormDialog>
   );
 }
