@@ -9,7 +9,9 @@ import type { BomWithLines } from "../../lib/api/productionTypes";
 import { errorText, notify } from "../../lib/invoke";
 import { bomProblem, componentChoices, finishedChoices } from "./productieRules";
 import { Lookups } from "./lookups";
-import { FormHead, Labelled, positive } from "./formParts";
+import { FormButtons, FormHead, Labelled, RecordSelect, positive } from "./formParts";
+
+const choice = (p: { id: string; name: string }) => ({ id: p.id, label: p.name });
 
 export type DraftLine = { componentProductId: string; qty: string | null; um: string; lineNo: number };
 
@@ -62,14 +64,7 @@ export function BomForm(props: { companyId: string; look: Lookups; bom: BomWithL
             <input className="input" required value={name} onChange={(e) => setName(e.target.value)} data-testid="bom-name" />
           </Labelled>
           <Labelled text={t("productie.bom.fieldProduct")}>
-            <select className="input" required value={productId} onChange={(e) => setProductId(e.target.value)} data-testid="bom-product">
-              <option value="">{t("productie.bom.selectProduct")}</option>
-              {finished.map((p) => (
-                <option key={p.id} value={p.id}>
-                  {p.name}
-                </option>
-              ))}
-            </select>
+            <RecordSelect required value={productId} onChange={setProductId} placeholder={t("productie.bom.selectProduct")} options={finished.map(choice)} testId="bom-product" />
           </Labelled>
           <Labelled text={t("productie.bom.fieldOutputQty")}>
             <NumberInput required allowNegative={false} maxDecimals={6} value={outputQty} onChange={setOutputQty} showError={tried && !positive(outputQty)} data-testid="bom-output" />
@@ -89,16 +84,15 @@ export function BomForm(props: { companyId: string; look: Lookups; bom: BomWithL
         {lines.map((l, i) => (
           <div key={i} className="gap-2 flex items-center" data-testid="bom-line">
             <span className="w-6 text-right text-(--text-dim) text-[12px]">{l.lineNo}.</span>
-            <select
+            <RecordSelect
               className={`input flex-1 ${tried && l.componentProductId === "" ? "border-(--vr-error)" : ""}`}
-              value={l.componentProductId} onChange={(e) => setLine(i, { componentProductId: e.target.value })} data-testid="bom-line-product" aria-label={t("productie.bom.colComponents")}>
-              <option value="">{t("productie.bom.selectProduct")}</option>
-              {components.map((p) => (
-                <option key={p.id} value={p.id}>
-                  {p.name}
-                </option>
-              ))}
-            </select>
+              value={l.componentProductId}
+              onChange={(v) => setLine(i, { componentProductId: v })}
+              placeholder={t("productie.bom.selectProduct")}
+              options={components.map(choice)}
+              testId="bom-line-product"
+              ariaLabel={t("productie.bom.colComponents")}
+            />
             <span className="w-[140px]">
               <NumberInput
                 required
@@ -120,14 +114,8 @@ export function BomForm(props: { companyId: string; look: Lookups; bom: BomWithL
             )}
           </div>
         ))}
-        <div className="gap-2 flex mt-2">
-          <button type="submit" className="btn primary" disabled={save.isPending} data-testid="bom-submit">
-            {save.isPending ? t("productie.bom.saving") : t("productie.bom.submit")}
-          </button>
-          <button type="button" className="btn" onClick={props.onDone}>
-            {t("productie.bom.cancel")}
-          </button>
-        </div>
+        <FormButtons className="gap-2 flex mt-2" pending={save.isPending} onCancel={props.onDone} testId="bom-submit"
+          labels={{ save: t("productie.bom.submit"), saving: t("productie.bom.saving"), cancel: t("productie.bom.cancel") }} />
       </form>
     </section>
   );

@@ -10,7 +10,7 @@ import { formatNumber, localToday } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { formatQty, unabsorbedPreview } from "./productieRules";
 import { Lookups } from "./lookups";
-import { FormHead, Labelled, positive } from "./formParts";
+import { FormButtons, FormHead, Labelled, RecordSelect, positive } from "./formParts";
 
 /** The chosen bill's lines in a shaded box, fetched once a bill is chosen. */
 export function BomBox({ companyId, bomId, look, withOutput }: { companyId: string; bomId: string; look: Lookups; withOutput: boolean }) {
@@ -39,30 +39,14 @@ export function BomBox({ companyId, bomId, look, withOutput }: { companyId: stri
 
 export function BomSelect({ look, value, onChange }: { look: Lookups; value: string; onChange: (v: string) => void }) {
   const { t } = useTranslation();
-  return (
-    <select className="input" required value={value} onChange={(e) => onChange(e.target.value)} data-testid="order-bom">
-      <option value="">{t("productie.order.selectBom")}</option>
-      {look.boms.map((b) => (
-        <option key={b.id} value={b.id}>
-          {b.name} — {look.productName(b.productId)}
-        </option>
-      ))}
-    </select>
-  );
+  const options = look.boms.map((b) => ({ id: b.id, label: `${b.name} — ${look.productName(b.productId)}` }));
+  return <RecordSelect required value={value} onChange={onChange} placeholder={t("productie.order.selectBom")} options={options} testId="order-bom" />;
 }
 
 export function LocationSelect({ look, value, onChange }: { look: Lookups; value: string; onChange: (v: string) => void }) {
   const { t } = useTranslation();
-  return (
-    <select className="input" required value={value} onChange={(e) => onChange(e.target.value)} data-testid="order-gestiune">
-      <option value="">{t("productie.order.selectGestiune")}</option>
-      {look.locations.map((g) => (
-        <option key={g.id} value={g.id}>
-          {g.denumire}
-        </option>
-      ))}
-    </select>
-  );
+  const options = look.locations.map((g) => ({ id: g.id, label: g.denumire }));
+  return <RecordSelect required value={value} onChange={onChange} placeholder={t("productie.order.selectGestiune")} options={options} testId="order-gestiune" />;
 }
 
 /** What the one-step and the planned order forms both ask: the recipe, place, quantity, day, costs and notes. */
@@ -187,14 +171,8 @@ export function ProduceForm(props: { companyId: string; look: Lookups; onCancel:
           </>
         )}
         <p className="col-span-2 m-0 text-[12px] text-(--text-dim)">{t("productie.order.fullCostNote")}</p>
-        <div className="col-span-2 gap-2 flex">
-          <button type="submit" className="btn primary" disabled={run.isPending} data-testid="order-submit">
-            {run.isPending ? t("productie.order.saving") : t("productie.order.submit")}
-          </button>
-          <button type="button" className="btn" onClick={props.onCancel}>
-            {t("productie.order.cancel")}
-          </button>
-        </div>
+        <FormButtons className="col-span-2 gap-2 flex" pending={run.isPending} onCancel={props.onCancel} testId="order-submit"
+          labels={{ save: t("productie.order.submit"), saving: t("productie.order.saving"), cancel: t("productie.order.cancel") }} />
       </form>
     </section>
   );
@@ -235,14 +213,8 @@ export function PlannedForm(props: { companyId: string; look: Lookups; onDone: (
       <FormHead title={t("productie.order.planned.title")} onBack={props.onDone} />
       <form className="card p-4 gap-3 grid grid-cols-2 max-w-[860px]" noValidate onSubmit={submit}>
         <OrderFields companyId={props.companyId} look={props.look} draft={draft} withOutput={false} dateLabel={t("productie.order.fieldPlannedDate")} />
-        <div className="col-span-2 gap-2 flex">
-          <button type="submit" className="btn primary" disabled={plan.isPending} data-testid="planned-submit">
-            {plan.isPending ? t("productie.order.planned.saving") : t("productie.order.planned.submit")}
-          </button>
-          <button type="button" className="btn" onClick={props.onDone}>
-            {t("productie.order.cancel")}
-          </button>
-        </div>
+        <FormButtons className="col-span-2 gap-2 flex" pending={plan.isPending} onCancel={props.onDone} testId="planned-submit"
+          labels={{ save: t("productie.order.planned.submit"), saving: t("productie.order.planned.saving"), cancel: t("productie.order.cancel") }} />
       </form>
     </section>
   );
