@@ -4,8 +4,9 @@
 // The overview is timed from a reload of the page (its cold load: nothing cached), the two
 // lists from the click on their link in the sidebar; each until the last of the screen's
 // calls has answered and none follows for a while. Each load counts its calls, the bytes
-// of their answers and its slowest call. Three fresh pages; prints every figure and the
-// median of each; asserts nothing.
+// of their answers and its slowest call, and for the lists the time until the page's last
+// long task has ended (its drawing of the rows, which no answer's time shows). Three fresh
+// pages; prints every figure and the median of each; asserts nothing.
 //
 //   node bench/page_loads_bench.mjs
 //     TAVORIN_BENCH_BOOKS=<file>   a database the bench saved before (else it is made now,
@@ -72,6 +73,15 @@ async function timedLoad(page, start) {
   page.on("request", onRequest);
   page.on("requestfinished", onFinished);
   page.on("requestfailed", onFinished);
+  // The page's own work after its answers (drawing a thousand rows): until the end of its
+  // last long task, on a page that stays (a reload starts a new one, which is not watched).
+  await page.evaluate(() => {
+    window.__longTasksEnd = 0;
+    window.__loadStart = performance.now();
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) window.__longTasksEnd = Math.max(window.__longTasksEnd, e.startTime + e.duration);
+    }).observe({ type: "longtask" });
+  });
   const began = performance.now();
   await start();
   for (;;) {
@@ -84,6 +94,9 @@ async function timedLoad(page, start) {
   page.off("request", onRequest);
   page.off("requestfinished", onFinished);
   page.off("requestfailed", onFinished);
+  const busy = await page.evaluate(() =>
+    window.__loadStart === undefined ? null : Math.max(0, window.__longTasksEnd - window.__loadStart),
+  );
   const all = [...calls.entries()];
   const slowest = all.reduce((a, b) => (b[1].done - b[1].sent > a[1].done - a[1].sent ? b : a));
   return {
@@ -92,6 +105,7 @@ async function timedLoad(page, start) {
     bytes: all.reduce((n, [, c]) => n + (c.bytes ?? 0), 0),
     slowest: new URL(slowest[0].url()).pathname.slice("/ipc/".length),
     slowestMs: slowest[1].done - slowest[1].sent,
+    busyMs: busy,
   };
 }
 
@@ -122,8 +136,16 @@ try {
   const ms = (v) => `${v.toFixed(0)} ms`;
   console.log(`page loads on ${path.basename(books)}, ${ROUNDS} fresh pages`);
   for (const [screen, rounds] of Object.entries(loads)) {
-    const each = rounds.map((r) => `${ms(r.ms)} (${r.calls} calls, ${(r.bytes / 1024).toFixed(0)} KB, slowest ${r.slowest} ${ms(r.slowestMs)})`);
-    console.log(`  ${screen}: ${each.join("; ")}; median ${ms(median(rounds.map((r) => r.ms)))}`);
+    const each = rounds.map(
+      (r) =>
+        `${ms(r.ms)} (${r.calls} calls, ${(r.bytes / 1024).toFixed(0)} KB, slowest ${r.slowest} ${ms(r.slowestMs)}` +
+        `${r.busyMs === null ? "" : `, page busy ${ms(r.busyMs)}`})`,
+    );
+    const busy = rounds.filter((r) => r.busyMs !== null).map((r) => r.busyMs);
+    console.log(
+      `  ${screen}: ${each.join("; ")}; median ${ms(median(rounds.map((r) => r.ms)))}` +
+        `${busy.length ? `, page busy ${ms(median(busy))}` : ""}`,
+    );
   }
 } finally {
   await browser.close();

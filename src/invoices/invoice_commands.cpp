@@ -4,6 +4,7 @@
 #include "db/audit.h"
 #include "invoices/invoices.h"
 #include "invoices/issued.h"
+#include "payments/payments.h"
 #include "support/dates.h"
 #include "support/search_text.h"
 #include "support/text.h"
@@ -85,7 +86,19 @@ Json list_invoices(Ctx&, AppState& state, std::optional<InvoiceFilterArg> filter
     q.offset = f.page->offset;
     q.limit = f.page->limit;
   }
-  return db::write_invoice_page_json(db::query_invoices(*state.pool, q));
+  const db::InvoicePage page = db::query_invoices(*state.pool, q);
+  Json out = db::write_invoice_page_json(page);
+  // Each row's payment status, so that a list colours its rows from this one
+  // answer instead of asking for their summaries after it.
+  std::vector<std::string> ids;
+  ids.reserve(page.items.size());
+  for (const auto& inv : page.items) ids.push_back(inv.id);
+  const auto statuses = payments::payment_statuses(*state.pool, *f.company_id, ids);
+  for (auto& item : out["items"]) {
+    auto it = statuses.find(item["id"].get<std::string>());
+    item["paymentStatus"] = it == statuses.end() ? Json(nullptr) : Json(it->second);
+  }
+  return out;
 }
 
 Json create_invoice_draft(Ctx&, AppState& state, invoicing::CreateInvoiceInput input) {

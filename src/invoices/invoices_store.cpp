@@ -549,7 +549,8 @@ std::vector<InvoiceTotal> company_invoice_totals(Connection& conn, std::string_v
   for (const auto& id : ids) w.string(id);
   w.end_array();
   auto st = conn.cached(
-      "SELECT id, total_amount FROM invoices WHERE id IN (SELECT value FROM json_each(?2)) AND company_id = ?1 "
+      // Found by their ids: the company's index would walk every invoice it has.
+      "SELECT id, total_amount FROM invoices WHERE id IN (SELECT value FROM json_each(?2)) AND +company_id = ?1 "
       "ORDER BY id");
   st.bind(1, company_id).bind(2, list);
   std::vector<InvoiceTotal> out;

@@ -347,6 +347,32 @@ std::string payment_summaries_text(db::Pool& pool, std::string_view company_id,
   return out;
 }
 
+std::map<std::string, std::string> payment_statuses(db::Pool& pool, std::string_view company_id,
+                                                    const std::vector<std::string>& invoice_ids) {
+  std::map<std::string, std::string> out;
+  if (invoice_ids.empty()) return out;
+  auto c = pool.acquire();
+  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+  const std::vector<db::InvoiceTotal> invoices = db::company_invoice_totals(*c, company_id, invoice_ids);
+  std::map<std::string_view, Decimal> paid;
+  std::vector<std::string_view> ids;
+  ids.reserve(invoices.size());
+  for (const auto& inv : invoices) {
+    ids.push_back(inv.id);
+    paid.emplace(inv.id, Decimal{});
+  }
+  for_each_payment_of(*c, ids, true, [&](const PaymentView& p) {
+    auto it = paid.find(p.invoice_id);
+    if (it != paid.end()) it->second += support::parse_money_or_zero("payments.paid_map", p.amount);
+  });
+  tx.commit();
+  for (const auto& inv : invoices) {
+    const Decimal total = support::parse_money_or_zero("payments.summaries.total", inv.total).round_dp(2);
+    out.emplace(inv.id, payment_status_for(paid[inv.id].round_dp(2), total));
+  }
+  return out;
+}
+
 Json ordin_plata_data(db::Pool& pool, std::string_view payment_id, std::string_view company_id) {
   auto c = pool.acquire();
   const auto p = order_payment(*c, payment_id, company_id);

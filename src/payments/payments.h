@@ -8,6 +8,7 @@
 // write always stops it and one committed after waits for it. Each write has
 // a Connection& form for a caller that binds it into its own open transaction
 // (the bank matching stores a payment and marks its statement line together).
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -102,6 +103,12 @@ std::optional<InvoiceBalance> invoice_balance(db::Connection& conn, Side side, s
 // (the rows a list shows), by id.
 std::string payment_summaries_text(db::Pool& pool, std::string_view company_id,
                                    const std::optional<std::vector<std::string>>& invoice_ids = std::nullopt);
+
+// The payment status ("UNPAID", "PARTIAL", "PAID") of each of the company's
+// issued invoices among `invoice_ids`, by id, as their summaries give it: for
+// a list that shows its rows' status without their payments.
+std::map<std::string, std::string> payment_statuses(db::Pool& pool, std::string_view company_id,
+                                                    const std::vector<std::string>& invoice_ids);
 
 // The data of the payment order of one received payment.
 Json ordin_plata_data(db::Pool& pool, std::string_view payment_id, std::string_view company_id);

@@ -361,6 +361,16 @@ TEST(PaymentSummaries, PaidSumsRoundOnceAndTheStatusFollowsTheRoundedValues) {
   EXPECT_EQ(b.t.call_text("list_payment_summaries", {{"companyId", b.co}, {"invoiceIds", Json::array()}}), "[]");
   EXPECT_EQ(b.t.call("list_payment_summaries", {{"companyId", b.co}, {"invoiceIds", nullptr}}).value.size(),
             cases.size());
+
+  // The invoice list carries each row's status as its summary gives it, on a
+  // page as on the whole list.
+  for (const std::int64_t limit : {std::int64_t{1000}, std::int64_t{3}}) {
+    auto rows = b.t.call("list_invoices", {{"filter", {{"companyId", b.co}, {"page", {{"offset", 0}, {"limit", limit}}}}}});
+    ASSERT_TRUE(rows.ok);
+    ASSERT_EQ(rows.value["items"].size(), std::min<std::size_t>(cases.size(), limit));
+    for (const auto& row : rows.value["items"])
+      EXPECT_EQ(row["paymentStatus"], by_id[row["id"].get<std::string>()]["paymentStatus"]) << row["fullNumber"];
+  }
 }
 
 TEST(PaymentSummaries, AReceivedTotalStoredWithABlankIsStillItsAmount) {

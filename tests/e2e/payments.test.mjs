@@ -126,6 +126,15 @@ describe("payments and payment instruments", () => {
       [{ invoiceId: ids.partial, companyId: company.id, amount: "500", paidAt: day(0), method: "transfer", reference: "OP 2248" }],
     );
 
+    // The issued invoices' list shows each row's payment with the row itself.
+    await go("/invoices");
+    const invoiceRow = (number) => page.getByTestId("invoice-row").filter({ hasText: number });
+    await eventually(() => invoiceRow("FACT-0001").innerText(), /Parțial/);
+    await eventually(() => invoiceRow("FACT-0003").innerText(), /Neîncasată/);
+    await go("/payments");
+    await page.getByRole("heading", { name: "Urmărire Plăți", level: 2 }).waitFor({ timeout: limit(10_000) });
+    await row("FACT-0002").waitFor();
+
     // A payment in euros at the day's rate against the rate the invoice was issued at.
     await row("FACT-0002").getByRole("button", { name: "Adaugă plată" }).click();
     await dialog.waitFor();

@@ -42,8 +42,6 @@ export const queryKeys = {
   payments: {
     summary: (invoiceId: string, companyId: string) => ["payments", "summary", invoiceId, companyId] as const,
     summaries: (companyId: string) => ["payment_summaries", companyId] as const,
-    /** The summaries of a list's rows; under `summaries`, so invalidating those refreshes these. */
-    summariesOf: (companyId: string, invoiceIds: string[]) => ["payment_summaries", companyId, invoiceIds] as const,
   },
   products: {
     all: ["products"] as const,

@@ -34,6 +34,8 @@ export type Invoice = {
   stornoOfInvoiceId: string | null;
   createdAt: number;
   updatedAt: number;
+  /** In the list's rows: how far the invoice is paid, as its payment summary says. */
+  paymentStatus?: "UNPAID" | "PARTIAL" | "PAID" | null;
 };
 
 export type InvoiceLine = {

@@ -50,12 +50,15 @@ export function useInvoicesRefresh() {
 }
 
 /** The company's invoices as the backend pages them; nothing is asked before a company is chosen. */
-export function useInvoiceList(filter: { companyId: string | null; page?: { offset: number; limit: number } }) {
+export function useInvoiceList(
+  filter: { companyId: string | null; page?: { offset: number; limit: number } },
+  { staleTime = 30_000 }: { staleTime?: number } = {},
+) {
   return useQuery({
     queryKey: invoiceKeys.list(filter),
     queryFn: () => api.invoices.list(filter),
     enabled: filter.companyId !== null,
-    staleTime: 30_000,
+    staleTime,
   });
 }
 

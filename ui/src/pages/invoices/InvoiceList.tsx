@@ -1,17 +1,14 @@
 // The working list of issued invoices: tabs, search, month and amount filters, per-row
 // actions and the selection bar, all over the newest 1001 invoices of the company.
 
-import { useQuery } from "@tanstack/react-query";
 import { useNavigate, useSearch } from "@tanstack/react-router";
 import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { ListBody, ListHead, ListSubtitle, MessagePage } from "../../components/ListParts";
-import { api } from "../../lib/api";
 import { notify } from "../../lib/invoke";
 import type { Invoice } from "../../lib/api/types";
 import { isMacPlatform, platformKeys } from "../../lib/nav";
-import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
 import { useDebounced } from "../../lib/useDebounced";
 import { formatMoney, localToday } from "../../lib/format";
@@ -27,7 +24,6 @@ import { useAnafInvoiceActions } from "./anafActions";
 import { RowMenu, type Menu } from "./list/RowMenu";
 import { useListActions } from "./list/useListActions";
 import { CappedNote, ListFooter, SelectionBar } from "../../components/DocumentParts";
-import { available } from "../../lib/later";
 
 const SHOWN = 1000;
 const LOADED = 1001;
@@ -48,17 +44,16 @@ export function InvoiceList() {
   const search = useDebounced(typed, 250);
 
   const filter = { companyId, page: { offset: 0, limit: LOADED } };
-  const list = useInvoiceList(filter);
+  // The rows come with their payment status, so the table is drawn once, coloured. A payment
+  // may be recorded from other screens: the list is read again each time it is shown, as
+  // the rows' summaries were.
+  const list = useInvoiceList(filter, { staleTime: 0 });
   const contacts = useContactsMap(companyId);
   const companyName = useCompanyName(companyId);
-  // The payment status of the rows loaded, not of every invoice of the company.
-  const loadedIds = useMemo(() => (list.data?.items ?? []).map((r) => r.id), [list.data]);
-  const summaries = useQuery({
-    queryKey: queryKeys.payments.summariesOf(companyId ?? "", loadedIds),
-    queryFn: () => api.payments.listSummaries(companyId!, loadedIds),
-    enabled: companyId !== null && list.data !== undefined && available("list_payments"),
-  });
-  const paymentOf = useMemo(() => new Map((summaries.data ?? []).map((s) => [s.invoiceId, s.paymentStatus])), [summaries.data]);
+  const paymentOf = useMemo(
+    () => new Map((list.data?.items ?? []).flatMap((r) => (r.paymentStatus ? [[r.id, r.paymentStatus] as const] : []))),
+    [list.data],
+  );
 
   const { storno, duplicate, pdf, saveXml } = useListActions(companyId);
   const [csvOpen, setCsvOpen] = useState(false);

@@ -35,6 +35,9 @@ export function InvoiceRows({ shown, filtered, contacts, selection, setSelection
   const box = useRef<HTMLDivElement>(null);
   const width = useWidth(box);
   const folded = width !== null && width < FULL_LIST_PX;
+  // The rows wait for the table's width, which the first layout gives before anything is
+  // painted: a thousand rows laid out full and then again folded cost the screen a second.
+  const rows = width === null ? [] : shown;
   const payment = (row: Invoice) =>
     row.status === "DRAFT" || row.status === "STORNED" || !available("list_payments") ? (
       <span className="text-(--text-dim)" title={available("list_payments") ? undefined : t(laterHint("list_payments"))}>
@@ -61,7 +64,7 @@ export function InvoiceRows({ shown, filtered, contacts, selection, setSelection
         </tr>
       </thead>
       <tbody>
-        {shown.map((row) => {
+        {rows.map((row) => {
           const contact = contacts.get(row.contactId);
           return (
             <tr key={row.id} data-testid="invoice-row" onClick={() => open(row)} className="cursor-pointer">
