@@ -16,6 +16,7 @@
 #include "archive/archive_store.h"
 #include "archive/backup_store.h"
 #include "archive/restore_journal.h"
+#include "archive/restore_plan.h"
 #include "error/app_error.h"
 #include "ledger/balances.h"
 #include "state/app.h"
@@ -214,7 +215,17 @@ void write_backup(App& app, AppState& state, const fs::path& dest, std::int64_t 
   test_hooks::pause_point("archive.backup.after_snapshot");
   // Walked after the copy: every file a copied row names is already written.
   std::vector<ArchiveFile> files{{"data.db", snapshot.path()}};
-  for (auto& d : backup_document_entries(archive_files(app, *state.pool), data_dir)) files.push_back(std::move(d));
+  // Only the program's own documents: a file the user keeps in an archive
+  // folder they chose is none of them, and the restore refuses a backup with
+  // an entry of a shape the program never writes.
+  std::size_t left_out = 0;
+  for (auto& d : backup_document_entries(archive_files(app, *state.pool), data_dir)) {
+    if (program_entry_name(d.relative, false)) files.push_back(std::move(d));
+    else ++left_out;
+  }
+  if (left_out > 0)
+    log::info(kTarget, "backup leaves out files that are not the program's documents",
+              {{"files", std::to_string(left_out)}});
   write_zip_file(dest, files, {{"README.txt", backup_readme(unix_time)}}, unix_time);
 }
 

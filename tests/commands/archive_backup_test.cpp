@@ -679,6 +679,29 @@ TEST(ArchiveBackup, ARestoreIntoAChosenFolderReplacesOnlyTheProgramsOwnFiles) {
   EXPECT_EQ(q_text(b.t, "SELECT xml_path FROM invoices WHERE id = '" + b.inv + "'"), root.generic_string() + "/" + sent_below);
 }
 
+// A file the user keeps in the archive folder they chose is not the
+// program's: the backup leaves it out, so the restore takes the backup
+// instead of refusing an entry the program never writes.
+TEST(ArchiveBackup, ABackupOfAChosenFolderHoldsOnlyTheProgramsFilesAndRestores) {
+  Books b;
+  const fs::path moved = b.out / "Arhiva mea";
+  ASSERT_EQ(b.t.call_text("change_archive_location", {{"newPath", moved.string()}}), "null");
+  const fs::path root = fs::canonical(moved);
+  file(root / "notele-mele.txt", "ale utilizatorului");
+  file(root / "sent" / "citeste-ma.txt", "tot al utilizatorului");
+  const fs::path zip = b.out / "b.zip";
+  ASSERT_EQ(b.backup(zip), Json(zip.string()).dump());
+  for (const auto& name : entry_names(zip)) {
+    EXPECT_EQ(name.find("notele-mele"), std::string::npos) << name;
+    EXPECT_EQ(name.find("citeste-ma"), std::string::npos) << name;
+  }
+  const Json kept = Json::parse(b.restore(zip));
+  ASSERT_TRUE(kept.contains("safetyCopy")) << kept;
+  b.t.restart();
+  EXPECT_EQ(slurp(root / "notele-mele.txt"), "ale utilizatorului");
+  EXPECT_EQ(slurp(root / "sent/RO12345674/2026/FACT-0001/invoice.xml"), b.sent_bytes);
+}
+
 // Twenty writers save invoices and have their XML written (the file first,
 // then its row) while the backup runs: its database is whole, its references
 // hold, and every file its rows name is in the archive.
