@@ -385,6 +385,34 @@ Doc update_draft(db::Pool& pool, DocKind k, std::string_view id, std::string_vie
   return std::move(*back);
 }
 
+// The creation of an order or quote, one road for both: a new row with the
+// document's own fields set by `apply`, the shared head fields and the priced
+// lines, written in one transaction, then the row as stored.
+template <class Doc, class Input, class Apply>
+Doc create_document(db::Pool& pool, DocKind k, const Input& in, void (*insert)(db::Connection&, const Doc&),
+                    void (*write_lines)(db::Connection&, const std::string&, const std::vector<DocLineInput>&,
+                                        const invoicing::DocumentTotals&),
+                    Apply&& apply) {
+  const auto totals = price_lines(in.lines);
+  Doc d;
+  d.id = new_id();
+  d.company_id = in.company_id;
+  d.contact_id = in.contact_id;
+  apply(d);
+  d.currency = in.currency.value_or("RON");
+  d.exchange_rate = in.exchange_rate;
+  d.subtotal_amount = totals.subtotal;
+  d.vat_amount = totals.vat;
+  d.total_amount = totals.total;
+  d.notes = in.notes;
+  d.created_at = d.updated_at = now_unix();
+  auto c = pool.acquire();
+  write_new_document<Doc>(*c, k, d, insert, [&](db::Connection& conn) { write_lines(conn, d.id, in.lines, totals); });
+  auto back = find_stored(*c, d.id, static_cast<Doc*>(nullptr));
+  if (!back) throw AppError::not_found();
+  return std::move(*back);
+}
+
 }  // namespace
 
 // ---- readers -------------------------------------------------------------------------
@@ -440,27 +468,11 @@ QuoteWithLines fetch_quote_with_lines(db::Pool& pool, std::string_view id, std::
 // ---- creation and update -------------------------------------------------------------
 
 Order create_order(db::Pool& pool, const OrderInput& in) {
-  const auto totals = price_lines(in.lines);
-  Order o;
-  o.id = new_id();
-  o.company_id = in.company_id;
-  o.contact_id = in.contact_id;
-  o.series = in.series && !in.series->empty() ? *in.series : std::string("CMD");
-  o.order_date = in.order_date;
-  o.expected_delivery = in.expected_delivery;
-  o.currency = in.currency.value_or("RON");
-  o.exchange_rate = in.exchange_rate;
-  o.subtotal_amount = totals.subtotal;
-  o.vat_amount = totals.vat;
-  o.total_amount = totals.total;
-  o.notes = in.notes;
-  o.created_at = o.updated_at = now_unix();
-  {
-    auto c = pool.acquire();
-    write_new_document<Order>(*c, DocKind::Order, o, store::insert_order,
-                              [&](db::Connection& conn) { write_order_lines(conn, o.id, in.lines, totals); });
-  }
-  return load_order_by_id(pool, o.id);
+  return create_document<Order>(pool, DocKind::Order, in, store::insert_order, write_order_lines, [&](Order& o) {
+    o.series = in.series && !in.series->empty() ? *in.series : std::string("CMD");
+    o.order_date = in.order_date;
+    o.expected_delivery = in.expected_delivery;
+  });
 }
 
 Order update_order(db::Pool& pool, std::string_view id, std::string_view company_id, const OrderInput& in) {
@@ -484,28 +496,12 @@ std::string default_quote_series(std::string_view kind) { return kind == "deviz"
 
 Quote create_quote(db::Pool& pool, const QuoteInput& in) {
   const std::string kind = checked_kind(in.kind);
-  const auto totals = price_lines(in.lines);
-  Quote q;
-  q.id = new_id();
-  q.company_id = in.company_id;
-  q.contact_id = in.contact_id;
-  q.kind = kind;
-  q.series = in.series && !in.series->empty() ? *in.series : default_quote_series(kind);
-  q.issue_date = in.issue_date;
-  q.valid_until = in.valid_until;
-  q.currency = in.currency.value_or("RON");
-  q.exchange_rate = in.exchange_rate;
-  q.subtotal_amount = totals.subtotal;
-  q.vat_amount = totals.vat;
-  q.total_amount = totals.total;
-  q.notes = in.notes;
-  q.created_at = q.updated_at = now_unix();
-  {
-    auto c = pool.acquire();
-    write_new_document<Quote>(*c, DocKind::Quote, q, store::insert_quote,
-                              [&](db::Connection& conn) { write_quote_lines(conn, q.id, in.lines, totals); });
-  }
-  return load_quote_by_id(pool, q.id);
+  return create_document<Quote>(pool, DocKind::Quote, in, store::insert_quote, write_quote_lines, [&](Quote& q) {
+    q.kind = kind;
+    q.series = in.series && !in.series->empty() ? *in.series : default_quote_series(kind);
+    q.issue_date = in.issue_date;
+    q.valid_until = in.valid_until;
+  });
 }
 
 Quote update_quote(db::Pool& pool, std::string_view id, std::string_view company_id, const QuoteInput& in) {
