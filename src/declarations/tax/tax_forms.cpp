@@ -57,6 +57,26 @@ void text_attr(std::string& out, const char* name, std::string_view value) { att
 
 bool present(const std::optional<std::string>& s) { return s && !s->empty(); }
 
+// The person who signs a form: name, first name and role, as every header
+// carries them.
+template <class Header>
+void read_declarant(const Json& o, Header& h) {
+  h.nume_declar = args::field<std::string>(o, "numeDeclar");
+  h.prenume_declar = args::field<std::string>(o, "prenumeDeclar");
+  h.functie_declar = args::field<std::string>(o, "functieDeclar");
+}
+
+// The payer's address and contacts, then the declarant, in the order the
+// headers that carry all of them read them.
+template <class Header>
+void read_contact_and_declarant(const Json& o, Header& h) {
+  h.adresa = args::field<std::string>(o, "adresa");
+  h.telefon = args::field<std::optional<std::string>>(o, "telefon");
+  h.fax = args::field<std::optional<std::string>>(o, "fax");
+  h.email = args::field<std::optional<std::string>>(o, "email");
+  read_declarant(o, h);
+}
+
 // Digits only, an optional leading "+", into a u32.
 std::optional<std::uint32_t> read_u32(std::string_view s) {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
@@ -165,13 +185,7 @@ D100Header D100Header::decode(const Json& v) {
   h.d_anulare = args::field<std::uint8_t>(o, "dAnulare");
   h.cui = args::field<std::string>(o, "cui");
   h.den = args::field<std::string>(o, "den");
-  h.adresa = args::field<std::string>(o, "adresa");
-  h.telefon = args::field<std::optional<std::string>>(o, "telefon");
-  h.fax = args::field<std::optional<std::string>>(o, "fax");
-  h.email = args::field<std::optional<std::string>>(o, "email");
-  h.nume_declar = args::field<std::string>(o, "numeDeclar");
-  h.prenume_declar = args::field<std::string>(o, "prenumeDeclar");
-  h.functie_declar = args::field<std::string>(o, "functieDeclar");
+  read_contact_and_declarant(o, h);
   h.obligatii = args::field<std::vector<D100Obligatie>>(o, "obligatii");
   return h;
 }
@@ -253,13 +267,7 @@ D101Header D101Header::decode(const Json& v) {
   h.cif = args::field<std::string>(o, "cif");
   h.caen = args::field<std::string>(o, "caen");
   h.denumire = args::field<std::string>(o, "denumire");
-  h.adresa = args::field<std::string>(o, "adresa");
-  h.telefon = args::field<std::optional<std::string>>(o, "telefon");
-  h.fax = args::field<std::optional<std::string>>(o, "fax");
-  h.email = args::field<std::optional<std::string>>(o, "email");
-  h.nume_declar = args::field<std::string>(o, "numeDeclar");
-  h.prenume_declar = args::field<std::string>(o, "prenumeDeclar");
-  h.functie_declar = args::field<std::string>(o, "functieDeclar");
+  read_contact_and_declarant(o, h);
   for (int i = 0; i < 15; ++i) {
     const std::string key = "p" + std::to_string(i + 1);
     h.p[i] = args::field<std::optional<std::int64_t>>(o, key.c_str());
@@ -580,9 +588,7 @@ D710Header D710Header::decode(const Json& v) {
   h.d_dizolv = args::field<std::optional<std::uint8_t>>(o, "dDizolv");
   h.d_energie = args::field<std::optional<std::uint8_t>>(o, "dEnergie");
   h.d_modif = args::field<std::optional<std::uint8_t>>(o, "dModif");
-  h.nume_declar = args::field<std::string>(o, "numeDeclar");
-  h.prenume_declar = args::field<std::string>(o, "prenumeDeclar");
-  h.functie_declar = args::field<std::string>(o, "functieDeclar");
+  read_declarant(o, h);
   return h;
 }
 
