@@ -58,14 +58,10 @@ AccountNames read_account_names(db::Connection& c, std::string_view company_id) 
 
 namespace {
 
-// The turnover from the lines themselves: every line up to `last`, those
-// before `first` into the opening.
-void turnover_from_lines(db::Connection& c, std::string_view company_id, std::string_view first,
-                         std::string_view last, ByAccount<AccountTurnover>& sums) {
-  auto st = c.prepare(
-      "SELECT e.account_code, e.debit, e.credit, j.transaction_date < ?2 FROM gl_journal j "
-      "JOIN gl_entry e ON e.journal_pk = j.id WHERE j.company_id = ?1 AND j.transaction_date <= ?3");
-  st.bind(1, company_id).bind(2, first).bind(3, last);
+// Adds each line read (account, debit, credit, before the range) to its
+// account: into the opening when it comes before the range, else into the
+// period's debit, credit and line count.
+void add_line_turnover(db::Statement& st, ByAccount<AccountTurnover>& sums) {
   while (st.step()) {
     AccountTurnover& t = sums.at(text_view_of(st, 0));
     const std::string_view debit = text_view_of(st, 1), credit = text_view_of(st, 2);
@@ -80,6 +76,17 @@ void turnover_from_lines(db::Connection& c, std::string_view company_id, std::st
   }
 }
 
+// The turnover from the lines themselves: every line up to `last`, those
+// before `first` into the opening.
+void turnover_from_lines(db::Connection& c, std::string_view company_id, std::string_view first,
+                         std::string_view last, ByAccount<AccountTurnover>& sums) {
+  auto st = c.prepare(
+      "SELECT e.account_code, e.debit, e.credit, j.transaction_date < ?2 FROM gl_journal j "
+      "JOIN gl_entry e ON e.journal_pk = j.id WHERE j.company_id = ?1 AND j.transaction_date <= ?3");
+  st.bind(1, company_id).bind(2, first).bind(3, last);
+  add_line_turnover(st, sums);
+}
+
 // The lines of one month the range cuts through: those before `first` into
 // the opening, those up to `last` into the period, later ones left out.
 void turnover_of_month(db::Connection& c, std::string_view company_id, const balances::Month& month,
@@ -89,18 +96,7 @@ void turnover_of_month(db::Connection& c, std::string_view company_id, const bal
       "JOIN gl_entry e ON e.journal_pk = j.id WHERE j.company_id = ?1 AND j.transaction_date >= ?4 "
       "AND j.transaction_date < ?5 AND substr(j.transaction_date, 1, 7) = ?4 AND j.transaction_date <= ?3");
   st.bind(1, company_id).bind(2, first).bind(3, last).bind(4, month.text).bind(5, month.next);
-  while (st.step()) {
-    AccountTurnover& t = sums.at(text_view_of(st, 0));
-    const std::string_view debit = text_view_of(st, 1), credit = text_view_of(st, 2);
-    if (st.get_int(3) != 0) {
-      t.opening_net.add(debit);
-      t.opening_net.subtract_text(credit);
-    } else {
-      t.period_debit.add(debit);
-      t.period_credit.add(credit);
-      ++t.period_lines;
-    }
-  }
+  add_line_turnover(st, sums);
 }
 
 // The turnover from the stored monthly sums and the lines of the months the
