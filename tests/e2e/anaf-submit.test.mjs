@@ -146,6 +146,35 @@ describe("sending to e-Factura", () => {
     assert.deepEqual(realErrors(errors), []);
   });
 
+  test("a send refused before it leaves says the rule to meet, without the refusal's kind, and stays until closed", async () => {
+    await command("update_company", { id: company.id, input: { iban: "" } });
+    const third = await command("create_invoice_draft", {
+      input: {
+        companyId: company.id,
+        contactId: customer.id,
+        series: "FACT",
+        issueDate: "2026-12-15",
+        dueDate: "2027-01-14",
+        paymentMeansCode: "30",
+        lines: [{ name: "Audit", quantity: 1, unit: "buc", unitPrice: 50, vatRate: 21, vatCategory: "S" }],
+      },
+    });
+    await page.locator("[data-nav=facturi-emise]").click();
+    await page.getByTestId("invoice-row").filter({ hasText: third.fullNumber }).click();
+    await page.getByTestId("anaf-submit").click();
+    const refusal = page.locator("[data-sonner-toast]").filter({ hasText: "[BR-61] Modul de plată 30" }).first();
+    await refusal.waitFor({ timeout: limit(15_000) });
+    assert.doesNotMatch(await refusal.innerText(), /Date invalide/);
+    // Read at leisure: well after a short notice would have gone, it is still there.
+    await page.mouse.move(1, 1);
+    await page.waitForTimeout(6_000);
+    assert.equal(await refusal.isVisible(), true);
+    await refusal.getByRole("button", { name: "Închide notificarea" }).click();
+    await refusal.waitFor({ state: "detached", timeout: limit(5_000) });
+    await command("update_company", { id: company.id, input: { iban: "RO49AAAA1B31007593840000" } });
+    assert.deepEqual(realErrors(errors), []);
+  });
+
   test("the SPV inbox card lists the company's messages only when asked", async () => {
     await anaf.control("/received", { cif: company.cui, xml: "<Invoice/>", detalii: "Factura primita de la Beta SRL" });
     await page.locator("[data-nav=facturi-primite]").click();

@@ -410,10 +410,14 @@ export async function holdAnswers(page, pattern) {
 export const toastOf = (page, text) => page.locator("[data-sonner-toast]").filter({ hasText: text }).first();
 
 /**
- * Waits until the page shows no toast. A toast lying over a drawer's buttons takes the
- * click, and it never times out while the pointer rests on it, so the pointer leaves first.
+ * Closes the notices that stay until closed, then waits until the page shows no toast. A toast
+ * lying over a drawer's buttons takes the click, and it never times out while the pointer rests
+ * on it, so the pointer leaves first.
  */
 export async function clearToasts(page) {
+  await page.mouse.move(1, 1);
+  // A failure's notice stays until it is closed.
+  for (const close of await page.locator("[data-sonner-toast] [data-close-button]").all()) await close.click({ timeout: 2_000 }).catch(() => undefined);
   await page.mouse.move(1, 1);
   await page.locator("[data-sonner-toast]").first().waitFor({ state: "detached", timeout: limit(15_000) });
 }

@@ -21,6 +21,7 @@ import { hasBridge } from "./lib/bridge";
 import { installDialogFocus } from "./lib/dialogFocus";
 import { installIconPress } from "./lib/iconPress";
 import { queryClient } from "./lib/queryClient";
+import { NOTICE_LABELS } from "./lib/toasts";
 import { createAppRouter } from "./router";
 
 installIconPress();
@@ -47,6 +48,7 @@ if (!hasBridge()) {
           gap={14}
           visibleToasts={3}
           duration={4000}
+          containerAriaLabel={NOTICE_LABELS.container}
           style={{ width: 356 }}
           icons={{
             success: <CircleCheck size={16} />,
@@ -55,6 +57,7 @@ if (!hasBridge()) {
             error: <OctagonX size={16} />,
           }}
           toastOptions={{
+            closeButtonAriaLabel: NOTICE_LABELS.close,
             style: {
               background: "var(--popover)",
               color: "var(--popover-foreground)",

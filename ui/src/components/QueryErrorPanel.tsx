@@ -1,11 +1,12 @@
 import { useTranslation } from "react-i18next";
+import { ownMessage } from "../lib/invoke";
 import { Icon } from "./Icon";
 
 function detailOf(error: unknown): string | null {
   if (error instanceof Error) return error.message;
   if (error !== null && typeof error === "object" && "message" in error) {
-    const message = (error as { message: unknown }).message;
-    if (typeof message === "string") return message;
+    const { kind, message } = error as { kind?: unknown; message: unknown };
+    if (typeof message === "string") return ownMessage(kind, message);
   }
   return null;
 }

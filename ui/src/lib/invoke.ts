@@ -6,6 +6,7 @@ import { hasBridge, invoke } from "./bridge";
 import { queryClient } from "./queryClient";
 import { deliverDownloads, shownPaths } from "./shell";
 import { useAuthStore } from "./store";
+import { noticeOptions } from "./toasts";
 
 export const OUTSIDE_SHELL_MESSAGE =
   "Aplicația trebuie deschisă ca aplicație nativă (nu din browser). Porniți Tavorin din Finder, Dock sau meniu Start.";
@@ -168,14 +169,14 @@ export function errorText(error: unknown, fallback: string = DEFAULT_FALLBACK): 
 }
 
 /**
- * Short notices in the corner of the window. A failure or a warning told again while its
+ * Notices in the corner of the window, each kept up as long as its kind needs (lib/toasts). A failure or a warning told again while its
  * notice is still up takes that notice's place instead of stacking a copy under it: leaving
  * a field and then pressing its button can ask an unreachable register twice for one gesture.
  */
 export const notify = {
   // A path the browser downloaded reads as the file's name: the program's temporary folder is not the user's.
-  success: (text: string) => toast.success(shownPaths(text)),
-  error: (text: string) => toast.error(text, { id: `error:${text}` }),
-  info: (text: string) => toast.info(text),
-  warn: (text: string) => toast.warning(text, { id: `warn:${text}` }),
+  success: (text: string) => toast.success(shownPaths(text), noticeOptions("success", text)),
+  error: (text: string) => toast.error(text, { ...noticeOptions("error", text), id: `error:${text}` }),
+  info: (text: string) => toast.info(text, noticeOptions("info", text)),
+  warn: (text: string) => toast.warning(text, { ...noticeOptions("warning", text), id: `warn:${text}` }),
 };

@@ -8,6 +8,7 @@
 // a signed-in session.
 
 import { toast } from "sonner";
+import { noticeOptions } from "./toasts";
 import { BridgeFailure, pluginCall } from "./bridge";
 
 /** Ends the program with the given exit code. */
@@ -205,9 +206,11 @@ export async function deliverDownloads(args: Record<string, unknown>): Promise<v
       link.download = fileName(path);
       link.click();
       setTimeout(() => URL.revokeObjectURL(url), 10_000);
-      toast.success(`Fișierul ${fileName(path)} a fost descărcat de browser.`);
+      const done = `Fișierul ${fileName(path)} a fost descărcat de browser.`;
+      toast.success(done, noticeOptions("success", done));
     } catch {
-      toast.error(`Fișierul ${fileName(path)} nu a putut fi descărcat.`);
+      const failed = `Fișierul ${fileName(path)} nu a putut fi descărcat.`;
+      toast.error(failed, noticeOptions("error", failed));
     }
   }
 }

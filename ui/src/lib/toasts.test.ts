@@ -1,0 +1,46 @@
+import { describe, expect, it, vi } from "vitest";
+
+const sonner = vi.hoisted(() => ({ toast: { success: vi.fn(), error: vi.fn(), info: vi.fn(), warning: vi.fn() } }));
+vi.mock("sonner", () => sonner);
+
+import { errorDetail } from "./errorDetail";
+import { errorText, notify } from "./invoke";
+import { noticeOptions } from "./toasts";
+
+describe("how long a notice stays", () => {
+  it("a failure stays until the user closes it, a warning long enough to read, the rest goes by itself", () => {
+    expect(noticeOptions("error", "x")).toEqual({ duration: Number.POSITIVE_INFINITY, closeButton: true });
+    expect(noticeOptions("warning", "scurt").duration).toBe(10_000);
+    // A long warning (a bulk send's first refusal) is given its reading time.
+    expect(noticeOptions("warning", "a".repeat(300)).duration).toBeGreaterThan(20_000);
+    expect(noticeOptions("success", "ok").duration).toBe(4_000);
+    expect(noticeOptions("info", "ok").duration).toBe(4_000);
+  });
+
+  it("every notice of the kit goes out with its kind's options", () => {
+    notify.error("[BR-61] Modul de plată 30 cere contul IBAN.");
+    expect(sonner.toast.error).toHaveBeenCalledWith("[BR-61] Modul de plată 30 cere contul IBAN.", {
+      duration: Number.POSITIVE_INFINITY,
+      closeButton: true,
+      id: "error:[BR-61] Modul de plată 30 cere contul IBAN.",
+    });
+    notify.warn("Atenție");
+    expect(sonner.toast.warning).toHaveBeenCalledWith("Atenție", expect.objectContaining({ duration: 10_000, closeButton: true }));
+    notify.success("Salvat.");
+    expect(sonner.toast.success).toHaveBeenCalledWith("Salvat.", { duration: 4_000 });
+  });
+});
+
+describe("a refusal is shown as the backend's own sentence", () => {
+  const refusal = { kind: "Validation", message: "Date invalide: [BR-61] Modul de plată 30 (transfer bancar) cere contul IBAN al furnizorului pe factură." };
+  const t = ((key: string) => key) as never;
+  it.each([
+    ["the toast's text", errorText(refusal)],
+    ["a failed call's detail line", errorDetail(refusal, t)],
+  ])("%s", (_where, shown) => {
+    expect(shown).toBe("[BR-61] Modul de plată 30 (transfer bancar) cere contul IBAN al furnizorului pe factură.");
+  });
+  it("a refusal that is only its prefix falls back to the page's words", () => {
+    expect(errorDetail({ kind: "Validation", message: "Date invalide: " }, t)).toBe("shared.queryError.unknown");
+  });
+});

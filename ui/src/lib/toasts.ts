@@ -1,0 +1,29 @@
+// How long each kind of notice stays in the corner of the window. A success or a piece of
+// information is read at a glance and goes by itself; a failure says what the user must do
+// next (a field to fill, a rule of ANAF to meet), so it stays until they close it; a warning
+// stays long enough to be read to its end.
+
+import type { ExternalToast } from "sonner";
+
+export type NoticeKind = "success" | "info" | "warning" | "error";
+
+/** Seconds a notice that goes by itself stays up, at the least. */
+const SHORT_MS = 4_000;
+/** A warning stays at least this long, and longer for a long text (about 15 characters a second). */
+const WARNING_MS = 10_000;
+const READING_MS_PER_CHAR = 70;
+
+/** The options every notice of `kind` with `text` is shown with. */
+export function noticeOptions(kind: NoticeKind, text: string): ExternalToast {
+  switch (kind) {
+    case "error":
+      return { duration: Number.POSITIVE_INFINITY, closeButton: true };
+    case "warning":
+      return { duration: Math.max(WARNING_MS, text.length * READING_MS_PER_CHAR), closeButton: true };
+    default:
+      return { duration: SHORT_MS };
+  }
+}
+
+/** The words of the notices' own controls, for screen readers. */
+export const NOTICE_LABELS = { close: "Închide notificarea", container: "Notificări" };
