@@ -3,6 +3,7 @@
 
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
+import { NumberInput } from "../../components/NumberInput";
 import { Dialog } from "../../components/parts";
 import { collectedVat, d300DialogChecks, declaredRange, dotted, roundedText, type Range, type ReturnType } from "../../lib/declarationRules";
 import { GroupTable, money, type CompanyWithRep, type D300Result, type Submission } from "./declarationParts";
@@ -69,13 +70,17 @@ export function D300Detail(props: {
           ) : null}
           <label className="block">
             <span className="block text-[12px] text-(--text-dim) mb-1">{t("declarations.detail.deductible.manualLabel")}</span>
-            <input
-              className="input w-[200px]"
-              type="number"
-              min={0}
-              step={0.01}
+            {/* A refused text is marked at the field and leaves the last figure read in place. */}
+            <NumberInput
+              className="input w-[200px] text-right"
+              amount
+              minDecimals={2}
+              allowNegative={false}
+              placeholder="0,00"
               value={props.manualDeductible}
-              onChange={(e) => props.setManualDeductible(e.target.value)}
+              onChange={(v) => {
+                if (v !== null) props.setManualDeductible(v);
+              }}
               data-testid="manual-deductible"
             />
           </label>

@@ -175,7 +175,7 @@ export function ReportForm(props: {
             value={diurna}
             maxDecimals={2}
             allowNegative={false}
-            placeholder="0.00"
+            placeholder="0,00"
             aria-label={t("deconturi.reportForm.diurna")}
             onChange={(v) => {
               setDiurna(v);
@@ -246,7 +246,7 @@ export function ReportForm(props: {
                 <input className="input" value={l.description} placeholder={t("deconturi.reportForm.lines.descriptionPh")} aria-label={t("deconturi.reportForm.lines.description")} onChange={(e) => setLine(i, { description: e.target.value })} />
               </td>
               <td className={td}>
-                <NumberInput className="input text-right" inputMode="decimal" value={l.amount} maxDecimals={2} allowNegative={false} placeholder="0.00" aria-label={t("deconturi.reportForm.lines.amount")} onChange={(v) => setLine(i, { amount: v })} />
+                <NumberInput className="input text-right" inputMode="decimal" value={l.amount} maxDecimals={2} allowNegative={false} placeholder="0,00" aria-label={t("deconturi.reportForm.lines.amount")} onChange={(v) => setLine(i, { amount: v })} />
               </td>
               <td className={td}>
                 <NumberInput className="input text-right" inputMode="decimal" value={l.vat} maxDecimals={2} allowNegative={false} placeholder="—" aria-label={t("deconturi.reportForm.lines.vat")} onChange={(v) => setLine(i, { vat: v })} />

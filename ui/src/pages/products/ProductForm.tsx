@@ -157,7 +157,7 @@ export function ProductForm(props: {
                 allowNegative={false}
                 showError={showRefused}
                 value={values.unitPrice}
-                placeholder="0.00"
+                placeholder="0,00"
                 onChange={(value) => number("unitPrice", value)}
               />
             </Field>
@@ -235,7 +235,7 @@ export function ProductForm(props: {
                       allowNegative={false}
                       showError={showRefused}
                       value={values.stockUnitCost}
-                      placeholder="0.00"
+                      placeholder="0,00"
                       onChange={(value) => number("stockUnitCost", value)}
                     />
                   </Field>

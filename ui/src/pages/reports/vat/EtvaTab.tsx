@@ -77,7 +77,7 @@ export function EtvaTab({ companyId, dateFrom, dateTo }: ReportTabProps) {
       <input
         className="input w-[220px]"
         inputMode="decimal"
-        placeholder="0.00"
+        placeholder="0,00"
         value={value}
         onChange={(e) => set(e.target.value)}
         data-testid={testId}
