@@ -1,6 +1,6 @@
 import { describe, expect, it, test } from "vitest";
 import i18n from "../i18n";
-import { datePlaceholder, formatDate, formatDateDots, formatDateLong, formatDateTime, formatMoney, formatNumber, formatPrice, formatQuantity, monthNamesRo, parseAmount, parseDate, shortId, signedMoney } from "./format";
+import { datePlaceholder, formatDate, formatDateDots, formatDateLong, formatDateTime, formatMoney, formatNumber, formatPrice, formatQuantity, monthInSentence, monthNamesRo, parseAmount, parseDate, shortId, signedMoney } from "./format";
 
 describe("amounts", () => {
   it.each([
@@ -91,6 +91,11 @@ describe("dates", () => {
     expect(formatDateLong("2026-03-05")).toBe("5 martie 2026");
     expect(formatDateLong("2026-03-05T10:20:00", true)).toMatch(/^5 martie 2026.*10:20$/);
     expect(monthNamesRo[11]).toBe("Decembrie");
+  });
+
+  it("a month inside a sentence is written in small letters in Romanian, with its capital in English", () => {
+    expect(monthInSentence("Decembrie", "ro")).toBe("decembrie");
+    expect(monthInSentence("December", "en")).toBe("December");
   });
 });
 

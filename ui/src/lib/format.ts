@@ -208,6 +208,14 @@ export const monthNamesRo = [
 ] as const;
 
 /**
+ * A month's name as it is written inside a sentence: Romanian writes months in small letters
+ * ("Perioada de raportare decembrie 2026"); English keeps its capital.
+ */
+export function monthInSentence(name: string, language: string = dateLanguage): string {
+  return language.startsWith("en") ? name : name.toLocaleLowerCase("ro-RO");
+}
+
+/**
  * The short form of a record id shown to people (document numbers made from an id, toasts): its last
  * eight hex digits. An id begins with its creation time, so its first eight are the same for every id
  * made within weeks; the last eight are random. Hyphens are skipped.

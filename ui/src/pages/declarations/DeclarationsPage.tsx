@@ -13,7 +13,7 @@ import { Icon } from "../../components/Icon";
 import { MessagePage } from "../../components/ListParts";
 import { MonthPopover } from "../../components/MonthPopover";
 import { api } from "../../lib/api";
-import { romaniaDay } from "../../lib/format";
+import { monthInSentence, romaniaDay } from "../../lib/format";
 import { MONTH_KEYS } from "../../lib/months";
 import { errorText, notify } from "../../lib/invoke";
 import { declarationKeys, useDeclarationsRefresh } from "../../lib/queries/declarations";
@@ -58,7 +58,10 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
   const [periodOpen, setPeriodOpen] = useState(false);
 
   const range = monthRange(year, month);
-  const monthLabel = `${t(`declarations.months.${MONTH_KEYS[month - 1]}`)} ${year}`;
+  const monthName = t(`declarations.months.${MONTH_KEYS[month - 1]}`);
+  const monthLabel = `${monthName} ${year}`;
+  // Inside a sentence or after a dash the month is written in small letters.
+  const periodInText = `${monthInSentence(monthName)} ${year}`;
 
   const company = useQuery({ queryKey: queryKeys.companies.detail(companyId), queryFn: () => api.companies.get(companyId) });
   const preflight = useQuery({
@@ -133,7 +136,7 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
       <div className="flex items-start gap-3 flex-wrap">
         <div className="flex-1 min-w-[280px]">
           <h2 className="page-title">{t("declarations.title")}</h2>
-          <p className="m-0 text-[12.5px] text-(--text-dim)">{t("declarations.subtitle", { period: monthLabel })}</p>
+          <p className="m-0 text-[12.5px] text-(--text-dim)">{t("declarations.subtitle", { period: periodInText })}</p>
         </div>
         <div className="relative">
           <button type="button" className="btn" onClick={() => setPeriodOpen((o) => !o)} data-testid="period-button">
@@ -246,7 +249,7 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
         <D300Detail
           result={result}
           computing={busy.computing}
-          monthLabel={monthLabel}
+          monthLabel={periodInText}
           manualDeductible={manualDeductible}
           setManualDeductible={setManualDeductible}
           reg={reg}
