@@ -405,7 +405,7 @@ bool insert_default_gestiune(db::Connection& c, std::string_view company_id, std
   db::require_transaction(c, "insert_default_gestiune");
   auto st = c.cached(
       "INSERT OR IGNORE INTO gestiune (id, company_id, cod, denumire, tip, metoda_evaluare, cont_stoc, "
-      "dispersata_teritorial, is_default, activ, created_at) VALUES (?1,?2,?3,'Gestiune principala',"
+      "dispersata_teritorial, is_default, activ, created_at) VALUES (?1,?2,?3,'Gestiune principală',"
       "'cantitativ_valorica','CMP','371',0,1,1,?4)");
   st.bind(1, "gest-default-" + std::string(company_id)).bind(2, company_id).bind(3, cod).bind(4, now);
   st.run();

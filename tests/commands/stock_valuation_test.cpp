@@ -312,6 +312,8 @@ TEST(StockLocations, DefaultLocationCodesAndDeletes) {
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0]["id"], "gest-default-" + s.co);
   EXPECT_EQ(list[0]["cod"], "PRINCIPALA");
+  // Named as the migration names the default location of an older company, with its diacritic.
+  EXPECT_EQ(list[0]["denumire"], "Gestiune principală");
   const std::vector<std::pair<Json, std::string>> refusals = {
       {{{"cod", "PRINCIPALA"}, {"denumire", "X"}}, validation("Există deja o gestiune cu codul 'PRINCIPALA'.")},
       {{{"cod", " MAG1"}, {"denumire", "X"}}, validation("Există deja o gestiune cu codul 'MAG1'.")},

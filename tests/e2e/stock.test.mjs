@@ -118,7 +118,7 @@ describe("stock locations and the stock card", () => {
     await card.getByText("FIFO · cont stoc 371").waitFor();
 
     // The main location: two receipts, then an issue of more than is on hand.
-    await card.getByLabel("Gestiune", { exact: true }).selectOption({ label: "PRINCIPALA — Gestiune principala" });
+    await card.getByLabel("Gestiune", { exact: true }).selectOption({ label: "PRINCIPALA — Gestiune principală" });
     // A quantity the number field cannot read is refused at the field and nothing is recorded.
     await card.getByLabel("Cantitate").fill("1,5x");
     await card.getByRole("button", { name: "Înregistrează" }).click();
