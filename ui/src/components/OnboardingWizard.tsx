@@ -9,7 +9,8 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../lib/api";
 import type { AnafCompanyData } from "../lib/api/types";
-import { errorText } from "../lib/invoke";
+import { errorText, notify } from "../lib/invoke";
+import { readyNewCompany } from "../lib/companyDefaults";
 import { registerFailureText } from "../lib/failureText";
 import { queryKeys } from "../lib/queryKeys";
 import { useAppStore } from "../lib/store";
@@ -94,6 +95,8 @@ export function OnboardingWizard({ onDone }: { onDone?: () => void } = {}) {
     setSaving(true);
     try {
       const company = await api.companies.create(input);
+      const unready = await readyNewCompany(company.id);
+      if (unready !== null) notify.warn(t("companies.form.notify.setupIncomplete", { error: errorText(unready) }));
       setActiveCompanyId(company.id);
       setCreated({ id: company.id, legalName: company.legalName ?? input.legalName });
       setStep(2);

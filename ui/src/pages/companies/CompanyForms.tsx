@@ -6,7 +6,8 @@ import { useEffect, useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
-import { notify } from "../../lib/invoke";
+import { errorText, notify } from "../../lib/invoke";
+import { readyNewCompany } from "../../lib/companyDefaults";
 import { registerFailureText, useFailureText } from "../../lib/failureText";
 import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction } from "../../lib/shell";
@@ -52,6 +53,8 @@ export function CompanyCreateForm() {
   const create = useMutation({
     mutationFn: () => api.companies.create(createCompanyInput(f.form)),
     onSuccess: async (company) => {
+      const unready = await readyNewCompany(company.id);
+      if (unready !== null) notify.warn(t("companies.form.notify.setupIncomplete", { error: errorText(unready) }));
       await queryClient.invalidateQueries({ queryKey: queryKeys.companies.all });
       void navigate({ to: "/companies/$id", params: { id: company.id } });
     },
