@@ -14,7 +14,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { activateCompany, bridgePost, clearToasts, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
 import { UBL_INVOICE_OPEN, fakeAnafEnv, startFakeAnaf } from "./fake-anaf-program.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts", "acceptance");
@@ -135,6 +135,14 @@ describe("the accountant's walk", () => {
   const ro = (iso) => iso.split("-").reverse().join(".");
   const due = `${mm === 12 ? yy + 1 : yy}-${String((mm % 12) + 1).padStart(2, "0")}-25`;
 
+  // A company made on the screens starts with the standard chart of accounts and its main stock location.
+  async function readyForDocuments(co) {
+    const accounts = await ipc("list_accounts", { companyId: co.id });
+    assert.ok(["401", "4111", "4426", "4427", "5121", "707"].every((code) => accounts.some((a) => a.accountCode === code)), `${accounts.length} accounts`);
+    const locations = await ipc("list_gestiuni", { companyId: co.id });
+    assert.deepEqual(locations.map((g) => [g.cod, g.denumire]), [["PRINCIPALA", "Gestiune principală"]]);
+  }
+
   test("the manufacturer through the first-run wizard, its representative and CAEN typed", async () => {
     await page.getByRole("button", { name: "Începe configurarea" }).click();
     await page.getByPlaceholder("ex. RO12345678").fill("RO12345674");
@@ -161,6 +169,7 @@ describe("the accountant's walk", () => {
     await page.locator(".sidebar").waitFor({ timeout: limit(15_000) });
     [maker] = await ipc("list_companies", {});
     assert.deepEqual([maker.legalRepLastName, maker.legalRepFirstName, maker.caenCode, maker.lastInvoiceNumber, maker.vatPayer], ["Brad", "Ioana", "3109", 40, true]);
+    await readyForDocuments(maker);
   });
 
   test("the merchant on the company form, with its representative, CAEN and first number", async () => {
@@ -185,6 +194,7 @@ describe("the accountant's walk", () => {
     await shot("03-company-detail");
     merchant = (await ipc("list_companies", {})).find((c) => c.cui === "RO18547290");
     assert.equal(merchant.caenCode, "4751");
+    await readyForDocuments(merchant);
   });
 
   // ---- the month's documents, made on the screens ------------------------------------------
@@ -232,6 +242,8 @@ describe("the accountant's walk", () => {
     await form.getByRole("button", { name: "Salvează contact" }).click();
     await form.waitFor({ state: "detached", timeout: limit(10_000) });
     await page.getByTestId("contacts-page").getByText("Ștand Expo SRL").first().waitFor({ timeout: limit(10_000) });
+    // The register's answer about the fiscal code stays in the corner until it is closed.
+    await clearToasts(page);
   }
 
   // The supplier comes from the other program's partner table (SAGA DBF), through the import wizard.
@@ -270,6 +282,8 @@ describe("the accountant's walk", () => {
     await dialog.getByPlaceholder("ex. Servicii consultanță").fill(name);
     await dialog.getByLabel("Cod articol").fill(code);
     await dialog.getByLabel("UM", { exact: true }).fill("buc");
+    // An empty price shows the Romanian form of an amount.
+    assert.equal(await dialog.getByLabel("Preț unitar (fără TVA)").getAttribute("placeholder"), "0,00");
     await typeNumber(dialog.getByLabel("Preț unitar (fără TVA)"), price);
     await dialog.getByLabel("Tip produs").selectOption(type);
     if (shotName) await shot(shotName);
@@ -297,7 +311,7 @@ describe("the accountant's walk", () => {
   }
 
   /** A reception note by hand: `lines` are [product name, qty, unit cost]. */
-  async function nirByHand(lines, shotName) {
+  async function nirByHand(lines, shotName, locationLabel) {
     await goAndWait("/nir", "nir");
     await page.getByRole("button", { name: "NIR nou" }).click();
     const form = page.getByTestId("nir-form");
@@ -305,7 +319,8 @@ describe("the accountant's walk", () => {
     await form.getByLabel("Data recepției", { exact: true }).fill(day(2)).catch(() => undefined);
     const location = form.getByLabel("Gestiune", { exact: true });
     await eventually(() => location.locator("option").count().then((n) => n > 1), true);
-    await location.selectOption({ index: 1 });
+    if (locationLabel) await location.selectOption({ label: locationLabel });
+    else await location.selectOption({ index: 1 });
     await form.locator('input[name="supplierName"]').fill("Lemnul Verde SA");
     await form.locator('input[name="supplierCui"]').fill("RO1234565");
     for (const [i, [name, qty, cost]] of lines.entries()) {
@@ -416,14 +431,10 @@ describe("the accountant's walk", () => {
 
   async function generateLedger(shotName) {
     await goAndWait("/ledger", "generate-button");
-    // A company made on the screens starts with an empty chart: the banner loads the standard one.
-    const seed = page.getByRole("button", { name: "Populează planul standard (PCG)" });
-    if (await seed.isVisible().catch(() => false)) {
-      await seed.click();
-      await seed.waitFor({ state: "detached", timeout: limit(15_000) });
-    }
     await page.getByTestId("generate-button").click();
     await page.getByTestId("generation-banner").waitFor({ timeout: limit(20_000) });
+    // A company made on the screens has its chart already: no banner offers to load it.
+    assert.equal(await page.getByRole("button", { name: "Populează planul standard (PCG)" }).count(), 0);
     if (shotName) await shot(shotName);
   }
 
@@ -436,8 +447,9 @@ describe("the accountant's walk", () => {
     await newProduct({ name: "Masă de lucru", code: "MS-01", price: "450", type: "marfa" }, "12-product-form");
     await newProduct({ name: "Scândură brad", code: "SC-01", price: "30", type: "materie_prima" });
     await newProduct({ name: "Masă de brad", code: "MB-01", price: "900", type: "produs_finit" });
+    // The first reception note needs no visit to the locations' page: the main one is there.
+    await nirByHand([["Masă de lucru", "10", "300"]], "13-nir-form", "PRINCIPALA — Gestiune principală");
     await newLocation("Depozit Brașov", "13-location-form");
-    await nirByHand([["Masă de lucru", "10", "300"]], "13-nir-form");
 
     // The supplier's invoice waits in the SPV; the top bar's sync brings it in.
     await anaf.control("/received", { cif: "12345674", xml: supplierInvoiceXml(day(3)) });
@@ -738,6 +750,18 @@ describe("the accountant's walk", () => {
     await eventually(async () => (await page.getByTestId("d300-deductible").innerText()).includes(money2(books.deductible)), true);
     const balance = books.collected - books.deductible;
     await eventually(() => page.getByTestId("d300-balance").innerText(), `${money2(balance < 0n ? -balance : balance)} RON`);
+    // The month is written in small letters inside the page's line and the detail's title.
+    const monthWord = new Intl.DateTimeFormat("ro-RO", { month: "long", timeZone: "UTC" }).format(new Date(Date.UTC(yy, mm - 1, 15)));
+    await eventually(async () => (await page.getByTestId("declarations").innerText()).includes(`Perioada de raportare ${monthWord} ${yy}`), true);
+    await page.getByRole("heading", { name: `Detaliu D300 — ${monthWord} ${yy}` }).waitFor({ timeout: limit(10_000) });
+    // The deductible VAT typed by hand reads the Romanian form of an amount, as every other form does.
+    const manual = page.getByTestId("manual-deductible");
+    await typeNumber(manual, "1.234,50");
+    await manual.blur();
+    await eventually(() => manual.inputValue(), "1.234,50");
+    await eventually(async () => (await page.getByTestId("d300-summary").innerText()).includes("1.234,50"), true);
+    await page.getByTestId("d300-deductible").getByRole("button", { name: "Resetează" }).click();
+    await eventually(() => manual.inputValue(), money2(books.deductible));
     await shot("63-d300-computed");
   });
 

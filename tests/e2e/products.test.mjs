@@ -79,7 +79,7 @@ describe("products", () => {
 
     await dialog.getByPlaceholder("ex. Servicii consultanță").fill("  Servicii consultanță IT ");
     await dialog.getByPlaceholder("ex. SVC-001").fill(" SVC-001 ");
-    await dialog.getByPlaceholder("0.00").fill("250.5");
+    await dialog.getByPlaceholder("0,00").fill("250.5");
     await dialog.locator("select").nth(2).selectOption("serviciu");
     await eventually(() => dialog.getByPlaceholder("—").count(), 0, { message: "a service has no stock field" });
     await shot("form");
