@@ -416,10 +416,15 @@ export const toastOf = (page, text) => page.locator("[data-sonner-toast]").filte
  */
 export async function clearToasts(page) {
   await page.mouse.move(1, 1);
-  // A failure's notice stays until it is closed.
-  for (const close of await page.locator("[data-sonner-toast] [data-close-button]").all()) await close.click({ timeout: 2_000 }).catch(() => undefined);
-  await page.mouse.move(1, 1);
-  await page.locator("[data-sonner-toast]").first().waitFor({ state: "detached", timeout: limit(15_000) });
+  const toasts = page.locator("[data-sonner-toast]");
+  const until = Date.now() + limit(15_000);
+  // A failure's notice stays until it is closed, and one may come while the others go.
+  while ((await toasts.count()) > 0 && Date.now() < until) {
+    for (const close of await toasts.locator("[data-close-button]").all()) await close.click({ timeout: 2_000 }).catch(() => undefined);
+    await page.mouse.move(1, 1);
+    await page.waitForTimeout(200);
+  }
+  await toasts.first().waitFor({ state: "detached", timeout: 1_000 });
 }
 
 export const ADMIN = { username: "admin", password: "Parola-Lunga-2026!" };
