@@ -3,7 +3,8 @@
 // already holds 50,000 partners, and a WinMentor package of 20,000 invoices
 // with 100,000 lines. Printed per run: seconds of the stage and of the
 // commit, the peak resident memory, and how long the commit held the write
-// transaction (other writers wait at most the 5 s busy timeout).
+// lock (other writers wait at most the 5 s busy timeout), as a probe on a
+// connection of its own waited for it.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -116,21 +117,23 @@ void run_import(benchmark::State& st, const std::string& source, const std::stri
       st.SkipWithError(("stage: " + compact(staged.value)).c_str());
       break;
     }
+    bench::WriteLockProbe probe(app.state()->pool->path());
     auto committed = cmd::invoke(app, "import_wave_c_commit", {{"companyId", company}, {"batchId", staged.value["batchId"]}});
     const auto t2 = std::chrono::steady_clock::now();
+    probe.stop();
     if (!committed.ok) {
       st.SkipWithError(("commit: " + compact(committed.value)).c_str());
       break;
     }
-    // The commit is one write transaction from its first statement to its last.
     const double stage_s = std::chrono::duration<double>(t1 - t0).count();
     const double commit_s = std::chrono::duration<double>(t2 - t1).count();
+    const double write_s = probe.longest_ms() / 1000;
     st.counters["stage_s"] = stage_s;
     st.counters["commit_s"] = commit_s;
-    st.counters["write_tx_s"] = commit_s;
+    st.counters["write_tx_s"] = write_s;
     st.counters["peak_rss_mb"] = static_cast<double>(peak_rss_mb());
-    std::printf("%s: stage %.2f s, commit %.2f s (write transaction %.2f s), peak %ld MiB\n", source.c_str(), stage_s,
-                commit_s, commit_s, peak_rss_mb());
+    std::printf("%s: stage %.2f s, commit %.2f s (longest write-lock hold %.2f s), peak %ld MiB\n", source.c_str(),
+                stage_s, commit_s, write_s, peak_rss_mb());
   }
 }
 

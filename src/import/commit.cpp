@@ -293,6 +293,28 @@ std::string mismatch_text(std::string_view full_number) {
   return fill("Există deja factura {} cu altă dată sau alt total.", {full_number});
 }
 
+// The resolution of a batch's staged rows against the company's books, as
+// update_staged_resolution would write it, row by row in the order resolved.
+struct StagedResolution {
+  StagingTable table;
+  std::string id, key;
+  std::optional<std::string> matched;
+  std::string resolution;
+  std::optional<std::string> error;
+};
+struct Resolution {
+  std::string company_id;
+  std::vector<StagedResolution> rows;
+  std::unordered_map<std::string, std::size_t> invoices;  // staged invoice id -> its row
+  // A new invoice's partner found by its code: live, or a new staged partner
+  // (neither: none found).
+  std::unordered_map<std::string, std::pair<std::optional<std::string>, std::optional<std::string>>> invoice_partners;
+  // What was read of the books, for resolution_witness.
+  std::set<std::string> cuis, account_codes;
+  std::set<std::string> product_keys[3];
+  std::vector<db::ResolveInvoice> received;
+};
+
 }  // namespace
 
 std::string canonical_source(std::string_view source) {
@@ -311,13 +333,27 @@ Json count_batch(db::Connection& c, std::string_view batch_id) {
   return o;
 }
 
-void resolve_batch(db::Connection& c, std::string_view batch_id) {
+namespace {
+
+Resolution plan_resolution(db::Connection& c, std::string_view batch_id, invoicing::GivenNumberBatch& numbers) {
   const auto batch = db::load_import_batch(c, batch_id);
   if (!batch) throw AppError::not_found();
   const std::string& company_id = batch->company_id;
   const db::Company company = db::load_company(c, company_id);
   const std::string company_cui = canonical_cui(company.cui);
   const unsigned forms = date_forms_of(batch->source);
+  Resolution out;
+  out.company_id = company_id;
+  auto update_staged_resolution = [&](db::Connection&, StagingTable t, std::string_view id, std::string_view key,
+                                      const std::optional<std::string>& matched, std::string_view resolution,
+                                      const std::optional<std::string>& error) {
+    if (t == StagingTable::Invoice) out.invoices.emplace(std::string(id), out.rows.size());
+    out.rows.push_back({t, std::string(id), std::string(key), matched, std::string(resolution), error});
+  };
+  auto set_staged_invoice_partner = [&](db::Connection&, std::string_view id, const std::optional<std::string>& matched,
+                                        const std::optional<std::string>& staging) {
+    out.invoice_partners[std::string(id)] = {matched, staging};
+  };
 
   // The company's partners once per run: canonical code -> first partner.
   std::unordered_map<std::string, std::string> live_contacts;
@@ -329,21 +365,22 @@ void resolve_batch(db::Connection& c, std::string_view batch_id) {
   for (const auto& r : db::resolve_contacts(c, batch_id)) {
     const std::string cui = canonical_cui(r.cui_canonical.value_or(""));
     if (cui.empty()) {
-      db::update_staged_resolution(c, StagingTable::Contact, r.id, "", std::nullopt, "REVIEW", std::nullopt);
+      update_staged_resolution(c, StagingTable::Contact, r.id, "", std::nullopt, "REVIEW", std::nullopt);
     } else if (!fiscal::is_valid_cif(cui)) {
-      db::update_staged_resolution(c, StagingTable::Contact, r.id, cui, std::nullopt, "REVIEW",
+      update_staged_resolution(c, StagingTable::Contact, r.id, cui, std::nullopt, "REVIEW",
                                    std::string("CUI fails mod-11 validation"));
     } else if (cui == company_cui) {
-      db::update_staged_resolution(c, StagingTable::Contact, r.id, cui, std::nullopt, "REVIEW",
+      update_staged_resolution(c, StagingTable::Contact, r.id, cui, std::nullopt, "REVIEW",
                                    std::string("CUI matches company's own CUI (self-invoicing)"));
     } else if (auto it = contact_map.find(cui); it != contact_map.end()) {
-      db::update_staged_resolution(c, StagingTable::Contact, r.id, cui, it->second, "DUP_IN_BATCH", std::nullopt);
+      update_staged_resolution(c, StagingTable::Contact, r.id, cui, it->second, "DUP_IN_BATCH", std::nullopt);
     } else {
       contact_map.emplace(cui, r.id);
+      out.cuis.insert(cui);
       if (auto live = live_contacts.find(cui); live != live_contacts.end()) {
-        db::update_staged_resolution(c, StagingTable::Contact, r.id, cui, live->second, "MATCH", std::nullopt);
+        update_staged_resolution(c, StagingTable::Contact, r.id, cui, live->second, "MATCH", std::nullopt);
       } else {
-        db::update_staged_resolution(c, StagingTable::Contact, r.id, cui, std::nullopt, "NEW", std::nullopt);
+        update_staged_resolution(c, StagingTable::Contact, r.id, cui, std::nullopt, "NEW", std::nullopt);
         if (r.cui_canonical) new_staged_by_cui.emplace(*r.cui_canonical, r.id);
       }
     }
@@ -367,40 +404,42 @@ void resolve_batch(db::Connection& c, std::string_view batch_id) {
       key = name + std::string(1, '\0') + trimmed(r.unit), kind = 2;
     }
     if (kind < 0) {
-      db::update_staged_resolution(c, StagingTable::Product, r.id, "", std::nullopt, "REVIEW",
+      update_staged_resolution(c, StagingTable::Product, r.id, "", std::nullopt, "REVIEW",
                                    std::string("No barcode, code, or name available for dedup"));
       continue;
     }
     auto& m = staged_maps[kind];
     if (auto it = m.find(key); it != m.end()) {
-      db::update_staged_resolution(c, StagingTable::Product, r.id, key, it->second, "DUP_IN_BATCH", std::nullopt);
+      update_staged_resolution(c, StagingTable::Product, r.id, key, it->second, "DUP_IN_BATCH", std::nullopt);
       continue;
     }
     m.emplace(key, r.id);
+    out.product_keys[kind].insert(key);
     const auto& live = kind == 0 ? by_barcode : kind == 1 ? by_code : by_name_unit;
     if (auto it = live.find(key); it != live.end())
-      db::update_staged_resolution(c, StagingTable::Product, r.id, key, it->second, "MATCH", std::nullopt);
+      update_staged_resolution(c, StagingTable::Product, r.id, key, it->second, "MATCH", std::nullopt);
     else
-      db::update_staged_resolution(c, StagingTable::Product, r.id, key, std::nullopt, "NEW", std::nullopt);
+      update_staged_resolution(c, StagingTable::Product, r.id, key, std::nullopt, "NEW", std::nullopt);
   }
 
   std::unordered_map<std::string, std::string> account_map;
   for (const auto& r : db::resolve_accounts(c, batch_id)) {
     const std::string code = trimmed(r.account_code);
     if (code.empty()) {
-      db::update_staged_resolution(c, StagingTable::Account, r.id, "", std::nullopt, "REVIEW",
+      update_staged_resolution(c, StagingTable::Account, r.id, "", std::nullopt, "REVIEW",
                                    std::string("account_code is empty"));
     } else if (auto it = account_map.find(code); it != account_map.end()) {
-      db::update_staged_resolution(c, StagingTable::Account, r.id, code, it->second, "DUP_IN_BATCH", std::nullopt);
+      update_staged_resolution(c, StagingTable::Account, r.id, code, it->second, "DUP_IN_BATCH", std::nullopt);
     } else {
       account_map.emplace(code, r.id);
+      out.account_codes.insert(code);
       if (ledger::account_in_chart(c, company_id, code))
-        db::update_staged_resolution(c, StagingTable::Account, r.id, code, std::nullopt, "MATCH", std::nullopt);
+        update_staged_resolution(c, StagingTable::Account, r.id, code, std::nullopt, "MATCH", std::nullopt);
       else if (!trimmed(r.analytic_suffix).empty())
-        db::update_staged_resolution(c, StagingTable::Account, r.id, code, std::nullopt, "REVIEW",
+        update_staged_resolution(c, StagingTable::Account, r.id, code, std::nullopt, "REVIEW",
                                      std::string("Analytic suffix account not in standard chart — manual review required"));
       else
-        db::update_staged_resolution(c, StagingTable::Account, r.id, code, std::nullopt, "NEW", std::nullopt);
+        update_staged_resolution(c, StagingTable::Account, r.id, code, std::nullopt, "NEW", std::nullopt);
     }
   }
 
@@ -409,7 +448,7 @@ void resolve_batch(db::Connection& c, std::string_view batch_id) {
   for (const auto& r : db::resolve_invoices(c, batch_id)) {
     const std::string key = invoice_key(r);
     if (auto it = invoice_map.find(key); it != invoice_map.end()) {
-      db::update_staged_resolution(c, StagingTable::Invoice, r.id, key, it->second, "DUP_IN_BATCH", std::nullopt);
+      update_staged_resolution(c, StagingTable::Invoice, r.id, key, it->second, "DUP_IN_BATCH", std::nullopt);
       continue;
     }
     invoice_map.emplace(key, r.id);
@@ -422,7 +461,7 @@ void resolve_batch(db::Connection& c, std::string_view batch_id) {
       const std::string day = r.issue_date ? text::trim(*r.issue_date) : std::string(kNoIssueDate);
       if (r.number)
         if (auto n = invoice_number_digits(*r.number))
-          if (auto live = invoicing::issued_invoice_by_number(c, company_id, series, *n)) {
+          if (auto live = numbers.by_number(series, *n)) {
             // The same series and number is the same invoice only when its day
             // (and its total, where the source gives one) agree.
             std::vector<std::string> ignored;
@@ -434,6 +473,7 @@ void resolve_batch(db::Connection& c, std::string_view batch_id) {
               review = mismatch_text(live->full_number);
           }
     } else if (direction == "RECEIVED") {
+      out.received.push_back(r);
       if (const std::string ext = trimmed(r.external_id); !ext.empty())
         found = db::received_id_by_download_id(c, company_id, ext);
       if (!found) found = db::received_id_by_download_id(c, company_id, import_download_id(company_id, r.raw_json));
@@ -443,24 +483,84 @@ void resolve_batch(db::Connection& c, std::string_view batch_id) {
                                                trimmed(r.issue_date));
     }
     if (found) {
-      db::update_staged_resolution(c, StagingTable::Invoice, r.id, key, found, "MATCH", std::nullopt);
+      update_staged_resolution(c, StagingTable::Invoice, r.id, key, found, "MATCH", std::nullopt);
       continue;
     }
     if (review) {
-      db::update_staged_resolution(c, StagingTable::Invoice, r.id, key, std::nullopt, "REVIEW", review);
+      update_staged_resolution(c, StagingTable::Invoice, r.id, key, std::nullopt, "REVIEW", review);
       continue;
     }
+    // The invoice's partner by its code as the books are now (none found:
+    // none, so a partner removed since an earlier resolution is not kept).
+    std::optional<std::string> live_partner, staged_partner;
     if (const std::string p = canonical_cui(r.partner_cui_canonical.value_or("")); !p.empty()) {
-      if (auto live = live_contacts.find(p); live != live_contacts.end())
-        db::set_staged_invoice_partner(c, r.id, live->second, std::nullopt);
-      else if (auto st = new_staged_by_cui.find(p); st != new_staged_by_cui.end())
-        db::set_staged_invoice_partner(c, r.id, std::nullopt, st->second);
+      out.cuis.insert(p);
+      if (auto live = live_contacts.find(p); live != live_contacts.end()) live_partner = live->second;
+      else if (auto st = new_staged_by_cui.find(p); st != new_staged_by_cui.end()) staged_partner = st->second;
     }
+    set_staged_invoice_partner(c, r.id, live_partner, staged_partner);
     // A date that is no real day is shown on the row: the commit refuses the batch for it.
     std::optional<std::string> date_note;
     if (auto p = staged_date_problem(r.issue_date, forms)) date_note = "data emiterii „" + *r.issue_date + "” " + *p;
-    db::update_staged_resolution(c, StagingTable::Invoice, r.id, key, std::nullopt, "NEW", date_note);
+    update_staged_resolution(c, StagingTable::Invoice, r.id, key, std::nullopt, "NEW", date_note);
   }
+  return out;
+}
+
+void write_resolution(db::Connection& c, const Resolution& res, bool invoices) {
+  for (const auto& r : res.rows)
+    if (invoices || r.table != StagingTable::Invoice)
+      db::update_staged_resolution(c, r.table, r.id, r.key, r.matched, r.resolution, r.error);
+  if (invoices)
+    for (const auto& [id, p] : res.invoice_partners) db::set_staged_invoice_partners(c, id, p.first, p.second);
+}
+
+// What the resolution read of the books that another writer could change: the
+// company's code, its partners, products and accounts the batch's rows were
+// matched against, the received invoices found for its rows.
+std::string resolution_witness(db::Connection& c, std::string_view company_id, const Resolution& res) {
+  std::string out = canonical_cui(db::load_company(c, company_id).cui) + "\n";
+  if (!res.cuis.empty()) {
+    std::unordered_map<std::string, std::string> live;
+    for (const auto& k : db::list_partner_keys(c, company_id))
+      if (k.cui) live.emplace(canonical_cui(*k.cui), k.id);
+    for (const auto& cui : res.cuis)
+      if (auto it = live.find(cui); it != live.end()) out += "partner " + cui + " " + it->second + "\n";
+  }
+  if (!res.product_keys[0].empty() || !res.product_keys[1].empty() || !res.product_keys[2].empty()) {
+    std::unordered_map<std::string, std::string> live[3];
+    for (const auto& p : db::list_product_keys(c, company_id)) {
+      if (p.barcode) live[0].emplace(*p.barcode, p.id);
+      if (p.code) live[1].emplace(*p.code, p.id);
+      live[2].emplace(p.name + std::string(1, '\0') + p.unit, p.id);
+    }
+    for (int k = 0; k < 3; ++k)
+      for (const auto& key : res.product_keys[k])
+        if (auto it = live[k].find(key); it != live[k].end()) out += "product " + key + " " + it->second + "\n";
+  }
+  for (const auto& code : res.account_codes)
+    out += "account " + code + (ledger::account_in_chart(c, company_id, code) ? " in\n" : " out\n");
+  for (const auto& r : res.received) {
+    out += "received " + r.id;
+    if (const std::string ext = trimmed(r.external_id); !ext.empty())
+      out += " " + db::received_id_by_download_id(c, company_id, ext).value_or("-");
+    out += " " + db::received_id_by_download_id(c, company_id, import_download_id(company_id, r.raw_json)).value_or("-");
+    const std::string partner = trimmed(r.partner_cui_canonical);
+    if (!trimmed(r.number).empty() && !canonical_cui(partner).empty())
+      out += " " + db::find_same_received_invoice(c, company_id, partner, r.series, trimmed(r.number),
+                                                   trimmed(r.issue_date)).value_or("-");
+    out += "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+void resolve_batch(db::Connection& c, std::string_view batch_id) {
+  const auto batch = db::load_import_batch(c, batch_id);
+  if (!batch) throw AppError::not_found();
+  invoicing::GivenNumberBatch numbers(c, batch->company_id);
+  write_resolution(c, plan_resolution(c, batch_id, numbers), true);
 }
 
 // ---- stage -------------------------------------------------------------------
@@ -617,124 +717,258 @@ std::string lock_text(std::string_view period) {
 // never changed by a later step, they are read before the write transaction.
 using StagedLines = std::unordered_map<std::string, std::vector<db::CommitLine>>;
 
-class InvoiceCommit {
+// What the commit does with one staged invoice, decided before the write lock
+// on a read of the books, and what it writes for it under the lock.
+struct Failure {
+  std::string text;
+  bool listed = true;
+  std::string list_text;  // the report's words when not the text
+};
+
+struct PlannedInvoice {
+  enum class Step { Matched, Skipped, Refused, Issued, Received };
+  Step step = Step::Skipped;
+  bool counted = false;               // a NEW row: the commit handles it
+  db::CommitInvoice inv;              // with the plan's resolution
+  std::vector<std::string> messages;  // the report's notes on its lines, first
+  std::optional<Failure> failure;     // refused (an issued one after its partner is found)
+  std::optional<std::string> live_id; // issued: the company's invoice it is
+  std::optional<std::string> draft_id;  // issued: the draft prepared for it
+  std::string contact_key;              // issued: how its partner is found
+  std::optional<std::string> kept;  // the report's words for source figures kept
+  bool partner_expected = true;     // issued: the plan found its partner
+};
+
+// What the plan takes for given of the partners the commit makes: `staged`
+// (none before the write) the staged partners' ids once they are made, and the
+// names a partner could not be made under, with why.
+struct PartnerFacts {
+  std::optional<std::unordered_map<std::string, std::optional<std::string>>> staged;
+  std::map<std::string, std::string> refused_names;
+};
+
+// An issued invoice the plan counted on whose partner could not be made: the
+// invoices are planned again knowing it.
+struct PartnerRefused {
+  std::string name, text;
+};
+
+std::string kept_text(const db::CommitInvoice& inv, const std::vector<std::string>& lines) {
+  std::string out = invoice_of_file(inv) + " a fost importată cu sumele din fișier, care diferă de calculul "
+                                           "programului: ";
+  for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "; " : "") + lines[i];
+  return out + ".";
+}
+
+std::string refusal_text(const db::CommitInvoice& inv, std::string_view what, const std::vector<std::string>& lines) {
+  std::string out = invoice_of_file(inv) + " nu a fost importată, are " + std::string(what) + ": ";
+  for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "; " : "") + lines[i];
+  return out + ".";
+}
+
+const char* const kPartnerNameRequired = "partner_name is required when no contact is resolved";
+
+std::string partner_name_of(const db::CommitInvoice& inv) {
+  return inv.partner_name ? text::trim(*inv.partner_name) : std::string("(partener necunoscut)");
+}
+
+struct CommitPlan {
+  explicit CommitPlan(db::Connection& c, const std::string& company_id) : numbers(c, company_id) {}
+  Resolution res;
+  invoicing::GivenNumberBatch numbers;
+  std::vector<PlannedInvoice> invoices;
+  std::unordered_map<std::string, bool> staged_assumed;  // staged partner -> taken to have an id
+
+  // What the plan read of the books that another writer could change.
+  std::string witness(db::Connection& c, std::string_view company_id) const {
+    return resolution_witness(c, company_id, res) + numbers.witness(c);
+  }
+  // The staged row as the commit leaves it: its resolution, then what became
+  // of it (a live id, or an error); `keep` puts it in the batch's outcomes
+  // written at once, else it is written now.
+  void staged_outcome(db::Connection& c, const std::string& id, const std::optional<std::string>& live_id,
+                      const std::optional<std::string>& error, bool keep) const {
+    const auto it = res.invoices.find(id);
+    if (it == res.invoices.end()) {
+      if (error) db::mark_staged_error(c, StagingTable::Invoice, id, *error);
+      else if (live_id) db::link_staged_row(c, StagingTable::Invoice, id, *live_id);
+      return;
+    }
+    const StagedResolution& r = res.rows[it->second];
+    std::optional<db::StagedPartners> partners;
+    if (auto p = res.invoice_partners.find(id); p != res.invoice_partners.end())
+      partners = db::StagedPartners{p->second.first, p->second.second};
+    (keep ? db::keep_staged_outcome : db::write_staged_invoice)(c, id, r.key, live_id ? live_id : r.matched,
+                                                                error ? "ERROR" : r.resolution,
+                                                                error ? error : r.error, partners);
+  }
+
+  bool assumptions_hold(const std::unordered_map<std::string, std::optional<std::string>>& staged) const {
+    for (const auto& [id, has] : staged_assumed) {
+      const auto it = staged.find(id);
+      if ((it != staged.end() && it->second.has_value()) != has) return false;
+    }
+    return true;
+  }
+};
+
+// Decides every staged invoice as the commit would write them one after the
+// other, reading the books and never writing: the issued invoices' drafts are
+// prepared by the invoices' batch (numbers, totals, period locks and series
+// checked), the later invoices seeing the earlier ones' numbers.
+class InvoicePlanner {
  public:
-  InvoiceCommit(db::Connection& c, std::string batch_id, std::string company_id, Report& report,
-                bool keep_source_figures, const StagedLines& lines)
-      : c_(c),
-        batch_(std::move(batch_id)),
-        company_(std::move(company_id)),
-        r_(report),
-        vat_(vat_by_code(c, batch_)),
-        keep_source_figures_(keep_source_figures),
-        lines_(lines) {
-    for (const auto& k : db::list_partner_keys(c_, company_))
-      if (!k.cui || text::trim(*k.cui).empty()) by_name_.emplace(k.legal_name, k.id);
+  InvoicePlanner(db::Connection& c, const std::string& batch_id, CommitPlan& plan, bool keep_source_figures,
+                 const StagedLines& lines, const PartnerFacts& facts)
+      : c_(c), batch_(batch_id), plan_(plan), vat_(vat_by_code(c, batch_id)), keep_(keep_source_figures),
+        lines_(lines), facts_(facts) {
+    for (const auto& r : plan_.res.rows)
+      if (r.table == StagingTable::Contact) staged_contacts_.emplace(r.id, &r);
   }
 
   void run() {
-    std::size_t handled = 0;
-    for (const auto& inv : db::commit_invoices(c_, batch_)) {
-      if (inv.resolution == "MATCH") {
-        ++r_.invoices.matched;
-        continue;
+    plan_.invoices.clear();
+    plan_.staged_assumed.clear();
+    db::begin_staged_outcomes(c_);
+    for (auto& inv : db::commit_invoices(c_, batch_)) {
+      if (auto it = plan_.res.invoices.find(inv.id); it != plan_.res.invoices.end()) {
+        inv.resolution = plan_.res.rows[it->second].resolution;
+        inv.error = plan_.res.rows[it->second].error;
       }
-      // An invoice of the same series and number with another day or total is
-      // not this one: it is refused, never created or counted as created.
-      if (inv.resolution == "REVIEW" && inv.error && inv.error->starts_with("Există deja factura ")) {
-        fail(inv.id, *inv.error, true);
-        continue;
+      if (auto it = plan_.res.invoice_partners.find(inv.id); it != plan_.res.invoice_partners.end()) {
+        inv.partner_matched_id = it->second.first;
+        inv.partner_staging_id = it->second.second;
       }
-      if (inv.resolution != "NEW") {
-        ++r_.invoices.skipped;
-        continue;
-      }
-      const std::string direction = text::upper(inv.direction);
-      if (direction == "ISSUED") issued(inv);
-      else if (direction == "RECEIVED") received(inv);
-      else fail(inv.id, "unknown direction: " + inv.direction, false);
-      // Crash tests stop here, with part of the invoices written.
-      if (++handled == 1) test_hooks::pause_point("import.commit.invoices");
+      PlannedInvoice p;
+      p.inv = std::move(inv);
+      plan(p);
+      // What the staged row becomes, kept for the write; a received invoice's
+      // is written with it.
+      if (p.step != PlannedInvoice::Step::Received)
+        plan_.staged_outcome(c_, p.inv.id, p.draft_id ? p.draft_id : p.live_id,
+                             p.failure ? std::optional<std::string>(p.failure->text) : std::nullopt, true);
+      plan_.invoices.push_back(std::move(p));
     }
   }
 
  private:
-  // The staged lines of an invoice, as read before the write transaction.
-  std::vector<db::CommitLine> lines_of(const std::string& staged_id) const {
-    const auto it = lines_.find(staged_id);
-    return it == lines_.end() ? std::vector<db::CommitLine>{} : it->second;
+  void plan(PlannedInvoice& p) {
+    const auto& inv = p.inv;
+    if (inv.resolution == "MATCH") {
+      p.step = PlannedInvoice::Step::Matched;
+      return;
+    }
+    // An invoice of the same series and number with another day or total is
+    // not this one: it is refused, never created or counted as created.
+    if (inv.resolution == "REVIEW" && inv.error && inv.error->starts_with("Există deja factura ")) {
+      p.step = PlannedInvoice::Step::Refused;
+      p.failure = Failure{*inv.error, true, {}};
+      return;
+    }
+    if (inv.resolution != "NEW") {
+      p.step = PlannedInvoice::Step::Skipped;
+      return;
+    }
+    p.counted = true;
+    const std::string direction = text::upper(inv.direction);
+    if (direction == "ISSUED") {
+      issued(p);
+    } else if (direction == "RECEIVED") {
+      p.step = PlannedInvoice::Step::Received;
+    } else {
+      p.step = PlannedInvoice::Step::Refused;
+      p.failure = Failure{"unknown direction: " + inv.direction, false, {}};
+    }
   }
 
-  void fail(const std::string& id, const std::string& message, bool listed, const std::string& list_text = {}) {
-    db::mark_staged_error(c_, StagingTable::Invoice, id, message);
-    if (listed) r_.errors.push_back("invoice staging " + id + ": " + (list_text.empty() ? message : list_text));
-    ++r_.invoices.errors;
-  }
-
-  std::optional<std::string> partner_of(const db::CommitInvoice& inv) {
-    if (inv.partner_matched_id) return inv.partner_matched_id;
-    if (inv.partner_staging_id) return db::staged_contact_matched_id(c_, *inv.partner_staging_id);
+  // Why the invoice's partner cannot be had; none when the plan finds one,
+  // with `key` naming how.
+  std::optional<std::string> partner_missing(const db::CommitInvoice& inv, std::string& key) {
+    if (inv.partner_matched_id) {
+      key = "id:" + *inv.partner_matched_id;
+      return std::nullopt;
+    }
+    if (inv.partner_staging_id) {
+      key = "staged:" + *inv.partner_staging_id;
+      if (facts_.staged) {
+        if (auto it = facts_.staged->find(*inv.partner_staging_id); it != facts_.staged->end() && it->second)
+          return std::nullopt;
+      } else {
+        // A staged partner has an id after the partners are made when it is
+        // matched, or new (made then; the check after the making sees the rest).
+        const auto it = staged_contacts_.find(*inv.partner_staging_id);
+        const bool has = it != staged_contacts_.end() &&
+                         (it->second->matched.has_value() || it->second->resolution == "NEW");
+        plan_.staged_assumed.emplace(*inv.partner_staging_id, has);
+        if (has) return std::nullopt;
+      }
+    }
+    const std::string name = partner_name_of(inv);
+    key = "name:" + name;
+    if (inv.partner_name && name.empty()) return AppError::validation(kPartnerNameRequired).display();
+    if (auto it = facts_.refused_names.find(name); it != facts_.refused_names.end()) return it->second;
     return std::nullopt;
   }
 
-  void issued(const db::CommitInvoice& inv) {
-    std::vector<std::string> messages, unreadable;
-    const IssuedLines mapped = issued_lines_of(lines_of(inv.id), vat_, messages, &unreadable);
+  void issued(PlannedInvoice& p) {
+    p.step = PlannedInvoice::Step::Issued;
+    const auto& inv = p.inv;
+    std::vector<std::string> unreadable;
+    const IssuedLines mapped = issued_lines_of(lines_of(inv.id), vat_, p.messages, &unreadable);
     const std::vector<invoicing::DecimalLineInput>& lines = mapped.lines;
-    for (const auto& m : messages) r_.errors.push_back("invoice staging " + inv.id + ": " + m);
     if (!unreadable.empty()) {
-      fail(inv.id, refusal_text(inv, "cifre care nu se pot citi", unreadable), true);
+      p.step = PlannedInvoice::Step::Refused;
+      p.failure = Failure{refusal_text(inv, "cifre care nu se pot citi", unreadable), true, {}};
+      return;
+    }
+    if (auto missing = partner_missing(inv, p.contact_key)) {
+      p.partner_expected = false;
+      p.failure = Failure{"partner contact unresolved: " + *missing, true, "partner unresolved: " + *missing};
       return;
     }
     const std::string issue_date = inv.issue_date.value_or(kNoIssueDate);
     const std::string series = inv.series.value_or(kImportSeries);
-    std::string created_id;
-    bool matched = false;
-    std::optional<std::string> kept;  // the report's words for source figures kept
-    RowOutcome out;
     try {
-    out = in_savepoint(c_, [&] {
-      std::optional<std::string> contact = partner_of(inv);
-      if (!contact) {
-        try {
-          contact = partner_by_name(inv);
-        } catch (const AppError& e) {
-          if (e.kind() == AppError::Kind::Database) throw;
-          throw Unresolved{e.display()};
-        }
+      if (lines.empty()) {
+        p.failure = Failure{"no valid lines to import", false, {}};
+        return;
       }
-      if (lines.empty()) throw Refused{"no valid lines to import", false, {}};
       const auto number = inv.number ? invoice_number_digits(*inv.number) : std::nullopt;
-      if (!number)
-        throw Refused{"număr factură lipsă sau nenumeric — nu poate fi importată ca factură emisă", true,
-                      "număr invalid"};
-      if (auto live = invoicing::issued_invoice_by_number(c_, company_, series, *number)) {
+      if (!number) {
+        p.failure = Failure{"număr factură lipsă sau nenumeric — nu poate fi importată ca factură emisă", true,
+                            "număr invalid"};
+        return;
+      }
+      if (auto live = plan_.numbers.by_number(series, *number)) {
         if (text::trim(live->issue_date) == issue_date &&
             (staged_total_agrees(inv.total_amount, live->total_amount) ||
-             lines_total_agrees(lines, issue_date, live->total_amount))) {
-          created_id = live->id;
-          matched = true;
-          return;
-        }
-        throw Refused{mismatch_text(live->full_number), true, {}};
+             lines_total_agrees(lines, issue_date, live->total_amount)))
+          p.live_id = live->id;
+        else
+          p.failure = Failure{mismatch_text(live->full_number), true, {}};
+        return;
       }
       // The figures are the source's: an invoice whose lines the program
       // would turn into other amounts is refused with every line that
       // differs, or, when the user chose so in the preview, kept with the
       // source's amounts and named in the report.
       invoicing::GivenNumberInvoiceInput in;
+      std::optional<std::string> kept;
       const auto totals = invoicing::compute_document_totals(lines, issue_date);
       if (const auto differ = differing_lines(mapped, totals); !differ.empty()) {
-        if (!keep_source_figures_)
-          throw Refused{refusal_text(inv, "sume care nu se regăsesc în linii", differ) + kKeepHint, true, {}};
+        if (!keep_) {
+          p.failure = Failure{refusal_text(inv, "sume care nu se regăsesc în linii", differ) + kKeepHint, true, {}};
+          return;
+        }
         std::vector<std::string> problems;
         in.source_amounts = source_amounts(mapped, totals, inv, problems);
-        if (!problems.empty())
-          throw Refused{refusal_text(inv, "sume din fișier care nu pot fi păstrate", problems), true, {}};
+        if (!problems.empty()) {
+          p.failure = Failure{refusal_text(inv, "sume din fișier care nu pot fi păstrate", problems), true, {}};
+          return;
+        }
         kept = kept_text(inv, differ);
       }
-      in.company_id = company_;
-      in.contact_id = *contact;
+      in.company_id = plan_.res.company_id;
       in.series = series;
       in.full_number = inv.full_number;
       in.number_text = inv.number.value_or("");
@@ -744,77 +978,161 @@ class InvoiceCommit {
       in.exchange_rate = inv.exchange_rate;
       in.payment_means_code = "30";
       in.lines = lines;
-      const db::Invoice stored = invoicing::insert_invoice_with_number(c_, in, *number);
-      invoicing::mark_invoice_imported(c_, stored.id, batch_);
-      created_id = stored.id;
-    });
-    } catch (const Unresolved& u) {
-      pending_.reset();
-      fail(inv.id, "partner contact unresolved: " + u.text, true, "partner unresolved: " + u.text);
-      return;
-    } catch (const Refused& f) {
-      pending_.reset();
-      fail(inv.id, f.text, f.listed, f.list_text);
+      p.draft_id = plan_.numbers.add_draft(in, *number, p.contact_key);
+      p.kept = std::move(kept);
+    } catch (const AppError& e) {
+      if (e.kind() == AppError::Kind::Database) throw;
+      p.failure = Failure{invoice_of_file(inv) + ": " + e.display(), true, {}};
+    }
+  }
+
+  // The staged lines of an invoice, as read before the write transaction.
+  std::vector<db::CommitLine> lines_of(const std::string& staged_id) const {
+    const auto it = lines_.find(staged_id);
+    return it == lines_.end() ? std::vector<db::CommitLine>{} : it->second;
+  }
+
+  db::Connection& c_;
+  const std::string& batch_;
+  CommitPlan& plan_;
+  const VatByCode vat_;
+  const bool keep_;
+  const StagedLines& lines_;
+  const PartnerFacts& facts_;
+  std::unordered_map<std::string, const StagedResolution*> staged_contacts_;
+};
+
+CommitPlan make_plan(db::Connection& c, const std::string& batch_id, const std::string& company_id,
+                     bool keep_source_figures, const StagedLines& lines, const PartnerFacts& facts) {
+  CommitPlan plan(c, company_id);
+  plan.res = plan_resolution(c, batch_id, plan.numbers);
+  InvoicePlanner(c, batch_id, plan, keep_source_figures, lines, facts).run();
+  return plan;
+}
+
+// Writes what the plan decided, on the write transaction: each invoice's rows
+// through the invoices' batch, each staged row's outcome in one statement. The
+// partners of the issued invoices are found (or made, by name) here, as the
+// partners of the batch are made just before.
+class InvoiceWrites {
+ public:
+  InvoiceWrites(db::Connection& c, std::string batch_id, std::string company_id, Report& report, CommitPlan& plan,
+                const std::unordered_map<std::string, std::optional<std::string>>& staged, const StagedLines& lines)
+      : c_(c), batch_(std::move(batch_id)), company_(std::move(company_id)), r_(report), plan_(plan),
+        staged_(staged), lines_(lines), vat_(vat_by_code(c, batch_)) {
+    for (const auto& k : db::list_partner_keys(c_, company_))
+      if (!k.cui || text::trim(*k.cui).empty()) by_name_.emplace(k.legal_name, k.id);
+  }
+
+  void run() {
+    std::size_t handled = 0;
+    for (auto& p : plan_.invoices) {
+      switch (p.step) {
+        case PlannedInvoice::Step::Matched:
+          ++r_.invoices.matched;
+          break;
+        case PlannedInvoice::Step::Skipped:
+          ++r_.invoices.skipped;
+          break;
+        case PlannedInvoice::Step::Refused:
+          notes(p);
+          report(p.inv.id, *p.failure);
+          break;
+        case PlannedInvoice::Step::Issued:
+          issued(p);
+          break;
+        case PlannedInvoice::Step::Received:
+          received(p.inv);
+          break;
+      }
+      // Crash tests stop here, with part of the invoices written.
+      if (p.counted && ++handled == 1) test_hooks::pause_point("import.commit.invoices");
+    }
+    // The issued invoices at once, then every staged row's outcome, and the
+    // few that came out otherwise than planned (a partner that could not be
+    // made for a refused invoice names that instead).
+    plan_.numbers.write(c_, contacts_, batch_);
+    db::write_staged_outcomes(c_);
+    for (const auto& [id, text] : otherwise_) plan_.staged_outcome(c_, id, std::nullopt, text, false);
+  }
+
+ private:
+  void notes(const PlannedInvoice& p) {
+    for (const auto& m : p.messages) r_.errors.push_back("invoice staging " + p.inv.id + ": " + m);
+  }
+
+  void report(const std::string& id, const Failure& f) {
+    if (f.listed) r_.errors.push_back("invoice staging " + id + ": " + (f.list_text.empty() ? f.text : f.list_text));
+    ++r_.invoices.errors;
+  }
+
+  // A received invoice's row is written as it goes.
+  void finish(const std::string& id, const std::optional<std::string>& live_id) {
+    plan_.staged_outcome(c_, id, live_id, std::nullopt, false);
+  }
+
+  void fail(const std::string& id, const Failure& f) {
+    plan_.staged_outcome(c_, id, std::nullopt, f.text, false);
+    report(id, f);
+  }
+
+  std::optional<std::string> partner_of(const db::CommitInvoice& inv) const {
+    if (inv.partner_matched_id) return inv.partner_matched_id;
+    if (inv.partner_staging_id)
+      if (auto it = staged_.find(*inv.partner_staging_id); it != staged_.end()) return it->second;
+    return std::nullopt;
+  }
+
+  // The invoice's partner: its matched or staged one, else the company's
+  // partner of its name (made when there is none, and kept only when `keep`).
+  // Answers the id, or why there is none.
+  std::pair<std::optional<std::string>, std::string> partner(const db::CommitInvoice& inv, bool keep) {
+    if (auto id = partner_of(inv)) return {id, {}};
+    const std::string name = partner_name_of(inv);
+    if (inv.partner_name && name.empty()) return {std::nullopt, AppError::validation(kPartnerNameRequired).display()};
+    if (auto it = by_name_.find(name); it != by_name_.end()) return {it->second, {}};
+    try {
+      db::Savepoint sp(c_, "import_partner");
+      db::NewPartner p;
+      p.company_id = company_;
+      p.contact_type = "BOTH";
+      p.legal_name = name;
+      p.vat_payer = false;
+      p.is_individual = false;
+      p.country = "RO";
+      const std::string id = db::add_partner(c_, p).id;
+      // Made for an invoice that is refused after all, it goes with it.
+      if (!keep) return {id, {}};
+      sp.release();
+      by_name_.emplace(name, id);
+      return {id, {}};
+    } catch (const AppError& e) {
+      if (e.kind() == AppError::Kind::Database) throw;
+      return {std::nullopt, e.display()};
+    }
+  }
+
+  void issued(PlannedInvoice& p) {
+    notes(p);
+    const bool succeeds = !p.failure;
+    const auto [contact, missing] = partner(p.inv, succeeds);
+    if (!contact) {
+      if (succeeds) throw PartnerRefused{partner_name_of(p.inv), missing};
+      const Failure f{"partner contact unresolved: " + missing, true, "partner unresolved: " + missing};
+      if (f.text != p.failure->text) otherwise_.emplace_back(p.inv.id, f.text);
+      report(p.inv.id, f);
       return;
     }
-    if (pending_) {
-      // The savepoint ended: what it wrote (a partner made for this invoice
-      // included) stays only when it succeeded.
-      if (out.ok) by_name_.emplace(pending_->first, pending_->second);
-      pending_.reset();
-    }
-    if (out.ok) {
-      db::link_staged_row(c_, StagingTable::Invoice, inv.id, created_id);
-      if (matched) ++r_.invoices.matched;
-      else ++r_.invoices.created;
-      if (kept && !matched) r_.warnings.push_back(*kept);
+    if (!p.partner_expected) throw AppError::other("Importul nu a putut stabili partenerul facturii.");
+    if (p.failure) {
+      report(p.inv.id, *p.failure);
+    } else if (p.live_id) {
+      ++r_.invoices.matched;
     } else {
-      record(inv.id, invoice_of_file(inv) + ": " + out.error);
+      contacts_.emplace(p.contact_key, *contact);
+      ++r_.invoices.created;
+      if (p.kept) r_.warnings.push_back(*p.kept);
     }
-  }
-
-  struct Unresolved {
-    std::string text;
-  };
-  struct Refused {
-    std::string text;
-    bool listed;
-    std::string list_text;
-  };
-
-  std::string partner_by_name(const db::CommitInvoice& inv) {
-    std::string name = "(partener necunoscut)";
-    if (inv.partner_name) {
-      name = text::trim(*inv.partner_name);
-      if (name.empty()) throw AppError::validation("partner_name is required when no contact is resolved");
-    }
-    if (auto it = by_name_.find(name); it != by_name_.end()) return it->second;
-    db::NewPartner p;
-    p.company_id = company_;
-    p.contact_type = "BOTH";
-    p.legal_name = name;
-    p.vat_payer = false;
-    p.is_individual = false;
-    p.country = "RO";
-    const std::string id = db::add_partner(c_, p).id;
-    pending_ = std::make_pair(name, id);
-    return id;
-  }
-
-  void record(const std::string& id, const std::string& error) { fail(id, error, true); }
-
-  static std::string kept_text(const db::CommitInvoice& inv, const std::vector<std::string>& lines) {
-    std::string out = invoice_of_file(inv) + " a fost importată cu sumele din fișier, care diferă de calculul "
-                                             "programului: ";
-    for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "; " : "") + lines[i];
-    return out + ".";
-  }
-
-  static std::string refusal_text(const db::CommitInvoice& inv, std::string_view what,
-                                  const std::vector<std::string>& lines) {
-    std::string out = invoice_of_file(inv) + " nu a fost importată, are " + std::string(what) + ": ";
-    for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "; " : "") + lines[i];
-    return out + ".";
   }
 
   void received(const db::CommitInvoice& inv) {
@@ -832,7 +1150,7 @@ class InvoiceCommit {
     vat = read(inv.vat_amount, "TVA");
     total = read(inv.total_amount, "total");
     if (unreadable) {
-      fail(inv.id, messages.empty() ? std::string("sumă necitibilă") : messages.back(), true);
+      fail(inv.id, Failure{messages.empty() ? std::string("sumă necitibilă") : messages.back(), true, {}});
       return;
     }
     if (!net && !vat && !total) {
@@ -850,7 +1168,7 @@ class InvoiceCommit {
           n += q * p;
           v += (q * p * r).div100();
         } catch (const std::exception&) {
-          fail(inv.id, "sumele facturii depășesc domeniul permis", true);
+          fail(inv.id, Failure{"sumele facturii depășesc domeniul permis", true, {}});
           return;
         }
       }
@@ -862,7 +1180,7 @@ class InvoiceCommit {
 
     const std::string issue_date = inv.issue_date.value_or(kNoIssueDate);
     if (auto period = dates::month_of(issue_date); period && db::period_lock_exists(c_, company_, *period)) {
-      fail(inv.id, lock_text(*period), true);
+      fail(inv.id, Failure{lock_text(*period), true, {}});
       return;
     }
     std::string issuer_cui;
@@ -889,21 +1207,29 @@ class InvoiceCommit {
     in.now = now_unix();
     const auto id = db::insert_received_invoice(c_, in);
     if (!id) {
-      fail(inv.id, "Conflict: Factură primită importată deja (anaf_download_id = " + download_id + ")", true);
+      fail(inv.id,
+           Failure{"Conflict: Factură primită importată deja (anaf_download_id = " + download_id + ")", true, {}});
       return;
     }
-    db::link_staged_row(c_, StagingTable::Invoice, inv.id, *id);
+    finish(inv.id, *id);
     ++r_.invoices.created;
+  }
+
+  std::vector<db::CommitLine> lines_of(const std::string& staged_id) const {
+    const auto it = lines_.find(staged_id);
+    return it == lines_.end() ? std::vector<db::CommitLine>{} : it->second;
   }
 
   db::Connection& c_;
   std::string batch_, company_;
   Report& r_;
-  const VatByCode vat_;
-  const bool keep_source_figures_;
+  CommitPlan& plan_;
+  const std::unordered_map<std::string, std::optional<std::string>>& staged_;
   const StagedLines& lines_;
+  const VatByCode vat_;
   std::unordered_map<std::string, std::string> by_name_;
-  std::optional<std::pair<std::string, std::string>> pending_;
+  std::map<std::string, std::string> contacts_;  // the issued invoices' partners by the plan's key
+  std::vector<std::pair<std::string, std::string>> otherwise_;
 };
 
 }  // namespace
@@ -913,6 +1239,17 @@ Json commit_import(db::Pool& pool, std::string_view company_id_in, std::string_v
   const std::string batch_id(batch_id_in);
   auto conn = pool.acquire();
   db::Connection& c = *conn;
+  // What the plan keeps on the connection goes when the commit ends, whichever way.
+  struct Kept {
+    db::Connection& c;
+    ~Kept() {
+      try {
+        invoicing::GivenNumberBatch::discard(c);
+        db::end_staged_outcomes(c);
+      } catch (...) {
+      }
+    }
+  } kept{c};
   auto checked_batch = [&] {
     auto batch = db::load_import_batch(c, batch_id);
     if (!batch || batch->company_id != company_id_in) throw AppError::not_found();
@@ -920,10 +1257,16 @@ Json commit_import(db::Pool& pool, std::string_view company_id_in, std::string_v
     if (db::count_staged_rows(c, batch_id) == 0) throw AppError::validation(kBatchEmpty);
     return *batch;
   };
-  // What the staged rows alone decide is read and checked before the write
-  // lock, so other writers go on meanwhile: the batch's dates and the lines of
-  // its invoices, which no later step changes.
+  // Everything the commit decides is read, checked and computed before the
+  // write lock, so other writers go on meanwhile: the batch's dates, the
+  // resolution of its rows against the books, each invoice's number, totals,
+  // lines and checks. The write transaction then checks that what the plan
+  // read is as it was, and writes.
   StagedLines staged_lines;
+  PartnerFacts facts;
+  std::optional<CommitPlan> plan;
+  std::string witness;
+  const std::string company_id(company_id_in);
   {
     db::Transaction snapshot(c, db::Transaction::Mode::Deferred);
     const auto batch = checked_batch();
@@ -935,14 +1278,23 @@ Json commit_import(db::Pool& pool, std::string_view company_id_in, std::string_v
       throw AppError::validation(m + ". Corectați fișierul și importați-l din nou.");
     }
     staged_lines = db::commit_batch_invoice_lines(c, batch_id);
+    plan.emplace(make_plan(c, batch_id, company_id, keep_source_figures, staged_lines, facts));
+    witness = plan->witness(c, company_id);
     snapshot.commit();
   }
   test_hooks::pause_point("import.commit.prepared");
 
   db::Transaction tx(c);
-  // Again on the write transaction: another commit of the batch may have come first.
-  const std::string company_id = checked_batch().company_id;
-  resolve_batch(c, batch_id);
+  // Again on the write transaction: another commit of the batch may have come
+  // first, and another writer may have changed what the plan read (a number
+  // of the series taken, a month locked, a partner removed): then the plan is
+  // made again, under the lock.
+  checked_batch();
+  if (plan->witness(c, company_id) != witness) {
+    plan.reset();
+    plan.emplace(make_plan(c, batch_id, company_id, keep_source_figures, staged_lines, facts));
+  }
+  write_resolution(c, plan->res, false);
 
   Report r;
   r.batch_id = batch_id;
@@ -1093,7 +1445,28 @@ Json commit_import(db::Pool& pool, std::string_view company_id_in, std::string_v
       r.warnings.push_back("Stocul inițial nu a putut fi înregistrat (" + out.error + ") pentru: " + names + ".");
   }
 
-  InvoiceCommit(c, batch_id, company_id, r, keep_source_figures, staged_lines).run();
+  // The invoices' partners made just now: a plan that took another outcome
+  // for them is made again, knowing them.
+  facts.staged = db::staged_contact_matched_ids(c, batch_id);
+  if (!plan->assumptions_hold(*facts.staged)) {
+    plan.reset();
+    plan.emplace(make_plan(c, batch_id, company_id, keep_source_figures, staged_lines, facts));
+  }
+  for (int attempt = 0;; ++attempt) {
+    const Report before = r;
+    try {
+      db::Savepoint sp(c, "import_invoices");
+      InvoiceWrites(c, batch_id, company_id, r, *plan, *facts.staged, staged_lines).run();
+      sp.release();
+      break;
+    } catch (const PartnerRefused& p) {
+      r = before;
+      if (attempt >= 100 || !facts.refused_names.emplace(p.name, p.text).second)
+        throw AppError::other("Importul nu a putut stabili partenerii facturilor.");
+      plan.reset();
+      plan.emplace(make_plan(c, batch_id, company_id, keep_source_figures, staged_lines, facts));
+    }
+  }
 
   const Json counts = count_batch(c, batch_id);
   if (!db::mark_import_batch_committed(c, batch_id, now_unix(), compact(counts)))

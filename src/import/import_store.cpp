@@ -188,20 +188,6 @@ void update_staged_resolution(Connection& c, StagingTable t, std::string_view id
   st.run();
 }
 
-void set_staged_invoice_partner(Connection& c, std::string_view id, const std::optional<std::string>& matched,
-                                const std::optional<std::string>& staging) {
-  if (matched) {
-    auto st = c.cached("UPDATE import_staging_invoice SET partner_matched_id = ?2 WHERE id = ?1");
-    st.bind(1, id).bind(2, *matched);
-    st.run();
-  }
-  if (staging) {
-    auto st = c.cached("UPDATE import_staging_invoice SET partner_staging_id = ?2 WHERE id = ?1");
-    st.bind(1, id).bind(2, *staging);
-    st.run();
-  }
-}
-
 ResolutionCountsRow count_staged_resolutions(Connection& c, StagingTable t, std::string_view batch_id) {
   static const std::string sql[] = {
       "SELECT resolution, COUNT(*) FROM import_staging_contact WHERE batch_id = ?1 GROUP BY resolution",
@@ -377,6 +363,65 @@ std::optional<std::string> staged_contact_matched_id(Connection& c, std::string_
   st.bind(1, staged_id);
   if (!st.step()) return std::nullopt;
   return text_or_none(st, 0);
+}
+
+std::unordered_map<std::string, std::optional<std::string>> staged_contact_matched_ids(Connection& c,
+                                                                                      std::string_view batch_id) {
+  auto st = c.prepare("SELECT id, matched_id FROM import_staging_contact WHERE batch_id = ?1");
+  st.bind(1, batch_id);
+  std::unordered_map<std::string, std::optional<std::string>> out;
+  while (st.step()) out.emplace(text_or_empty(st, 0), text_or_none(st, 1));
+  return out;
+}
+
+void begin_staged_outcomes(Connection& c) {
+  end_staged_outcomes(c);
+  c.exec(
+      "CREATE TEMP TABLE import_staged_outcomes (id TEXT PRIMARY KEY, dedup_key TEXT, matched_id TEXT, "
+      "resolution TEXT NOT NULL, error TEXT, partners_set INTEGER NOT NULL, partner_matched_id TEXT, "
+      "partner_staging_id TEXT)");
+}
+
+void set_staged_invoice_partners(Connection& c, std::string_view id, const std::optional<std::string>& matched,
+                                 const std::optional<std::string>& staging) {
+  auto st = c.cached("UPDATE import_staging_invoice SET partner_matched_id = ?2, partner_staging_id = ?3 WHERE id = ?1");
+  st.bind(1, id).bind(2, matched).bind(3, staging);
+  st.run();
+}
+
+void keep_staged_outcome(Connection& c, std::string_view id, std::string_view key,
+                         const std::optional<std::string>& matched, std::string_view resolution,
+                         const std::optional<std::string>& error, const std::optional<StagedPartners>& partners) {
+  auto st = c.cached(
+      "INSERT OR REPLACE INTO temp.import_staged_outcomes (id, dedup_key, matched_id, resolution, error, "
+      "partners_set, partner_matched_id, partner_staging_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+  st.bind(1, id).bind(2, key).bind(3, matched).bind(4, resolution).bind(5, error).bind(6, partners ? 1 : 0);
+  st.bind(7, partners ? partners->matched : std::nullopt).bind(8, partners ? partners->staging : std::nullopt);
+  st.run();
+}
+
+void write_staged_outcomes(Connection& c) {
+  c.prepare(
+       "UPDATE import_staging_invoice SET dedup_key = o.dedup_key, matched_id = o.matched_id, resolution = "
+       "o.resolution, error = o.error, partner_matched_id = CASE WHEN o.partners_set THEN o.partner_matched_id "
+       "ELSE import_staging_invoice.partner_matched_id END, partner_staging_id = CASE WHEN o.partners_set THEN "
+       "o.partner_staging_id ELSE import_staging_invoice.partner_staging_id END FROM temp.import_staged_outcomes o "
+       "WHERE o.id = import_staging_invoice.id")
+      .run();
+}
+
+void end_staged_outcomes(Connection& c) { c.exec("DROP TABLE IF EXISTS temp.import_staged_outcomes"); }
+
+void write_staged_invoice(Connection& c, std::string_view id, std::string_view key,
+                          const std::optional<std::string>& matched, std::string_view resolution,
+                          const std::optional<std::string>& error, const std::optional<StagedPartners>& partners) {
+  auto st = c.cached(
+      "UPDATE import_staging_invoice SET dedup_key = ?2, matched_id = ?3, resolution = ?4, error = ?5, "
+      "partner_matched_id = CASE WHEN ?6 THEN ?7 ELSE partner_matched_id END, partner_staging_id = CASE WHEN ?6 "
+      "THEN ?8 ELSE partner_staging_id END WHERE id = ?1");
+  st.bind(1, id).bind(2, key).bind(3, matched).bind(4, resolution).bind(5, error).bind(6, partners ? 1 : 0);
+  st.bind(7, partners ? partners->matched : std::nullopt).bind(8, partners ? partners->staging : std::nullopt);
+  st.run();
 }
 
 void mark_staged_error(Connection& c, StagingTable t, std::string_view id, std::string_view message) {

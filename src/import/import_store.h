@@ -59,8 +59,6 @@ std::vector<ResolveInvoice> resolve_invoices(Connection& c, std::string_view bat
 void update_staged_resolution(Connection& c, StagingTable t, std::string_view id, std::string_view key,
                               const std::optional<std::string>& matched, std::string_view resolution,
                               const std::optional<std::string>& error);
-void set_staged_invoice_partner(Connection& c, std::string_view id, const std::optional<std::string>& matched,
-                                const std::optional<std::string>& staging);
 
 struct ResolutionCountsRow {
   std::uint32_t new_ = 0, matched = 0, dup = 0, review = 0, error = 0;
@@ -112,7 +110,33 @@ std::unordered_map<std::string, std::vector<CommitLine>> commit_batch_invoice_li
 // The staged contact's matched id; none when the row or the id is missing.
 std::optional<std::string> staged_contact_matched_id(Connection& c, std::string_view staged_id);
 
+// The batch's staged contacts' matched ids by staging id (none where unset).
+std::unordered_map<std::string, std::optional<std::string>> staged_contact_matched_ids(Connection& c,
+                                                                                      std::string_view batch_id);
+
 void mark_staged_error(Connection& c, StagingTable t, std::string_view id, std::string_view message);
+// The staged invoices' outcomes decided before the write, kept on the
+// connection (a temporary table, which takes no lock of the books) and written
+// onto the staged rows in one statement; without partners the stored ones stay.
+void begin_staged_outcomes(Connection& c);
+// A new invoice's partner as its resolution found it: live, or a new staged one.
+struct StagedPartners {
+  std::optional<std::string> matched, staging;
+};
+// Sets both (none clears).
+void set_staged_invoice_partners(Connection& c, std::string_view id, const std::optional<std::string>& matched,
+                                 const std::optional<std::string>& staging);
+void keep_staged_outcome(Connection& c, std::string_view id, std::string_view key,
+                         const std::optional<std::string>& matched, std::string_view resolution,
+                         const std::optional<std::string>& error, const std::optional<StagedPartners>& partners);
+void write_staged_outcomes(Connection& c);
+void end_staged_outcomes(Connection& c);
+
+// A staged invoice as the commit leaves it, in one statement: its resolution
+// and what became of it; without partners the stored ones stay.
+void write_staged_invoice(Connection& c, std::string_view id, std::string_view key,
+                          const std::optional<std::string>& matched, std::string_view resolution,
+                          const std::optional<std::string>& error, const std::optional<StagedPartners>& partners);
 void link_staged_row(Connection& c, StagingTable t, std::string_view id, std::string_view live_id);
 
 }  // namespace tavorin::db

@@ -299,8 +299,8 @@ void insert_invoice_row(Connection& c, const NewInvoiceRow& r) {
   c.cached(
        "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
        "currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status, notes, payment_means_code, "
-       "invoice_kind, storno_of_invoice_id, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
-       "?10, ?11, ?12, ?13, 'DRAFT', ?14, ?15, ?16, ?17, ?18, ?18)")
+       "invoice_kind, storno_of_invoice_id, created_at, updated_at, imported_batch_id) VALUES (?1, ?2, ?3, ?4, ?5, "
+       "?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, 'DRAFT', ?14, ?15, ?16, ?17, ?18, ?18, ?19)")
       .bind(1, r.id)
       .bind(2, r.company_id)
       .bind(3, r.contact_id)
@@ -319,6 +319,7 @@ void insert_invoice_row(Connection& c, const NewInvoiceRow& r) {
       .bind(16, r.invoice_kind)
       .bind(17, r.storno_of_invoice_id)
       .bind(18, r.created_at)
+      .bind(19, r.imported_batch_id)
       .run();
 }
 
@@ -380,6 +381,121 @@ void insert_invoice_line(Connection& c, const InvoiceLineItem& l) {
       .bind(15, l.art331_code)
       .bind(16, l.revenue_kind)
       .run();
+}
+
+void begin_given_number_drafts(Connection& c) {
+  end_given_number_drafts(c);
+  c.exec(
+      "CREATE TEMP TABLE given_number_invoices (seq INTEGER PRIMARY KEY, id TEXT NOT NULL, company_id TEXT NOT NULL, "
+      "contact_key TEXT NOT NULL, series TEXT NOT NULL, number INTEGER NOT NULL, full_number TEXT NOT NULL, "
+      "issue_date TEXT NOT NULL, due_date TEXT NOT NULL, currency TEXT NOT NULL, exchange_rate REAL, "
+      "subtotal_amount TEXT NOT NULL, vat_amount TEXT NOT NULL, total_amount TEXT NOT NULL, notes TEXT, "
+      "payment_means_code TEXT NOT NULL, invoice_kind TEXT NOT NULL, event_id TEXT NOT NULL);"
+      "CREATE TEMP TABLE given_number_lines (seq INTEGER PRIMARY KEY, id TEXT NOT NULL, invoice_id TEXT NOT NULL, "
+      "position INTEGER NOT NULL, name TEXT, description TEXT, quantity TEXT, unit TEXT, unit_price TEXT, "
+      "vat_rate TEXT, vat_category TEXT, subtotal_amount TEXT, vat_amount TEXT, total_amount TEXT, cpv_code TEXT, "
+      "art331_code TEXT, revenue_kind TEXT);"
+      "CREATE TEMP TABLE given_number_contacts (contact_key TEXT PRIMARY KEY, contact_id TEXT NOT NULL)");
+}
+
+void keep_given_number_draft(Connection& c, const NewInvoiceRow& r, const std::vector<InvoiceLineItem>& lines,
+                             std::string_view contact_key, std::string_view event_id) {
+  c.cached(
+       "INSERT INTO temp.given_number_invoices (id, company_id, contact_key, series, number, full_number, "
+       "issue_date, due_date, currency, exchange_rate, subtotal_amount, vat_amount, total_amount, notes, "
+       "payment_means_code, invoice_kind, event_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, "
+       "?13, ?14, ?15, ?16, ?17)")
+      .bind(1, r.id)
+      .bind(2, r.company_id)
+      .bind(3, contact_key)
+      .bind(4, r.series)
+      .bind(5, r.number)
+      .bind(6, r.full_number)
+      .bind(7, r.issue_date)
+      .bind(8, r.due_date)
+      .bind(9, r.currency)
+      .bind(10, r.exchange_rate)
+      .bind(11, r.subtotal_amount)
+      .bind(12, r.vat_amount)
+      .bind(13, r.total_amount)
+      .bind(14, r.notes)
+      .bind(15, r.payment_means_code)
+      .bind(16, r.invoice_kind)
+      .bind(17, event_id)
+      .run();
+  for (const auto& l : lines)
+    c.cached(
+         "INSERT INTO temp.given_number_lines (id, invoice_id, position, name, description, quantity, unit, "
+         "unit_price, vat_rate, vat_category, subtotal_amount, vat_amount, total_amount, cpv_code, art331_code, "
+         "revenue_kind) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)")
+        .bind(1, l.id)
+        .bind(2, r.id)
+        .bind(3, l.position)
+        .bind(4, l.name)
+        .bind(5, l.description)
+        .bind(6, l.quantity)
+        .bind(7, l.unit)
+        .bind(8, l.unit_price)
+        .bind(9, l.vat_rate)
+        .bind(10, l.vat_category)
+        .bind(11, l.subtotal_amount)
+        .bind(12, l.vat_amount)
+        .bind(13, l.total_amount)
+        .bind(14, l.cpv_code)
+        .bind(15, l.art331_code)
+        .bind(16, l.revenue_kind)
+        .run();
+}
+
+void add_given_number_contact(Connection& c, std::string_view contact_key, std::string_view contact_id) {
+  c.cached("INSERT OR REPLACE INTO temp.given_number_contacts (contact_key, contact_id) VALUES (?1, ?2)")
+      .bind(1, contact_key)
+      .bind(2, contact_id)
+      .run();
+}
+
+std::int64_t write_given_number_drafts(Connection& c, std::int64_t at, std::string_view imported_batch_id) {
+  require_transaction(c, "write_given_number_drafts");
+  auto invoices = c.prepare(
+      "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
+      "currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status, notes, payment_means_code, "
+      "invoice_kind, created_at, updated_at, imported_batch_id) SELECT d.id, d.company_id, k.contact_id, d.series, "
+      "d.number, d.full_number, d.issue_date, d.due_date, d.currency, d.exchange_rate, d.subtotal_amount, "
+      "d.vat_amount, d.total_amount, 'DRAFT', d.notes, d.payment_means_code, d.invoice_kind, ?1, ?1, ?2 FROM "
+      "temp.given_number_invoices d JOIN temp.given_number_contacts k ON k.contact_key = d.contact_key "
+      "ORDER BY d.seq");
+  invoices.bind(1, at).bind(2, imported_batch_id).run();
+  const std::int64_t written = c.changes();
+  c.prepare(
+       "INSERT INTO invoice_line_items (id, invoice_id, position, name, description, quantity, unit, unit_price, "
+       "vat_rate, vat_category, subtotal_amount, vat_amount, total_amount, cpv_code, art331_code, revenue_kind) "
+       "SELECT id, invoice_id, position, name, description, quantity, unit, unit_price, vat_rate, vat_category, "
+       "subtotal_amount, vat_amount, total_amount, cpv_code, art331_code, revenue_kind FROM "
+       "temp.given_number_lines ORDER BY seq")
+      .run();
+  c.prepare(
+       "INSERT INTO invoice_events (id, invoice_id, event_type, message, created_at) SELECT event_id, id, "
+       "'CREATED', 'Factură importată ca ciornă', ?1 FROM temp.given_number_invoices ORDER BY seq")
+      .bind(1, at)
+      .run();
+  return written;
+}
+
+void end_given_number_drafts(Connection& c) {
+  c.exec(
+      "DROP TABLE IF EXISTS temp.given_number_invoices; DROP TABLE IF EXISTS temp.given_number_lines; "
+      "DROP TABLE IF EXISTS temp.given_number_contacts");
+}
+
+std::string issued_series_state(Connection& c, std::string_view company_id, std::string_view series) {
+  auto st = c.cached(
+      "SELECT quote(number) || '|' || quote(id) || '|' || quote(issue_date) || '|' || quote(status) || '|' || "
+      "quote(total_amount) || '|' || quote(full_number) FROM invoices WHERE company_id = ?1 AND series = ?2 "
+      "ORDER BY number, id");
+  st.bind(1, company_id).bind(2, series);
+  std::string out;
+  while (st.step()) out += st.get_text(0) + '\n';
+  return out;
 }
 
 void insert_invoice_event(Connection& c, std::string_view invoice_id, std::string_view type,

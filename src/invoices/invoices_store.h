@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/sqlite.h"
 #include "invoices/invoices.h"
@@ -41,6 +42,7 @@ struct NewInvoiceRow {
   std::string invoice_kind = "standard";
   std::optional<std::string> storno_of_invoice_id;
   std::int64_t created_at = 0;  // also the update time
+  std::optional<std::string> imported_batch_id;  // a draft brought over from another program
 };
 void insert_invoice_row(Connection& c, const NewInvoiceRow& row);
 
@@ -52,6 +54,25 @@ int rewrite_draft_invoice_row(Connection& c, const NewInvoiceRow& row);
 void delete_draft_invoice_lines(Connection& c, std::string_view invoice_id, std::string_view company_id);
 
 void insert_invoice_line(Connection& c, const InvoiceLineItem& line);
+// The drafts of a batch brought over from another program, kept on the
+// connection (temporary tables, which take no lock of the books) between
+// their preparation and their writing: begin_given_number_drafts empties
+// them, keep_given_number_draft adds one with its lines (its partner named by
+// `contact_key`), write_given_number_drafts writes them all at once into the
+// invoices, their lines and their creation events, each with the partner
+// `given_number_contacts` holds for its key, and answers how many invoices it
+// wrote; end_given_number_drafts drops them.
+void begin_given_number_drafts(Connection& c);
+void keep_given_number_draft(Connection& c, const NewInvoiceRow& row, const std::vector<InvoiceLineItem>& lines,
+                             std::string_view contact_key, std::string_view event_id);
+void add_given_number_contact(Connection& c, std::string_view contact_key, std::string_view contact_id);
+std::int64_t write_given_number_drafts(Connection& c, std::int64_t at, std::string_view imported_batch_id);
+void end_given_number_drafts(Connection& c);
+
+// Every invoice of the company's series as one text (number, id, day, status,
+// total, full number of each, in number order): the same text while none of
+// them changes.
+std::string issued_series_state(Connection& c, std::string_view company_id, std::string_view series);
 void insert_invoice_event(Connection& c, std::string_view invoice_id, std::string_view type,
                           std::string_view message, std::int64_t at);
 

@@ -98,12 +98,11 @@ std::vector<db::InvoiceLineItem> line_rows(const std::vector<DecimalLineInput>& 
 // Whether a given number continues the company's own numbering: its series is
 // the company's invoice series (letter case aside), its number text is digits
 // alone, and it lies beyond the counter. One that lies too far beyond is refused.
-bool continues_own_numbering(db::Connection& c, const GivenNumberInvoiceInput& in, std::int64_t number) {
+bool continues_numbering(const GivenNumberInvoiceInput& in, std::int64_t number, std::string_view company_series,
+                         std::int64_t last) {
   const std::string text_number = text::trim(in.number_text);
   if (text_number.empty() || text_number.find_first_not_of("0123456789") != std::string::npos) return false;
-  const db::Company company = db::load_company(c, in.company_id);
-  if (text::ascii_upper(text::trim(in.series)) != text::ascii_upper(text::trim(company.invoice_series))) return false;
-  const std::int64_t last = company.last_invoice_number;
+  if (text::ascii_upper(text::trim(in.series)) != text::ascii_upper(text::trim(company_series))) return false;
   if (number <= last) return false;
   if (number - last > kMaxImportedNumberGap) {
     std::string m = kNumberBeyondContinuation;
@@ -238,6 +237,13 @@ DocumentTotals in_money_form(DocumentTotals t) {
   return t;
 }
 
+// A draft's row and lines as a given number makes them.
+struct GivenRows {
+  db::NewInvoiceRow row;
+  std::vector<db::InvoiceLineItem> lines;
+  bool continues = false;  // the number continues the company's own numbering
+};
+
 std::string price_in_money_form(const Decimal& stored) {
   return stored.scale() < 2 ? stored.to_fixed(2) : stored.to_string();
 }
@@ -260,10 +266,13 @@ DocumentTotals with_source_amounts(DocumentTotals t, const std::vector<GivenNumb
   return t;
 }
 
-}  // namespace
-
-db::Invoice insert_invoice_with_number(db::Connection& c, const GivenNumberInvoiceInput& in, std::int64_t number) {
-  db::require_transaction(c, "insert_invoice_with_number");
+// The rows of a draft with a given number, after insert_invoice_with_number's
+// checks in their order: `locked` answers whether a month is locked, `taken`
+// whether the series and number are the company's already, `continues` whether
+// the number continues the company's numbering (or refuses it).
+template <class Locked, class Taken, class Continues>
+GivenRows given_number_rows(db::Connection& c, const GivenNumberInvoiceInput& in, std::int64_t number,
+                            Locked&& locked, Taken&& taken, Continues&& continues) {
   if (number < 1) throw AppError::validation(kInvoiceNumberBelowOne);
   DocumentTotals totals = compute_document_totals(in.lines, in.issue_date);
   if (in.source_amounts) totals = with_source_amounts(std::move(totals), *in.source_amounts);
@@ -273,27 +282,106 @@ db::Invoice insert_invoice_with_number(db::Connection& c, const GivenNumberInvoi
   const std::string kind = in.invoice_kind.value_or("standard");
   if (kind != "standard" && kind != "advance")
     throw AppError::validation("Tip factură invalid: '" + kind + "'. Valori permise: standard, advance.");
+  GivenRows out;
   const std::string id = new_id();
-  const std::int64_t now = now_unix();
-  auto rows = line_rows(in.lines, totals, id);
-  for (std::size_t i = 0; i < rows.size(); ++i) rows[i].unit_price = price_in_money_form(stored_decimals_value(in.lines[i].unit_price));
+  out.lines = line_rows(in.lines, totals, id);
+  for (std::size_t i = 0; i < out.lines.size(); ++i)
+    out.lines[i].unit_price = price_in_money_form(stored_decimals_value(in.lines[i].unit_price));
 
-  check_period_lock(c, in.company_id, in.issue_date);
-  if (db::invoice_number_in_use(c, in.company_id, in.series, number))
-    throw AppError::validation(kInvoiceNumberTaken);
-  const bool continues = continues_own_numbering(c, in, number);
-  db::NewInvoiceRow row = draft_row(id, in.company_id, in.series, number, in, totals, payment_means);
-  if (in.full_number) row.full_number = *in.full_number;
-  check_series_date_order(c, in.company_id, in.series, number, row.full_number, in.issue_date);
-  row.currency = currency.value_or("RON");
-  row.invoice_kind = kind;
-  row.created_at = now;
-  db::insert_invoice_row(c, row);
-  for (const auto& r : rows) db::insert_invoice_line(c, r);
-  db::insert_invoice_event(c, id, "CREATED", "Factură importată ca ciornă", now);
-  if (continues) db::raise_document_number(c, in.company_id, db::DocumentCounter::Invoice, number);
-  return db::load_invoice_by_id(c, id);
+  if (auto period = dates::month_of(in.issue_date); period && locked(*period))
+    throw AppError::validation(lock_message(*period));
+  if (taken()) throw AppError::validation(kInvoiceNumberTaken);
+  out.continues = continues();
+  out.row = draft_row(id, in.company_id, in.series, number, in, totals, payment_means);
+  if (in.full_number) out.row.full_number = *in.full_number;
+  check_series_date_order(c, in.company_id, in.series, number, out.row.full_number, in.issue_date);
+  out.row.currency = currency.value_or("RON");
+  out.row.invoice_kind = kind;
+  return out;
 }
+
+}  // namespace
+
+db::Invoice insert_invoice_with_number(db::Connection& c, const GivenNumberInvoiceInput& in, std::int64_t number) {
+  db::require_transaction(c, "insert_invoice_with_number");
+  GivenRows g = given_number_rows(
+      c, in, number, [&](std::string_view period) { return db::period_lock_exists(c, in.company_id, period); },
+      [&] { return db::invoice_number_in_use(c, in.company_id, in.series, number); },
+      [&] {
+        const db::Company company = db::load_company(c, in.company_id);
+        return continues_numbering(in, number, company.invoice_series, company.last_invoice_number);
+      });
+  const std::int64_t now = now_unix();
+  g.row.created_at = now;
+  db::insert_invoice_row(c, g.row);
+  for (const auto& r : g.lines) db::insert_invoice_line(c, r);
+  db::insert_invoice_event(c, g.row.id, "CREATED", "Factură importată ca ciornă", now);
+  if (g.continues) db::raise_document_number(c, in.company_id, db::DocumentCounter::Invoice, number);
+  return db::load_invoice_by_id(c, g.row.id);
+}
+
+GivenNumberBatch::GivenNumberBatch(db::Connection& c, std::string company_id)
+    : c_(&c), company_id_(std::move(company_id)) {
+  const db::Company company = db::load_company(c, company_id_);
+  company_series_ = company.invoice_series;
+  last_ = company.last_invoice_number;
+  db::begin_given_number_drafts(c);
+}
+
+bool GivenNumberBatch::period_locked(std::string_view period) {
+  if (auto it = locks_.find(period); it != locks_.end()) return it->second;
+  const bool locked = db::period_lock_exists(*c_, company_id_, period);
+  locks_.emplace(std::string(period), locked);
+  return locked;
+}
+
+std::optional<IssuedByNumber> GivenNumberBatch::by_number(std::string_view series, std::int64_t number) {
+  series_.emplace(series);
+  if (auto it = taken_.find({std::string(series), number}); it != taken_.end()) return it->second;
+  return issued_invoice_by_number(*c_, company_id_, series, number);
+}
+
+std::string GivenNumberBatch::add_draft(const GivenNumberInvoiceInput& in, std::int64_t number,
+                                      std::string_view contact_key) {
+  if (in.company_id != company_id_) throw AppError::validation("Factura nu este a companiei importului.");
+  series_.emplace(in.series);
+  GivenRows g = given_number_rows(
+      *c_, in, number, [&](std::string_view period) { return period_locked(period); },
+      [&] {
+        return taken_.contains({in.series, number}) || db::invoice_number_in_use(*c_, company_id_, in.series, number);
+      },
+      [&] { return continues_numbering(in, number, company_series_, last_); });
+  if (g.continues) {
+    last_ = std::max(last_, number);
+    highest_continuing_ = std::max(highest_continuing_, number);
+  }
+  db::keep_given_number_draft(*c_, g.row, g.lines, contact_key, new_id());
+  ++prepared_;
+  taken_[{in.series, number}] = IssuedByNumber{g.row.id, g.row.full_number, g.row.issue_date, g.row.total_amount};
+  return g.row.id;
+}
+
+std::string GivenNumberBatch::witness(db::Connection& c) const {
+  const db::Company company = db::load_company(c, company_id_);
+  std::string out = company.invoice_series + "|" + std::to_string(company.last_invoice_number) + "\n";
+  for (const auto& [period, _] : locks_)
+    out += period + (db::period_lock_exists(c, company_id_, period) ? " locked\n" : " open\n");
+  for (const auto& series : series_) out += "series " + series + "\n" + db::issued_series_state(c, company_id_, series);
+  return out;
+}
+
+void GivenNumberBatch::write(db::Connection& c, const std::map<std::string, std::string>& contacts,
+                             std::string_view batch_id) {
+  db::require_transaction(c, "GivenNumberBatch::write");
+  if (prepared_ == 0) return;
+  for (const auto& [key, id] : contacts) db::add_given_number_contact(c, key, id);
+  if (db::write_given_number_drafts(c, now_unix(), batch_id) != prepared_)
+    throw AppError::other("Facturile pregătite nu au fost scrise toate: partenerul unora lipsește.");
+  if (highest_continuing_ > 0)
+    db::raise_document_number(c, company_id_, db::DocumentCounter::Invoice, highest_continuing_);
+}
+
+void GivenNumberBatch::discard(db::Connection& c) { db::end_given_number_drafts(c); }
 
 db::Invoice insert_invoice_draft(db::Pool& pool, const CreateInvoiceInput& in, bool record_audit) {
   auto c = pool.acquire();

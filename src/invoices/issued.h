@@ -8,8 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include <map>
+#include <set>
+
 #include "invoices/invoices.h"
 #include "db/pool.h"
+#include "invoices/document_reads.h"
 #include "db/sqlite.h"
 #include "invoices/lines.h"
 
@@ -88,6 +92,53 @@ db::Invoice insert_invoice_draft(db::Connection& conn, const CreateInvoiceInput&
 // (kInvoiceNumberTaken).
 db::Invoice insert_invoice_with_number(db::Connection& conn, const GivenNumberInvoiceInput& in,
                                        std::int64_t number);
+// A batch of drafts brought over under their own numbers (the import of
+// another program's invoices), made in two steps so the write lock is held
+// only for the writing: each invoice is checked and computed first on a read
+// of the books (insert_invoice_with_number's checks, in its order and with its
+// texts), then the batch is written at once on the write transaction.
+class GivenNumberBatch {
+ public:
+  // Starts an empty batch on the connection (a batch prepared on it before is
+  // dropped).
+  GivenNumberBatch(db::Connection& c, std::string company_id);
+
+  // The company's invoice of that series and number: one of the books, or one
+  // this batch prepared before.
+  std::optional<IssuedByNumber> by_number(std::string_view series, std::int64_t number);
+  // insert_invoice_with_number's checks and rows without writing the books,
+  // against them and the invoices prepared before (their numbers taken, the
+  // counter as they raise it). Validation with its texts; on success the
+  // number is the batch's and the draft is kept on the connection (which
+  // takes no lock of the books) with its partner named by `contact_key`.
+  // Answers the draft's id.
+  std::string add_draft(const GivenNumberInvoiceInput& in, std::int64_t number, std::string_view contact_key);
+  // Another read of the series (the import's matching of its rows).
+  void consulted_series(std::string_view series) { series_.emplace(series); }
+  // What the preparation read that another writer could change meanwhile: the
+  // company's counter and series, every invoice of the series read, the
+  // period locks of the months read. The same text on the same books; on the
+  // write transaction another text means the batch must be prepared again.
+  std::string witness(db::Connection& c) const;
+
+  // On the caller's write transaction, in a few statements: every prepared
+  // draft with the partner `contacts` gives its key, its lines and its
+  // creation event, marked as imported by `batch_id`, and the company's
+  // counter raised to the highest number that continues it.
+  void write(db::Connection& c, const std::map<std::string, std::string>& contacts, std::string_view batch_id);
+  // Drops what the connection keeps of a batch.
+  static void discard(db::Connection& c);
+
+ private:
+  bool period_locked(std::string_view period);
+  db::Connection* c_;
+  std::string company_id_, company_series_;
+  std::int64_t last_ = 0, highest_continuing_ = 0, prepared_ = 0;
+  std::set<std::string, std::less<>> series_;
+  std::map<std::string, bool, std::less<>> locks_;
+  std::map<std::pair<std::string, std::int64_t>, IssuedByNumber> taken_;
+};
+
 // The draft came from an import of another accounting program (its batch):
 // that program may have sent it to ANAF already, so the submission asks first.
 void mark_invoice_imported(db::Connection& conn, std::string_view invoice_id, std::string_view batch_id);

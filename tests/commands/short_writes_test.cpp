@@ -82,7 +82,8 @@ class PartnerSaves {
 // answers the writer's reply. No save waits anywhere near the hold, and none
 // is refused while the writer writes.
 cmd::Reply run_held(books::Books& b, const std::string& pause, const std::function<cmd::Reply()>& writer,
-                    std::chrono::milliseconds hold = std::chrono::milliseconds(1500)) {
+                    std::chrono::milliseconds hold = std::chrono::milliseconds(1500),
+                    double* longest_after_ms = nullptr) {
   test_hooks::arm(pause);
   cmd::Reply reply;
   std::thread w([&] { reply = writer(); });
@@ -95,6 +96,7 @@ cmd::Reply run_held(books::Books& b, const std::string& pause, const std::functi
   test_hooks::release(pause);
   w.join();
   saves.stop();
+  if (longest_after_ms) *longest_after_ms = saves.longest_ms();
   EXPECT_GE(saves_while_held, static_cast<int>(hold.count() / 250) - 1);
   EXPECT_LT(longest_while_held, 750.0) << "a partner save waited for the writer's reading";
   EXPECT_TRUE(saves.refused().empty()) << saves.refused().front();
@@ -224,23 +226,86 @@ std::string winmentor_package(int invoices) {
   return s;
 }
 
-}  // namespace
-
-// Held after it has read its batch, then committing 1,500 invoices with the
-// partner saved every 250 ms throughout: no save refused or kept waiting for
-// the reading, and every invoice of the batch imported once.
-TEST(ShortWrites, TheImportsCommitReadsItsBatchWithoutTheWriteLock) {
-  books::Books b;
-  const std::string path = write_file(b.t, "package.txt", winmentor_package(1500));
+std::string stage_package(books::Books& b, int invoices) {
+  const std::string path = write_file(b.t, "package.txt", winmentor_package(invoices));
   const auto staged = b.t.call("import_wave_c_stage",
                                {{"companyId", b.co}, {"source", "WINMENTOR_TXT"}, {"filePaths", Json::array({path})}});
-  ASSERT_TRUE(staged.ok) << compact(staged.value);
-  const auto r = run_held(b, "import.commit.prepared", [&] {
-    return b.t.call("import_wave_c_commit", {{"companyId", b.co}, {"batchId", staged.value["batchId"]}});
-  });
+  EXPECT_TRUE(staged.ok) << compact(staged.value);
+  return staged.value.value("batchId", "");
+}
+
+cmd::Reply commit_batch(books::Books& b, const std::string& batch) {
+  return b.t.call("import_wave_c_commit", {{"companyId", b.co}, {"batchId", batch}});
+}
+
+}  // namespace
+
+// Held after it has read and planned its batch, then committing 8,000
+// invoices with the partner saved every 250 ms throughout: no save refused or
+// kept waiting for the reading, none waits long for the writing (the
+// invoices are written at once, not one after the other), and every invoice
+// of the batch imported once.
+TEST(ShortWrites, TheImportsCommitReadsItsBatchWithoutTheWriteLock) {
+  books::Books b;
+  const std::string batch = stage_package(b, 8000);
+  double longest_ms = 0;
+  const auto r = run_held(
+      b, "import.commit.prepared", [&] { return commit_batch(b, batch); }, std::chrono::milliseconds(1500),
+      &longest_ms);
   ASSERT_TRUE(r.ok) << compact(r.value);
-  EXPECT_EQ(r.value["invoices"]["created"], 1500) << compact(r.value);
-  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM invoices WHERE company_id = '" + b.co + "'"), 1500);
+  EXPECT_EQ(r.value["invoices"]["created"], 8000) << compact(r.value);
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM invoices WHERE company_id = '" + b.co + "'"), 8000);
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM invoice_line_items l JOIN invoices i ON i.id = l.invoice_id "
+                       "WHERE i.company_id = '" + b.co + "'"), 16000);
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM import_staging_invoice WHERE batch_id = '" + batch +
+                       "' AND matched_id IN (SELECT id FROM invoices)"), 8000);
+  EXPECT_LT(longest_ms, 1000.0) << "a partner save waited for the import's write";
+}
+
+// What the plan read changes while the commit waits for the lock: a month of
+// its invoices locked, the partner its invoices were matched to removed. The
+// write sees it and plans again under the lock, as a commit that had read
+// there would: the locked month's invoices refused, the partner made anew.
+TEST(ShortWrites, TheImportsCommitPlansAgainWhenTheBooksChangedMeanwhile) {
+  {
+    books::Books b;
+    const std::string batch = stage_package(b, 3);
+    test_hooks::arm("import.commit.prepared");
+    cmd::Reply r;
+    std::thread w([&] { r = commit_batch(b, batch); });
+    ASSERT_TRUE(test_hooks::wait_reached("import.commit.prepared", std::chrono::seconds(30)));
+    const auto locked = b.t.call("lock_period", {{"companyId", b.co}, {"period", "2024-03"}, {"note", nullptr}});
+    test_hooks::release("import.commit.prepared");
+    w.join();
+    ASSERT_TRUE(locked.ok) << compact(locked.value);
+    ASSERT_TRUE(r.ok) << compact(r.value);
+    EXPECT_EQ(r.value["invoices"]["created"], 0) << compact(r.value);
+    EXPECT_EQ(r.value["invoices"]["errors"], 3) << compact(r.value);
+    EXPECT_NE(compact(r.value["errors"]).find("2024-03"), std::string::npos) << compact(r.value);
+    EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM invoices WHERE company_id = '" + b.co + "'"), 0);
+  }
+  {
+    books::Books b;
+    const auto partner = b.t.call("create_contact", {{"input", {{"companyId", b.co},
+                                                                {"contactType", "CUSTOMER"},
+                                                                {"cui", "RO1234565"},
+                                                                {"legalName", "Client Existent SRL"}}}});
+    ASSERT_TRUE(partner.ok) << compact(partner.value);
+    const std::string batch = stage_package(b, 3);
+    test_hooks::arm("import.commit.prepared");
+    cmd::Reply r;
+    std::thread w([&] { r = commit_batch(b, batch); });
+    ASSERT_TRUE(test_hooks::wait_reached("import.commit.prepared", std::chrono::seconds(30)));
+    const auto removed = b.t.call("delete_contact", {{"id", partner.value["id"]}, {"companyId", b.co}});
+    test_hooks::release("import.commit.prepared");
+    w.join();
+    ASSERT_TRUE(removed.ok) << compact(removed.value);
+    ASSERT_TRUE(r.ok) << compact(r.value);
+    EXPECT_EQ(r.value["invoices"]["created"], 3) << compact(r.value);
+    EXPECT_EQ(r.value["contacts"]["created"], 1) << compact(r.value);
+    EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM invoices i JOIN contacts k ON k.id = i.contact_id WHERE "
+                         "k.legal_name = 'Client Import SRL' AND i.company_id = '" + b.co + "'"), 3);
+  }
 }
 
 // A document of the period that changes while the file streams (an invoice
