@@ -19,23 +19,19 @@ const RAW = new Map<string, string>([
   ["components/XmlDocumentView.tsx", "an XML file drawn as the document it is, its sections' tables as the file has them"],
   ["pages/avize/AvizPrint.tsx", "the printed delivery note: the form's own layout, for the browser's print dialog"],
   ["pages/settings/TemplateMock.tsx", "the preview of the printed invoice: the template's layout, not a list"],
+  ["pages/nir/NirDetail.tsx", "the printed reception note: the form's bordered head and lines, for the browser's print dialog"],
   ["pages/bank/CashRegisterTable.tsx", "the printed cash register: opening, days with their totals and closing in one body"],
 ]);
 
 // Files still on their own <table>, each to move: the list only shrinks.
 const NOT_YET = new Set<string>([
   "components/lines/LineItemsEditor.tsx",
-  "pages/orders/DocumentsScreen.tsx",
   "pages/productie/OrderDetail.tsx",
-  "pages/productie/ProductieList.tsx",
   "pages/assets/AssetDialogs.tsx",
-  "pages/payroll/PayrollTabs.tsx",
   "pages/payroll/PontajTab.tsx",
   "pages/payroll/SimulatorTab.tsx",
-  "pages/nir/NirDetail.tsx",
   "pages/nir/NirCreateModal.tsx",
   "pages/lazy/DocumentTable.tsx",
-  "pages/bank/BankImportScreen.tsx",
   "pages/bank/CashRegisterScreen.tsx",
   "pages/bank/StatementPanel.tsx",
   "pages/dezmembrari/DezmembrareDialogs.tsx",

@@ -12,11 +12,11 @@ import { formatMoney } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { useAppStore } from "../../lib/store";
 import { useCompanyName } from "../../lib/queries/invoices";
-import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
+import { DataTable, EmptyState, type Column } from "../../components/kit";
 import { Chip } from "../../components/parts";
 import { MAX_STATEMENT_BYTES } from "./bankRules";
 import { StatementPanel } from "./StatementPanel";
-import { shortDate, type Opened, EmptyRow } from "./bankImportParts";
+import { shortDate, type Opened } from "./bankImportParts";
 
 // "AUTO": the backend reads the format from the file's content; a chosen one overrides it.
 type Format = "AUTO" | "MT940" | "CAMT053" | "CSV";
@@ -159,64 +159,46 @@ function ImportPage({ companyId }: { companyId: string }) {
 
 function StatementList(props: { statements: BankStatement[]; loading: boolean; onOpen: (s: BankStatement) => void }) {
   const { t } = useTranslation();
+  const columns: Column<BankStatement>[] = [
+    { key: "date", header: t("bankImport.colDate"), cell: (s) => shortDate(s.statementDate) },
+    { key: "ref", header: t("bankImport.ref"), className: "mono", cell: (s) => s.statementRef || "—" },
+    { key: "format", header: t("bankImport.format"), cell: (s) => <Chip kind="sent">{s.sourceFormat}</Chip> },
+    { key: "opening", header: t("bankImport.opening"), align: "right", cell: (s) => formatMoney(s.openingBalance) },
+    { key: "closing", header: t("bankImport.closing"), align: "right", cell: (s) => formatMoney(s.closingBalance) },
+    {
+      key: "view",
+      header: null,
+      headLabel: t("bankImport.view"),
+      align: "right",
+      cell: (s) => (
+        <button
+          type="button"
+          className="btn small"
+          onClick={(e) => {
+            e.stopPropagation();
+            props.onOpen(s);
+          }}
+        >
+          {t("bankImport.view")}
+        </button>
+      ),
+    },
+  ];
+  // The list reloads after each import: only the first load shows the loading line.
+  const query = { isPending: props.loading && props.statements.length === 0, isError: false, error: null, refetch: () => {} };
   return (
     <div className="card p-0" data-testid="bank-statements">
       <div className="px-4 py-3 border-b border-b-(--border) font-semibold text-[13.5px]">{t("bankImport.importedTitle")}</div>
-      {props.loading && props.statements.length === 0 ? (
-        <p className="m-0 p-4 text-(--text-dim)">{t("gl.common.loading")}</p>
-      ) : props.statements.length === 0 ? (
-        <table className="w-full border-collapse">
-          <thead>
-            <tr>
-              <th className={th}>{t("bankImport.colDate")}</th>
-              <th className={th}>{t("bankImport.colDescription")}</th>
-              <th className={thNum}>{t("bankImport.colAmount")}</th>
-              <th className={th}>{t("bankImport.colMatch")}</th>
-            </tr>
-          </thead>
-          <tbody>
-            <EmptyRow cols={4} title={t("bankImport.emptyStatements")} hint={t("bankImport.emptyStatementsHint")} />
-          </tbody>
-        </table>
-      ) : (
-        <table className="w-full border-collapse">
-          <thead>
-            <tr>
-              <th className={th}>{t("bankImport.colDate")}</th>
-              <th className={th}>{t("bankImport.ref")}</th>
-              <th className={th}>{t("bankImport.format")}</th>
-              <th className={thNum}>{t("bankImport.opening")}</th>
-              <th className={thNum}>{t("bankImport.closing")}</th>
-              <th className={th} />
-            </tr>
-          </thead>
-          <tbody>
-            {props.statements.map((s) => (
-              <tr key={s.id} className="cursor-pointer hover:bg-(--bg-hover)" data-testid="bank-statement-row" onClick={() => props.onOpen(s)}>
-                <td className={td}>{shortDate(s.statementDate)}</td>
-                <td className={`${td} mono`}>{s.statementRef || "—"}</td>
-                <td className={td}>
-                  <Chip kind="sent">{s.sourceFormat}</Chip>
-                </td>
-                <td className={`${td} ${numCell}`}>{formatMoney(s.openingBalance)}</td>
-                <td className={`${td} ${numCell}`}>{formatMoney(s.closingBalance)}</td>
-                <td className={`${td} text-right`}>
-                  <button
-                    type="button"
-                    className="btn small"
-                    onClick={(e) => {
-                      e.stopPropagation();
-                      props.onOpen(s);
-                    }}
-                  >
-                    {t("bankImport.view")}
-                  </button>
-                </td>
-              </tr>
-            ))}
-          </tbody>
-        </table>
-      )}
+      <DataTable
+        rows={props.statements}
+        columns={columns}
+        rowKey={(s) => s.id}
+        rowTestId={() => "bank-statement-row"}
+        onRowOpen={props.onOpen}
+        query={query}
+        loading={t("gl.common.loading")}
+        empty={<EmptyState icon="archive" title={t("bankImport.emptyStatements")} hint={t("bankImport.emptyStatementsHint")} />}
+      />
     </div>
   );
 }

@@ -9,7 +9,7 @@ import { useTranslation } from "react-i18next";
 import { Banner } from "../../components/Banner";
 import { Icon } from "../../components/Icon";
 import { ListHead, ListSubtitle, SearchInput, Toolbar } from "../../components/ListParts";
-import { QueryErrorPanel } from "../../components/QueryErrorPanel";
+import { DataTable, EmptyState, type Column } from "../../components/kit";
 import { api } from "../../lib/api";
 import type { Invoice } from "../../lib/api/invoices";
 import type { Order, Quote } from "../../lib/api/orderTypes";
@@ -149,6 +149,79 @@ function DocumentsList({ kind, companyId }: { kind: DocKind; companyId: string }
   const title = t(`${kind}.title`);
   const quotes = kind === "quotes";
 
+  const columns: Column<DocRow>[] = [
+    { key: "number", header: t(`${kind}.col.number`), headClassName: "w-[140px]", className: "mono", cell: (row) => displayNumber(kind, row) },
+    {
+      key: "date",
+      header: t(`${kind}.col.date`),
+      headClassName: quotes ? "w-[120px]" : "w-[130px]",
+      className: "whitespace-nowrap",
+      cell: (row) => shortDate(quotes ? (row as Quote).issueDate : (row as Order).orderDate),
+    },
+    { key: "client", header: t(`${kind}.col.client`), cell: (row) => contactName(row.contactId) },
+    ...(quotes
+      ? [
+          {
+            key: "kind",
+            header: t("quotes.col.kind"),
+            headClassName: "w-[110px]",
+            cell: (row: DocRow) => (
+              <span className="pill cursor-default" data-testid="quote-kind">
+                {t(`quotes.kind.${(row as Quote).kind}`)}
+              </span>
+            ),
+          },
+        ]
+      : []),
+    {
+      key: "second",
+      header: t(`${kind}.col.second`),
+      headClassName: quotes ? "w-[130px]" : "w-[150px]",
+      className: "whitespace-nowrap",
+      cell: (row) => shortDate(quotes ? (row as Quote).validUntil : (row as Order).expectedDelivery),
+    },
+    {
+      key: "total",
+      header: t(`${kind}.col.total`),
+      align: "right",
+      headClassName: "w-[130px]",
+      className: "mono whitespace-nowrap",
+      cell: (row) => totalText(row.totalAmount, row.currency),
+    },
+    {
+      key: "status",
+      header: t(`${kind}.col.status`),
+      headClassName: "w-[120px]",
+      cell: (row) => (
+        <span className={`pill cursor-default ${TONE_CLASS[statusTone(row.status)]}`} data-tone={statusTone(row.status)} data-testid="status-badge">
+          {t(`${kind}.status.${row.status}`)}
+        </span>
+      ),
+    },
+    {
+      key: "menu",
+      header: null,
+      headLabel: t(`${kind}.actions`),
+      headClassName: "w-[40px]",
+      className: "px-1 py-1",
+      cell: (row) => (
+        <button
+          type="button"
+          className="icon-btn small"
+          aria-label={t(`${kind}.actions`)}
+          title={t(`${kind}.actions`)}
+          onClick={(e) => {
+            e.stopPropagation();
+            const r = e.currentTarget.getBoundingClientRect();
+            setMenu({ id: row.id, right: window.innerWidth - r.right, top: r.bottom + 4, confirmDelete: false });
+          }}
+        >
+          <Icon name="dots" size={15} />
+        </button>
+      ),
+    },
+  ];
+
   return (
     <div className="p-6 gap-4 flex flex-col" data-testid={`${kind}-page`}>
       <ListHead
@@ -175,82 +248,17 @@ function DocumentsList({ kind, companyId }: { kind: DocKind; companyId: string }
           />
           <SearchInput value={search} onChange={setSearch} label={t(`${kind}.search`)} width={240} />
         </Toolbar>
-        {list.isPending ? (
-          <p className="p-4 m-0 text-(--text-dim) text-[13px]">{t(`${kind}.loading`)}</p>
-        ) : list.isError ? (
-          <div className="p-3">
-            <QueryErrorPanel error={list.error} label={t(`${kind}.errorLabel`)} />
-          </div>
-        ) : (
-          <div className="overflow-x-auto">
-            <table className="w-full border-collapse text-[13px]" data-testid={`${kind}-table`}>
-              <thead>
-                <tr className="text-left text-(--text-dim) text-[12px]">
-                  <th className="px-3 py-2 w-[140px]">{t(`${kind}.col.number`)}</th>
-                  <th className={`px-3 py-2 ${quotes ? "w-[120px]" : "w-[130px]"}`}>{t(`${kind}.col.date`)}</th>
-                  <th className="px-3 py-2">{t(`${kind}.col.client`)}</th>
-                  {quotes && <th className="px-3 py-2 w-[110px]">{t("quotes.col.kind")}</th>}
-                  <th className={`px-3 py-2 ${quotes ? "w-[130px]" : "w-[150px]"}`}>{t(`${kind}.col.second`)}</th>
-                  <th className="px-3 py-2 w-[130px] text-right">{t(`${kind}.col.total`)}</th>
-                  <th className="px-3 py-2 w-[120px]">{t(`${kind}.col.status`)}</th>
-                  <th className="px-3 py-2 w-[40px]" />
-                </tr>
-              </thead>
-              <tbody>
-                {shown.length === 0 ? (
-                  <tr>
-                    <td colSpan={quotes ? 8 : 7} className="p-8 text-center" data-testid={`${kind}-empty`}>
-                      <div className="gap-1 flex flex-col items-center text-(--text-dim)">
-                        <Icon name={quotes ? "calc" : "clipboardList"} size={22} />
-                        <b className="text-(--text)">{t(`${kind}.empty.title`)}</b>
-                        <span>{t(`${kind}.empty.hint`)}</span>
-                      </div>
-                    </td>
-                  </tr>
-                ) : (
-                  shown.map((row) => (
-                    <tr key={row.id} className="border-t border-t-(--border)" data-testid={`${kind}-row`}>
-                      <td className="px-3 py-2 mono">{displayNumber(kind, row)}</td>
-                      <td className="px-3 py-2 whitespace-nowrap">{shortDate(quotes ? (row as Quote).issueDate : (row as Order).orderDate)}</td>
-                      <td className="px-3 py-2">{contactName(row.contactId)}</td>
-                      {quotes && (
-                        <td className="px-3 py-2">
-                          <span className="pill cursor-default" data-testid="quote-kind">
-                            {t(`quotes.kind.${(row as Quote).kind}`)}
-                          </span>
-                        </td>
-                      )}
-                      <td className="px-3 py-2 whitespace-nowrap">
-                        {shortDate(quotes ? (row as Quote).validUntil : (row as Order).expectedDelivery)}
-                      </td>
-                      <td className="px-3 py-2 text-right mono whitespace-nowrap">{totalText(row.totalAmount, row.currency)}</td>
-                      <td className="px-3 py-2">
-                        <span className={`pill cursor-default ${TONE_CLASS[statusTone(row.status)]}`} data-tone={statusTone(row.status)} data-testid="status-badge">
-                          {t(`${kind}.status.${row.status}`)}
-                        </span>
-                      </td>
-                      <td className="px-1 py-1">
-                        <button
-                          type="button"
-                          className="icon-btn small"
-                          aria-label={t(`${kind}.actions`)}
-                          title={t(`${kind}.actions`)}
-                          onClick={(e) => {
-                            e.stopPropagation();
-                            const r = e.currentTarget.getBoundingClientRect();
-                            setMenu({ id: row.id, right: window.innerWidth - r.right, top: r.bottom + 4, confirmDelete: false });
-                          }}
-                        >
-                          <Icon name="dots" size={15} />
-                        </button>
-                      </td>
-                    </tr>
-                  ))
-                )}
-              </tbody>
-            </table>
-          </div>
-        )}
+        <DataTable
+          rows={shown}
+          columns={columns}
+          rowKey={(row) => row.id}
+          rowTestId={() => `${kind}-row`}
+          query={list}
+          loading={t(`${kind}.loading`)}
+          errorLabel={t(`${kind}.errorLabel`)}
+          empty={<EmptyState icon={quotes ? "calc" : "clipboardList"} title={t(`${kind}.empty.title`)} hint={t(`${kind}.empty.hint`)} testId={`${kind}-empty`} />}
+          testId={`${kind}-table`}
+        />
       </div>
       <Banner>{t(`${kind}.infoBanner`)}</Banner>
       {menu && menuRow && (

@@ -4,16 +4,29 @@ import { type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Avatar } from "../../components/DocumentParts";
 import { Icon } from "../../components/Icon";
+import { DataTable, type Column } from "../../components/kit";
 import { IconButton } from "../../components/ListParts";
 import type { Employee, MedicalLeave, SecondaryOffice } from "../../lib/api/payroll";
 import { formatMoney } from "../../lib/format";
 import { dateRange, employeeChips, initials, matchesSearch } from "./payrollRules";
-import { th, thNum, td, tdNum, chipTone } from "./tableStyles";
+import { chipTone } from "./tableStyles";
 
 // ---- the tabs' frame -----------------------------------------------------------------
 
 /** A tab's card: its title with a tool beside it, the table (or the empty line instead) and the footnote. */
-export function TabCard(props: { testId: string; title: string; tool: ReactNode; empty: ReactNode; tableClass: string; head: ReactNode; children: ReactNode; footnote: ReactNode }) {
+export function TabCard<R>(props: {
+  testId: string;
+  title: string;
+  tool: ReactNode;
+  empty: ReactNode;
+  tableClass: string;
+  rows: readonly R[];
+  columns: readonly Column<R>[];
+  rowKey: (row: R) => string;
+  rowTestId: (row: R) => string;
+  rowClassName?: (row: R) => string | undefined;
+  footnote: ReactNode;
+}) {
   return (
     <div className="card p-0" data-testid={props.testId}>
       <div className="px-4 py-3 gap-3 flex items-center border-b border-b-(--border)">
@@ -21,14 +34,14 @@ export function TabCard(props: { testId: string; title: string; tool: ReactNode;
         {props.tool}
       </div>
       {props.empty ?? (
-        <div className="overflow-x-auto">
-          <table className={props.tableClass}>
-            <thead>
-              <tr>{props.head}</tr>
-            </thead>
-            <tbody>{props.children}</tbody>
-          </table>
-        </div>
+        <DataTable
+          rows={props.rows}
+          columns={props.columns}
+          rowKey={props.rowKey}
+          rowTestId={props.rowTestId}
+          rowClassName={props.rowClassName}
+          className={`${props.tableClass} text-[13px]`}
+        />
       )}
       <p className="m-0 px-4 py-2.5 text-[11.5px] text-(--text-dim)">{props.footnote}</p>
     </div>
@@ -74,6 +87,44 @@ export function Badged({ name, children }: { name: string; children: ReactNode }
 export function EmployeesTab(props: { employees: Employee[]; search: string; onSearch: (s: string) => void; onEdit: (e: Employee) => void; onDelete: (e: Employee) => void }) {
   const { t } = useTranslation();
   const shown = props.employees.filter((e) => matchesSearch(e, props.search));
+  const columns: Column<Employee>[] = [
+    {
+      key: "name",
+      header: t("payroll.emp.th.name"),
+      cell: (e) => (
+        <Badged name={e.fullName}>
+          <span className="min-w-0">
+            <span className="block font-semibold">{e.fullName}</span>
+            <span className="mt-0.5 gap-1 flex flex-wrap">
+              {employeeChips(e).map((c) => (
+                <span key={c.key} className={`px-1.5 rounded-[999px] border text-[10.5px] leading-[17px] ${chipTone[c.tone]}`}>
+                  {t(c.key, c.values)}
+                </span>
+              ))}
+            </span>
+          </span>
+        </Badged>
+      ),
+    },
+    { key: "cnp", header: t("payroll.emp.th.cnp"), className: "mono", cell: (e) => e.cnp || "—" },
+    { key: "gross", header: t("payroll.emp.th.gross"), align: "right", cell: (e) => formatMoney(e.grossSalary) },
+    { key: "deduction", header: t("payroll.emp.th.deduction"), align: "right", cell: (e) => formatMoney(e.personalDeduction) },
+    {
+      key: "actions",
+      header: null,
+      headLabel: t("payroll.actions.edit"),
+      align: "right",
+      className: "whitespace-nowrap",
+      cell: (e) => (
+        <>
+          <IconButton small label={t("payroll.actions.edit")} onClick={() => props.onEdit(e)}>
+            <Icon name="pen" size={14} />
+          </IconButton>
+          <DeleteButton onClick={() => props.onDelete(e)} />
+        </>
+      ),
+    },
+  ];
   return (
     <TabCard
       testId="employees-tab"
@@ -90,49 +141,17 @@ export function EmployeesTab(props: { employees: Employee[]; search: string; onS
       }
       empty={shown.length === 0 ? <EmptyLine testId="employees-empty" text={props.employees.length === 0 ? t("payroll.emp.emptyNone") : t("payroll.emp.emptySearch")} /> : null}
       tableClass="w-full border-collapse min-w-[760px]"
-      head={
-        <>
-          <th className={th}>{t("payroll.emp.th.name")}</th>
-          <th className={th}>{t("payroll.emp.th.cnp")}</th>
-          <th className={thNum}>{t("payroll.emp.th.gross")}</th>
-          <th className={thNum}>{t("payroll.emp.th.deduction")}</th>
-          <th className={th} />
-        </>
-      }
+      rows={shown}
+      columns={columns}
+      rowKey={(e) => e.id}
+      rowTestId={() => "employee-row"}
+      rowClassName={(e) => (e.active ? undefined : "opacity-50")}
       footnote={
         <>
           {t("payroll.emp.footnoteLabel")} <b>{t("payroll.emp.footnoteBold")}</b>
         </>
       }
-    >
-      {shown.map((e) => (
-        <tr key={e.id} data-testid="employee-row" className={e.active ? "" : "opacity-50"}>
-          <td className={td}>
-            <Badged name={e.fullName}>
-              <span className="min-w-0">
-                <span className="block font-semibold">{e.fullName}</span>
-                <span className="mt-0.5 gap-1 flex flex-wrap">
-                  {employeeChips(e).map((c) => (
-                    <span key={c.key} className={`px-1.5 rounded-[999px] border text-[10.5px] leading-[17px] ${chipTone[c.tone]}`}>
-                      {t(c.key, c.values)}
-                    </span>
-                  ))}
-                </span>
-              </span>
-            </Badged>
-          </td>
-          <td className={`${td} mono`}>{e.cnp || "—"}</td>
-          <td className={tdNum}>{formatMoney(e.grossSalary)}</td>
-          <td className={tdNum}>{formatMoney(e.personalDeduction)}</td>
-          <td className={`${td} whitespace-nowrap text-right`}>
-            <IconButton small label={t("payroll.actions.edit")} onClick={() => props.onEdit(e)}>
-              <Icon name="pen" size={14} />
-            </IconButton>
-            <DeleteButton onClick={() => props.onDelete(e)} />
-          </td>
-        </tr>
-      ))}
-    </TabCard>
+    />
   );
 }
 
@@ -140,6 +159,26 @@ export function LeavesTab(props: { rows: MedicalLeave[]; employees: Employee[]; 
   const { t } = useTranslation();
   const names = new Map(props.employees.map((e) => [e.id, e.fullName]));
   const codeLabel = (c: string) => (["01", "06", "09", "15"].includes(c) ? `${c} · ${t(`payroll.cm.codes.c${c}`)}` : c);
+  const name = (l: MedicalLeave) => names.get(l.employeeId) ?? l.employeeId;
+  const columns: Column<MedicalLeave>[] = [
+    { key: "employee", header: t("payroll.stat.th.employee"), cell: (l) => <Badged name={name(l)}>{name(l)}</Badged> },
+    {
+      key: "certificate",
+      header: t("payroll.cm.th.certificate"),
+      cell: (l) => (l.serie || l.numar ? t("payroll.cm.certLabel", { serie: l.serie || "—", numar: l.numar || "—" }) : "—"),
+    },
+    {
+      key: "code",
+      header: t("payroll.cm.th.code"),
+      cell: (l) => <span className="px-1.5 rounded-[999px] border border-(--border) text-[11px]">{codeLabel(l.codIndemnizatie)}</span>,
+    },
+    { key: "period", header: t("payroll.cm.th.period"), className: "whitespace-nowrap", cell: (l) => dateRange(l.dataInceput, l.dataSfarsit) },
+    { key: "daysEmployer", header: t("payroll.cm.th.daysEmployer"), align: "right", cell: (l) => l.zileAngajator },
+    { key: "daysFnuass", header: t("payroll.cm.th.daysFnuass"), align: "right", cell: (l) => l.zileFnuass },
+    { key: "amountEmployer", header: t("payroll.cm.th.amountEmployer"), align: "right", cell: (l) => formatMoney(l.sumaAngajator) },
+    { key: "amountFnuass", header: t("payroll.cm.th.amountFnuass"), align: "right", cell: (l) => formatMoney(l.sumaFnuass) },
+    { key: "actions", header: null, headLabel: t("payroll.actions.delete"), align: "right", cell: (l) => <DeleteButton onClick={() => props.onDelete(l)} /> },
+  ];
   return (
     <TabCard
       testId="leaves-tab"
@@ -147,48 +186,16 @@ export function LeavesTab(props: { rows: MedicalLeave[]; employees: Employee[]; 
       tool={<AddButton label={t("payroll.cm.add")} onClick={props.onAdd} />}
       empty={props.rows.length === 0 ? <EmptyLine text={t("payroll.cm.empty", { period: props.monthLabel })} /> : null}
       tableClass="w-full border-collapse min-w-[900px]"
-      head={
-        <>
-          <th className={th}>{t("payroll.stat.th.employee")}</th>
-          <th className={th}>{t("payroll.cm.th.certificate")}</th>
-          <th className={th}>{t("payroll.cm.th.code")}</th>
-          <th className={th}>{t("payroll.cm.th.period")}</th>
-          <th className={thNum}>{t("payroll.cm.th.daysEmployer")}</th>
-          <th className={thNum}>{t("payroll.cm.th.daysFnuass")}</th>
-          <th className={thNum}>{t("payroll.cm.th.amountEmployer")}</th>
-          <th className={thNum}>{t("payroll.cm.th.amountFnuass")}</th>
-          <th className={th} />
-        </>
-      }
+      rows={props.rows}
+      columns={columns}
+      rowKey={(l) => l.id}
+      rowTestId={() => "leave-row"}
       footnote={
         <>
           {t("payroll.cm.footnote1")} <b>{t("payroll.cm.footnoteBold")}</b> {t("payroll.cm.footnote2")}
         </>
       }
-    >
-      {props.rows.map((l) => {
-        const name = names.get(l.employeeId) ?? l.employeeId;
-        return (
-          <tr key={l.id} data-testid="leave-row">
-            <td className={td}>
-              <Badged name={name}>{name}</Badged>
-            </td>
-            <td className={td}>{l.serie || l.numar ? t("payroll.cm.certLabel", { serie: l.serie || "—", numar: l.numar || "—" }) : "—"}</td>
-            <td className={td}>
-              <span className="px-1.5 rounded-[999px] border border-(--border) text-[11px]">{codeLabel(l.codIndemnizatie)}</span>
-            </td>
-            <td className={`${td} whitespace-nowrap`}>{dateRange(l.dataInceput, l.dataSfarsit)}</td>
-            <td className={tdNum}>{l.zileAngajator}</td>
-            <td className={tdNum}>{l.zileFnuass}</td>
-            <td className={tdNum}>{formatMoney(l.sumaAngajator)}</td>
-            <td className={tdNum}>{formatMoney(l.sumaFnuass)}</td>
-            <td className={`${td} text-right`}>
-              <DeleteButton onClick={() => props.onDelete(l)} />
-            </td>
-          </tr>
-        );
-      })}
-    </TabCard>
+    />
   );
 }
 
@@ -203,29 +210,17 @@ export function OfficesTab(props: {
   const { t } = useTranslation();
   const assigned = (cif: string) => props.employees.filter((e) => e.sediuCif === cif).length;
   const main = t("payroll.sedii.main");
-  return (
-    <TabCard
-      testId="offices-tab"
-      title={t("payroll.sedii.title")}
-      tool={<AddButton label={t("payroll.sedii.add")} onClick={props.onAdd} />}
-      empty={null}
-      tableClass="w-full border-collapse min-w-[620px]"
-      head={
-        <>
-          <th className={th}>{t("payroll.sedii.th.office")}</th>
-          <th className={th}>{t("payroll.sedii.th.cif")}</th>
-          <th className={thNum}>{t("payroll.sedii.th.assigned")}</th>
-          <th className={th} />
-        </>
-      }
-      footnote={
-        <>
-          {t("payroll.sedii.footnote1")} <b>{t("payroll.sedii.footnoteBold")}</b> {t("payroll.sedii.footnote2")}
-        </>
-      }
-    >
-      <tr data-testid="office-main">
-        <td className={td}>
+  // The company's own seat first, then the secondary offices.
+  const rows: { office: SecondaryOffice | null }[] = [{ office: null }, ...props.offices.map((office) => ({ office }))];
+  const officeName = (o: SecondaryOffice) => o.name || t("payroll.sedii.defaultName");
+  const columns: Column<{ office: SecondaryOffice | null }>[] = [
+    {
+      key: "office",
+      header: t("payroll.sedii.th.office"),
+      cell: ({ office }) =>
+        office ? (
+          <Badged name={officeName(office)}>{officeName(office)}</Badged>
+        ) : (
           <Badged name={props.companyName || main}>
             <span>
               {main}
@@ -237,23 +232,34 @@ export function OfficesTab(props: {
               )}
             </span>
           </Badged>
-        </td>
-        <td className={`${td} mono`}>{props.companyCui || "—"}</td>
-        <td className={tdNum}>{assigned("")}</td>
-        <td className={td} />
-      </tr>
-      {props.offices.map((o) => (
-        <tr key={o.id} data-testid="office-row">
-          <td className={td}>
-            <Badged name={o.name || t("payroll.sedii.defaultName")}>{o.name || t("payroll.sedii.defaultName")}</Badged>
-          </td>
-          <td className={`${td} mono`}>{o.cif}</td>
-          <td className={tdNum}>{assigned(o.cif)}</td>
-          <td className={`${td} text-right`}>
-            <DeleteButton onClick={() => props.onDelete(o)} />
-          </td>
-        </tr>
-      ))}
-    </TabCard>
+        ),
+    },
+    { key: "cif", header: t("payroll.sedii.th.cif"), className: "mono", cell: ({ office }) => (office ? office.cif : props.companyCui || "—") },
+    { key: "assigned", header: t("payroll.sedii.th.assigned"), align: "right", cell: ({ office }) => assigned(office ? office.cif : "") },
+    {
+      key: "actions",
+      header: null,
+      headLabel: t("payroll.actions.delete"),
+      align: "right",
+      cell: ({ office }) => (office ? <DeleteButton onClick={() => props.onDelete(office)} /> : null),
+    },
+  ];
+  return (
+    <TabCard
+      testId="offices-tab"
+      title={t("payroll.sedii.title")}
+      tool={<AddButton label={t("payroll.sedii.add")} onClick={props.onAdd} />}
+      empty={null}
+      tableClass="w-full border-collapse min-w-[620px]"
+      rows={rows}
+      columns={columns}
+      rowKey={(r) => r.office?.id ?? ""}
+      rowTestId={(r) => (r.office ? "office-row" : "office-main")}
+      footnote={
+        <>
+          {t("payroll.sedii.footnote1")} <b>{t("payroll.sedii.footnoteBold")}</b> {t("payroll.sedii.footnote2")}
+        </>
+      }
+    />
   );
 }

@@ -1,12 +1,11 @@
 // The production lists: orders, bills of materials and planned orders, each in its tab.
 
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import { type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
-import { ListBody, ListHead, type ListQuery } from "../../components/ListParts";
+import { ListHead } from "../../components/ListParts";
+import { DataTable, type Column } from "../../components/kit";
 import { Tabs } from "../../components/parts";
-import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
 import { api } from "../../lib/api";
 import type { Bom, ProductieOrder } from "../../lib/api/productionTypes";
 import { formatDateDots } from "../../lib/format";
@@ -27,39 +26,6 @@ export function Empty({ title, hint, testId }: { title: string; hint: string; te
       <div className="font-semibold">{title}</div>
       <div className="text-(--text-dim)">{hint}</div>
     </div>
-  );
-}
-
-/** One tab's list: the loading and error states, then the table with its empty row. */
-export function TabTable(props: {
-  query: ListQuery;
-  errorLabel: string;
-  testId: string;
-  head: ReactNode;
-  columns: number;
-  empty: { title: string; hint: string; testId: string } | null;
-  children: ReactNode;
-}) {
-  const { t } = useTranslation();
-  return (
-    <ListBody query={props.query} loading={t("productie.loading")} errorLabel={props.errorLabel} empty={null}>
-      <table className="w-full border-collapse" data-testid={props.testId}>
-        <thead>
-          <tr>{props.head}</tr>
-        </thead>
-        <tbody>
-          {props.empty ? (
-            <tr>
-              <td colSpan={props.columns}>
-                <Empty {...props.empty} />
-              </td>
-            </tr>
-          ) : (
-            props.children
-          )}
-        </tbody>
-      </table>
-    </ListBody>
   );
 }
 
@@ -135,6 +101,78 @@ export function ListView(props: {
   const askCancel = async (o: ProductieOrder) => {
     if (await confirmAction(t("productie.order.planned.confirmCancel"), { kind: "warning" })) cancel.mutate(o.id);
   };
+  const bomColumns: Column<Bom>[] = [
+    {
+      key: "product",
+      header: t("productie.bom.colProduct"),
+      cell: (b) => (
+        <>
+          <span className="font-semibold">{b.name}</span> — {look.productName(b.productId)}
+        </>
+      ),
+    },
+    { key: "qty", header: t("productie.bom.fieldOutputQty"), align: "right", headClassName: "w-[150px]", cell: (b) => formatQty(b.outputQty) },
+    {
+      key: "actions",
+      header: <span className="sr-only">{t("productie.bom.colActions")}</span>,
+      align: "right",
+      headClassName: "w-[170px]",
+      className: "whitespace-nowrap",
+      cell: (b) => (
+        <>
+          <button type="button" className="btn h-7 px-2.5 text-[12px]" disabled={edit.isPending} onClick={() => edit.mutate(b.id)}>
+            {t("productie.bom.edit")}
+          </button>
+          <button type="button" className="btn h-7 px-2.5 text-[12px]" disabled={remove.isPending} onClick={() => void askDelete(b)}>
+            {t("productie.bom.delete")}
+          </button>
+        </>
+      ),
+    },
+  ];
+  const orderColumns: Column<ProductieOrder>[] = [
+    { key: "status", header: t("productie.order.colStatus"), cell: (o) => <StatusBadge status={o.status} /> },
+    {
+      key: "date",
+      header: t("productie.order.colDate"),
+      className: "whitespace-nowrap",
+      cell: (o) => {
+        const day = shownDate(o);
+        return `${formatDateDots(day.date)}${day.planned ? ` ${t("productie.order.plannedSuffix")}` : ""}`;
+      },
+    },
+    { key: "bom", header: t("productie.order.colBom"), cell: (o) => look.bomName(o.bomId) },
+    { key: "product", header: t("productie.order.colProduct"), cell: (o) => look.productName(o.productId) },
+    { key: "gestiune", header: t("productie.order.colGestiune"), cell: (o) => look.locationName(o.gestiuneId) },
+    { key: "qty", header: t("productie.order.colQty"), align: "right", cell: (o) => formatQty(o.qtyProduced) },
+    { key: "cost", header: t("productie.order.colFullCost"), align: "right", cell: (o) => (o.status === "finalized" ? formatAmount(o.fullCost) : "—") },
+    {
+      key: "actions",
+      header: null,
+      headLabel: t("productie.bom.colActions"),
+      align: "right",
+      className: "whitespace-nowrap",
+      cell: (o) => (
+        <>
+          {OPEN_STATUSES.includes(o.status) && (
+            <>
+              <button type="button" className="btn h-7 px-2.5 text-[12px] text-green-700 border-green-600" disabled={execute.isPending} onClick={() => void askExecute(o)} data-testid="order-execute">
+                {t("productie.order.planned.executeBtn")}
+              </button>{" "}
+              <button type="button" className="btn h-7 px-2.5 text-[12px] text-red-700 border-red-600" disabled={cancel.isPending} onClick={() => void askCancel(o)} data-testid="order-cancel">
+                {t("productie.order.planned.cancelBtn")}
+              </button>
+            </>
+          )}
+          {o.status === "finalized" && (
+            <button type="button" className="btn h-7 px-2.5 text-[12px]" onClick={() => props.onOpen({ mode: "order-detail", orderId: o.id })} data-testid="order-detail">
+              {t("productie.order.viewDetail")}
+            </button>
+          )}
+        </>
+      ),
+    },
+  ];
   const count = props.tab === "bom" ? t("productie.bom.count", { count: bomRows.length }) : t("productie.order.count", { count: orderRows.length });
   const head = (
     <button
@@ -171,96 +209,30 @@ export function ListView(props: {
           />
         </div>
         {props.tab === "bom" ? (
-          <TabTable
+          <DataTable
+            rows={bomRows}
+            columns={bomColumns}
+            rowKey={(b) => b.id}
+            rowTestId={() => "bom-row"}
             query={props.bomsQuery}
+            loading={t("productie.loading")}
             errorLabel={t("productie.bom.title")}
+            empty={<Empty title={t("productie.bom.empty")} hint={t("productie.bom.emptyHint")} testId="bom-empty" />}
             testId="bom-table"
-            columns={3}
-            head={
-              <>
-                <th className={th}>{t("productie.bom.colProduct")}</th>
-                <th className={`${thNum} w-[150px]`}>{t("productie.bom.fieldOutputQty")}</th>
-                <th className={`${thNum} w-[170px]`}>
-                  <span className="sr-only">{t("productie.bom.colActions")}</span>
-                </th>
-              </>
-            }
-            empty={bomRows.length === 0 ? { title: t("productie.bom.empty"), hint: t("productie.bom.emptyHint"), testId: "bom-empty" } : null}
-          >
-            {bomRows.map((b) => (
-              <tr key={b.id} data-testid="bom-row">
-                <td className={td}>
-                  <span className="font-semibold">{b.name}</span> — {look.productName(b.productId)}
-                </td>
-                <td className={`${td} text-right tabular-nums`}>{formatQty(b.outputQty)}</td>
-                <td className={`${td} text-right whitespace-nowrap`}>
-                  <button type="button" className="btn h-7 px-2.5 text-[12px]" disabled={edit.isPending} onClick={() => edit.mutate(b.id)}>
-                    {t("productie.bom.edit")}
-                  </button>
-                  <button type="button" className="btn h-7 px-2.5 text-[12px]" disabled={remove.isPending} onClick={() => void askDelete(b)}>
-                    {t("productie.bom.delete")}
-                  </button>
-                </td>
-              </tr>
-            ))}
-          </TabTable>
+          />
         ) : (
-          <TabTable
+          <DataTable
+            rows={orderRows}
+            columns={orderColumns}
+            rowKey={(o) => o.id}
+            rowTestId={() => "order-row"}
+            rowClassName={(o) => (o.status === "cancelled" ? "opacity-50" : undefined)}
             query={orders}
+            loading={t("productie.loading")}
             errorLabel={t("productie.order.title")}
+            empty={<Empty title={t("productie.order.empty")} hint={t("productie.order.emptyHint")} testId="order-empty" />}
             testId="order-table"
-            columns={8}
-            head={
-              <>
-                <th className={th}>{t("productie.order.colStatus")}</th>
-                <th className={th}>{t("productie.order.colDate")}</th>
-                <th className={th}>{t("productie.order.colBom")}</th>
-                <th className={th}>{t("productie.order.colProduct")}</th>
-                <th className={th}>{t("productie.order.colGestiune")}</th>
-                <th className={thNum}>{t("productie.order.colQty")}</th>
-                <th className={thNum}>{t("productie.order.colFullCost")}</th>
-                <th className={thNum} />
-              </>
-            }
-            empty={orderRows.length === 0 ? { title: t("productie.order.empty"), hint: t("productie.order.emptyHint"), testId: "order-empty" } : null}
-          >
-            {orderRows.map((o) => {
-              const day = shownDate(o);
-              return (
-                <tr key={o.id} data-testid="order-row" className={o.status === "cancelled" ? "opacity-50" : ""}>
-                  <td className={td}>
-                    <StatusBadge status={o.status} />
-                  </td>
-                  <td className={`${td} whitespace-nowrap`}>
-                    {formatDateDots(day.date)}
-                    {day.planned ? ` ${t("productie.order.plannedSuffix")}` : ""}
-                  </td>
-                  <td className={td}>{look.bomName(o.bomId)}</td>
-                  <td className={td}>{look.productName(o.productId)}</td>
-                  <td className={td}>{look.locationName(o.gestiuneId)}</td>
-                  <td className={`${td} ${numCell}`}>{formatQty(o.qtyProduced)}</td>
-                  <td className={`${td} ${numCell}`}>{o.status === "finalized" ? formatAmount(o.fullCost) : "—"}</td>
-                  <td className={`${td} text-right whitespace-nowrap`}>
-                    {OPEN_STATUSES.includes(o.status) && (
-                      <>
-                        <button type="button" className="btn h-7 px-2.5 text-[12px] text-green-700 border-green-600" disabled={execute.isPending} onClick={() => void askExecute(o)} data-testid="order-execute">
-                          {t("productie.order.planned.executeBtn")}
-                        </button>{" "}
-                        <button type="button" className="btn h-7 px-2.5 text-[12px] text-red-700 border-red-600" disabled={cancel.isPending} onClick={() => void askCancel(o)} data-testid="order-cancel">
-                          {t("productie.order.planned.cancelBtn")}
-                        </button>
-                      </>
-                    )}
-                    {o.status === "finalized" && (
-                      <button type="button" className="btn h-7 px-2.5 text-[12px]" onClick={() => props.onOpen({ mode: "order-detail", orderId: o.id })} data-testid="order-detail">
-                        {t("productie.order.viewDetail")}
-                      </button>
-                    )}
-                  </td>
-                </tr>
-              );
-            })}
-          </TabTable>
+          />
         )}
       </div>
     </section>
