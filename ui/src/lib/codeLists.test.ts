@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { emptyCompanyForm, companyFormProblems, type CompanyForm } from "../pages/companies/companyRules";
+import { emptyCompanyForm, companyFormProblems, type CompanyForm } from "../pages/companies/companyForm";
 import { contactFormProblem, COUNTRY_CHOICES, CURRENCIES, emptyContactForm, type ContactForm } from "../pages/contacts/contactRules";
 import { CURRENCIES as INVOICE_CURRENCIES, type EditorLine } from "./lines/lineRules";
 import { editPageLineProblem, newPageLineProblems } from "./lines/lineProblems";

@@ -9,7 +9,7 @@ import { api } from "../../lib/api";
 import { queryKeys } from "../../lib/queryKeys";
 import { available } from "./available";
 import { Pill, type Tone } from "../../components/DirectoryParts";
-import { cashVatCard, formatLei, formatPct, formatRate, microCard, toNumber, vatCard, type CardLevel, type CeilingCard } from "./companyRules";
+import { cashVatCard, formatLei, formatPct, formatRate, microCard, toNumber, vatCard, type CardLevel, type CeilingCard } from "./ceilingRules";
 import { resolveCeilingRate } from "../../lib/eurRate";
 import type { Company } from "../../lib/api/types";
 import { FIVE_MINUTES } from "./ceilingTimes";

@@ -9,7 +9,7 @@ import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
 import { queryKeys } from "../../lib/queryKeys";
 import { CompanyNotFound, Crumb, LoadingPage, PageHead, Pill, RegimeChip } from "../../components/DirectoryParts";
-import { padNumber } from "./companyRules";
+import { padNumber } from "./companyForm";
 import { SpvCard, CertificatesCard } from "./CompanyCards";
 
 const DASH = "—";

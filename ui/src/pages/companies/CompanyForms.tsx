@@ -12,7 +12,7 @@ import { registerFailureText, useFailureText } from "../../lib/failureText";
 import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction } from "../../lib/shell";
 import { CompanyNotFound, Crumb, FieldMessage, FormButtons, FormCard, FormField, LoadingPage, PageHead } from "../../components/DirectoryParts";
-import { createCompanyInput, emptyCompanyForm, formFromCompany, padNumber, seriesChangeNeedsConfirm, updateCompanyInput } from "./companyRules";
+import { createCompanyInput, emptyCompanyForm, formFromCompany, padNumber, seriesChangeNeedsConfirm, updateCompanyInput } from "./companyForm";
 import type { Company } from "../../lib/api/types";
 import { filled, useCompanyForm } from "./useCompanyForm";
 import { IdentityFields, AddressAndContactCards, BillingCard, FailureBanner, RepresentativeCard } from "./CompanyFields";

@@ -1,23 +1,17 @@
 import { describe, expect, test } from "vitest";
+import { cashVatCard, formatLei, formatPct, formatRate, microCard, vatCard } from "./ceilingRules";
 import {
-  cashVatCard,
-  certificateDate,
   companyFormProblems,
   createCompanyInput,
   emptyCompanyForm,
-  filterCompanies,
-  formatLei,
-  formatPct,
-  formatRate,
   formFromCompany,
   ibanValid,
-  microCard,
   padNumber,
   seriesChangeNeedsConfirm,
   updateCompanyInput,
-  vatCard,
   type CompanyForm,
-} from "./companyRules";
+} from "./companyForm";
+import { certificateDate, filterCompanies } from "./companyRules";
 import type { Company } from "../../lib/api/types";
 
 const valid: CompanyForm = {

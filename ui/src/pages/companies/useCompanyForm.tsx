@@ -3,7 +3,7 @@
 import { useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { FieldMessage, FormField } from "../../components/DirectoryParts";
-import { companyFormProblems, type CompanyField, type CompanyForm } from "./companyRules";
+import { companyFormProblems, type CompanyField, type CompanyForm } from "./companyForm";
 import { charCount, countyOf, RO_COUNTIES } from "../../lib/codeLists";
 
 /** The register's value, unless it is missing or empty: a gap in the register never wipes what was typed. */

@@ -10,7 +10,6 @@ import { laterHint } from "../../lib/later";
 import {
   AGE_COLOURS,
   AGE_LABELS,
-  addMonths,
   ageShares,
   ageTotals,
   bani,
@@ -19,8 +18,6 @@ import {
   cashTrend,
   countingValue,
   due30,
-  MONTH_KEYS,
-  monthOf,
   netMargin,
   overdue30,
   runway,
@@ -29,6 +26,7 @@ import {
   wholeLei,
   type AgeTotals,
 } from "./dashboardRules";
+import { addMonths, MONTH_KEYS, monthOf } from "./dashboardPeriods";
 import { figureState, type DashboardData } from "./useDashboardData";
 
 function reducedMotion(): boolean {

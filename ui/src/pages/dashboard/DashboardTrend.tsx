@@ -4,7 +4,8 @@ import { Link } from "@tanstack/react-router";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { dateTimeFormat, formatWholeLei } from "../../lib/format";
-import { activityIcon, bani, barHeight, baniText, chartScale, grossMargin, MONTH_KEYS, monthOf } from "./dashboardRules";
+import { MONTH_KEYS, monthOf } from "./dashboardPeriods";
+import { activityIcon, bani, barHeight, baniText, chartScale, grossMargin } from "./dashboardRules";
 import type { DashboardData } from "./useDashboardData";
 
 export function PnlChart({ data, selectedDay }: { data: DashboardData; selectedDay: string }) {

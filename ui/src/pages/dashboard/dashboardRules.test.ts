@@ -9,8 +9,6 @@ import {
   bani,
   baniText,
   barHeight,
-  calendarGrid,
-  ceilingBanners,
   cashBars,
   cashTrend,
   chartScale,
@@ -18,16 +16,16 @@ import {
   countingValue,
   due30,
   grossMargin,
-  monthRange,
   netMargin,
   overdue30,
   runway,
   statusChip,
-  trendMonths,
   turnoverChange,
   vatPosition,
   wholeLei,
 } from "./dashboardRules";
+import { ceilingBanners } from "./ceilingBanners";
+import { calendarGrid, monthRange, trendMonths } from "./dashboardPeriods";
 import { figureState } from "./useDashboardData";
 
 const ro = import.meta.glob<Record<string, unknown>>("../../locales/ro/dashboard.json", { eager: true, import: "default" });

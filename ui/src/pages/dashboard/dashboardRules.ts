@@ -1,9 +1,10 @@
-// The overview's figures, worked out from the answers of the ledger, the invoices and the
+// The overview's figures (its months are in dashboardPeriods.ts, its ceiling banners in
+// ceilingBanners.ts), worked out from the answers of the ledger, the invoices and the
 // ceiling checks. Every sum is in integer bani read from the decimal texts the backend
 // sends (never a floating-point sum); what a card shows is rounded to whole lei half away
 // from zero by the shared money formatter.
 
-import { formatNumber, formatWholeLei, initials } from "../../lib/format";
+import { initials } from "../../lib/format";
 import { knownStatus, type InvoiceStatus } from "../../lib/invoiceStatus";
 import { parseDec, round } from "../../lib/decimal";
 
@@ -35,55 +36,6 @@ export function wholeLei(value: bigint): bigint {
 
 function ratio(a: bigint, b: bigint): number {
   return Number(a) / Number(b);
-}
-
-// ---- periods ------------------------------------------------------------------------
-
-const pad = (n: number) => String(n).padStart(2, "0");
-
-export type Month = { year: number; month: number };
-
-/** The translation keys of the months, January first. */
-import { MONTH_KEYS } from "../../lib/months";
-export { MONTH_KEYS };
-
-export function dayText(year: number, month: number, day: number): string {
-  return `${String(year).padStart(4, "0")}-${pad(month)}-${pad(day)}`;
-}
-
-export function daysIn({ year, month }: Month): number {
-  return new Date(year, month, 0).getDate();
-}
-
-export function monthOf(day: string): Month {
-  const [y, m] = day.split("-").map(Number);
-  return { year: y, month: m };
-}
-
-export function addMonths({ year, month }: Month, by: number): Month {
-  const index = year * 12 + (month - 1) + by;
-  return { year: Math.floor(index / 12), month: (index % 12) + 1 };
-}
-
-/** The first and last day of a month, as "%Y-%m-%d". */
-export function monthRange(m: Month): { first: string; last: string } {
-  return { first: dayText(m.year, m.month, 1), last: dayText(m.year, m.month, daysIn(m)) };
-}
-
-/** The six months that end with `today`'s month, oldest first. */
-export function trendMonths(today: string): Month[] {
-  const end = monthOf(today);
-  return [-5, -4, -3, -2, -1, 0].map((by) => addMonths(end, by));
-}
-
-/** The 42 days of the calendar popup, from the Sunday on or before the 1st. */
-export function calendarGrid(m: Month): string[] {
-  const first = new Date(m.year, m.month - 1, 1);
-  const start = new Date(m.year, m.month - 1, 1 - first.getDay());
-  return Array.from({ length: 42 }, (_, i) => {
-    const d = new Date(start.getFullYear(), start.getMonth(), start.getDate() + i);
-    return dayText(d.getFullYear(), d.getMonth() + 1, d.getDate());
-  });
 }
 
 // ---- cash ---------------------------------------------------------------------------
@@ -254,87 +206,4 @@ export function countingValue(target: number, elapsed: number, duration = 500): 
   if (elapsed >= duration) return target;
   const t = Math.max(0, elapsed) / duration;
   return target * (1 - (1 - t) ** 3);
-}
-
-// ---- ceiling banners ----------------------------------------------------------------
-
-type Level = string | undefined;
-type Text = { key: string; values?: Record<string, string | number> };
-/** One ceiling banner: its variant, title, the text before the bold amount, the amount and the rest. */
-export type CeilingBanner = { id: string; variant: "error" | "warning"; title: Text; prefix: Text; amount: unknown; body: Text };
-
-export type CeilingAnswers = {
-  year: number;
-  tax?: { level?: Level; pct?: unknown; ytdTurnoverRon?: unknown; cashVatLevel?: Level; cashVatPlafonRon?: unknown; eurRate: number };
-  vat?: { applicable?: boolean; level?: Level; pct?: unknown; ytdTurnoverRon?: unknown; plafonRon?: unknown };
-  intrastat?: { thresholdRon?: unknown; dispatches?: { level?: Level; pct?: unknown; ytdRon?: unknown }; arrivals?: { level?: Level; pct?: unknown; ytdRon?: unknown } };
-};
-
-function variantOf(level: Level): "error" | "warning" | null {
-  return level === "exceeded" ? "error" : level === "approaching" ? "warning" : null;
-}
-
-/** A percentage as the answers give it, with at most one decimal, Romanian style. */
-export function pctText(value: unknown): string {
-  const n = typeof value === "number" ? value : Number.parseFloat(String(value ?? "0"));
-  if (!Number.isFinite(n)) return "0";
-  return formatNumber(Math.round(n * 10) / 10, Number.isInteger(Math.round(n * 10) / 10) ? 0 : 1);
-}
-
-/** A rate with its own decimals (at most four), Romanian style (5,0985). */
-export function rateText(rate: number): string {
-  return formatNumber(rate, Math.min(4, (String(rate).split(".")[1] ?? "").length));
-}
-
-/** The ceiling banners in their order: micro, VAT exemption, cash VAT, Intrastat dispatches then arrivals. */
-export function ceilingBanners({ year, tax, vat, intrastat }: CeilingAnswers): CeilingBanner[] {
-  const out: CeilingBanner[] = [];
-  const turnover = { key: "dashboard.banners.turnoverPrefix", values: { year } };
-  const micro = variantOf(tax?.level);
-  if (tax && micro)
-    out.push({
-      id: "micro",
-      variant: micro,
-      title: { key: micro === "error" ? "dashboard.banners.microExceeded" : "dashboard.banners.microApproaching" },
-      prefix: turnover,
-      amount: tax.ytdTurnoverRon,
-      body: { key: "dashboard.banners.microBody", values: { pct: pctText(tax.pct), rate: rateText(tax.eurRate) } },
-    });
-  const exempt = vat?.applicable ? variantOf(vat.level) : null;
-  if (vat && exempt)
-    out.push({
-      id: "vat-exempt",
-      variant: exempt,
-      title: { key: exempt === "error" ? "dashboard.banners.vatExemptExceeded" : "dashboard.banners.vatExemptApproaching" },
-      prefix: turnover,
-      amount: vat.ytdTurnoverRon,
-      body: { key: "dashboard.banners.vatExemptBody", values: { pct: pctText(vat.pct), plafon: formatWholeLei(vat.plafonRon) } },
-    });
-  const cash = variantOf(tax?.cashVatLevel);
-  if (tax && cash)
-    out.push({
-      id: "cash-vat",
-      variant: cash,
-      title: { key: cash === "error" ? "dashboard.banners.cashVatExceeded" : "dashboard.banners.cashVatApproaching" },
-      prefix: turnover,
-      amount: tax.ytdTurnoverRon,
-      body: { key: "dashboard.banners.cashVatBody", values: { plafon: formatWholeLei(tax.cashVatPlafonRon) } },
-    });
-  for (const [flow, label] of [
-    ["dispatches", "dashboard.banners.intrastatDispatches"],
-    ["arrivals", "dashboard.banners.intrastatArrivals"],
-  ] as const) {
-    const f = intrastat?.[flow];
-    const variant = variantOf(f?.level);
-    if (!f || !variant) continue;
-    out.push({
-      id: `intrastat-${flow}`,
-      variant,
-      title: { key: variant === "error" ? "dashboard.banners.intrastatExceeded" : "dashboard.banners.intrastatApproaching", values: { label } },
-      prefix: { key: "dashboard.banners.intrastatValuePrefix", values: { label, year } },
-      amount: f.ytdRon,
-      body: { key: "dashboard.banners.intrastatBody", values: { pct: pctText(f.pct), threshold: formatWholeLei(intrastat?.thresholdRon) } },
-    });
-  }
-  return out;
 }

@@ -14,7 +14,7 @@ import { localToday } from "../../lib/format";
 import { available, type LaterCommand } from "../../lib/later";
 import { declarationKeys } from "../../lib/queries/declarations";
 import { queryKeys } from "../../lib/queryKeys";
-import { monthOf, monthRange, trendMonths } from "./dashboardRules";
+import { monthOf, monthRange, trendMonths } from "./dashboardPeriods";
 
 export const FIVE_MINUTES = 300_000;
 
