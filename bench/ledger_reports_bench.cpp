@@ -1,10 +1,11 @@
 // The ledger's reports over years of books posted through the ledger's own
-// posting service (post_gl_journal, one transaction per 5,000 journals, as a
-// month's generation writes them): at scale 1 ten years 2016-2025 with
-// 1,000,000 ledger lines, of which March 2025 holds 20,000, and 100,000
-// invoices to 1,000 clients; TAVORIN_BENCH_SCALE=3 or 10 makes the history 3
-// or 10 times as long with as many lines a month (30 or 100 years ending in
-// 2025), March 2025 and the invoices unchanged. The trial balance of 2025, the
+// writer (the journals post_gl_journal makes, written by replace_gl_journal,
+// one transaction per 5,000 journals whose stored sums are kept in a batch and
+// checked against the lines, as a month's generation writes them): at scale 1
+// ten years 2016-2025 with 1,000,000 ledger lines, of which March 2025 holds
+// 20,000, and 100,000 invoices to 1,000 clients; TAVORIN_BENCH_SCALE=3 or 10
+// makes the history 3 or 10 times as long with as many lines a month (30 or
+// 100 years ending in 2025), March 2025 and the invoices unchanged. The trial balance of 2025, the
 // general ledger and the register of March, a partner's ledger. Each report is
 // timed with its openings read from the stored monthly sums (/stored:1) and,
 // for the figure before them, with every reader sent back to the lines
@@ -21,6 +22,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -28,6 +30,7 @@
 #include "commands/registry.h"
 #include "db/sqlite.h"
 #include "fakes/bnr_fake.h"
+#include "ledger/balances_store.h"
 #include "ledger/posting.h"
 #include "state/app.h"
 #include "state/session.h"
@@ -74,10 +77,18 @@ struct Books : bench::BenchBooks {
     const int march_index = (2025 - first_year) * 12 + 2;
     auto c = app->state()->pool->acquire();
     std::unique_ptr<db::Transaction> tx;
+    // Each transaction keeps its stored monthly sums as the month's generation
+    // does: in memory, written once before the commit, instead of a trigger's
+    // update of them for every line.
+    std::unique_ptr<ledger::balances::Batch> sums;
     for (long long n = 0; n < march_journals + other_journals; ++n) {
       if (n % 5000 == 0) {
-        if (tx) tx->commit();
+        if (tx) {
+          sums->finish();
+          tx->commit();
+        }
         tx = std::make_unique<db::Transaction>(*c);
+        sums = std::make_unique<ledger::balances::Batch>(*c);
       }
       char date[11];
       if (n < march_journals) {
@@ -111,9 +122,12 @@ struct Books : bench::BenchBooks {
         const char* account = k == 0 ? (rng() % 2 ? "4111" : "401") : kAccounts[rng() % 16];
         ls.push_back({account, debit_side[k] ? amount : support::Decimal(), debit_side[k] ? support::Decimal() : amount});
       }
-      ledger::post_gl_journal(*c, h, ls);
+      post(*c, h, ls, *sums);
     }
-    if (tx) tx->commit();
+    if (tx) {
+      sums->finish();
+      tx->commit();
+    }
     seed_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     // Ten years of invoices, about 830 a month, to a thousand clients; one in a
     // thousand rejected by ANAF with its reason.
@@ -156,6 +170,36 @@ struct Books : bench::BenchBooks {
     c->exec("PRAGMA wal_checkpoint(TRUNCATE)");
     std::fprintf(stderr, "books: %lld ledger lines over %d years posted in %.1f s (%.1f us a line)\n", lines, years,
                  seed_seconds, seed_seconds * 1e6 / static_cast<double>(lines));
+    // The stored sums the batches wrote against the lines, as the repair check reads them.
+    const auto check = cmd::invoke(*app, "check_gl_balances", {{"companyId", company_id}});
+    if (!check.ok || check.value["balanced"] != true)
+      throw std::runtime_error("stored sums differ from the lines: " + compact(check.value).substr(0, 300));
+  }
+
+  // The journal post_gl_journal makes of the posting, written by the same
+  // replace_gl_journal, its sums counted in the transaction's batch.
+  static void post(db::Connection& c, const ledger::GlPosting& h, const std::vector<ledger::GlPostingLine>& lines,
+                   ledger::balances::Batch& sums) {
+    std::vector<ledger::GlEntry> entries;
+    std::int64_t n = 0;
+    for (const auto& l : lines) {
+      ledger::GlEntry e = ledger::plain_gl_entry(++n, l.account_code, l.debit, l.credit);
+      if (h.partner_cui && ledger::is_partner_account(l.account_code)) e.partner_cui = h.partner_cui;
+      std::tie(e.customer_id, e.supplier_id) = ledger::partner_side_ids(l.account_code, e.partner_cui);
+      entries.push_back(std::move(e));
+    }
+    ledger::GlJournal j;
+    j.id = new_id();
+    j.company_id = h.company_id;
+    j.journal_id = h.journal_id;
+    j.journal_type = h.journal_type;
+    j.transaction_id = h.source_id;
+    j.transaction_date = h.transaction_date;
+    j.description = h.description;
+    j.source_type = h.source_type;
+    j.source_id = h.source_id;
+    sums.add(j, entries);
+    ledger::replace_gl_journal(c, std::move(j), std::move(entries), "nota contabilă nu poate fi postată");
   }
 
   // Every reader of the stored sums sent back to the lines (false), or not.
