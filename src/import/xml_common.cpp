@@ -150,25 +150,35 @@ void add_contact(StagedImport& out, std::set<std::string>& seen, StagedContact c
   out.contacts.push_back(std::move(c));
 }
 
-StagedProduct article_to_staged_product(const XmlRecord& a, std::string_view source) {
-  StagedProduct p;
-  p.id = new_id();
-  p.source = std::string(source);
+// A staged row of an exported record: the record's fields kept whole under
+// their staged names as its raw JSON, and the source's code for it (its GUID,
+// or its code where it has none).
+template <class Staged>
+Staged staged_record(const XmlRecord& r, std::string_view source,
+                     std::initializer_list<std::pair<const char*, const char*>> raw_fields) {
+  Staged s;
+  s.id = new_id();
+  s.source = std::string(source);
   Sorted j = Sorted::object();
-  j["cod"] = get(a, "Cod");
-  j["denumire"] = get(a, "Denumire");
-  j["um"] = get(a, "UM");
-  j["proc_tva"] = get(a, "ProcTVA");
-  j["pret"] = get(a, "Pret");
-  j["serviciu"] = get(a, "Serviciu");
-  j["guid_cod"] = get(a, "Guid_cod");
-  p.raw_json = sorted_json(j);
-  const std::string guid = get(a, "Guid_cod"), code = get(a, "Cod");
-  p.source_code = !guid.empty() ? Opt(guid) : opt(code);
+  for (const auto& [key, field] : raw_fields) j[key] = get(r, field);
+  s.raw_json = sorted_json(j);
+  const std::string guid = get(r, "Guid_cod"), code = get(r, "Cod");
+  s.source_code = !guid.empty() ? Opt(guid) : opt(code);
+  return s;
+}
+
+StagedProduct article_to_staged_product(const XmlRecord& a, std::string_view source) {
+  auto p = staged_record<StagedProduct>(a, source, {{"cod", "Cod"},
+                                                     {"denumire", "Denumire"},
+                                                     {"um", "UM"},
+                                                     {"proc_tva", "ProcTVA"},
+                                                     {"pret", "Pret"},
+                                                     {"serviciu", "Serviciu"},
+                                                     {"guid_cod", "Guid_cod"}});
   p.dedup_key = p.source_code;
   p.name = opt(get(a, "Denumire"));
   p.unit = opt(get(a, "UM"));
-  p.code = opt(code);
+  p.code = opt(get(a, "Cod"));
   p.unit_price = opt(get(a, "Pret"));
   p.vat_rate = opt(get(a, "ProcTVA"));
   const std::string serv = get(a, "Serviciu");
@@ -321,24 +331,18 @@ std::optional<std::vector<XmlInvoiceRecord>> read_xml_invoices(std::string_view 
 }
 
 StagedContact partner_to_staged_contact(const XmlRecord& r, std::string_view source) {
-  StagedContact c;
-  c.id = new_id();
-  c.source = std::string(source);
-  Sorted j = Sorted::object();
-  j["cod"] = get(r, "Cod");
-  j["denumire"] = get(r, "Denumire");
-  j["cod_fiscal"] = get(r, "Cod_fiscal");
-  j["reg_com"] = get(r, "Reg_com");
-  j["tara"] = get(r, "Tara");
-  j["judet"] = get(r, "Judet");
-  j["localitate"] = get(r, "Localitate");
-  j["adresa"] = get(r, "Adresa");
-  j["tel"] = get(r, "Tel");
-  j["email"] = get(r, "Email");
-  j["guid_cod"] = get(r, "Guid_cod");
-  c.raw_json = sorted_json(j);
-  const std::string guid = get(r, "Guid_cod"), code = get(r, "Cod"), fiscal = get(r, "Cod_fiscal");
-  c.source_code = !guid.empty() ? Opt(guid) : opt(code);
+  auto c = staged_record<StagedContact>(r, source, {{"cod", "Cod"},
+                                                     {"denumire", "Denumire"},
+                                                     {"cod_fiscal", "Cod_fiscal"},
+                                                     {"reg_com", "Reg_com"},
+                                                     {"tara", "Tara"},
+                                                     {"judet", "Judet"},
+                                                     {"localitate", "Localitate"},
+                                                     {"adresa", "Adresa"},
+                                                     {"tel", "Tel"},
+                                                     {"email", "Email"},
+                                                     {"guid_cod", "Guid_cod"}});
+  const std::string fiscal = get(r, "Cod_fiscal");
   if (!fiscal.empty()) {
     c.cui_raw = fiscal;
     c.cui_canonical = canonical_cui(fiscal);
