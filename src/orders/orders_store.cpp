@@ -89,6 +89,25 @@ void read_common_line(const db::NamedRow& r, L& l) {
   l.revenue_kind = r.opt_text("revenue_kind");
 }
 
+// Binds the fields order and quote lines share, at ?3 (position) to ?14
+// (revenue kind), as read_common_line reads them back.
+template <class L>
+db::Statement& bind_common_line(db::Statement& st, const L& l) {
+  return st
+      .bind(3, l.position)
+      .bind(4, l.name)
+      .bind(5, l.description)
+      .bind(6, l.quantity)
+      .bind(7, l.unit)
+      .bind(8, l.unit_price)
+      .bind(9, l.vat_rate)
+      .bind(10, l.vat_category)
+      .bind(11, l.subtotal_amount)
+      .bind(12, l.vat_amount)
+      .bind(13, l.total_amount)
+      .bind(14, l.revenue_kind);
+}
+
 template <class T, class Read>
 std::optional<T> one(db::Statement& st, Read read) {
   if (!st.step()) return std::nullopt;
@@ -225,26 +244,12 @@ void insert_order(db::Connection& c, const Order& o) {
 
 void insert_order_line(db::Connection& c, const OrderLine& l) {
   db::require_transaction(c, "insert_order_line");
-  c.cached(
-       "INSERT INTO order_lines (id, order_id, position, name, description, quantity, unit, unit_price, vat_rate, "
-       "vat_category, subtotal_amount, vat_amount, total_amount, revenue_kind, qty_reserved) "
-       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)")
-      .bind(1, l.id)
-      .bind(2, l.order_id)
-      .bind(3, l.position)
-      .bind(4, l.name)
-      .bind(5, l.description)
-      .bind(6, l.quantity)
-      .bind(7, l.unit)
-      .bind(8, l.unit_price)
-      .bind(9, l.vat_rate)
-      .bind(10, l.vat_category)
-      .bind(11, l.subtotal_amount)
-      .bind(12, l.vat_amount)
-      .bind(13, l.total_amount)
-      .bind(14, l.revenue_kind)
-      .bind(15, l.qty_reserved)
-      .run();
+  auto st = c.cached(
+      "INSERT INTO order_lines (id, order_id, position, name, description, quantity, unit, unit_price, vat_rate, "
+      "vat_category, subtotal_amount, vat_amount, total_amount, revenue_kind, qty_reserved) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)");
+  st.bind(1, l.id).bind(2, l.order_id);
+  bind_common_line(st, l).bind(15, l.qty_reserved).run();
 }
 
 void insert_quote(db::Connection& c, const Quote& q) {
@@ -275,26 +280,12 @@ void insert_quote(db::Connection& c, const Quote& q) {
 
 void insert_quote_line(db::Connection& c, const QuoteLine& l) {
   db::require_transaction(c, "insert_quote_line");
-  c.cached(
-       "INSERT INTO quote_lines (id, quote_id, position, name, description, quantity, unit, unit_price, vat_rate, "
-       "vat_category, subtotal_amount, vat_amount, total_amount, revenue_kind, cost_section) "
-       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)")
-      .bind(1, l.id)
-      .bind(2, l.quote_id)
-      .bind(3, l.position)
-      .bind(4, l.name)
-      .bind(5, l.description)
-      .bind(6, l.quantity)
-      .bind(7, l.unit)
-      .bind(8, l.unit_price)
-      .bind(9, l.vat_rate)
-      .bind(10, l.vat_category)
-      .bind(11, l.subtotal_amount)
-      .bind(12, l.vat_amount)
-      .bind(13, l.total_amount)
-      .bind(14, l.revenue_kind)
-      .bind(15, l.cost_section)
-      .run();
+  auto st = c.cached(
+      "INSERT INTO quote_lines (id, quote_id, position, name, description, quantity, unit, unit_price, vat_rate, "
+      "vat_category, subtotal_amount, vat_amount, total_amount, revenue_kind, cost_section) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)");
+  st.bind(1, l.id).bind(2, l.quote_id);
+  bind_common_line(st, l).bind(15, l.cost_section).run();
 }
 
 int rewrite_draft_order(db::Connection& c, const Order& o) {
