@@ -561,6 +561,7 @@ void resolve_batch(db::Connection& c, std::string_view batch_id) {
   if (!batch) throw AppError::not_found();
   invoicing::GivenNumberBatch numbers(c, batch->company_id);
   write_resolution(c, plan_resolution(c, batch_id, numbers), true);
+  invoicing::GivenNumberBatch::discard(c);
 }
 
 // ---- stage -------------------------------------------------------------------
