@@ -5,6 +5,7 @@ import { Outlet, useNavigate, useRouterState } from "@tanstack/react-router";
 import { Suspense, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../lib/api";
+import { anafKeys } from "../lib/queries/settings";
 import { subscribeBackendEvents } from "../lib/backendEvents";
 import { NARROW_WINDOW_PX, sidebarShownCollapsed, useAppStore } from "../lib/store";
 import { useTheme } from "../lib/useTheme";
@@ -22,7 +23,7 @@ function FormVersionBanner() {
   const { t } = useTranslation();
   const [dismissed, setDismissed] = useState(false);
   const versions = useQuery({
-    queryKey: ["anaf", "formVersions"],
+    queryKey: anafKeys.formVersions,
     // A failed check (no network, server away) simply shows nothing.
     queryFn: () => api.system.checkFormVersions().catch(() => [] as FormVersion[]),
     staleTime: 3_600_000,

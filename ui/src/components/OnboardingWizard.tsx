@@ -4,7 +4,6 @@
 
 import { available } from "../lib/later";
 import { romaniaDay } from "../lib/format";
-import { useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../lib/api";
@@ -12,7 +11,7 @@ import type { AnafCompanyData } from "../lib/api/types";
 import { errorText, notify } from "../lib/invoke";
 import { readyNewCompany } from "../lib/companyDefaults";
 import { registerFailureText } from "../lib/failureText";
-import { queryKeys } from "../lib/queryKeys";
+import { useCompanyRefresh } from "../lib/queries/companies";
 import { useAppStore } from "../lib/store";
 import { Icon } from "./Icon";
 import { companyFormError, companyInput, firstNumber, previewNumber, profileError, STEPS, type Form } from "./onboarding/rules";
@@ -20,7 +19,7 @@ import { CompanyStep, DoneStep, NumberingStep, SpvStep, WelcomeStep } from "./on
 
 export function OnboardingWizard({ onDone }: { onDone?: () => void } = {}) {
   const { t } = useTranslation();
-  const queryClient = useQueryClient();
+  const refreshCompany = useCompanyRefresh();
   const setActiveCompanyId = useAppStore((s) => s.setActiveCompanyId);
   const [step, setStep] = useState(0);
   const [form, setForm] = useState<Form>({
@@ -142,7 +141,7 @@ export function OnboardingWizard({ onDone }: { onDone?: () => void } = {}) {
   async function finish() {
     setFinishing(true);
     await api.settings.set("first_run_completed", "1");
-    await queryClient.invalidateQueries({ queryKey: queryKeys.companies.list() });
+    await refreshCompany.list();
     onDone?.();
   }
 

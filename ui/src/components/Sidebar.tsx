@@ -1,4 +1,4 @@
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { useEscapeClose } from "../lib/useEscapeClose";
 import { Link, useLocation, useNavigate } from "@tanstack/react-router";
 import { useEffect, useRef, useState } from "react";
@@ -7,6 +7,7 @@ import { toggleLanguage } from "../i18n";
 import { api } from "../lib/api";
 import { initials, isItemActive, NAV_SECTIONS } from "../lib/nav";
 import { queryKeys } from "../lib/queryKeys";
+import { useAuthRefresh } from "../lib/queries/auth";
 import { exitProcess } from "../lib/shell";
 import { useAppStore, useAuthStore } from "../lib/store";
 import { Icon } from "./Icon";
@@ -28,7 +29,7 @@ export function Sidebar() {
   const { t, i18n } = useTranslation();
   const pathname = useLocation({ select: (l) => l.pathname });
   const navigate = useNavigate();
-  const queryClient = useQueryClient();
+  const refreshAuth = useAuthRefresh();
   const companies = useCompanies();
   const activeCompanyId = useAppStore((s) => s.activeCompanyId);
   const setActiveCompanyId = useAppStore((s) => s.setActiveCompanyId);
@@ -71,7 +72,7 @@ export function Sidebar() {
     mutationFn: () => api.auth.logout(),
     onSuccess: () => {
       clearCurrentUser();
-      void queryClient.invalidateQueries({ queryKey: queryKeys.auth.status });
+      void refreshAuth.session();
     },
   });
 

@@ -3,6 +3,10 @@
 
 import type { QueryClient } from "@tanstack/react-query";
 import { listen, type UnlistenFn } from "./bridge";
+import { companyChanged } from "./queries/companies";
+import { invoiceStatusChanged } from "./queries/invoices";
+import { notificationsChanged } from "./queries/notifications";
+import { spvSynced } from "./queries/received";
 
 export const BACKEND_EVENTS = [
   "tray_navigate",
@@ -22,23 +26,18 @@ export async function reactToEvent(name: BackendEventName, payload: unknown, { q
       if (typeof payload === "string") navigate(payload);
       return;
     case "new_notification":
-      await queryClient.invalidateQueries({ queryKey: ["notifications"] });
+      await notificationsChanged(queryClient);
       return;
     case "invoice_status_changed":
-      await queryClient.invalidateQueries({ queryKey: ["invoices", "list"] });
       // The crash recovery sends snake-case keys without `invoiceId`: then only the lists.
-      if (typeof body.invoiceId === "string") {
-        await queryClient.invalidateQueries({ queryKey: ["invoices", "detail", body.invoiceId] });
-      }
+      await invoiceStatusChanged(queryClient, typeof body.invoiceId === "string" ? body.invoiceId : undefined);
       return;
     case "sync_completed":
-      await queryClient.invalidateQueries({ queryKey: ["settings", "last_sync_at"] });
-      await queryClient.invalidateQueries({ queryKey: ["received", "list"] });
+      await spvSynced(queryClient);
       return;
     case "oauth_completed":
       if (body.success !== true) return;
-      await queryClient.invalidateQueries({ queryKey: ["companies", "list"] });
-      await queryClient.invalidateQueries({ queryKey: ["companies", "detail", body.companyId] });
+      await companyChanged(queryClient, typeof body.companyId === "string" ? body.companyId : undefined);
       return;
   }
 }

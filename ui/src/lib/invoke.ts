@@ -3,6 +3,7 @@
 
 import { toast } from "sonner";
 import { hasBridge, invoke } from "./bridge";
+import { sessionChanged } from "./queries/auth";
 import { queryClient } from "./queryClient";
 import { deliverDownloads, shownPaths } from "./shell";
 import { useAuthStore } from "./store";
@@ -41,7 +42,7 @@ export async function invokeCommand<T = unknown>(command: string, args: Record<s
       const auth = useAuthStore.getState();
       auth.clearCurrentUser();
       auth.setSessionExpired(true);
-      void queryClient.invalidateQueries({ queryKey: ["auth", "status"] });
+      void sessionChanged(queryClient);
       throw value;
     }
     throw error;

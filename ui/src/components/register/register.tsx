@@ -2,7 +2,7 @@
 // head, the card that holds the table (loading line, load failure, the empty row), the
 // delete of a row after a confirmation, the save of a dialog and the dialog's form.
 
-import { useMutation, useQueryClient } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import type { ReactNode } from "react";
 import { Icon } from "../Icon";
 import { ListHead, ScrollTable } from "../ListParts";
@@ -83,19 +83,19 @@ export function RegisterTable(props: {
  */
 export function useConfirmedDelete<Row extends { id: string }>(opts: {
   remove: (id: string) => Promise<unknown>;
-  listKey: unknown[];
+  /** Makes the register's list stale: the domain's own refresh. */
+  refresh: () => unknown;
   confirmTitle: string;
   confirmMessage: (row: Row) => string;
   deleted: string;
   deleteError: string;
   onDeleted?: (id: string) => void;
 }) {
-  const qc = useQueryClient();
   const remove = useMutation({
     mutationFn: opts.remove,
     onSuccess: (_r, id) => {
       opts.onDeleted?.(id);
-      void qc.invalidateQueries({ queryKey: opts.listKey });
+      void opts.refresh();
       notify.success(opts.deleted);
     },
     onError: (e) => notify.error(errorText(e, opts.deleteError)),
@@ -107,19 +107,19 @@ export function useConfirmedDelete<Row extends { id: string }>(opts: {
   return { ask, pending: remove.isPending };
 }
 
-/** The save of a dialog: the list under `listKey` reloads, the success is told and the dialog closes. */
+/** The save of a dialog: the list reloads through `refresh`, the success is told and the dialog closes. */
 export function useDialogSave(opts: {
   save: (input: Record<string, unknown>) => Promise<unknown>;
-  listKey: unknown[];
+  /** Makes the register's list stale: the domain's own refresh. */
+  refresh: () => unknown;
   saved: string;
   saveError: string;
   onClose: () => void;
 }) {
-  const qc = useQueryClient();
   return useMutation({
     mutationFn: opts.save,
     onSuccess: () => {
-      void qc.invalidateQueries({ queryKey: opts.listKey });
+      void opts.refresh();
       notify.success(opts.saved);
       opts.onClose();
     },

@@ -2,11 +2,20 @@
 // asks for a list through `useCompanies` and refreshes through `useCompaniesRefresh`,
 // never with a key of its own.
 
-import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { api } from "../api";
 import { queryKeys } from "../queryKeys";
 
-export const companyKeys = queryKeys.companies;
+export const companyKeys = {
+  ...queryKeys.companies,
+  certificates: queryKeys.certificates.list,
+  /** The tax regime's position worked out at a given EUR rate. */
+  taxRegimeAt: (companyId: string, year: number, eurRate: string | number | undefined) => [...queryKeys.companies.taxRegimeStatus(companyId, year), eurRate] as const,
+  /** The EUR rate the year's ceilings are counted at (the previous year's last one). */
+  ceilingEurRate: (year: number) => ["ceilingEurRate", year] as const,
+  /** The central bank's EUR rate of a day, for the dashboard's ceiling figures. */
+  bnrEurRate: (day: string) => ["bnrRate", "EUR", day] as const,
+};
 
 /** Every company of this installation. */
 export function useCompanies() {
@@ -19,8 +28,30 @@ export function useCompanyName(companyId: string | null): string | undefined {
   return companies.data?.find((c) => c.id === companyId)?.legalName;
 }
 
+/** A company changed outside the screens (the backend's event): the list and that company. */
+export async function companyChanged(qc: QueryClient, companyId?: string) {
+  await qc.invalidateQueries({ queryKey: companyKeys.list() });
+  if (companyId) await qc.invalidateQueries({ queryKey: companyKeys.detail(companyId) });
+}
+
 /** Makes every company query stale: the list and each company's detail. */
 export function useCompaniesRefresh() {
   const qc = useQueryClient();
   return () => qc.invalidateQueries({ queryKey: companyKeys.all });
+}
+
+export function useCompanyRefresh() {
+  const qc = useQueryClient();
+  return {
+    /** A company added (the wizard's first one): the list. */
+    list: () => qc.invalidateQueries({ queryKey: companyKeys.list() }),
+    /** The company's certificates changed: refreshed, revoked, a new one. */
+    certificates: (companyId: string) => qc.invalidateQueries({ queryKey: companyKeys.certificates(companyId) }),
+    /** Connected to ANAF: the company (its SPV state) and its certificates. */
+    anafConnected: (companyId: string) =>
+      Promise.all([
+        qc.invalidateQueries({ queryKey: companyKeys.detail(companyId) }),
+        qc.invalidateQueries({ queryKey: companyKeys.certificates(companyId) }),
+      ]),
+  };
 }

@@ -10,6 +10,10 @@ export const declarationKeys = {
   /** Under the company's Intrastat prefix: every year's position of the company. */
   intrastatOf: (companyId: string) => ["intrastatStatus", companyId] as const,
   filings: (companyId: string) => ["declaration-filings", companyId] as const,
+  d390: (companyId: string, from: string, to: string) => ["d390", companyId, from, to] as const,
+  d394: (companyId: string, from: string, to: string) => ["d394", companyId, from, to] as const,
+  /** Under the company's D394 prefix: its D394 of every period. */
+  d394Of: (companyId: string) => ["d394", companyId] as const,
 };
 
 /** After a declaration is filed or its filing deleted: the register and the Intrastat position again. */

@@ -2,11 +2,12 @@
 
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { api } from "../api";
+import { payrollKeys } from "./payroll";
 
 export const deconturiKeys = {
   advances: (companyId: string) => ["treasury_advances", companyId] as const,
   reports: (companyId: string) => ["expense_reports", companyId] as const,
-  employees: (companyId: string) => ["payroll", "employees", companyId] as const,
+  employees: payrollKeys.employees,
 };
 
 export function useAdvances(companyId: string) {

@@ -76,3 +76,9 @@ export function useCompanyName(companyId: string | null): string {
   const companies = useQuery({ queryKey: queryKeys.companies.list(), queryFn: () => api.companies.list() });
   return companies.data?.find((c) => c.id === companyId)?.legalName ?? "";
 }
+
+/** ANAF's answer moved invoices' states (the backend's event): the lists and, when named, the invoice. */
+export async function invoiceStatusChanged(qc: QueryClient, invoiceId?: string) {
+  await qc.invalidateQueries({ queryKey: [...invoiceKeys.all, "list"] });
+  if (invoiceId) await qc.invalidateQueries({ queryKey: invoiceKeys.detail(invoiceId) });
+}

@@ -4,6 +4,7 @@
 
 import { useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { queryKeys } from "../queryKeys";
+import { declarationKeys } from "./declarations";
 
 export const receivedKeys = {
   ...queryKeys.received,
@@ -17,6 +18,8 @@ export const receivedKeys = {
   advanceCandidatesOf: (companyId: string) => ["received-advance-candidates", companyId] as const,
   advanceCandidates: (companyId: string, issuerCui: string, invoiceId: string) => ["received-advance-candidates", companyId, issuerCui, invoiceId] as const,
   advanceSettlements: (companyId: string, invoiceId: string) => ["received-advance-settlements", companyId, invoiceId] as const,
+  /** Every received invoice of a company, for the purchases journal; under the prefix, so a change refreshes it. */
+  journal: (companyId: string) => ["received", "journal", companyId] as const,
 };
 
 /** Every received list and detail: after an SPV download, an import, or a change of one. */
@@ -30,6 +33,11 @@ export function useReceivedRefresh() {
   return {
     all: () => receivedChanged(qc),
     detail: (id: string) => qc.invalidateQueries({ queryKey: receivedKeys.detail(id) }),
+    /** The VAT of the received invoices read again from their XML: every received view and the company's D394. */
+    reparsed: async (companyId: string) => {
+      await receivedChanged(qc);
+      await qc.invalidateQueries({ queryKey: declarationKeys.d394Of(companyId) });
+    },
     /** An advance settled or released: the invoice's settlements, the candidates, every received view. */
     advanceSettled: (companyId: string, invoiceId: string) => {
       void qc.invalidateQueries({ queryKey: receivedKeys.advanceSettlements(companyId, invoiceId) });
@@ -37,4 +45,10 @@ export function useReceivedRefresh() {
       void receivedChanged(qc);
     },
   };
+}
+
+/** The background download finished: the received lists and the last download's time. */
+export async function spvSynced(qc: QueryClient) {
+  await qc.invalidateQueries({ queryKey: queryKeys.settings.get("last_sync_at") });
+  await qc.invalidateQueries({ queryKey: [...receivedKeys.all, "list"] });
 }

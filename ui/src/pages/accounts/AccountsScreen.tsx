@@ -1,7 +1,7 @@
 // The chart of accounts of the active company: seeded from the standard chart, searched,
 // grouped by class and paged on the client, edited in a dialog, switched on and off in place.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { Trash2 } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -11,12 +11,12 @@ import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
 import type { Account } from "../../lib/api/types";
 import { errorText, notify } from "../../lib/invoke";
-import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { Switch, Tabs, dimText, tableClass, tdClass, thClass } from "../../components/parts";
 import { AccountDialog } from "./AccountDialog";
 import { classLabel, PAGE_SIZE, pageView, startsGroup, toggleInput, visibleAccounts, type Tab } from "./accountRules";
+import { accountKeys, useLedgerRefresh } from "../../lib/queries/ledger";
 
 type Modal = { kind: "closed" } | { kind: "create" } | { kind: "edit"; account: Account };
 
@@ -29,14 +29,14 @@ export function AccountsScreen() {
 
 function Chart({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
-  const queryClient = useQueryClient();
+  const refreshLedger = useLedgerRefresh();
   const [search, setSearch] = useState("");
   const [tab, setTab] = useState<Tab>("all");
   const [page, setPage] = useState(1);
   const [modal, setModal] = useState<Modal>({ kind: "closed" });
 
-  const list = useQuery({ queryKey: queryKeys.accounts.list(companyId), queryFn: () => api.accounts.list(companyId) });
-  const refreshAll = () => void queryClient.invalidateQueries({ queryKey: queryKeys.accounts.all });
+  const list = useQuery({ queryKey: accountKeys.list(companyId), queryFn: () => api.accounts.list(companyId) });
+  const refreshAll = () => void refreshLedger.accounts();
 
   const seed = useMutation({
     mutationFn: () => api.accounts.seedStandard(companyId),

@@ -13,6 +13,7 @@ import { Chip } from "../../components/parts";
 import { accrualsApi } from "../../lib/api";
 import { formatMoney } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
+import { accrualKeys, useAccrualsRefresh } from "../../lib/queries/registers";
 import { useAppStore } from "../../lib/store";
 import { currentMonth, fieldLabel, Required } from "../../components/register/parts";
 import { HeadMonth, RecordDialog, RegisterPage, RegisterTable, useConfirmedDelete, useDialogSave } from "../../components/register/register";
@@ -33,8 +34,6 @@ export type Accrual = {
 
 type RunResult = { total: string; posted: boolean; entryDate: string };
 
-const key = (companyId: string) => ["accruals", companyId];
-
 export function AccrualsPage() {
   const { t } = useTranslation();
   const companyId = useAppStore((s) => s.activeCompanyId);
@@ -46,7 +45,7 @@ function AccrualList({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
   const [period, setPeriod] = useState(currentMonth);
   const [adding, setAdding] = useState(false);
-  const list = useQuery({ queryKey: key(companyId), queryFn: () => accrualsApi.list(companyId) as Promise<Accrual[]> });
+  const list = useQuery({ queryKey: accrualKeys.list(companyId), queryFn: () => accrualsApi.list(companyId) as Promise<Accrual[]> });
   const rows = list.data ?? [];
 
   const run = useMutation({
@@ -55,9 +54,10 @@ function AccrualList({ companyId }: { companyId: string }) {
       notify.success(r.posted ? t("accruals.notify.runPosted", { period: month, amount: formatMoney(r.total) }) : t("accruals.notify.runNone", { period: month })),
     onError: (e) => notify.error(errorText(e, t("accruals.notify.runError"))),
   });
+  const refreshAccruals = useAccrualsRefresh(companyId);
   const remove = useConfirmedDelete<Accrual>({
     remove: (id) => accrualsApi.delete(id, companyId),
-    listKey: key(companyId),
+    refresh: refreshAccruals,
     confirmTitle: t("accruals.confirm.deleteTitle"),
     confirmMessage: (a) => t("accruals.confirm.deleteMsg", { description: a.description, interpolation: { escapeValue: false } }),
     deleted: t("accruals.notify.deleted"),
@@ -136,9 +136,10 @@ function AccrualForm({ companyId, onClose }: { companyId: string; onClose: () =>
   const [months, setMonths] = useState("12");
   const [tried, setTried] = useState(false);
 
+  const refreshAccruals = useAccrualsRefresh(companyId);
   const save = useDialogSave({
     save: (input) => accrualsApi.create(input),
-    listKey: key(companyId),
+    refresh: refreshAccruals,
     saved: t("accruals.notify.created"),
     saveError: t("accruals.notify.createError"),
     onClose,

@@ -10,10 +10,11 @@ import { Icon } from "../../components/Icon";
 import { Modal, useModalClose } from "../../components/kit";
 import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
+import { assetKeys } from "../../lib/queries/assets";
 import type { DepreciationRunResult, FixedAsset } from "../../lib/api/accounting";
 import { formatMoney, localToday, parseAmount } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
-import { assetKeys, dayText, looksLikeDate, monthBounds, monthName, previewAssets, previewEntry } from "./assetRules";
+import { dayText, looksLikeDate, monthBounds, monthName, previewAssets, previewEntry } from "./assetRules";
 
 /** The kit's dialog with the assets' close label; the body gets the dialog's own closing. */
 function Dialog(props: {

@@ -3,13 +3,14 @@
 // card with the last depreciation run, and the dialogs that start each of them. The two
 // tables are AssetTables'.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { ListBody, ListHead, MessagePage, SearchInput } from "../../components/ListParts";
 import { Tabs } from "../../components/parts";
 import { api } from "../../lib/api";
+import { assetKeys, useAssetsRefresh } from "../../lib/queries/assets";
 import type { DepreciationRunResult, FixedAsset } from "../../lib/api/accounting";
 import { formatMoney, localToday, numberFormat } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
@@ -17,7 +18,7 @@ import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { AssetFormModal } from "./AssetFormModal";
 import { DisposeDialog, RevalueDialog, RunDialog } from "./AssetDialogs";
-import { assetKeys, estimateStraightLine, matches, MAX_ROWS, monthName, tabOf, type Tab } from "./assetRules";
+import { estimateStraightLine, matches, MAX_ROWS, monthName, tabOf, type Tab } from "./assetRules";
 import { AssetTable, RunTable } from "./AssetTables";
 import { TabLabel, RowMenu } from "./AssetMenu";
 
@@ -38,7 +39,7 @@ type RunShown = { result: DepreciationRunResult; year: number; month: number } |
 
 function AssetRegister({ companyId }: { companyId: string }) {
   const { t, i18n } = useTranslation();
-  const qc = useQueryClient();
+  const refreshAssets = useAssetsRefresh(companyId);
   const today = localToday();
   const todayYear = Number(today.slice(0, 4));
   const todayMonth = Number(today.slice(5, 7));
@@ -56,7 +57,7 @@ function AssetRegister({ companyId }: { companyId: string }) {
   const list = useQuery({ queryKey: assetKeys.list(companyId), queryFn: () => api.assets.list(companyId) });
   const assets = list.data ?? [];
   const number = (n: number) => numberFormat(i18n.language).format(n);
-  const refresh = () => void qc.invalidateQueries({ queryKey: assetKeys.list(companyId) });
+  const refresh = () => void refreshAssets.list();
 
   const rows = useMemo(
     () => assets.map((a) => ({ asset: a, estimate: estimateStraightLine(a, todayYear, todayMonth) })),
@@ -229,8 +230,7 @@ function AssetRegister({ companyId }: { companyId: string }) {
           onClose={() => setRevaluing(null)}
           onDone={() => {
             setRevaluing(null);
-            refresh();
-            void qc.invalidateQueries({ queryKey: assetKeys.allRevaluations(companyId) });
+            refreshAssets.revalued();
           }}
         />
       )}

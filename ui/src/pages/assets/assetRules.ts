@@ -124,13 +124,6 @@ export function looksLikeDate(text: string): boolean {
   return /^\d{4}-\d{2}-\d{2}$/.test(text.trim());
 }
 
-/** The query keys of the screen: the asset list, and one asset's revaluations. */
-export const assetKeys = {
-  list: (companyId: string) => ["assets", companyId] as const,
-  revaluations: (companyId: string, assetId: string) => ["asset-revaluations", companyId, assetId] as const,
-  allRevaluations: (companyId: string) => ["asset-revaluations", companyId] as const,
-};
-
 /** The month's full name in the interface language. */
 export function monthName(language: string, month: number): string {
   return dateTimeFormat(language, { month: "long" }).format(new Date(2000, month - 1, 1));

@@ -1,9 +1,9 @@
-import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQuery } from "@tanstack/react-query";
 import { useEffect, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
 import { errorDetail } from "../../lib/errorDetail";
-import { queryKeys } from "../../lib/queryKeys";
+import { authKeys, useAuthRefresh } from "../../lib/queries/auth";
 import { useAuthStore } from "../../lib/store";
 import { LoginForm } from "./LoginForm";
 import { SetupAdminForm } from "./SetupAdminForm";
@@ -12,12 +12,12 @@ import { SetupAdminForm } from "./SetupAdminForm";
 export function AuthGate({ children }: { children: ReactNode }) {
   const { t } = useTranslation();
   const status = useQuery({
-    queryKey: queryKeys.auth.status,
+    queryKey: authKeys.status,
     queryFn: () => api.auth.status(),
     staleTime: 300_000,
     retry: false,
   });
-  const queryClient = useQueryClient();
+  const refreshAuth = useAuthRefresh();
   const setCurrentUser = useAuthStore((s) => s.setCurrentUser);
   const clearCurrentUser = useAuthStore((s) => s.clearCurrentUser);
 
@@ -44,7 +44,7 @@ export function AuthGate({ children }: { children: ReactNode }) {
       </div>
     );
   }
-  const refresh = () => void queryClient.invalidateQueries({ queryKey: queryKeys.auth.status });
+  const refresh = () => void refreshAuth.session();
   if (status.data?.needsSetup) return <SetupAdminForm onSuccess={refresh} />;
   if (status.data?.authenticated) return <>{children}</>;
   return <LoginForm onSuccess={refresh} />;

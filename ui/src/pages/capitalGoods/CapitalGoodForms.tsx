@@ -10,7 +10,7 @@ import { amountColour, currentMonth, fieldLabel, Required } from "../../componen
 import { RecordDialog, useDialogSave } from "../../components/register/register";
 import { percentOr, previewAdjustment } from "./capitalGoodRules";
 import type { CapitalGood } from "./CapitalGoodsPage";
-import { capitalGoodKeys } from "../../lib/queries/capitalGoods";
+import { useCapitalGoodsRefresh } from "../../lib/queries/capitalGoods";
 
 export function RecordAdjustment({ companyId, good, onClose }: { companyId: string; good: CapitalGood; onClose: () => void }) {
   const { t } = useTranslation();
@@ -21,9 +21,10 @@ export function RecordAdjustment({ companyId, good, onClose }: { companyId: stri
   const newPct = percentOr(pct, 0);
   const preview = previewAdjustment(good.vatDeducted, good.adjustmentYears, good.initialDeductionPct, newPct);
 
+  const refreshGoods = useCapitalGoodsRefresh();
   const save = useDialogSave({
     save: (input) => capitalGoodsApi.recordAdjustment(input),
-    listKey: capitalGoodKeys.adjustments(good.id),
+    refresh: () => refreshGoods.adjustments(good.id),
     saved: t("capitalGoods.notify.adjRecorded"),
     saveError: t("capitalGoods.notify.adjError"),
     onClose,
@@ -92,9 +93,10 @@ export function CreateGood({ companyId, onClose }: { companyId: string; onClose:
   const [pct, setPct] = useState<string | null>("100");
   const [tried, setTried] = useState(false);
 
+  const refreshGoods = useCapitalGoodsRefresh();
   const save = useDialogSave({
     save: (input) => capitalGoodsApi.create(input),
-    listKey: capitalGoodKeys.list(companyId),
+    refresh: () => refreshGoods.goods(companyId),
     saved: t("capitalGoods.notify.created"),
     saveError: t("capitalGoods.notify.createError"),
     onClose,

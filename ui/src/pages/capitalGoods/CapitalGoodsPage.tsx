@@ -19,7 +19,7 @@ import { amountColour } from "../../components/register/parts";
 import { RegisterPage, RegisterTable, useConfirmedDelete } from "../../components/register/register";
 import { yearlySlice } from "./capitalGoodRules";
 import { RecordAdjustment, CreateGood } from "./CapitalGoodForms";
-import { capitalGoodKeys } from "../../lib/queries/capitalGoods";
+import { capitalGoodKeys, useCapitalGoodsRefresh } from "../../lib/queries/capitalGoods";
 
 export type CapitalGood = {
   id: string;
@@ -67,9 +67,10 @@ function GoodsList({ companyId }: { companyId: string }) {
   const list = useQuery({ queryKey: capitalGoodKeys.list(companyId), queryFn: () => capitalGoodsApi.list(companyId) as Promise<CapitalGood[]> });
   const rows = list.data ?? [];
 
+  const refreshGoods = useCapitalGoodsRefresh();
   const remove = useConfirmedDelete<CapitalGood>({
     remove: (id) => capitalGoodsApi.delete(id, companyId),
-    listKey: capitalGoodKeys.list(companyId),
+    refresh: () => refreshGoods.goods(companyId),
     confirmTitle: t("capitalGoods.confirm.deleteTitle"),
     confirmMessage: (g) => t("capitalGoods.confirm.deleteMsg", { description: g.description, interpolation: { escapeValue: false } }),
     deleted: t("capitalGoods.notify.deleted"),

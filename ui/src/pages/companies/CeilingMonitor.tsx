@@ -7,6 +7,7 @@ import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
 import { queryKeys } from "../../lib/queryKeys";
+import { companyKeys } from "../../lib/queries/companies";
 import { available } from "./available";
 import { Pill, type Tone } from "../../components/DirectoryParts";
 import { cashVatCard, formatLei, formatPct, formatRate, microCard, toNumber, vatCard, type CardLevel, type CeilingCard } from "./ceilingRules";
@@ -24,7 +25,7 @@ export function CeilingMonitor({ company }: { company: Company }) {
   // The central bank's rate of 31 December of the previous year; when it cannot be had, the
   // rate of the program's fiscal table; when neither, the micro card says why it has no figure.
   const rate = useQuery({
-    queryKey: ["ceilingEurRate", year],
+    queryKey: companyKeys.ceilingEurRate(year),
     queryFn: () =>
       resolveCeilingRate(
         year,
@@ -46,7 +47,7 @@ export function CeilingMonitor({ company }: { company: Company }) {
   // Without a rate the status is still asked for the turnover and the cash-VAT ceiling; its
   // micro figures, worked out at no rate, are not shown.
   const tax = useQuery({
-    queryKey: [...queryKeys.companies.taxRegimeStatus(company.id, year), usedRate ?? 0],
+    queryKey: companyKeys.taxRegimeAt(company.id, year, usedRate ?? 0),
     queryFn: () => api.companies.taxRegimeStatus(company.id, year, usedRate ?? 0),
     enabled: rate.data !== undefined,
     staleTime: FIVE_MINUTES,

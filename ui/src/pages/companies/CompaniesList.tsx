@@ -1,7 +1,7 @@
 // The companies list (/companies): search, SPV tabs, the active company, deletion, and the
 // ceiling monitoring of the active company.
 
-import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQuery } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -11,6 +11,7 @@ import { api } from "../../lib/api";
 import { notify } from "../../lib/invoke";
 import { useFailureText } from "../../lib/failureText";
 import { queryKeys } from "../../lib/queryKeys";
+import { useCompaniesRefresh } from "../../lib/queries/companies";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { Tabs, tdClass } from "../../components/parts";
@@ -24,7 +25,7 @@ export function CompaniesList() {
   const { t } = useTranslation();
   const failureText = useFailureText();
   const navigate = useNavigate();
-  const queryClient = useQueryClient();
+  const refreshCompanies = useCompaniesRefresh();
   const activeCompanyId = useAppStore((s) => s.activeCompanyId);
   const setActiveCompanyId = useAppStore((s) => s.setActiveCompanyId);
   const [search, setSearch] = useState("");
@@ -45,7 +46,7 @@ export function CompaniesList() {
     try {
       await api.companies.delete(company.id);
       if (useAppStore.getState().activeCompanyId === company.id) setActiveCompanyId(null);
-      await queryClient.invalidateQueries({ queryKey: queryKeys.companies.all });
+      await refreshCompanies();
     } catch (error) {
       notify.error(failureText(error, t("companies.notify.deleteError")));
     }

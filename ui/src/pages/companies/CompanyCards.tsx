@@ -1,13 +1,13 @@
 // The company detail's cards of SPV access and of its certificates.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
 import { notify } from "../../lib/invoke";
 import { useFailureText } from "../../lib/failureText";
-import { queryKeys } from "../../lib/queryKeys";
+import { companyKeys, useCompanyRefresh } from "../../lib/queries/companies";
 import { DataTable, type Column } from "../../components/kit";
 import { available, laterHint } from "../../lib/later";
 import { Pill } from "../../components/DirectoryParts";
@@ -19,16 +19,13 @@ import { InfoCard } from "./CompanyDetail";
 export function SpvCard({ company }: { company: Company }) {
   const { t } = useTranslation();
   const failureText = useFailureText();
-  const queryClient = useQueryClient();
+  const refreshCompany = useCompanyRefresh();
   const ready = available("anaf_authorize");
   const connect = useMutation({
     mutationFn: () => api.anaf.authorize(company.id),
     onSuccess: async (ok) => {
       if (ok === true) {
-        await Promise.all([
-          queryClient.invalidateQueries({ queryKey: queryKeys.companies.detail(company.id) }),
-          queryClient.invalidateQueries({ queryKey: queryKeys.certificates.list(company.id) }),
-        ]);
+        await refreshCompany.anafConnected(company.id);
         notify.success(t("companies.detail.spv.notifyConnected"));
       } else {
         notify.error(t("companies.detail.spv.notifyCancelled"));
@@ -70,16 +67,16 @@ export function SpvCard({ company }: { company: Company }) {
 export function CertificatesCard({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
   const failureText = useFailureText();
-  const queryClient = useQueryClient();
+  const refreshCompany = useCompanyRefresh();
   const listed = available("anaf_get_certificates");
   const canRefresh = available("anaf_refresh_certificate");
   const canRevoke = available("anaf_revoke_certificate");
   const certificates = useQuery({
-    queryKey: queryKeys.certificates.list(companyId),
+    queryKey: companyKeys.certificates(companyId),
     queryFn: () => api.certificates.list(companyId),
     enabled: listed,
   });
-  const reload = () => queryClient.invalidateQueries({ queryKey: queryKeys.certificates.list(companyId) });
+  const reload = () => refreshCompany.certificates(companyId);
   const refresh = useMutation({
     mutationFn: () => api.certificates.refresh(companyId),
     onSuccess: async () => {

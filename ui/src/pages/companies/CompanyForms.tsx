@@ -1,6 +1,6 @@
 // The creation form (/companies/new) and the edit form (/companies/$id/edit).
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useEffect, useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
@@ -10,6 +10,7 @@ import { errorText, notify } from "../../lib/invoke";
 import { readyNewCompany } from "../../lib/companyDefaults";
 import { registerFailureText, useFailureText } from "../../lib/failureText";
 import { queryKeys } from "../../lib/queryKeys";
+import { useCompaniesRefresh } from "../../lib/queries/companies";
 import { confirmAction } from "../../lib/shell";
 import { CompanyNotFound, Crumb, FieldMessage, FormButtons, FormCard, FormField, LoadingPage, PageHead } from "../../components/DirectoryParts";
 import { createCompanyInput, emptyCompanyForm, formFromCompany, padNumber, seriesChangeNeedsConfirm, updateCompanyInput } from "./companyForm";
@@ -23,7 +24,7 @@ export function CompanyCreateForm() {
   const { t } = useTranslation();
   const failureText = useFailureText();
   const navigate = useNavigate();
-  const queryClient = useQueryClient();
+  const refreshCompanies = useCompaniesRefresh();
   const f = useCompanyForm(emptyCompanyForm(), "create");
   const [found, setFound] = useState(false);
   const [lookupFailed, setLookupFailed] = useState<string | null>(null);
@@ -55,7 +56,7 @@ export function CompanyCreateForm() {
     onSuccess: async (company) => {
       const unready = await readyNewCompany(company.id);
       if (unready !== null) notify.warn(t("companies.form.notify.setupIncomplete", { error: errorText(unready) }));
-      await queryClient.invalidateQueries({ queryKey: queryKeys.companies.all });
+      await refreshCompanies();
       void navigate({ to: "/companies/$id", params: { id: company.id } });
     },
     onError: (error) => {
@@ -157,7 +158,7 @@ function EditBody({ company, loadedAt }: { company: Company; loadedAt: number })
   const { t } = useTranslation();
   const failureText = useFailureText();
   const navigate = useNavigate();
-  const queryClient = useQueryClient();
+  const refreshCompanies = useCompaniesRefresh();
   const f = useCompanyForm(formFromCompany(company), "edit");
   const [failure, setFailure] = useState("");
   const { setForm } = f;
@@ -170,7 +171,7 @@ function EditBody({ company, loadedAt }: { company: Company; loadedAt: number })
   const save = useMutation({
     mutationFn: () => api.companies.update(company.id, updateCompanyInput(f.form, company)),
     onSuccess: async () => {
-      await queryClient.invalidateQueries({ queryKey: queryKeys.companies.all });
+      await refreshCompanies();
       notify.success(t("companies.form.notify.saved"));
       void navigate({ to: "/companies" });
     },

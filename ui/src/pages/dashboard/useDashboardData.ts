@@ -6,6 +6,8 @@
 
 import { useQuery } from "@tanstack/react-query";
 import { api } from "../../lib/api";
+import { companyKeys } from "../../lib/queries/companies";
+import { reportKeys } from "../../lib/queries/reports";
 import type { Contact } from "../../lib/api/contacts";
 import type { Invoice, PagedList } from "../../lib/api/invoices";
 import type { DashboardFigures } from "../../lib/api/accounting";
@@ -63,7 +65,7 @@ export function useDashboardData(companyId: string, selectedDay: string) {
   // exists, else (and on any failure) the rate built in for the year.
   const bnrReady = available("fetch_bnr_rate");
   const rate = useQuery({
-    queryKey: ["bnrRate", "EUR", ceilingRateDay(year)],
+    queryKey: companyKeys.bnrEurRate(ceilingRateDay(year)),
     queryFn: async () => {
       try {
         return ceilingEurRate(year, await api.bnr.fetchRate("EUR", ceilingRateDay(year)));
@@ -77,7 +79,7 @@ export function useDashboardData(companyId: string, selectedDay: string) {
   });
   const eurRon = bnrReady ? rate.data : builtInEurRate(year);
   const taxRegime = useQuery({
-    queryKey: [...queryKeys.companies.taxRegimeStatus(companyId, year), eurRon],
+    queryKey: companyKeys.taxRegimeAt(companyId, year, eurRon),
     queryFn: async () => ({ ...(await api.companies.taxRegimeStatus(companyId, year, eurRon!)), eurRate: eurRon! }),
     enabled: eurRon !== undefined,
     staleTime: FIVE_MINUTES,
@@ -103,7 +105,7 @@ export function useDashboardData(companyId: string, selectedDay: string) {
   const shownMonth = monthKey(monthOf(selectedDay));
   const trendTo = monthKey(monthOf(today));
   const figures = useQuery<DashboardFigures>({
-    queryKey: ["dashboardFigures", companyId, shownMonth, trendTo],
+    queryKey: reportKeys.dashboardFigures(companyId, shownMonth, trendTo),
     queryFn: () => api.reports.dashboardFigures(companyId, shownMonth, trendTo),
     staleTime: FIVE_MINUTES,
     retry: false,

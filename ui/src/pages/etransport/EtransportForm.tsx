@@ -1,14 +1,14 @@
 // The e-Transport declaration being filled in: its fields, the checks, the XML looked at or
 // written, and the sending to ANAF.
 
-import { useMutation, useQueryClient } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
-import { queryKeys } from "../../lib/queryKeys";
 import { showXmlText } from "../../lib/xmlViewer";
+import { useEtransportRefresh } from "../../lib/queries/etransport";
 import { buildDeclaration, ETRANSPORT_OPERATION_CODES, initialForm, newGoodsLine, newTransportDocument, previewFileName, purposesFor, type FormState, type GoodsLine, type TransportDocument } from "./etransportRules";
 import { DocumentLines, Field, GoodsLines, input, TransportFields, type GoodsFigure } from "./formSections";
 
@@ -27,7 +27,7 @@ function submitErrorText(error: unknown, fallback: string): string {
  */
 export function useEtransportForm(companyId: string, company: { cui: string; legalName: string } | undefined) {
   const { t } = useTranslation();
-  const qc = useQueryClient();
+  const refreshDeclarations = useEtransportRefresh(companyId);
   const [form, setForm] = useState<FormState>(initialForm);
   const [issues, setIssues] = useState<string[]>([]);
   const [previewing, setPreviewing] = useState(false);
@@ -111,11 +111,11 @@ export function useEtransportForm(companyId: string, company: { cui: string; leg
     mutationFn: () => api.etransport.submit(companyId, declaration()),
     onSuccess: (r) => {
       notify.success(r.UIT ? t("etransport.notify.uitObtained", { uit: r.UIT }) : t("etransport.notify.sent", { index: r.index_incarcare }));
-      void qc.invalidateQueries({ queryKey: queryKeys.etransportDecls(companyId) });
+      void refreshDeclarations();
     },
     onError: (e) => {
       notify.error(submitErrorText(e, t("etransport.notify.submitError")));
-      void qc.invalidateQueries({ queryKey: queryKeys.etransportDecls(companyId) });
+      void refreshDeclarations();
     },
   });
   const busy = validate.isPending || generate.isPending || previewing || submit.isPending;

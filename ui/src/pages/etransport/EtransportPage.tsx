@@ -10,6 +10,7 @@ import { api } from "../../lib/api";
 import type { EtransportDeclarationRow } from "../../lib/api/anaf";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
+import { etransportKeys } from "../../lib/queries/etransport";
 import { EtransportForm, useEtransportForm } from "./EtransportForm";
 import { Register } from "./EtransportRegister";
 
@@ -29,7 +30,7 @@ function EtransportScreen({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
   const company = useQuery({ queryKey: queryKeys.companies.detail(companyId), queryFn: () => api.companies.get(companyId) });
   const register = useQuery({
-    queryKey: queryKeys.etransportDecls(companyId),
+    queryKey: etransportKeys.declarations(companyId),
     queryFn: () => api.etransport.listDeclarations(companyId),
   });
   const rows: EtransportDeclarationRow[] = register.data ?? [];

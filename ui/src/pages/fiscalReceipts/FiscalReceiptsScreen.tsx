@@ -1,7 +1,7 @@
 // The Z reports of the active company: the list, the form of a report, and the side panel
 // with its VAT breakdown, its linked invoices, printing, posting and storno.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
@@ -12,9 +12,11 @@ import { formatMoney } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
+import { fiscalReceiptKeys, useFiscalReceiptsRefresh } from "../../lib/queries/fiscalReceipts";
+import { companyKeys } from "../../lib/queries/companies";
 import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
 import { zDate } from "./fiscalRules";
-import { listKey, StatusBadge, Layer, LayerHead } from "./zParts";
+import { StatusBadge, Layer, LayerHead } from "./zParts";
 import { ReceiptForm } from "./ReceiptForm";
 import { ReceiptDrawer } from "./ReceiptDrawer";
 
@@ -27,18 +29,18 @@ export function FiscalReceiptsScreen() {
 
 function ReceiptList({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
-  const qc = useQueryClient();
+  const refreshReceipts = useFiscalReceiptsRefresh(companyId);
   const [creating, setCreating] = useState(false);
   const [openId, setOpenId] = useState<string | null>(null);
-  const list = useQuery({ queryKey: listKey(companyId), queryFn: () => api.fiscalReceipts.list(companyId, null, null) });
-  const companies = useQuery({ queryKey: ["companies"], queryFn: () => api.companies.list() });
+  const list = useQuery({ queryKey: fiscalReceiptKeys.list(companyId), queryFn: () => api.fiscalReceipts.list(companyId, null, null) });
+  const companies = useQuery({ queryKey: companyKeys.list(), queryFn: () => api.companies.list() });
   const rows: FiscalReceiptRow[] = list.data ?? [];
   const company = companies.data?.find((c) => c.id === companyId)?.legalName ?? "";
 
   const remove = useMutation({
     mutationFn: (id: string) => api.fiscalReceipts.delete(id, companyId),
     onSuccess: () => {
-      void qc.invalidateQueries({ queryKey: listKey(companyId) });
+      void refreshReceipts();
       notify.success(t("fiscalReceipts.notify.deleted"));
     },
     onError: (e) => notify.error(errorText(e, t("fiscalReceipts.notify.deleteError"))),

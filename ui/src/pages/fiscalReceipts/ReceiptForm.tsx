@@ -1,6 +1,6 @@
 // The form of a Z report: its number, day, receipt count and takings by payment kind.
 
-import { useMutation, useQueryClient } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
@@ -9,12 +9,12 @@ import { api } from "../../lib/api";
 import type { FiscalReceipt } from "../../lib/api/fiscalReceiptTypes";
 import { formatMoney } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
+import { useFiscalReceiptsRefresh } from "../../lib/queries/fiscalReceipts";
 import { localToday, wholeOr, zTotal } from "./fiscalRules";
-import { listKey } from "./zParts";
 
 export function ReceiptForm({ companyId, receipt, onDone }: { companyId: string; receipt?: FiscalReceipt; onDone: () => void }) {
   const { t } = useTranslation();
-  const qc = useQueryClient();
+  const refreshReceipts = useFiscalReceiptsRefresh(companyId);
   const [serieCasa, setSerie] = useState(receipt?.serieCasa ?? "CASA1");
   const [nrZ, setNrZ] = useState(String(receipt?.nrZ ?? 1));
   const [reportDate, setDate] = useState(receipt?.reportDate ?? localToday());
@@ -42,7 +42,7 @@ export function ReceiptForm({ companyId, receipt, onDone }: { companyId: string;
       return receipt ? api.fiscalReceipts.update(receipt.id, companyId, input) : api.fiscalReceipts.create(companyId, input);
     },
     onSuccess: () => {
-      void qc.invalidateQueries({ queryKey: listKey(companyId) });
+      void refreshReceipts();
       notify.success(t(receipt ? "fiscalReceipts.notify.updated" : "fiscalReceipts.notify.created"));
       onDone();
     },

@@ -1,25 +1,28 @@
 // The VAT groups of a Z report (edited while it is a draft) and the invoices issued against it.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { NumberInput } from "../../components/NumberInput";
 import { IconButton } from "../../components/ListParts";
 import { api } from "../../lib/api";
+import { useFiscalReceiptsRefresh } from "../../lib/queries/fiscalReceipts";
+import { invoiceKeys } from "../../lib/queries/invoices";
+import { vatRateKeys } from "../../lib/queries/vatRates";
 import type { FiscalReceiptDetail, VatLineInput } from "../../lib/api/fiscalReceiptTypes";
 import { formatMoney, formatNumber } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
 import { Chip } from "../../components/parts";
 import { directRevenue, vatSum, vatSumMatches, zDate } from "./fiscalRules";
-import { type VatRate, listKey, sectionTitle } from "./zParts";
+import { type VatRate, sectionTitle } from "./zParts";
 
 export function VatEditor({ companyId, detail }: { companyId: string; detail: FiscalReceiptDetail }) {
   const { t } = useTranslation();
-  const qc = useQueryClient();
+  const refreshReceipts = useFiscalReceiptsRefresh(companyId);
   const draft = detail.receipt.status === "DRAFT";
-  const rates = useQuery({ queryKey: ["vatRates", "active"], queryFn: () => api.vatRates.list(true) });
+  const rates = useQuery({ queryKey: vatRateKeys.list(true), queryFn: () => api.vatRates.list(true) });
   const active = (rates.data ?? []) as VatRate[];
   // A field's value is null while it holds a text it refuses: the lines are then not saved.
   type Line = Omit<VatLineInput, "baza" | "tva"> & { baza: string | null; tva: string | null };
@@ -30,7 +33,7 @@ export function VatEditor({ companyId, detail }: { companyId: string; detail: Fi
   const save = useMutation({
     mutationFn: () => api.fiscalReceipts.setVatLines(detail.receipt.id, companyId, lines.map((l) => ({ ...l, baza: l.baza || "0", tva: l.tva || "0" }))),
     onSuccess: () => {
-      void qc.invalidateQueries({ queryKey: listKey(companyId) });
+      void refreshReceipts();
       notify.success(t("fiscalReceipts.notify.vatSaved"));
     },
     onError: (e) => notify.error(errorText(e, t("fiscalReceipts.notify.vatError"))),
@@ -130,15 +133,15 @@ export function VatEditor({ companyId, detail }: { companyId: string; detail: Fi
 
 export function LinkedInvoices({ companyId, detail }: { companyId: string; detail: FiscalReceiptDetail }) {
   const { t } = useTranslation();
-  const qc = useQueryClient();
+  const refreshReceipts = useFiscalReceiptsRefresh(companyId);
   const r = detail.receipt;
   const draft = r.status === "DRAFT";
   const [means, setMeans] = useState<Record<string, "CASH" | "CARD">>({});
   const invoices = useQuery({
-    queryKey: ["invoices", companyId, r.reportDate],
+    queryKey: invoiceKeys.ofDay(companyId, r.reportDate),
     queryFn: () => api.invoices.list({ companyId, dateFrom: r.reportDate, dateTo: r.reportDate, statuses: ["VALIDATED"] }),
   });
-  const done = () => void qc.invalidateQueries({ queryKey: listKey(companyId) });
+  const done = () => void refreshReceipts();
   const add = useMutation({
     mutationFn: (v: { invoiceId: string; amount: string; payMeans: "CASH" | "CARD" }) => api.fiscalReceipts.addInvoiceLink(r.id, companyId, v),
     onSuccess: done,

@@ -14,9 +14,6 @@ export const STATUS_CHIP: Record<string, { kind: "paid" | "late" | "wait" | "sen
 };
 export type VatRate = { id: string; rate: string; label?: string };
 
-export const listKey = (companyId: string) => ["fiscalReceipts", companyId] as const;
-export const detailKey = (companyId: string, id: string) => ["fiscalReceipts", companyId, id] as const;
-
 export function StatusBadge({ status }: { status: string }) {
   const { t } = useTranslation();
   const look = STATUS_CHIP[status];

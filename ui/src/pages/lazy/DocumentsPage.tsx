@@ -4,6 +4,7 @@ import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { dimText } from "../../components/parts";
 import { api } from "../../lib/api";
+import { archiveKeys } from "../../lib/queries/reports";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { openPath } from "../../lib/shell";
@@ -47,7 +48,7 @@ function CompanyDocuments({ companyId, companyName }: { companyId: string; compa
     queryFn: () => api.received.list({ companyId, page: ALL }),
   });
   const integrity = useQuery({
-    queryKey: ["archive-integrity", companyId],
+    queryKey: archiveKeys.integrity(companyId),
     queryFn: () => api.archive.verifyIntegrity(companyId),
     staleTime: 60_000,
   });

@@ -14,7 +14,8 @@ import { api } from "../../lib/api";
 import type { BilantSummary } from "../../lib/api/accounting";
 import { formatMoney, parseAmount, signedMoney } from "../../lib/format";
 import { BilantDialog } from "./BilantDialog";
-import { GL_KEY, GlCard, table, useTabQuery, type TabProps } from "./bits";
+import { GlCard, table, useTabQuery, type TabProps } from "./bits";
+import { ledgerKeys } from "../../lib/queries/ledger";
 import { isNil, synthDate } from "./ledgerRules";
 import { Loading } from "./reportParts";
 
@@ -24,7 +25,7 @@ export function BilantTab(props: TabProps) {
   const year = props.month.year;
   const [dialog, setDialog] = useState(false);
   const summary = useTabQuery(
-    [GL_KEY, "bilant", companyId, periodFrom, periodTo, refresh],
+    ledgerKeys.tab("bilant", companyId, periodFrom, periodTo, refresh),
     true,
     () => api.gl.bilant(companyId, periodFrom, periodTo),
     t("gl.notify.bilantError"),

@@ -1,22 +1,22 @@
 // Where the company's chart of accounts is empty, the ledger says so and offers to load the
 // standard chart on the spot, with the chart page's own seeding.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
-import { queryKeys } from "../../lib/queryKeys";
+import { accountKeys, useLedgerRefresh } from "../../lib/queries/ledger";
 
 export function EmptyChartBanner({ companyId, onSeeded }: { companyId: string; onSeeded?: () => void }) {
   const { t } = useTranslation();
-  const queryClient = useQueryClient();
-  const accounts = useQuery({ queryKey: queryKeys.accounts.list(companyId), queryFn: () => api.accounts.list(companyId) });
+  const refreshLedger = useLedgerRefresh();
+  const accounts = useQuery({ queryKey: accountKeys.list(companyId), queryFn: () => api.accounts.list(companyId) });
   const seed = useMutation({
     mutationFn: () => api.accounts.seedStandard(companyId),
     onSuccess: async (count) => {
       notify.success(t("accounts.notify.seeded", { count }));
-      await queryClient.invalidateQueries({ queryKey: queryKeys.accounts.all });
+      await refreshLedger.accounts();
       onSeeded?.();
     },
     onError: (error) => notify.error(errorText(error, t("accounts.notify.seedError"))),

@@ -13,7 +13,8 @@ import { useAppStore } from "../../lib/store";
 import { useEscapeClose } from "../../lib/useEscapeClose";
 import { Popover } from "../../components/kit";
 import { dimText } from "../../components/parts";
-import { GL_KEY, type LedgerView } from "./bits";
+import { ledgerKeys } from "../../lib/queries/ledger";
+import { type LedgerView } from "./bits";
 import { ClosingsTab } from "./ClosingsTab";
 import { EmptyChartBanner } from "./EmptyChartBanner";
 import { GenerateButton, GenerationBanner, monthLabel, useGeneration } from "./GlGeneration";
@@ -45,18 +46,18 @@ function Ledger({ companyId }: { companyId: string }) {
   const period = `${t(monthKey(month.month))} ${month.year}`;
 
   // A company chosen anew starts from nothing, like a new month.
-  useEffect(() => () => queryClient.removeQueries({ queryKey: [GL_KEY] }), [queryClient]);
+  useEffect(() => () => queryClient.removeQueries({ queryKey: ledgerKeys.all }), [queryClient]);
 
   const setMonth = (next: Month) => {
     if (next.year === month.year && next.month === month.month) return;
-    queryClient.removeQueries({ queryKey: [GL_KEY] });
+    queryClient.removeQueries({ queryKey: ledgerKeys.all });
     generation.clear();
     reconciliation.clear();
     setMonthState(next);
     setView({ page: 1 });
   };
   const onPosted = () => {
-    queryClient.removeQueries({ queryKey: [GL_KEY] });
+    queryClient.removeQueries({ queryKey: ledgerKeys.all });
     setRefresh((n) => n + 1);
   };
   const reconciliation = useReconciliation(companyId, periodFrom, periodTo, refresh);

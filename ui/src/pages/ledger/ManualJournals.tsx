@@ -1,7 +1,7 @@
 // The manual-journal tab: the month's notes, their deletion, and the dialog that records a
 // new balanced note.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { Trash2 } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -13,27 +13,27 @@ import { api } from "../../lib/api";
 import type { ManualJournal } from "../../lib/api/types";
 import { formatMoney } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
-import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction } from "../../lib/shell";
 import { dimText } from "../../components/parts";
-import { Dash, GL_KEY, table, useTabQuery, type TabProps } from "./bits";
+import { Dash, table, useTabQuery, type TabProps } from "./bits";
+import { accountKeys, ledgerKeys, useLedgerRefresh } from "../../lib/queries/ledger";
 import { glDate } from "./ledgerRules";
 import { ManualJournalDialog } from "./ManualJournalDialog";
 
 export function ManualJournalsTab(props: TabProps) {
   const { t } = useTranslation();
   const { companyId, periodFrom, periodTo, refresh } = props;
-  const queryClient = useQueryClient();
+  const refreshLedger = useLedgerRefresh();
   const [dialog, setDialog] = useState(false);
   const journals = useTabQuery(
-    [GL_KEY, "nc", companyId, periodFrom, periodTo, refresh],
+    ledgerKeys.tab("nc", companyId, periodFrom, periodTo, refresh),
     true,
     () => api.gl.listManualJournals(companyId, periodFrom, periodTo),
     t("gl.notify.ncListError"),
   );
   // A failed load of the accounts leaves the dialog's list empty, without a word.
   const accounts = useQuery({
-    queryKey: queryKeys.accounts.list(companyId),
+    queryKey: accountKeys.list(companyId),
     queryFn: () => api.accounts.list(companyId),
     retry: false,
   });
@@ -98,7 +98,7 @@ export function ManualJournalsTab(props: TabProps) {
           type="button"
           className="btn primary"
           onClick={() => {
-            void queryClient.invalidateQueries({ queryKey: queryKeys.accounts.list(companyId) });
+            void refreshLedger.accountsOf(companyId);
             setDialog(true);
           }}
         >

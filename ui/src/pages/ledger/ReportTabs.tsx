@@ -8,7 +8,8 @@ import { api } from "../../lib/api";
 import { formatMoney } from "../../lib/format";
 import { notify } from "../../lib/invoke";
 import { Chip } from "../../components/parts";
-import { Amount, CodeTag, Dash, GL_KEY, table, td, tdNum, tdTight, th, thNum, thTight, useTabQuery, type TabProps } from "./bits";
+import { Amount, CodeTag, Dash, table, td, tdNum, tdTight, th, thNum, thTight, useTabQuery, type TabProps } from "./bits";
+import { ledgerKeys } from "../../lib/queries/ledger";
 import { balanceChecks, filterRegister, glDate, monthKey, pageView, REGISTER_PAGE_SIZE } from "./ledgerRules";
 import { Toolbar, Loading, Empty } from "./reportParts";
 
@@ -18,7 +19,7 @@ export function JournalTab(props: TabProps) {
   const { search, page } = props.view;
   const setPage = (n: number) => props.setView({ page: n });
   const register = useTabQuery(
-    [GL_KEY, "journal", companyId, periodFrom, periodTo, refresh],
+    ledgerKeys.tab("journal", companyId, periodFrom, periodTo, refresh),
     true,
     () => api.gl.journalRegister(companyId, periodFrom, periodTo),
     t("gl.notify.journalError"),
@@ -126,7 +127,7 @@ export function BalanceTab(props: TabProps) {
   const { t } = useTranslation();
   const { companyId, periodFrom, periodTo, refresh } = props;
   const balance = useTabQuery(
-    [GL_KEY, "balance", companyId, periodFrom, periodTo, refresh],
+    ledgerKeys.tab("balance", companyId, periodFrom, periodTo, refresh),
     true,
     () => api.gl.trialBalance(companyId, periodFrom, periodTo),
     t("gl.notify.balanceError"),

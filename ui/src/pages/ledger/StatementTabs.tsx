@@ -7,7 +7,8 @@ import type { PnlLine } from "../../lib/api/accounting";
 import type { AccountLedger } from "../../lib/api/types";
 import { formatMoney, parseAmount } from "../../lib/format";
 import { Chip, dimText } from "../../components/parts";
-import { Amount, CodeTag, Dash, GL_KEY, table, td, tdNum, th, thNum, useTabQuery, type TabProps } from "./bits";
+import { Amount, CodeTag, Dash, table, td, tdNum, th, thNum, useTabQuery, type TabProps } from "./bits";
+import { ledgerKeys } from "../../lib/queries/ledger";
 import { closingOf, glDate, openingOf } from "./ledgerRules";
 import { Loading, Empty } from "./reportParts";
 
@@ -76,7 +77,7 @@ export function GeneralLedgerTab(props: TabProps) {
   const { t } = useTranslation();
   const { companyId, periodFrom, periodTo, refresh } = props;
   const ledger = useTabQuery(
-    [GL_KEY, "ledger", companyId, periodFrom, periodTo, refresh],
+    ledgerKeys.tab("ledger", companyId, periodFrom, periodTo, refresh),
     true,
     () => api.gl.generalLedger(companyId, periodFrom, periodTo),
     t("gl.notify.ledgerError"),
@@ -99,13 +100,13 @@ export function PartnerTab(props: TabProps) {
   const { companyId, periodFrom, periodTo, refresh } = props;
   const cui = props.view.partnerCui;
   const partners = useQuery({
-    queryKey: [GL_KEY, "partners", companyId],
+    queryKey: ledgerKeys.partners(companyId),
     queryFn: () => api.contacts.list({ companyId }),
     staleTime: Infinity,
     retry: false,
   });
   const ledger = useTabQuery(
-    [GL_KEY, "partner", companyId, cui, periodFrom, periodTo, refresh],
+    ledgerKeys.partner(companyId, cui, periodFrom, periodTo, refresh),
     cui !== "",
     () => api.gl.partnerLedger(companyId, cui, periodFrom, periodTo),
     t("gl.partner.error"),
@@ -141,7 +142,7 @@ export function usePnl(props: TabProps) {
   const { t } = useTranslation();
   const { companyId, periodFrom, periodTo, refresh } = props;
   return useTabQuery(
-    [GL_KEY, "pnl", companyId, periodFrom, periodTo, refresh],
+    ledgerKeys.tab("pnl", companyId, periodFrom, periodTo, refresh),
     true,
     () => api.gl.profitAndLoss(companyId, periodFrom, periodTo),
     t("gl.notify.pnlError"),

@@ -108,6 +108,4 @@ export type TabProps = {
 
 export type LedgerView = { search: string; page: number; partnerCui: string };
 
-/** Every query of the page starts with this word, so a new month or a refresh drops them all. */
-export const GL_KEY = "gl";
 

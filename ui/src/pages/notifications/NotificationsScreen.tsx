@@ -1,4 +1,4 @@
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -23,12 +23,13 @@ import {
 } from "./logic";
 import { Chip, dimText } from "../../components/parts";
 import type { Notification } from "../../lib/api/types";
+import { useNotificationsRefresh } from "../../lib/queries/notifications";
 
 const CHIP_ICONS: Record<string, string> = { warning: "triangle", check: "checkC", clock: "clock", sync: "sync", send: "send" };
 
 export function NotificationsPage() {
   const { t, i18n } = useTranslation();
-  const queryClient = useQueryClient();
+  const refreshNotifications = useNotificationsRefresh();
   const navigate = useNavigate();
   const [tab, setTab] = useState<"all" | "unread">("all");
   const [search, setSearch] = useState("");
@@ -46,7 +47,7 @@ export function NotificationsPage() {
     queryKey: queryKeys.settings.get("last_sync_at"),
     queryFn: () => api.settings.get("last_sync_at"),
   });
-  const stale = () => void queryClient.invalidateQueries({ queryKey: queryKeys.notifications.all });
+  const stale = () => void refreshNotifications();
 
   const markAll = useMutation({
     mutationFn: () => api.notifications.markAllRead(),

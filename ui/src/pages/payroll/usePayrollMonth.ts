@@ -1,7 +1,7 @@
 // The payroll month's data and its commands: the employees, offices and leave certificates
 // with their saves and deletes (a delete asks first), and the REGES register's export.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
 import type { Employee, MedicalLeave, SecondaryOffice } from "../../lib/api/payroll";
@@ -9,16 +9,14 @@ import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction, saveDialog } from "../../lib/shell";
 import { createInput, leaveInput, updateInput, type EmployeeDraft, type LeaveDraft } from "./payrollRules";
+import { payrollKeys, usePayrollRefresh } from "../../lib/queries/payroll";
 
 export function usePayrollMonth(companyId: string, period: string, onSaved: () => void, onSaveError: (text: string) => void) {
   const { t } = useTranslation();
-  const qc = useQueryClient();
-  const employeesKey = ["employees", companyId] as const;
-  const officesKey = ["sedii", companyId] as const;
-  const leavesKey = ["concedii", companyId, period] as const;
-  const employees = useQuery({ queryKey: employeesKey, queryFn: () => api.payroll.list(companyId) });
-  const offices = useQuery({ queryKey: officesKey, queryFn: () => api.payroll.listSedii(companyId) });
-  const leaves = useQuery({ queryKey: leavesKey, queryFn: () => api.payroll.listConcedii(companyId, period) });
+  const refreshPayroll = usePayrollRefresh(companyId);
+  const employees = useQuery({ queryKey: payrollKeys.employees(companyId), queryFn: () => api.payroll.list(companyId) });
+  const offices = useQuery({ queryKey: payrollKeys.offices(companyId), queryFn: () => api.payroll.listSedii(companyId) });
+  const leaves = useQuery({ queryKey: payrollKeys.leaves(companyId, period), queryFn: () => api.payroll.listConcedii(companyId, period) });
   const companies = useQuery({ queryKey: queryKeys.companies.list(), queryFn: () => api.companies.list() });
   const company = companies.data?.find((c) => c.id === companyId);
 
@@ -31,40 +29,40 @@ export function usePayrollMonth(companyId: string, period: string, onSaved: () =
     mutationFn: async ({ draft, before }: { draft: EmployeeDraft; before: Employee | null }) =>
       before ? api.payroll.update(before.id, companyId, updateInput(draft, before)) : api.payroll.create(createInput(companyId, draft)),
     onSuccess: () => {
-      void qc.invalidateQueries({ queryKey: employeesKey });
+      void refreshPayroll.employees();
       onSaved();
     },
     onError: (e) => onSaveError(errorText(e, t("payroll.notify.saveError"))),
   });
   const deleteEmployee = useMutation({
     mutationFn: (id: string) => api.payroll.delete(id, companyId),
-    onSuccess: () => void qc.invalidateQueries({ queryKey: employeesKey }),
+    onSuccess: () => void refreshPayroll.employees(),
     onError: (e) => notify.error(errorText(e, t("payroll.notify.deleteError"))),
   });
   const saveLeave = useMutation({
     mutationFn: (draft: LeaveDraft) => api.payroll.createConcediu(leaveInput(companyId, period, draft)),
     onSuccess: () => {
-      void qc.invalidateQueries({ queryKey: leavesKey });
+      void refreshPayroll.leaves();
       onSaved();
     },
     onError: (e) => onSaveError(errorText(e, t("payroll.notify.addConcediuError"))),
   });
   const deleteLeave = useMutation({
     mutationFn: (id: string) => api.payroll.deleteConcediu(id, companyId),
-    onSuccess: () => void qc.invalidateQueries({ queryKey: leavesKey }),
+    onSuccess: () => void refreshPayroll.leaves(),
     onError: (e) => notify.error(errorText(e, t("payroll.notify.deleteConcediuError"))),
   });
   const saveOffice = useMutation({
     mutationFn: ({ cif, name }: { cif: string; name: string }) => api.payroll.createSediu(companyId, cif, name),
     onSuccess: () => {
-      void qc.invalidateQueries({ queryKey: officesKey });
+      void refreshPayroll.offices();
       onSaved();
     },
     onError: (e) => onSaveError(errorText(e, t("payroll.notify.addSediuError"))),
   });
   const deleteOffice = useMutation({
     mutationFn: (id: string) => api.payroll.deleteSediu(id, companyId),
-    onSuccess: () => void qc.invalidateQueries({ queryKey: officesKey }),
+    onSuccess: () => void refreshPayroll.offices(),
     onError: (e) => notify.error(errorText(e, t("payroll.notify.deleteSediuError"))),
   });
 

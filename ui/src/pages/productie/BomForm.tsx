@@ -1,6 +1,6 @@
 // The bill of materials form: its product, output quantity and component lines.
 
-import { useMutation, useQueryClient } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { NumberInput } from "../../components/NumberInput";
@@ -10,6 +10,7 @@ import { errorText, notify } from "../../lib/invoke";
 import { bomProblem, componentChoices, finishedChoices } from "./productieRules";
 import { Lookups } from "./lookups";
 import { FormButtons, FormHead, Labelled, RecordSelect, positive } from "./formParts";
+import { useProductionRefresh } from "../../lib/queries/production";
 
 const choice = (p: { id: string; name: string }) => ({ id: p.id, label: p.name });
 
@@ -17,7 +18,7 @@ export type DraftLine = { componentProductId: string; qty: string | null; um: st
 
 export function BomForm(props: { companyId: string; look: Lookups; bom: BomWithLines | null; onDone: () => void }) {
   const { t } = useTranslation();
-  const qc = useQueryClient();
+  const refreshProduction = useProductionRefresh(props.companyId);
   const b = props.bom;
   const [name, setName] = useState(b?.name ?? "");
   const [productId, setProductId] = useState(b?.productId ?? "");
@@ -37,7 +38,7 @@ export function BomForm(props: { companyId: string; look: Lookups; bom: BomWithL
       return b ? api.productie.updateBom(props.companyId, b.id, input) : api.productie.createBom(props.companyId, input);
     },
     onSuccess: () => {
-      void qc.invalidateQueries({ queryKey: ["bom", props.companyId] });
+      void refreshProduction.boms();
       notify.success(t("productie.bom.saved"));
       props.onDone();
     },

@@ -1,6 +1,6 @@
 // The production order forms: an order produced at once, and a planned one.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
@@ -11,11 +11,12 @@ import { errorText, notify } from "../../lib/invoke";
 import { formatQty, unabsorbedPreview } from "./productieRules";
 import { Lookups } from "./lookups";
 import { FormButtons, FormHead, Labelled, RecordSelect, positive } from "./formParts";
+import { productionKeys, useProductionRefresh } from "../../lib/queries/production";
 
 /** The chosen bill's lines in a shaded box, fetched once a bill is chosen. */
 export function BomBox({ companyId, bomId, look, withOutput }: { companyId: string; bomId: string; look: Lookups; withOutput: boolean }) {
   const { t } = useTranslation();
-  const detail = useQuery({ queryKey: ["bom-detail", companyId, bomId], queryFn: () => api.productie.getBom(companyId, bomId), enabled: bomId !== "" });
+  const detail = useQuery({ queryKey: productionKeys.bom(companyId, bomId), queryFn: () => api.productie.getBom(companyId, bomId), enabled: bomId !== "" });
   if (!bomId || !detail.data) return null;
   const b = detail.data;
   return (
@@ -105,7 +106,7 @@ export function OrderFields(props: { companyId: string; look: Lookups; draft: Or
 
 export function ProduceForm(props: { companyId: string; look: Lookups; onCancel: () => void; onDone: (orderId: string) => void }) {
   const { t } = useTranslation();
-  const qc = useQueryClient();
+  const refreshProduction = useProductionRefresh(props.companyId);
   const draft = useOrderDraft(props.look);
   const { bomId, location, qty, date, notes, labour, overhead } = draft;
   const [advanced, setAdvanced] = useState(false);
@@ -127,8 +128,7 @@ export function ProduceForm(props: { companyId: string; look: Lookups; onCancel:
         ...(advanced && capacity ? { normalCapacityQty: capacity } : {}),
       }),
     onSuccess: (order) => {
-      void qc.invalidateQueries({ queryKey: ["productie-orders", props.companyId] });
-      void qc.invalidateQueries({ queryKey: ["products", props.companyId] });
+      refreshProduction.executed(order.id);
       notify.success(t("productie.order.saved"));
       props.onDone(order.id);
     },
@@ -180,7 +180,7 @@ export function ProduceForm(props: { companyId: string; look: Lookups; onCancel:
 
 export function PlannedForm(props: { companyId: string; look: Lookups; onDone: () => void }) {
   const { t } = useTranslation();
-  const qc = useQueryClient();
+  const refreshProduction = useProductionRefresh(props.companyId);
   const draft = useOrderDraft(props.look);
   const { bomId, location, qty, date, notes, labour, overhead } = draft;
   const plan = useMutation({
@@ -195,7 +195,7 @@ export function PlannedForm(props: { companyId: string; look: Lookups; onDone: (
         overheadCost: overhead || "0",
       }),
     onSuccess: () => {
-      void qc.invalidateQueries({ queryKey: ["productie-orders", props.companyId] });
+      void refreshProduction.orders();
       notify.success(t("productie.order.planned.saved"));
       props.onDone();
     },

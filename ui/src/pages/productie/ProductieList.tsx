@@ -1,6 +1,6 @@
 // The production lists: orders, bills of materials and planned orders, each in its tab.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { ListHead } from "../../components/ListParts";
@@ -14,6 +14,7 @@ import { confirmAction } from "../../lib/shell";
 import { formatAmount, formatQty, OPEN_STATUSES, shownDate } from "./productieRules";
 import { Lookups } from "./lookups";
 import { View } from "./views";
+import { productionKeys, useProductionRefresh } from "../../lib/queries/production";
 
 // ---- list view ----------------------------------------------------------------------
 
@@ -56,16 +57,16 @@ export function ListView(props: {
   onOpen: (view: View) => void;
 }) {
   const { t } = useTranslation();
-  const qc = useQueryClient();
+  const refreshProduction = useProductionRefresh(props.companyId);
   const { companyId, look } = props;
-  const orders = useQuery({ queryKey: ["productie-orders", companyId], queryFn: () => api.productie.listOrders(companyId) });
+  const orders = useQuery({ queryKey: productionKeys.orders(companyId), queryFn: () => api.productie.listOrders(companyId) });
   const bomRows = props.bomsQuery.data ?? [];
   const orderRows = orders.data ?? [];
-  const invalidateOrders = () => void qc.invalidateQueries({ queryKey: ["productie-orders", companyId] });
+  const invalidateOrders = () => void refreshProduction.orders();
   const remove = useMutation({
     mutationFn: (id: string) => api.productie.deleteBom(companyId, id),
     onSuccess: () => {
-      void qc.invalidateQueries({ queryKey: ["bom", companyId] });
+      void refreshProduction.boms();
       notify.success(t("productie.bom.deleted"));
     },
     onError: (e) => notify.error(errorText(e)),
@@ -77,9 +78,8 @@ export function ListView(props: {
   });
   const execute = useMutation({
     mutationFn: (id: string) => api.productie.executeOrder(companyId, id),
-    onSuccess: () => {
-      invalidateOrders();
-      void qc.invalidateQueries({ queryKey: ["products", companyId] });
+    onSuccess: (_r, id) => {
+      refreshProduction.executed(id);
       notify.success(t("productie.order.planned.executed"));
     },
     onError: (e) => notify.error(errorText(e)),

@@ -7,6 +7,10 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { MessagePage } from "../../components/ListParts";
 import { api } from "../../lib/api";
+import { companyKeys } from "../../lib/queries/companies";
+import { productKeys } from "../../lib/queries/products";
+import { productionKeys } from "../../lib/queries/production";
+import { stockKeys } from "../../lib/queries/stock";
 import { useAppStore } from "../../lib/store";
 import { type Location } from "./productieRules";
 import { OrderDetail } from "./OrderDetail";
@@ -31,10 +35,10 @@ export function ProductieScreen() {
 
 function ProductieBody({ companyId }: { companyId: string }) {
   const [view, setView] = useState<View>({ mode: "list", tab: "bom" });
-  const products = useQuery({ queryKey: ["products", companyId], queryFn: async () => (await api.products.list(companyId, null)) as Product[] });
-  const gestiuni = useQuery({ queryKey: ["gestiuni", companyId], queryFn: async () => (await api.gestiuni.list(companyId)) as Location[] });
-  const boms = useQuery({ queryKey: ["bom", companyId], queryFn: () => api.productie.listBom(companyId) });
-  const companies = useQuery({ queryKey: ["companies"], queryFn: () => api.companies.list() });
+  const products = useQuery({ queryKey: productKeys.ofCompany(companyId), queryFn: async () => (await api.products.list(companyId, null)) as Product[] });
+  const gestiuni = useQuery({ queryKey: stockKeys.locations(companyId), queryFn: async () => (await api.gestiuni.list(companyId)) as Location[] });
+  const boms = useQuery({ queryKey: productionKeys.boms(companyId), queryFn: () => api.productie.listBom(companyId) });
+  const companies = useQuery({ queryKey: companyKeys.list(), queryFn: () => api.companies.list() });
   const company = companies.data?.find((c) => c.id === companyId);
   const productList = (products.data ?? []).filter((p) => !p.isService);
   const look: Lookups = {

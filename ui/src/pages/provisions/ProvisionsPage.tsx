@@ -2,7 +2,7 @@
 // the three recognition conditions are ticked, reversing one (D 15x / C 7812) in the month
 // of the page head, and deleting one with its notes; both after a confirmation.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
@@ -14,6 +14,7 @@ import { provisionsApi } from "../../lib/api";
 import { formatMoney } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
+import { provisionKeys, useProvisionsRefresh } from "../../lib/queries/registers";
 import { useAppStore } from "../../lib/store";
 import { currentMonth, fieldLabel, Required } from "../../components/register/parts";
 import { HeadMonth, RecordDialog, RegisterPage, RegisterTable, useConfirmedDelete, useDialogSave } from "../../components/register/register";
@@ -37,8 +38,6 @@ export type Provision = {
 
 export const PROVISION_ACCOUNTS = ["1511", "1512", "1513", "1514", "1515", "1516", "1517", "1518"] as const;
 
-const key = (companyId: string) => ["provisions", companyId];
-
 export function ProvisionsPage() {
   const { t } = useTranslation();
   const companyId = useAppStore((s) => s.activeCompanyId);
@@ -48,23 +47,23 @@ export function ProvisionsPage() {
 
 function ProvisionList({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
-  const qc = useQueryClient();
+  const refreshProvisions = useProvisionsRefresh(companyId);
   const [period, setPeriod] = useState(currentMonth);
   const [creating, setCreating] = useState(false);
-  const list = useQuery({ queryKey: key(companyId), queryFn: () => provisionsApi.list(companyId) as Promise<Provision[]> });
+  const list = useQuery({ queryKey: provisionKeys.list(companyId), queryFn: () => provisionsApi.list(companyId) as Promise<Provision[]> });
   const rows = list.data ?? [];
 
   const reverse = useMutation({
     mutationFn: (p: { id: string; period: string }) => provisionsApi.reverse(p.id, companyId, p.period),
     onSuccess: () => {
-      void qc.invalidateQueries({ queryKey: key(companyId) });
+      void refreshProvisions();
       notify.success(t("provisions.notify.reversed"));
     },
     onError: (e) => notify.error(errorText(e, t("provisions.notify.reverseError"))),
   });
   const remove = useConfirmedDelete<Provision>({
     remove: (id) => provisionsApi.delete(id, companyId),
-    listKey: key(companyId),
+    refresh: refreshProvisions,
     confirmTitle: t("provisions.confirm.deleteTitle"),
     confirmMessage: (p) => t("provisions.confirm.deleteMsg", { description: p.description, interpolation: { escapeValue: false } }),
     deleted: t("provisions.notify.deleted"),
@@ -163,9 +162,10 @@ function ProvisionForm({ companyId, onClose }: { companyId: string; onClose: () 
   const [c3, setC3] = useState(false);
   const [tried, setTried] = useState(false);
 
+  const refreshProvisions = useProvisionsRefresh(companyId);
   const save = useDialogSave({
     save: (input) => provisionsApi.create(input),
-    listKey: key(companyId),
+    refresh: refreshProvisions,
     saved: t("provisions.notify.created"),
     saveError: t("provisions.notify.createError"),
     onClose,

@@ -8,6 +8,7 @@ import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
+import { reportKeys } from "../../lib/queries/reports";
 import type { AgingDirection, AgingRow } from "../../lib/api/accounting";
 import { formatMoney, localToday, parseAmount } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
@@ -41,7 +42,7 @@ export function AgingTab({ companyId }: Pick<ReportTabProps, "companyId">) {
   const [asOf, setAsOf] = useState(today);
   const [exporting, setExporting] = useState(false);
   const report = useQuery({
-    queryKey: ["aging", companyId ?? "", direction, asOf],
+    queryKey: reportKeys.aging(companyId ?? "", direction, asOf),
     queryFn: () => api.reports.aging(companyId, direction, asOf),
     enabled: !!companyId,
     staleTime: 60_000,

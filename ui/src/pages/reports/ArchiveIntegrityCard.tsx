@@ -10,6 +10,7 @@ import { DataTable, type Column } from "../../components/kit";
 import { Chip } from "../../components/parts";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
+import { archiveKeys } from "../../lib/queries/reports";
 import type { ArchiveIntegrity } from "../../lib/api/system";
 import { notify } from "../../lib/invoke";
 
@@ -25,7 +26,7 @@ export function ArchiveIntegrityCard({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
   const k = (key: string, values?: Record<string, unknown>) => t(`reports.integrity.${key}`, values);
   const check = useQuery({
-    queryKey: ["archive", "integrity", companyId],
+    queryKey: archiveKeys.integrity(companyId),
     queryFn: () => api.archive.verifyIntegrity(companyId),
     enabled: companyId !== "",
     staleTime: 60_000,

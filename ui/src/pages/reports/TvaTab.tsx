@@ -7,6 +7,7 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
+import { reportKeys } from "../../lib/queries/reports";
 import type { VatGroup } from "../../lib/api/accounting";
 import { formatMoney } from "../../lib/format";
 import { notify } from "../../lib/invoke";
@@ -29,7 +30,7 @@ export function TvaTab({ companyId, year, month, dateFrom, dateTo, contactNames,
   const [busy, setBusy] = useState<Record<string, boolean>>({});
 
   const vat = useQuery({
-    queryKey: ["vatReport", year, month, companyId],
+    queryKey: reportKeys.vatMonth(year, month, companyId),
     queryFn: () => api.reports.generateVatReport(dateFrom, dateTo, companyId),
     enabled: !!companyId,
     staleTime: 60_000,

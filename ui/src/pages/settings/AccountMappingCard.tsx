@@ -1,15 +1,15 @@
 // The ledger accounts of each product type for the active company: the built-in
 // defaults, or the company's override of a type, which can be set and reset here.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
 import type { AccountMappingInput, AccountMappingView } from "../../lib/api/types";
 import { errorText, notify } from "../../lib/invoke";
-import { queryKeys } from "../../lib/queryKeys";
 import { DataTable, type Column } from "../../components/kit";
 import { Card, dimText } from "../../components/parts";
+import { accountMappingKeys, useLedgerRefresh } from "../../lib/queries/ledger";
 
 // Text buttons, so that the five account columns keep their room in a narrow card.
 const actionClass = "px-0 py-0.5 border-none bg-none bg-transparent [font-style:inherit] [font-variant:inherit] font-semibold [font-stretch:inherit] text-[12px] [line-height:inherit] [font-family:inherit] text-right cursor-pointer max-w-[96px]";
@@ -30,12 +30,11 @@ export function mappingInput(row: AccountMappingView, draft: Draft): AccountMapp
 
 export function AccountMappingCard({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
-  const queryClient = useQueryClient();
-  const key = queryKeys.accountMapping.list(companyId);
-  const list = useQuery({ queryKey: key, queryFn: () => api.accountMapping.list(companyId) });
+  const refreshLedger = useLedgerRefresh();
+  const list = useQuery({ queryKey: accountMappingKeys.list(companyId), queryFn: () => api.accountMapping.list(companyId) });
   const [editing, setEditing] = useState<AccountMappingView | null>(null);
   const [draft, setDraft] = useState<Draft>({ stock: "", expense: "", income: "" });
-  const reload = () => void queryClient.invalidateQueries({ queryKey: key });
+  const reload = () => void refreshLedger.accountMapping(companyId);
   const failed = (error: unknown) => notify.error(errorText(error, t("products.accountMapping.saveError")));
 
   const save = useMutation({

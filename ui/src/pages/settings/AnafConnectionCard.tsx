@@ -2,7 +2,7 @@
 // authorisation record, the e-Factura environment, and the panel of the OAuth client the
 // tax authority requires of every application.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
@@ -25,13 +25,14 @@ import {
   type OAuthSettingKey,
 } from "./anafCardLogic";
 import { anafRestBase } from "./settingsLogic";
+import { useSettingsRefresh } from "../../lib/queries/settings";
 
 const label = "mb-1 text-[12px] font-medium block";
 const hint = "mx-0 mt-1 mb-0 text-[11.5px] text-(--text-dim)";
 
 export function AnafConnectionCard() {
   const { t } = useTranslation();
-  const queryClient = useQueryClient();
+  const refreshSettings = useSettingsRefresh();
   const companyId = useAppStore((s) => s.activeCompanyId);
 
   const connected = useQuery({
@@ -77,7 +78,7 @@ export function AnafConnectionCard() {
     };
   }, []);
 
-  const reloadConnected = () => queryClient.invalidateQueries({ queryKey: queryKeys.anaf.auth(companyId ?? "") });
+  const reloadConnected = () => refreshSettings.anafAuth(companyId ?? "");
 
   const connect = useMutation({
     mutationFn: (id: string) => api.anaf.authorize(id),
@@ -117,7 +118,7 @@ export function AnafConnectionCard() {
   };
   const chooseEnv = (value: "0" | "1") =>
     api.settings.set("use_anaf_test_env", value).then(
-      () => queryClient.invalidateQueries({ queryKey: queryKeys.anaf.testMode }),
+      () => refreshSettings.testMode(),
       () => {
         // A refused write shows nothing; the tabs keep showing the stored value.
       },

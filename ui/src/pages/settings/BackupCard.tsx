@@ -1,4 +1,4 @@
-import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
@@ -9,6 +9,7 @@ import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction, openDialog, openPath, processInstance, saveDialog } from "../../lib/shell";
 import { runArchiveIntegrityCheck } from "../../lib/exports/reportExports";
 import { backupFileName, formatArchiveSize, waitForRestart } from "./archiveLogic";
+import { useSettingsRefresh } from "../../lib/queries/settings";
 
 const ZIP = [{ name: "ZIP", extensions: ["zip"] }];
 
@@ -18,7 +19,7 @@ type Task = "backup" | "export" | "move" | "integrity" | "restore";
 export function BackupCard({ companyId }: { companyId: string | null }) {
   const { t } = useTranslation();
   const k = (key: string, values?: Record<string, unknown>) => t(`settings.${key}`, values);
-  const queryClient = useQueryClient();
+  const refreshSettings = useSettingsRefresh();
   const size = useQuery({
     queryKey: queryKeys.system.archiveSize,
     queryFn: () => api.archive.getSize(),
@@ -90,7 +91,7 @@ export function BackupCard({ companyId }: { companyId: string | null }) {
       } catch (error) {
         notify.error(errorText(error, k("notify.archiveMoveFailed")));
       }
-      await queryClient.invalidateQueries({ queryKey: queryKeys.system.archiveSize });
+      await refreshSettings.archiveSize();
     });
 
   const restore = () =>

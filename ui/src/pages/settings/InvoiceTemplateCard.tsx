@@ -1,7 +1,7 @@
 // The invoice template section of the settings page: preset, accent, notes and the
 // two switches; a live imitation in a modal and the real demonstration PDF.
 
-import { useQueries, useQueryClient } from "@tanstack/react-query";
+import { useQueries } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
@@ -13,6 +13,7 @@ import { FOOTER_MAX, HEADER_MAX, pickerColour, PRESETS, settingsToWrite, TEMPLAT
 import type { Company } from "../../lib/api/types";
 import { NoteField, TemplateMock } from "./TemplateMock";
 import { label, hint } from "./templateParts";
+import { useSettingsRefresh } from "../../lib/queries/settings";
 
 const FIELDS = Object.keys(TEMPLATE_KEYS) as (keyof TemplateValues)[];
 function useTemplateSettings(): TemplateValues | null {
@@ -31,7 +32,7 @@ function useTemplateSettings(): TemplateValues | null {
 
 export function InvoiceTemplateCard(props: { company: Company | null }) {
   const { t } = useTranslation();
-  const queryClient = useQueryClient();
+  const refreshSettings = useSettingsRefresh();
   const stored = useTemplateSettings();
   const [values, setValues] = useState<TemplateValues>(TEMPLATE_DEFAULTS);
   const loaded = useRef(false);
@@ -59,7 +60,7 @@ export function InvoiceTemplateCard(props: { company: Company | null }) {
     setSaving(true);
     try {
       await Promise.all(settingsToWrite(values).map(([key, value]) => api.settings.set(key, value)));
-      await Promise.all(FIELDS.map((f) => queryClient.invalidateQueries({ queryKey: queryKeys.settings.get(TEMPLATE_KEYS[f]) })));
+      await refreshSettings.settings(FIELDS.map((f) => TEMPLATE_KEYS[f]));
       setSaved(true);
       return true;
     } catch (error) {

@@ -2,13 +2,14 @@
 // posting and the three per diem amounts, each its built-in default unless overridden.
 // The rates table is the law's, shown for reference.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Card, dimText, tableClass, tdClass, thClass } from "../../components/parts";
 import { api } from "../../lib/api";
 import type { PayrollConfig, PayrollConfigKey, SetPayrollConfigInput } from "../../lib/api/payroll";
 import { errorText, notify } from "../../lib/invoke";
+import { payrollKeys, usePayrollRefresh } from "../../lib/queries/payroll";
 
 type Row = { key: PayrollConfigKey; field: keyof Omit<PayrollConfig, "isOverride">; label: string; fallback: string };
 
@@ -66,9 +67,8 @@ export function configInput(form: Form): SetPayrollConfigInput {
 
 export function PayrollConfigCard({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
-  const qc = useQueryClient();
-  const key = ["payroll-config", companyId] as const;
-  const query = useQuery({ queryKey: key, queryFn: () => api.payrollConfig.get(companyId) });
+  const refreshPayroll = usePayrollRefresh(companyId);
+  const query = useQuery({ queryKey: payrollKeys.config(companyId), queryFn: () => api.payrollConfig.get(companyId) });
   const [form, setForm] = useState<Form>(defaults);
   const [changed, setChanged] = useState(false);
   useEffect(() => {
@@ -80,7 +80,7 @@ export function PayrollConfigCard({ companyId }: { companyId: string }) {
   const applied = (c: PayrollConfig) => {
     setForm(formOf(c));
     setChanged(false);
-    void qc.invalidateQueries({ queryKey: key });
+    void refreshPayroll.config();
   };
   const save = useMutation({
     mutationFn: () => api.payrollConfig.set(companyId, configInput(form)),

@@ -2,7 +2,7 @@
 // Months are locked by the declaration filings and by the accountant through the
 // command bridge; this card only lists and unlocks them.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { useEffect } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
@@ -11,13 +11,13 @@ import { confirmAction } from "../../lib/shell";
 import { DataTable, type Column } from "../../components/kit";
 import { Card, dimText } from "../../components/parts";
 import { lockedOn, lockSource, type PeriodLock } from "./periodLockLogic";
+import { ledgerKeys, useLedgerRefresh } from "../../lib/queries/ledger";
 
 export function PeriodLocksCard({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
-  const queryClient = useQueryClient();
-  const key = ["periodLocks", companyId] as const;
+  const refreshLedger = useLedgerRefresh();
   const locks = useQuery({
-    queryKey: key,
+    queryKey: ledgerKeys.periodLocks(companyId),
     queryFn: async () => (await api.gl.listPeriodLocks(companyId)) as PeriodLock[],
   });
   const loadError = locks.error;
@@ -29,7 +29,7 @@ export function PeriodLocksCard({ companyId }: { companyId: string }) {
     mutationFn: (period: string) => api.gl.unlockPeriod(companyId, period),
     onSuccess: (_r, period) => {
       notify.success(t("settings.periodLocks.unlocked", { period }));
-      void queryClient.invalidateQueries({ queryKey: key });
+      void refreshLedger.periodLocks(companyId);
     },
     onError: (error, period) => notify.error(errorText(error, t("settings.periodLocks.unlockError", { period }))),
   });

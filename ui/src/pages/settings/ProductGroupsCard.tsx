@@ -1,22 +1,21 @@
 // The product groups of the active company: listed by name, added and removed here.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { Plus, Trash2 } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
-import { queryKeys } from "../../lib/queryKeys";
 import { DataTable, type Column } from "../../components/kit";
 import { Card, dimText } from "../../components/parts";
+import { productGroupKeys, useProductGroupsRefresh } from "../../lib/queries/products";
 
 export function ProductGroupsCard({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
-  const queryClient = useQueryClient();
-  const key = queryKeys.productGroups.list(companyId);
-  const groups = useQuery({ queryKey: key, queryFn: () => api.productGroups.list(companyId) });
+  const refreshGroups = useProductGroupsRefresh(companyId);
+  const groups = useQuery({ queryKey: productGroupKeys.list(companyId), queryFn: () => api.productGroups.list(companyId) });
   const [name, setName] = useState("");
-  const reload = () => void queryClient.invalidateQueries({ queryKey: key });
+  const reload = () => void refreshGroups();
   const failed = (error: unknown) => notify.error(errorText(error, t("products.accountMapping.saveError")));
 
   const create = useMutation({

@@ -1,7 +1,7 @@
 // The cards of the settings page below the company: VAT rates, activity, appearance, notifications,
 // system.
 
-import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQuery } from "@tanstack/react-query";
 import { Link } from "@tanstack/react-router";
 import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
@@ -16,6 +16,7 @@ import { DataTable } from "../../components/kit";
 import { Card, Chip, SettingsRow, Switch, Tabs, dimText } from "../../components/parts";
 import { notificationPreferenceKinds, preferenceOf, PREFERENCE_VALUES, toggledQuietHours } from "./settingsLogic";
 import { useSetting, useWriteSetting } from "./useSettings";
+import { systemKeys, useSettingsRefresh } from "../../lib/queries/settings";
 
 export function VatRatesCard() {
   const { t } = useTranslation();
@@ -60,7 +61,7 @@ export function VatRatesCard() {
 export function ActivityCard({ companyId }: { companyId: string | null }) {
   const { t } = useTranslation();
   const log = useQuery({
-    queryKey: [...queryKeys.system.activityLog, companyId],
+    queryKey: systemKeys.activityLogOf(companyId),
     queryFn: () => api.system.getActivityLog(companyId!),
     enabled: companyId !== null,
     refetchInterval: 30_000,
@@ -181,7 +182,7 @@ export function NotificationsCard() {
 
 export function SystemCard() {
   const { t } = useTranslation();
-  const queryClient = useQueryClient();
+  const refreshSettings = useSettingsRefresh();
   const autostart = useQuery({
     queryKey: queryKeys.system.autostart,
     queryFn: () => api.system.getAutostart(),
@@ -192,7 +193,7 @@ export function SystemCard() {
   async function toggle() {
     try {
       await api.system.setAutostart(!on);
-      await queryClient.invalidateQueries({ queryKey: queryKeys.system.autostart });
+      await refreshSettings.autostart();
     } catch (error) {
       notify.error(errorText(error, t("settingsPage.system.autostartError")));
     }

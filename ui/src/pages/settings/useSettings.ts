@@ -1,8 +1,9 @@
 // Reading and writing one setting of the settings page.
 
-import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQuery } from "@tanstack/react-query";
 import { api } from "../../lib/api";
 import { queryKeys } from "../../lib/queryKeys";
+import { useSettingsRefresh } from "../../lib/queries/settings";
 
 /** A stored setting; a failed read counts as missing, so the control shows its default. */
 export function useSetting(key: string) {
@@ -14,10 +15,10 @@ export function useSetting(key: string) {
 }
 
 export function useWriteSetting() {
-  const queryClient = useQueryClient();
+  const refreshSettings = useSettingsRefresh();
   return (key: string, value: string) =>
     api.settings.set(key, value).then(
-      () => queryClient.invalidateQueries({ queryKey: queryKeys.settings.get(key) }),
+      () => refreshSettings.setting(key),
       () => {
         // A refused write shows nothing; the control keeps showing the stored value.
       },

@@ -1,9 +1,9 @@
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { useState, type FormEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
-import { queryKeys } from "../../lib/queryKeys";
+import { authKeys, useAuthRefresh } from "../../lib/queries/auth";
 import { useAuthStore } from "../../lib/store";
 import { DataTable, type Column } from "../../components/kit";
 import { Dialog, TextInput, dimText, useFormMutation } from "../../components/parts";
@@ -34,13 +34,13 @@ export function RoleBadge({ role }: { role: string }) {
 
 export function UsersPage() {
   const { t } = useTranslation();
-  const queryClient = useQueryClient();
+  const refreshAuth = useAuthRefresh();
   const roleLabel = useRoleLabel();
   const me = useAuthStore((s) => s.currentUser);
   const [createOpen, setCreateOpen] = useState(false);
   const [resetFor, setResetFor] = useState<string | null>(null);
-  const users = useQuery({ queryKey: queryKeys.auth.users, queryFn: () => api.auth.listUsers() });
-  const refresh = () => void queryClient.invalidateQueries({ queryKey: queryKeys.auth.users });
+  const users = useQuery({ queryKey: authKeys.users, queryFn: () => api.auth.listUsers() });
+  const refresh = () => void refreshAuth.users();
 
   const changeRole = useMutation({
     mutationFn: ({ id, role }: { id: string; role: string }) => api.auth.updateUser(id, { role }),

@@ -1,7 +1,7 @@
 // The national VAT-rate catalogue: the rates every company's document editors offer, with
 // the law's dates above them; a rate is added, edited, switched off or deleted here.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { useRef, useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
@@ -9,8 +9,8 @@ import { IconButton, ListHead, RefreshButton } from "../../components/ListParts"
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
-import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction } from "../../lib/shell";
+import { useVatRatesRefresh, vatRateKeys } from "../../lib/queries/vatRates";
 import { Modal } from "../../components/kit";
 import { DataTable, type Column } from "../../components/kit";
 import { Switch } from "../../components/parts";
@@ -20,12 +20,12 @@ type Editing = { row: VatRate | null } | null;
 
 export function VatRatesPage() {
   const { t } = useTranslation();
-  const qc = useQueryClient();
+  const refreshRates = useVatRatesRefresh();
   const [editing, setEditing] = useState<Editing>(null);
-  const list = useQuery({ queryKey: queryKeys.vatRates.list(false), queryFn: () => api.vatRates.list(false) as Promise<VatRate[]> });
+  const list = useQuery({ queryKey: vatRateKeys.list(false), queryFn: () => api.vatRates.list(false) as Promise<VatRate[]> });
   const rows = sortRates(list.data ?? []);
   const activeCount = rows.filter((r) => r.active).length;
-  const invalidate = () => void qc.invalidateQueries({ queryKey: queryKeys.vatRates.all });
+  const invalidate = () => void refreshRates();
 
   const toggle = useMutation({
     mutationFn: (row: VatRate) => api.vatRates.setActive(row.id, !row.active),

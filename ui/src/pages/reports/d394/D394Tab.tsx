@@ -37,7 +37,7 @@ export function D394Tab({ companyId, year, month, dateFrom, dateTo, selectView }
   const setFlag = (patch: Partial<typeof busy>) => setBusy((b) => ({ ...b, ...patch }));
 
   const summary = useQuery({
-    queryKey: ["d394", companyId, dateFrom, dateTo],
+    queryKey: declarationKeys.d394(companyId, dateFrom, dateTo),
     queryFn: () => api.d394.compute(companyId, dateFrom, dateTo),
     enabled: Boolean(companyId),
     staleTime: 60_000,

@@ -2,13 +2,14 @@
 // invoices from the page's list) and the purchase journal (the month's received invoices),
 // each with its CSV export; the purchase tab also reads the VAT of received invoices again.
 
-import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../../components/Icon";
 import { QueryErrorPanel } from "../../../components/QueryErrorPanel";
 import { tableClass, tdClass, thClass } from "../../../components/parts";
 import { api } from "../../../lib/api";
+import { receivedKeys, useReceivedRefresh } from "../../../lib/queries/received";
 import { formatDate, formatMoney } from "../../../lib/format";
 import { errorText, notify } from "../../../lib/invoke";
 import { openPath, saveDialog } from "../../../lib/shell";
@@ -123,11 +124,11 @@ export function SalesJournalTab({ companyId, dateFrom, dateTo, countedInvoices, 
 
 export function PurchaseJournalTab({ companyId, dateFrom, dateTo }: ReportTabProps) {
   const { t } = useTranslation();
-  const qc = useQueryClient();
+  const refreshReceived = useReceivedRefresh();
   const ex = useJournalExport("purchases", companyId, dateFrom, dateTo);
   const [reparsing, setReparsing] = useState(false);
   const list = useQuery({
-    queryKey: ["received-invoices", "journal", companyId],
+    queryKey: receivedKeys.journal(companyId),
     queryFn: () => api.received.list({ companyId }),
     enabled: Boolean(companyId),
   });
@@ -140,8 +141,7 @@ export function PurchaseJournalTab({ companyId, dateFrom, dateTo }: ReportTabPro
     try {
       const n = await api.received.reparseVat(companyId);
       notify.success(t("d394.journals.reparsed", { count: n }));
-      await qc.invalidateQueries({ queryKey: ["received-invoices", "journal", companyId] });
-      await qc.invalidateQueries({ queryKey: ["d394", companyId] });
+      await refreshReceived.reparsed(companyId);
     } catch (e) {
       notify.error(errorText(e, t("d394.journals.reparseFailed")));
     } finally {

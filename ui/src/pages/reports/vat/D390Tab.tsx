@@ -9,6 +9,7 @@ import { Icon } from "../../../components/Icon";
 import { QueryErrorPanel } from "../../../components/QueryErrorPanel";
 import { Chip, tableClass, tdClass, thClass } from "../../../components/parts";
 import { api } from "../../../lib/api";
+import { declarationKeys } from "../../../lib/queries/declarations";
 import type { D390Operation, D390Rectify } from "../../../lib/api/declarations";
 import { monthBounds } from "../../../lib/months";
 import { formatWholeLei, localToday } from "../../../lib/format";
@@ -46,7 +47,7 @@ export function D390Tab({ companyId, dateFrom, dateTo }: ReportTabProps) {
   const [previewing, setPreviewing] = useState(false);
   const [rectifying, setRectifying] = useState(false);
   const statement = useQuery({
-    queryKey: ["d390", companyId ?? "", dateFrom, dateTo],
+    queryKey: declarationKeys.d390(companyId ?? "", dateFrom, dateTo),
     queryFn: () => api.d390.compute(companyId, dateFrom, dateTo),
     enabled: !!companyId && !!dateFrom && !!dateTo,
     staleTime: 60_000,

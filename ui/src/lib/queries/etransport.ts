@@ -1,0 +1,14 @@
+// The e-Transport declarations' queries: a company's register of sent declarations.
+
+import { useQueryClient } from "@tanstack/react-query";
+import { queryKeys } from "../queryKeys";
+
+export const etransportKeys = {
+  declarations: queryKeys.etransportDecls,
+};
+
+/** A declaration sent, refused or its state read again: the company's register. */
+export function useEtransportRefresh(companyId: string) {
+  const qc = useQueryClient();
+  return () => qc.invalidateQueries({ queryKey: etransportKeys.declarations(companyId) });
+}

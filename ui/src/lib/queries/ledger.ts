@@ -1,0 +1,35 @@
+// The ledger's queries: the general ledger page's tabs (journal, balance, ledger, partners,
+// profit and loss, balance sheet, manual entries), the chart of accounts, the accounts the
+// products post to and the locked periods. The page's tabs hold a month's figures until the
+// month changes or something is posted: then they are dropped, not refreshed.
+
+import { useQueryClient } from "@tanstack/react-query";
+import { queryKeys } from "../queryKeys";
+
+const GL = "gl";
+
+export const ledgerKeys = {
+  /** Every query of the ledger page starts with this word, so a new month or a posting drops them all. */
+  all: [GL] as const,
+  /** One tab's figures for a month; `refresh` counts the postings made since the page opened. */
+  tab: (tab: string, companyId: string, periodFrom: string, periodTo: string, refresh: number) => [GL, tab, companyId, periodFrom, periodTo, refresh] as const,
+  partners: (companyId: string) => [GL, "partners", companyId] as const,
+  partner: (companyId: string, cui: string, periodFrom: string, periodTo: string, refresh: number) => [GL, "partner", companyId, cui, periodFrom, periodTo, refresh] as const,
+  periodLocks: (companyId: string) => ["periodLocks", companyId] as const,
+};
+export const accountKeys = queryKeys.accounts;
+export const accountMappingKeys = queryKeys.accountMapping;
+
+export function useLedgerRefresh() {
+  const qc = useQueryClient();
+  return {
+    /** A new month, a new company or a posting: the ledger page's figures are dropped. */
+    drop: () => qc.removeQueries({ queryKey: ledgerKeys.all }),
+    /** The chart changed (an account added, edited, deleted, the standard chart seeded). */
+    accounts: () => qc.invalidateQueries({ queryKey: accountKeys.all }),
+    /** The company's chart again, before a manual entry picks from it. */
+    accountsOf: (companyId: string) => qc.invalidateQueries({ queryKey: accountKeys.list(companyId) }),
+    accountMapping: (companyId: string) => qc.invalidateQueries({ queryKey: accountMappingKeys.list(companyId) }),
+    periodLocks: (companyId: string) => qc.invalidateQueries({ queryKey: ledgerKeys.periodLocks(companyId) }),
+  };
+}

@@ -1,0 +1,25 @@
+// The payroll's queries: the employees (the expense reports name them too), the secondary
+// offices, a month's medical leaves and the payroll settings, all under the "payroll" prefix.
+
+import { useQueryClient } from "@tanstack/react-query";
+
+export const payrollKeys = {
+  all: ["payroll"] as const,
+  employees: (companyId: string) => ["payroll", "employees", companyId] as const,
+  offices: (companyId: string) => ["payroll", "offices", companyId] as const,
+  leavesOf: (companyId: string) => ["payroll", "leaves", companyId] as const,
+  leaves: (companyId: string, period: string) => ["payroll", "leaves", companyId, period] as const,
+  config: (companyId: string) => ["payroll", "config", companyId] as const,
+};
+
+export function usePayrollRefresh(companyId: string) {
+  const qc = useQueryClient();
+  return {
+    /** An employee added, changed or deleted: every list that names the company's employees. */
+    employees: () => qc.invalidateQueries({ queryKey: payrollKeys.employees(companyId) }),
+    offices: () => qc.invalidateQueries({ queryKey: payrollKeys.offices(companyId) }),
+    /** A leave added or deleted: the company's leaves of every month. */
+    leaves: () => qc.invalidateQueries({ queryKey: payrollKeys.leavesOf(companyId) }),
+    config: () => qc.invalidateQueries({ queryKey: payrollKeys.config(companyId) }),
+  };
+}

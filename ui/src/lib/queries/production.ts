@@ -1,0 +1,29 @@
+// The production's queries: the bills of materials, the production orders and one order. An
+// order made at once or executed consumes components and yields its product: the stock moved.
+
+import { useQueryClient } from "@tanstack/react-query";
+import { stockMoved } from "./stock";
+
+export const productionKeys = {
+  boms: (companyId: string) => ["bom", companyId] as const,
+  bom: (companyId: string, bomId: string) => ["bom-detail", companyId, bomId] as const,
+  orders: (companyId: string) => ["productie-orders", companyId] as const,
+  order: (companyId: string, orderId: string) => ["productie-order", companyId, orderId] as const,
+};
+
+export function useProductionRefresh(companyId: string) {
+  const qc = useQueryClient();
+  const orders = () => qc.invalidateQueries({ queryKey: productionKeys.orders(companyId) });
+  return {
+    /** A bill of materials saved or deleted: the company's list. */
+    boms: () => qc.invalidateQueries({ queryKey: productionKeys.boms(companyId) }),
+    /** An order planned or deleted: the orders' list. */
+    orders,
+    /** An order executed (or made and executed at once): the orders, the order and the stock it moved. */
+    executed: (orderId?: string) => {
+      void orders();
+      if (orderId) void qc.invalidateQueries({ queryKey: productionKeys.order(companyId, orderId) });
+      stockMoved(qc);
+    },
+  };
+}
