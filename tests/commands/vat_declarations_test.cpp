@@ -16,7 +16,7 @@
 #include "fakes/anaf_fake.h"
 #include "platform/credentials.h"
 #include "support/app_fixture.h"
-#include "support/books/companies.h"
+#include "support/books/books.h"
 #include "support/spv_zip.h"
 #include "support/test_paths.h"
 #include "support/zip_reader.h"
@@ -379,4 +379,61 @@ TEST(EtvaFetch, AgainstTheFakeWithItsFailures) {
   EXPECT_EQ(e.anaf.requests_to(Endpoint::Etva).size(), before);
   EXPECT_EQ(e.t().call("etva_fetch_precompletat", {{"companyId", "none"}, {"an", 2026}, {"luna", 3}}).value["kind"],
             "NotFound");
+}
+
+// The pre-filled statement exists only for a company registered for VAT. One
+// that is not (it declares the VAT of its intra-Community purchases in D301 and
+// deducts none) is refused before anything is asked of ANAF and is shown no
+// D300 figures; once registered, and for a registered company, all is as before.
+TEST(EtvaVatPayer, RefusedForACompanyNotRegisteredForVat) {
+  books::Books b;
+  books::CompanyOptions beta;
+  beta.cui = "RO19";
+  beta.name = "Beta SRL";
+  beta.vat_payer = false;
+  const std::string other = b.company(beta);
+  b.sign_in_anaf(other);
+  // Each buys 1000 lei of goods from Austria (self-assessed 210 lei); the payer also sells 1000 lei at 21 %.
+  for (const std::string& co : {b.co, other})
+    b.received().of(co).from("ATU12345678", "Lieferant AG").line("Marfă", "1000.00", "0", "K").date("2026-03-12").make();
+  b.invoice().line("Servicii", "1000.00").date("2026-03-10").marked();
+
+  auto reconcile = [&](const std::string& co) {
+    return b.t.call("reconcile_etva", {{"companyId", co},
+                                       {"periodFrom", "2026-03-01"},
+                                       {"periodTo", "2026-03-31"},
+                                       {"precompletat", {{"collectedVat", "400"}, {"deductibleVat", "210"}}}});
+  };
+  auto fetch = [&](const std::string& co) {
+    return b.t.call("etva_fetch_precompletat", {{"companyId", co}, {"an", 2026}, {"luna", 3}});
+  };
+  auto own_figures = [](const cmd::Reply& r) {
+    std::vector<std::string> out;
+    for (const auto& l : r.value["lines"]) out.push_back(l["d300"].get<std::string>());
+    return out;
+  };
+  const std::vector<std::string> payer = {"420.00", "210.00", "210.00"};
+
+  const auto requests = b.anaf().requests_to(Endpoint::Etva).size();
+  for (const auto& r : {reconcile(other), fetch(other)}) {
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.value["kind"], "Validation") << r.value;
+    EXPECT_EQ(r.value["message"], std::string("Date invalide: ") + decl::kEtvaNotVatPayer) << r.value;
+  }
+  EXPECT_EQ(b.anaf().requests_to(Endpoint::Etva).size(), requests);
+
+  auto r = reconcile(b.co);
+  ASSERT_TRUE(r.ok) << r.value;
+  EXPECT_EQ(own_figures(r), payer);
+  r = fetch(b.co);
+  ASSERT_TRUE(r.ok) << r.value;
+  EXPECT_EQ(r.value.size(), 2u);
+  EXPECT_EQ(b.anaf().requests_to(Endpoint::Etva).size(), requests + 1);
+
+  // Registered later: its purchase's VAT is collected and deducted alike.
+  b.ok("update_company", {{"id", other}, {"input", {{"vatPayer", true}}}});
+  r = reconcile(other);
+  ASSERT_TRUE(r.ok) << r.value;
+  EXPECT_EQ(own_figures(r), (std::vector<std::string>{"210.00", "210.00", "0.00"}));
+  EXPECT_TRUE(fetch(other).ok);
 }

@@ -19,6 +19,14 @@ namespace tavorin::decl {
 
 using support::Decimal;
 
+// The pre-filled statement is drawn up only for those registered for VAT, who
+// file D300; a company outside that registration declares the VAT of its
+// intra-Community acquisitions in D301 and deducts none of it, so it has
+// neither the statement nor figures to compare with it.
+inline constexpr const char* kEtvaNotVatPayer =
+    "Compania nu este înregistrată în scopuri de TVA (art. 316): decontul precompletat e-TVA nu i se aplică; "
+    "TVA-ul achizițiilor intracomunitare se declară în D301.";
+
 // The service's base: TAVORIN_ANAF_ETVA_BASE (default https://api.anaf.ro)
 // or, for the test environment, TAVORIN_ANAF_ETVA_TEST_BASE (default
 // https://api.anaf.ro/test). No trailing slash.

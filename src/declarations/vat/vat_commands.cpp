@@ -130,12 +130,14 @@ Json export_d301_xml(Ctx& cx, AppState& state, decl::D301ExportParams p) {
 Json etva_fetch_precompletat(Ctx&, AppState& state, std::string company_id, std::int32_t an, std::uint32_t luna,
                              std::optional<bool> test_mode) {
   const db::Company company = db::load_company(*state.pool, company_id);
+  if (!company.vat_payer) throw AppError::validation(decl::kEtvaNotVatPayer);
   return decl::etva_files_json(
       decl::fetch_etva_precompletat(*state.pool, *state.token_refresh_lock, company, an, luna, test_mode.value_or(false)));
 }
 
 Json reconcile_etva(Ctx&, AppState& state, std::string company_id, std::string period_from, std::string period_to,
                     decl::EtvaPrecompletat precompletat) {
+  if (!db::load_company(*state.pool, company_id).vat_payer) throw AppError::validation(decl::kEtvaNotVatPayer);
   const auto own = ledger::reconcile_vat_with_d300(*state.pool, company_id, period_from, period_to);
   const bool cash_vat = ledger::load_cash_vat_settings(*state.pool, company_id).cash_vat;
   return decl::etva_reconciliation(period_from, period_to, own.collected, own.deductible, precompletat, cash_vat);
