@@ -1,8 +1,9 @@
 // The reports page's VAT tabs on one company outside the normal VAT regime: the D390 of the
 // month (the left-out banner, the total, a rectifying export filed and the month locked), the
 // D301 (rows aggregated, a section changed clears the review, the validator's stand-in
-// refuses, exported anyway to the same path) and the e-TVA statement from the fake ANAF (two
-// files, the reconciliation with its significant difference).
+// refuses, exported anyway to the same path) and the e-TVA statement: none for the company
+// while it is not registered for VAT, then, registered, from the fake ANAF (two files, the
+// reconciliation with its significant difference).
 
 import assert from "node:assert/strict";
 import { existsSync, readFileSync, rmSync } from "node:fs";
@@ -129,9 +130,21 @@ describe("VAT report tabs", () => {
     await page.getByTestId("d301-issues").waitFor({ state: "detached", timeout: limit(10_000) });
   });
 
-  test("e-TVA: two files from SPV, the reconciliation with its significant difference", async () => {
+  test("e-TVA: none while not registered for VAT; registered, two files from SPV and the reconciliation", async () => {
     await go("/reports?view=etva");
     await page.getByTestId("etva-tab").waitFor({ timeout: limit(10_000) });
+    // Not registered for VAT: no pre-filled statement, no D300 figures nor deduction.
+    await eventually(
+      () => page.getByTestId("etva-not-vat-payer").innerText(),
+      "Compania nu este înregistrată în scopuri de TVA (art. 316): decontul precompletat e-TVA nu i se aplică; TVA-ul achizițiilor intracomunitare se declară în D301.",
+    );
+    assert.equal(await page.getByTestId("etva-fetch").count(), 0);
+    // Registered for VAT (art. 316) from now on, as the company's form saves it; the tab opened again.
+    await ipc("update_company", { id: company.id, input: { vatPayer: true } });
+    await go("/reports?view=d390");
+    await page.getByTestId("d390-tab").waitFor({ timeout: limit(10_000) });
+    await go("/reports?view=etva");
+    await page.getByTestId("etva-fetch").waitFor({ timeout: limit(10_000) });
     await page.getByTestId("etva-fetch").click();
     await toastOf(page, "2 fișiere e-TVA descărcate din SPV.").waitFor({ timeout: limit(15_000) });
     await eventually(() => page.getByTestId("etva-file").count(), 2);
@@ -143,8 +156,9 @@ describe("VAT report tabs", () => {
       () => page.getByTestId("etva-foot").innerText(),
       "Există diferențe semnificative (≥20% și ≥5.000 lei). Investigați (factură lipsă, decalaj de perioadă, taxare inversă) înainte de depunere.",
     );
-    // Own collected VAT: the sale's 30000.00 and the purchases' self-assessed 1575.00 + 16.80 +
-    // 104.37 lei, which are deducted as well: what is left to pay is the sale's VAT.
+    // Own collected VAT, as a registered company's: the sale's 30000.00 and the purchases'
+    // self-assessed 1575.00 + 16.80 + 104.37 lei, which it deducts as well: what is left to pay
+    // is the sale's VAT.
     const lines = () => page.getByTestId("etva-line").allInnerTexts();
     await eventually(async () => (await lines()).map((l) => l.split("\t").slice(0, 5).join(" ")), [
       "TVA colectată 31696.17 24000.00 7696.17 32.1%",

@@ -1,6 +1,8 @@
 // The reports page's e-TVA tab: ANAF's pre-filled VAT statement of the month downloaded from
 // SPV (its JSON files listed as they came), and the two figures the user reads off it
-// reconciled with the company's own D300 figures. Nothing is stored.
+// reconciled with the company's own D300 figures. Nothing is stored. A company not registered
+// for VAT has no such statement (it declares its intra-Community purchases in D301 and deducts
+// nothing): the tab says so instead of offering the download and the figures.
 
 import { useQuery } from "@tanstack/react-query";
 import { useState } from "react";
@@ -31,6 +33,13 @@ export function EtvaTab({ companyId, dateFrom, dateTo }: ReportTabProps) {
   const [fetching, setFetching] = useState(false);
   const [reconciling, setReconciling] = useState(false);
   // The same environment as every other ANAF call of the program: the setting, not a guess.
+  // Read afresh each time the tab opens: a registration changed meanwhile decides what it shows.
+  const company = useQuery({
+    queryKey: queryKeys.companies.detail(companyId),
+    queryFn: () => api.companies.get(companyId),
+    enabled: companyId !== "",
+    refetchOnMount: "always",
+  });
   const testMode = useQuery({
     queryKey: queryKeys.anaf.testMode,
     queryFn: () => api.settings.get("use_anaf_test_env"),
@@ -84,6 +93,18 @@ export function EtvaTab({ companyId, dateFrom, dateTo }: ReportTabProps) {
       />
     </label>
   );
+
+  if (company.data && !company.data.vatPayer) {
+    return (
+      <section className="card p-4 gap-4 flex flex-col" data-testid="etva-tab">
+        <h3 className="m-0 text-[14px] font-semibold">{t(`${k}.title`)}</h3>
+        <div className="gap-2 p-3 flex items-start rounded-md bg-(--surface-2) text-[13px]" data-testid="etva-not-vat-payer">
+          <Icon name="info" />
+          <p className="m-0">{t(`${k}.notVatPayer`)}</p>
+        </div>
+      </section>
+    );
+  }
 
   return (
     <section className="card p-4 gap-4 flex flex-col" data-testid="etva-tab">
