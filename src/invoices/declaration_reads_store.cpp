@@ -1,5 +1,6 @@
 #include "db/row.h"
 #include "invoices/declaration_reads.h"
+#include "invoices/period_filters_store.h"
 #include "ledger/posting.h"
 
 namespace tavorin::invoicing {
@@ -10,15 +11,6 @@ using db::text_or_none;
 using ledger::gl_amount_column;
 
 namespace {
-
-// The period filter of the issued invoices the declarations and the sales
-// journal count; ?1 company, ?2 first day, ?3 last day.
-constexpr const char* kIssuedOfPeriod =
-    " i.company_id = ?1 AND i.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED') AND i.issue_date >= ?2 AND i.issue_date <= ?3";
-// The same for received invoices, by the day they are booked and declared on
-// (their issue date, unless that month was already declared when they came).
-constexpr const char* kReceivedOfPeriod =
-    " ri.company_id = ?1 AND COALESCE(ri.booked_on, ri.issue_date) >= ?2 AND COALESCE(ri.booked_on, ri.issue_date) <= ?3 AND ri.status != 'REJECTED'";
 
 std::string issued_ref(const db::Statement& st, int id_col, int number_col) {
   std::string ref = text_or_empty(st, number_col);

@@ -1,5 +1,6 @@
 #include "db/row.h"
 #include "invoices/intra_eu_reads.h"
+#include "invoices/period_filters_store.h"
 #include "ledger/posting.h"
 
 namespace tavorin::invoicing {
@@ -42,11 +43,11 @@ std::vector<IntraEuLine> intra_eu_lines(db::Statement& st, bool partner_known) {
 std::vector<IntraEuLine> intra_eu_received_lines(db::Connection& conn, std::string_view company_id,
                                                  std::string_view from, std::string_view to) {
   auto st = conn.cached(
-      "SELECT ri.id, COALESCE(NULLIF(ri.document_number,''), COALESCE(ri.series,'') || COALESCE(ri.number,'')), ri.issuer_cui, ri.issuer_name, "
+      std::string("SELECT ri.id, COALESCE(NULLIF(ri.document_number,''), COALESCE(ri.series,'') || COALESCE(ri.number,'')), ri.issuer_cui, ri.issuer_name, "
       "COALESCE(ri.intra_eu_kind,'goods'), vl.vat_rate, vl.base_amount, COALESCE(ri.currency,'RON'), "
       "ri.exchange_rate FROM received_invoice_vat_lines vl JOIN received_invoices ri ON ri.id = "
-      "vl.received_invoice_id WHERE ri.company_id = ?1 AND COALESCE(ri.booked_on, ri.issue_date) >= ?2 AND COALESCE(ri.booked_on, ri.issue_date) <= ?3 AND "
-      "ri.status != 'REJECTED' AND vl.vat_category = 'K' ORDER BY ri.issue_date, ri.id, vl.rowid");
+      "vl.received_invoice_id WHERE") +
+      kReceivedOfPeriod + " AND vl.vat_category = 'K' ORDER BY ri.issue_date, ri.id, vl.rowid");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   return intra_eu_lines(st, /*partner_known=*/true);
 }
@@ -54,12 +55,11 @@ std::vector<IntraEuLine> intra_eu_received_lines(db::Connection& conn, std::stri
 std::vector<IntraEuLine> intra_eu_issued_lines(db::Connection& conn, std::string_view company_id,
                                                std::string_view from, std::string_view to) {
   auto st = conn.cached(
-      "SELECT i.id, COALESCE(i.full_number,''), c.cui, c.legal_name, COALESCE(l.revenue_kind,'goods'), "
+      std::string("SELECT i.id, COALESCE(i.full_number,''), c.cui, c.legal_name, COALESCE(l.revenue_kind,'goods'), "
       "l.vat_rate, l.subtotal_amount, COALESCE(i.currency,'RON'), i.exchange_rate, (SELECT substr(o.issue_date,1,7) "
       "FROM invoices o WHERE o.id = i.storno_of_invoice_id) FROM invoice_line_items l JOIN "
-      "invoices i ON i.id = l.invoice_id LEFT JOIN contacts c ON c.id = i.contact_id WHERE i.company_id = ?1 AND "
-      "i.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED') AND i.issue_date >= ?2 AND i.issue_date <= ?3 AND l.vat_category = 'K' "
-      "ORDER BY i.issue_date, i.id, l.position, l.rowid");
+      "invoices i ON i.id = l.invoice_id LEFT JOIN contacts c ON c.id = i.contact_id WHERE") +
+      kIssuedOfPeriod + " AND l.vat_category = 'K' ORDER BY i.issue_date, i.id, l.position, l.rowid");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   return intra_eu_lines(st, /*partner_known=*/false);
 }
@@ -80,12 +80,12 @@ std::vector<IntraEuLine> intra_eu_later_credit_lines(db::Connection& conn, std::
 std::vector<ReverseChargeLine> reverse_charge_received_lines(db::Connection& conn, std::string_view company_id,
                                                              std::string_view from, std::string_view to) {
   auto st = conn.cached(
-      "SELECT ri.id, COALESCE(NULLIF(ri.document_number,''), COALESCE(ri.series,'') || COALESCE(ri.number,'')), "
+      std::string("SELECT ri.id, COALESCE(NULLIF(ri.document_number,''), COALESCE(ri.series,'') || COALESCE(ri.number,'')), "
       "COALESCE(NULLIF(ri.document_number,''), COALESCE(ri.series,'') || COALESCE(ri.number,'')), ri.issue_date, vl.vat_category, "
       "COALESCE(ri.intra_eu_kind,'goods'), vl.vat_rate, vl.base_amount, vl.vat_amount, COALESCE(ri.currency,'RON'), "
       "ri.exchange_rate FROM received_invoice_vat_lines vl JOIN received_invoices ri ON ri.id = "
-      "vl.received_invoice_id WHERE ri.company_id = ?1 AND COALESCE(ri.booked_on, ri.issue_date) >= ?2 AND COALESCE(ri.booked_on, ri.issue_date) <= ?3 AND "
-      "ri.status != 'REJECTED' AND vl.vat_category IN ('K','AE') ORDER BY ri.issue_date, ri.number, ri.id, vl.rowid");
+      "vl.received_invoice_id WHERE") +
+      kReceivedOfPeriod + " AND vl.vat_category IN ('K','AE') ORDER BY ri.issue_date, ri.number, ri.id, vl.rowid");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   std::vector<ReverseChargeLine> out;
   while (st.step()) {
@@ -108,10 +108,9 @@ std::vector<ReverseChargeLine> reverse_charge_received_lines(db::Connection& con
 
 std::vector<TurnoverInvoice> turnover_invoices(db::Connection& conn, std::string_view company_id,
                                                std::string_view from, std::string_view to) {
-  auto st = conn.cached(
-      "SELECT i.id, COALESCE(i.full_number,''), substr(i.issue_date,1,7), i.subtotal_amount, "
-      "COALESCE(i.currency,'RON'), i.exchange_rate FROM invoices i WHERE i.company_id = ?1 AND i.status IN "
-      "('QUEUED','SUBMITTED','VALIDATED','STORNED') AND i.issue_date >= ?2 AND i.issue_date <= ?3 ORDER BY i.issue_date, i.id");
+  auto st = conn.cached(std::string("SELECT i.id, COALESCE(i.full_number,''), substr(i.issue_date,1,7), i.subtotal_amount, "
+                                    "COALESCE(i.currency,'RON'), i.exchange_rate FROM invoices i WHERE") +
+                        kIssuedOfPeriod + " ORDER BY i.issue_date, i.id");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   std::vector<TurnoverInvoice> out;
   while (st.step()) {

@@ -2,6 +2,7 @@
 #include <unordered_set>
 
 #include "db/row.h"
+#include "invoices/period_filters_store.h"
 #include "invoices/vat_reads.h"
 #include "ledger/posting.h"
 
@@ -124,12 +125,12 @@ std::optional<CancelledInvoice> cancelled_invoice(db::Connection& conn, std::str
 
 PeriodVatRows sales_vat_rows(db::Connection& conn, std::string_view company_id, std::string_view from,
                              std::string_view to, bool leave_out_deferred, const ledger::CashVatSettings& s) {
-  std::string sql =
-      "SELECT i.id, COALESCE(NULLIF(i.full_number,''), i.id), COALESCE(i.currency,'RON') as currency, "
-      "i.exchange_rate, i.issue_date, l.vat_category, l.vat_rate, l.vat_amount, l.subtotal_amount, "
-      "COALESCE(l.revenue_kind,'goods') FROM invoice_line_items l "
-      "JOIN invoices i ON i.id = l.invoice_id WHERE i.company_id = ?1 AND i.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED') AND "
-      "i.issue_date >= ?2 AND i.issue_date <= ?3";
+  std::string sql = std::string(
+                        "SELECT i.id, COALESCE(NULLIF(i.full_number,''), i.id), COALESCE(i.currency,'RON') as currency, "
+                        "i.exchange_rate, i.issue_date, l.vat_category, l.vat_rate, l.vat_amount, l.subtotal_amount, "
+                        "COALESCE(l.revenue_kind,'goods') FROM invoice_line_items l "
+                        "JOIN invoices i ON i.id = l.invoice_id WHERE") +
+                    kIssuedOfPeriod;
   if (leave_out_deferred)
     sql += " AND NOT (TRIM(l.vat_category) = 'S' AND " + invoice_defers_condition() +
            " AND CAST(i.total_amount AS REAL) > 0 AND (?4 IS NULL OR i.issue_date >= ?4) AND (?5 IS NULL OR "
@@ -155,11 +156,11 @@ PeriodVatRows validated_sales_rows(db::Connection& conn, std::string_view compan
 PeriodVatRows purchase_vat_rows(db::Connection& conn, std::string_view company_id, std::string_view from,
                                 std::string_view to, bool leave_out_deferred, const ledger::CashVatSettings& s,
                                 const std::set<std::string>& cash_vat_partners) {
-  std::string sql =
-      "SELECT ri.id, COALESCE(NULLIF(ri.document_number,''), COALESCE(ri.series,'') || COALESCE(ri.number,'')), COALESCE(ri.currency,'RON') as currency, "
-      "ri.exchange_rate, ri.issue_date, vl.vat_category, vl.vat_rate, vl.vat_amount, vl.base_amount, "
-      "COALESCE(ri.intra_eu_kind,'') FROM received_invoice_vat_lines vl JOIN received_invoices ri ON ri.id = vl.received_invoice_id WHERE ri.company_id = ?1 AND COALESCE(ri.booked_on, ri.issue_date) >= "
-      "?2 AND COALESCE(ri.booked_on, ri.issue_date) <= ?3 AND ri.status != 'REJECTED'";
+  std::string sql = std::string(
+                        "SELECT ri.id, COALESCE(NULLIF(ri.document_number,''), COALESCE(ri.series,'') || COALESCE(ri.number,'')), COALESCE(ri.currency,'RON') as currency, "
+                        "ri.exchange_rate, ri.issue_date, vl.vat_category, vl.vat_rate, vl.vat_amount, vl.base_amount, "
+                        "COALESCE(ri.intra_eu_kind,'') FROM received_invoice_vat_lines vl JOIN received_invoices ri ON ri.id = vl.received_invoice_id WHERE") +
+                    kReceivedOfPeriod;
   if (leave_out_deferred) sql += " AND NOT (TRIM(vl.vat_category) = 'S' AND " + purchase_cash_vat_condition() + ")";
   auto st = conn.prepare(sql);
   st.bind(1, company_id).bind(2, from).bind(3, to);
@@ -265,10 +266,9 @@ BreakdownGaps received_breakdown_gaps(db::Connection& conn, std::string_view com
   // Exact decimals, not REAL sums: a gap of exactly 1.00 must not count. The
   // buyer's own VAT on reverse-charge lines is no part of the supplier's VAT.
   auto st = conn.cached(
-      "SELECT ri.vat_amount, (SELECT GROUP_CONCAT(CAST(vl.vat_amount AS TEXT), ';') FROM received_invoice_vat_lines "
-      "vl WHERE vl.received_invoice_id = ri.id AND vl.self_assessed = 0) FROM received_invoices ri WHERE ri.company_id = ?1 AND "
-      "COALESCE(ri.booked_on, ri.issue_date) >= ?2 AND COALESCE(ri.booked_on, ri.issue_date) <= ?3 AND ri.status != 'REJECTED' AND ri.vat_amount IS NOT NULL AND "
-      "TRIM(ri.vat_amount) != ''");
+      std::string("SELECT ri.vat_amount, (SELECT GROUP_CONCAT(CAST(vl.vat_amount AS TEXT), ';') FROM received_invoice_vat_lines "
+                  "vl WHERE vl.received_invoice_id = ri.id AND vl.self_assessed = 0) FROM received_invoices ri WHERE") +
+      kReceivedOfPeriod + " AND ri.vat_amount IS NOT NULL AND TRIM(ri.vat_amount) != ''");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   BreakdownGaps out;
   const support::Decimal one = support::Decimal::from_int(1);
@@ -315,13 +315,13 @@ std::int64_t count_invoices_at_anaf(db::Connection& conn, std::string_view compa
 std::vector<CurrencyDocument> foreign_currency_documents(db::Connection& conn, std::string_view company_id,
                                                          std::string_view from, std::string_view to) {
   auto st = conn.cached(
-      "SELECT 0, i.id, COALESCE(NULLIF(i.full_number,''), i.id), i.issue_date, COALESCE(i.currency,'RON'), "
-      "i.exchange_rate FROM invoices i WHERE i.company_id = ?1 AND i.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED') AND "
-      "i.issue_date >= ?2 AND i.issue_date <= ?3 AND UPPER(TRIM(COALESCE(i.currency,'RON'))) != 'RON' "
+      std::string("SELECT 0, i.id, COALESCE(NULLIF(i.full_number,''), i.id), i.issue_date, COALESCE(i.currency,'RON'), "
+                  "i.exchange_rate FROM invoices i WHERE") +
+      kIssuedOfPeriod +
+      " AND UPPER(TRIM(COALESCE(i.currency,'RON'))) != 'RON' "
       "UNION ALL SELECT 1, ri.id, COALESCE(NULLIF(COALESCE(ri.series,'') || COALESCE(ri.number,''), ''), ri.id), "
-      "ri.issue_date, COALESCE(ri.currency,'RON'), ri.exchange_rate FROM received_invoices ri WHERE ri.company_id = "
-      "?1 AND ri.status != 'REJECTED' AND COALESCE(ri.booked_on, ri.issue_date) >= ?2 AND COALESCE(ri.booked_on, ri.issue_date) <= ?3 AND "
-      "UPPER(TRIM(COALESCE(ri.currency,'RON'))) != 'RON' ORDER BY 1, 4, 2");
+      "ri.issue_date, COALESCE(ri.currency,'RON'), ri.exchange_rate FROM received_invoices ri WHERE" +
+      kReceivedOfPeriod + " AND UPPER(TRIM(COALESCE(ri.currency,'RON'))) != 'RON' ORDER BY 1, 4, 2");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   std::vector<CurrencyDocument> out;
   while (st.step())
@@ -343,10 +343,8 @@ std::vector<RejectedAt> rejected_times(db::Connection& conn, std::string_view co
 
 std::vector<std::string> declared_client_codes(db::Connection& conn, std::string_view company_id,
                                                std::string_view from, std::string_view to) {
-  auto st = conn.cached(
-      "SELECT DISTINCT c.cui FROM contacts c JOIN invoices i ON i.contact_id = c.id WHERE i.company_id = ?1 AND "
-      "i.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED') AND i.issue_date >= ?2 AND i.issue_date <= ?3 AND c.country = 'RO' AND "
-      "c.cui IS NOT NULL AND TRIM(c.cui) != ''");
+  auto st = conn.cached(std::string("SELECT DISTINCT c.cui FROM contacts c JOIN invoices i ON i.contact_id = c.id WHERE") +
+                        kIssuedOfPeriod + " AND c.country = 'RO' AND c.cui IS NOT NULL AND TRIM(c.cui) != ''");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   return texts(st);
 }
@@ -364,15 +362,13 @@ FormerRateCounts former_rate_counts(db::Connection& conn, std::string_view compa
                                     std::string_view to) {
   FormerRateCounts out;
   auto s = conn.cached(
-      "SELECT COUNT(DISTINCT i.id) FROM invoice_line_items l JOIN invoices i ON i.id = l.invoice_id WHERE "
-      "i.company_id = ?1 AND i.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED') AND i.issue_date >= ?2 AND i.issue_date <= ?3 AND "
-      "l.vat_category = 'S' AND CAST(l.vat_rate AS REAL) IN (19.0, 5.0)");
+      std::string("SELECT COUNT(DISTINCT i.id) FROM invoice_line_items l JOIN invoices i ON i.id = l.invoice_id WHERE") +
+      kIssuedOfPeriod + " AND l.vat_category = 'S' AND CAST(l.vat_rate AS REAL) IN (19.0, 5.0)");
   s.bind(1, company_id).bind(2, from).bind(3, to);
   out.sales = one_count(s);
-  auto p = conn.cached(
-      "SELECT COUNT(DISTINCT ri.id) FROM received_invoice_vat_lines vl JOIN received_invoices ri ON ri.id = "
-      "vl.received_invoice_id WHERE ri.company_id = ?1 AND ri.status != 'REJECTED' AND COALESCE(ri.booked_on, ri.issue_date) >= ?2 AND "
-      "COALESCE(ri.booked_on, ri.issue_date) <= ?3 AND vl.vat_category = 'S' AND CAST(vl.vat_rate AS REAL) IN (19.0, 9.0, 5.0)");
+  auto p = conn.cached(std::string("SELECT COUNT(DISTINCT ri.id) FROM received_invoice_vat_lines vl JOIN received_invoices ri "
+                                    "ON ri.id = vl.received_invoice_id WHERE") +
+                        kReceivedOfPeriod + " AND vl.vat_category = 'S' AND CAST(vl.vat_rate AS REAL) IN (19.0, 9.0, 5.0)");
   p.bind(1, company_id).bind(2, from).bind(3, to);
   out.purchases = one_count(p);
   return out;
@@ -381,11 +377,10 @@ FormerRateCounts former_rate_counts(db::Connection& conn, std::string_view compa
 PeriodVatRows intra_eu_goods_sold(db::Connection& conn, std::string_view company_id, std::string_view from,
                                   std::string_view to) {
   auto st = conn.cached(
-      "SELECT i.id, COALESCE(NULLIF(i.full_number,''), i.id), COALESCE(i.currency,'RON'), i.exchange_rate, "
-      "i.issue_date, li.vat_category, li.vat_rate, li.vat_amount, li.subtotal_amount, "
-      "COALESCE(li.revenue_kind,'goods') FROM invoice_line_items li JOIN invoices i ON li.invoice_id = i.id WHERE "
-      "i.company_id = ?1 AND i.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED') AND i.issue_date >= ?2 AND i.issue_date <= ?3 AND "
-      "li.vat_category = 'K' AND COALESCE(li.revenue_kind,'goods') IN ('goods','product')");
+      std::string("SELECT i.id, COALESCE(NULLIF(i.full_number,''), i.id), COALESCE(i.currency,'RON'), i.exchange_rate, "
+                  "i.issue_date, li.vat_category, li.vat_rate, li.vat_amount, li.subtotal_amount, "
+                  "COALESCE(li.revenue_kind,'goods') FROM invoice_line_items li JOIN invoices i ON li.invoice_id = i.id WHERE") +
+      kIssuedOfPeriod + " AND li.vat_category = 'K' AND COALESCE(li.revenue_kind,'goods') IN ('goods','product')");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   return read_period_rows(st);
 }
@@ -393,11 +388,11 @@ PeriodVatRows intra_eu_goods_sold(db::Connection& conn, std::string_view company
 PeriodVatRows intra_eu_goods_bought(db::Connection& conn, std::string_view company_id, std::string_view from,
                                     std::string_view to) {
   auto st = conn.cached(
-      "SELECT ri.id, COALESCE(NULLIF(ri.document_number,''), COALESCE(ri.series,'') || COALESCE(ri.number,'')), COALESCE(ri.currency,'RON'), "
-      "ri.exchange_rate, ri.issue_date, vl.vat_category, vl.vat_rate, vl.vat_amount, vl.base_amount, "
-      "COALESCE(ri.intra_eu_kind,'goods') FROM received_invoice_vat_lines vl JOIN received_invoices ri ON "
-      "vl.received_invoice_id = ri.id WHERE ri.company_id = ?1 AND ri.status != 'REJECTED' AND COALESCE(ri.booked_on, ri.issue_date) >= ?2 "
-      "AND COALESCE(ri.booked_on, ri.issue_date) <= ?3 AND vl.vat_category = 'K' AND COALESCE(ri.intra_eu_kind,'goods') = 'goods'");
+      std::string("SELECT ri.id, COALESCE(NULLIF(ri.document_number,''), COALESCE(ri.series,'') || COALESCE(ri.number,'')), COALESCE(ri.currency,'RON'), "
+                  "ri.exchange_rate, ri.issue_date, vl.vat_category, vl.vat_rate, vl.vat_amount, vl.base_amount, "
+                  "COALESCE(ri.intra_eu_kind,'goods') FROM received_invoice_vat_lines vl JOIN received_invoices ri ON "
+                  "vl.received_invoice_id = ri.id WHERE") +
+      kReceivedOfPeriod + " AND vl.vat_category = 'K' AND COALESCE(ri.intra_eu_kind,'goods') = 'goods'");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   auto rows = read_period_rows(st);
   for (auto& d : rows.documents)
