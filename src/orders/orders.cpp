@@ -139,34 +139,42 @@ std::vector<DocLineInput> decode_lines(const Json& obj, DocKind k) {
   return out;
 }
 
-OrderInput decode_order(const Json& v, bool with_company) {
-  args::expect_object(v, with_company ? "CreateOrderInput" : "UpdateOrderInput");
-  OrderInput in;
+// The fields an order's and a quote's input share, read in the order both
+// read them: the company (on creation) and the client first, then, after the
+// document's own fields, currency, rate, notes and lines.
+template <class Input>
+void decode_party(const Json& v, bool with_company, Input& in) {
   if (with_company) in.company_id = args::field<std::string>(v, "companyId");
   in.contact_id = args::field<OptText>(v, "contactId");
-  in.series = args::field<OptText>(v, "series");
-  in.order_date = args::field<std::string>(v, "orderDate");
-  in.expected_delivery = args::field<OptText>(v, "expectedDelivery");
+}
+template <class Input>
+void decode_money_and_lines(const Json& v, DocKind k, Input& in) {
   in.currency = args::field<OptText>(v, "currency");
   in.exchange_rate = args::field<OptText>(v, "exchangeRate");
   in.notes = args::field<OptText>(v, "notes");
-  in.lines = decode_lines(v, DocKind::Order);
+  in.lines = decode_lines(v, k);
+}
+
+OrderInput decode_order(const Json& v, bool with_company) {
+  args::expect_object(v, with_company ? "CreateOrderInput" : "UpdateOrderInput");
+  OrderInput in;
+  decode_party(v, with_company, in);
+  in.series = args::field<OptText>(v, "series");
+  in.order_date = args::field<std::string>(v, "orderDate");
+  in.expected_delivery = args::field<OptText>(v, "expectedDelivery");
+  decode_money_and_lines(v, DocKind::Order, in);
   return in;
 }
 
 QuoteInput decode_quote(const Json& v, bool with_company) {
   args::expect_object(v, with_company ? "CreateQuoteInput" : "UpdateQuoteInput");
   QuoteInput in;
-  if (with_company) in.company_id = args::field<std::string>(v, "companyId");
-  in.contact_id = args::field<OptText>(v, "contactId");
+  decode_party(v, with_company, in);
   in.kind = args::field<OptText>(v, "kind");
   in.series = args::field<OptText>(v, "series");
   in.issue_date = args::field<std::string>(v, "issueDate");
   in.valid_until = args::field<OptText>(v, "validUntil");
-  in.currency = args::field<OptText>(v, "currency");
-  in.exchange_rate = args::field<OptText>(v, "exchangeRate");
-  in.notes = args::field<OptText>(v, "notes");
-  in.lines = decode_lines(v, DocKind::Quote);
+  decode_money_and_lines(v, DocKind::Quote, in);
   return in;
 }
 
