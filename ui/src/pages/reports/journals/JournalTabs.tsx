@@ -11,6 +11,7 @@ import { tableClass, tdClass, thClass } from "../../../components/parts";
 import { api } from "../../../lib/api";
 import { receivedKeys, useReceivedRefresh } from "../../../lib/queries/received";
 import { formatDate, formatMoney } from "../../../lib/format";
+import { knownStatus } from "../../../lib/invoiceStatus";
 import { errorText, notify } from "../../../lib/invoke";
 import { openPath, saveDialog } from "../../../lib/shell";
 import type { ReportTabProps } from "../frame";
@@ -101,7 +102,7 @@ export function SalesJournalTab({ companyId, dateFrom, dateTo, countedInvoices, 
                 <td className={`${tdClass} text-right`}>{formatMoney(i.vatAmount)}</td>
                 <td className={`${tdClass} text-right`}>{formatMoney(i.totalAmount)}</td>
                 <td className={tdClass}>{i.currency}</td>
-                <td className={tdClass}>{i.status}</td>
+                <td className={tdClass}>{t(`invoices.status.${knownStatus(i.status)}`)}</td>
               </tr>
             ))}
           </tbody>
