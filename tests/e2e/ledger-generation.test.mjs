@@ -148,7 +148,7 @@ describe("ledger generation and D300 reconciliation", () => {
     // The automatic check says nothing.
     assert.equal(await toast("Reconciliere completă").count(), 0);
     assert.equal(await toast("GL reconciliat cu succes").count(), 0);
-    await eventually(async () => (await page.getByRole("heading", { name: /Reconciliere GL ↔ D300/ }).innerText()).trim(), `Reconciliere GL ↔ D300 — ${monthName} ${year}`);
+    await eventually(async () => (await page.getByRole("heading", { name: /Reconciliere GL ↔ D300/ }).innerText()).trim(), `Reconciliere GL ↔ D300 — ${monthName.toLowerCase()} ${year}`);
     const collected = page.getByTestId("reconcile-collected");
     await eventually(async () => (await collected.innerText()).replace(/\s+/g, " ").trim(), "TVA colectată (4427) — 210,00 210,00 0,00 OK");
     await eventually(async () => (await page.getByTestId("reconcile-deductible").innerText()).replace(/\s+/g, " ").trim(), "TVA deductibilă (4426) — 42,00 42,00 0,00 OK");

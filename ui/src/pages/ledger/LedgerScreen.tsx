@@ -68,7 +68,8 @@ function Ledger({ companyId }: { companyId: string }) {
   const label = monthLabel(t(monthKey(month.month)), i18n.language);
 
   const range = `${periodFrom}_${periodTo}`;
-  const common = { companyId, month, periodFrom, periodTo, period, refresh, onPosted, view, setView };
+  // The tabs' titles name the month after a dash, where Romanian writes it in small letters.
+  const common = { companyId, month, periodFrom, periodTo, period: `${label} ${month.year}`, refresh, onPosted, view, setView };
   const later: Partial<Record<LedgerTab, boolean>> = {
     reconcile: !available("reconcile_gl"),
     bilant: !available("bilant"),
@@ -117,7 +118,7 @@ function Ledger({ companyId }: { companyId: string }) {
       {tab === "journal" && generation.reply && <GenerationBanner reply={generation.reply} month={label} />}
       {tab === "journal" && <JournalTab {...common} />}
       {tab === "reconcile" && (
-        <ReconcileTab reconciliation={reconciliation} title={period} period={`${label} ${month.year}`} refreshKey={`${companyId}|${periodFrom}|${refresh}`} />
+        <ReconcileTab reconciliation={reconciliation} title={`${label} ${month.year}`} period={`${label} ${month.year}`} refreshKey={`${companyId}|${periodFrom}|${refresh}`} />
       )}
       {tab === "balance" && <BalanceTab {...common} />}
       {tab === "closings" && (

@@ -9,7 +9,7 @@ import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
 import { reportKeys } from "../../lib/queries/reports";
 import type { VatGroup } from "../../lib/api/accounting";
-import { formatMoney } from "../../lib/format";
+import { formatMoney, monthInSentence } from "../../lib/format";
 import { notify } from "../../lib/invoke";
 import { available, laterHint, type LaterCommand } from "../../lib/later";
 import { MONTH_KEYS } from "../../lib/months";
@@ -26,7 +26,8 @@ type Props = Pick<ReportTabProps, "companyId" | "year" | "month" | "dateFrom" | 
 export function TvaTab({ companyId, year, month, dateFrom, dateTo, contactNames, selectView }: Props) {
   const { t } = useTranslation();
   const k = (key: string, values?: Record<string, unknown>) => t(`reportsTabs.tva.${key}`, values);
-  const monthName = t(`declarations.months.${MONTH_KEYS[month - 1]}`);
+  // Named inside the tables' titles, after a dash: in small letters in Romanian.
+  const monthName = monthInSentence(t(`declarations.months.${MONTH_KEYS[month - 1]}`));
   const [busy, setBusy] = useState<Record<string, boolean>>({});
 
   const vat = useQuery({
