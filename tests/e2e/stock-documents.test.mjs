@@ -127,7 +127,7 @@ describe("stock documents", () => {
     await form.waitFor({ state: "detached" });
     const row = page.getByTestId("aviz-row").filter({ hasText: "AVZ-0001" });
     await row.getByText("Client Ăsta SRL").waitFor();
-    await row.getByText("Draft").waitFor();
+    await row.getByText("Ciornă").waitFor();
     const [stored] = await ipc("list_avize", { companyId });
     const detail = await ipc("get_aviz", { companyId, avizId: stored.id });
     assert.deepEqual(
@@ -231,7 +231,7 @@ describe("stock documents", () => {
     await toast("Dezmembrare creată.").waitFor();
     await form.waitFor({ state: "detached" });
     const row = page.getByTestId("dezmembrare-row").filter({ hasText: "Aparat" });
-    await row.getByText("Draft").waitFor();
+    await row.getByText("Ciornă").waitFor();
 
     await menuOf("dezmembrare-row", "Aparat", "Postează (GL + stoc)");
     await toast("Dezmembrare postată. GL și stoc actualizate.").waitFor();
