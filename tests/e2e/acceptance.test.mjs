@@ -798,6 +798,89 @@ describe("the accountant's walk", () => {
     assert.match(d406Xml, /<FirstName>Ioana<\/FirstName>/);
   });
 
+  test("the other report tabs are the books': the ageing, the journals, D394, and the rows of the D300 preview", async () => {
+    await activateCompany(page, maker.id);
+    await page.setViewportSize({ width: 1280, height: 860 });
+    const books = await booksOf(maker);
+    const sum = (rows, field) => rows.reduce((n, r) => n + bani(r[field] ?? "0"), 0n);
+    const issued = (await invoicesOf(maker.id)).filter((i) => i.status !== "DRAFT" && i.issueDate.startsWith(month));
+    const received = (await ipc("list_received_invoices", { filter: { companyId: maker.id } })).items.filter((r) => r.issueDate.startsWith(month));
+    assert.equal(issued.length, 2);
+    assert.equal(received.length, 1);
+    // A footer's cells as bani, the label's cell left out.
+    const footer = (locator) => locator.evaluate((tr) => [...tr.querySelectorAll("td")].map((td) => td.innerText.trim()));
+
+    // The ageing: what the clients owe is 4111's balance, what is owed to the supplier 401's.
+    for (const [direction, owed] of [["RECEIVABLE", books.receivables], ["PAYABLE", books.payables]]) {
+      const aging = await ipc("aging_report", { companyId: maker.id, direction, asOf: today });
+      assert.equal(bani(aging.totals.totalOutstanding), owed, direction);
+    }
+    await goAndWait("/reports?view=aging", "aging-tab");
+    const agingTotal = async () => shownBani((await footer(page.getByTestId("aging-totals"))).at(-1));
+    await eventually(agingTotal, books.receivables, { message: "the clients' ageing", timeout: limit(15_000) });
+    await page.getByTestId("aging-payable").click();
+    await eventually(agingTotal, books.payables, { message: "the suppliers' ageing", timeout: limit(15_000) });
+    await shot("64-reports-aging");
+
+    // The sales journal: the month's issued invoices, their VAT the ledger's collected VAT, their totals 4111's debit.
+    assert.equal(sum(issued, "vatAmount"), books.collected);
+    assert.equal(sum(issued, "totalAmount"), books.invoiced);
+    await goAndWait("/reports?view=sales-journal", "sales-journal-tab");
+    const salesFoot = page.getByTestId("sales-journal-table").locator("tfoot tr").first();
+    await eventually(async () => (await footer(salesFoot)).slice(1, 4).map(shownBani), [sum(issued, "subtotalAmount"), books.collected, books.invoiced], { timeout: limit(15_000) });
+    // The status column in words, not the stored code.
+    await eventually(async () => (await page.getByTestId("sales-journal-table").locator("tbody").innerText()).includes("Validată"), true);
+    assert.doesNotMatch(await page.getByTestId("sales-journal-table").innerText(), /VALIDATED|SUBMITTED/);
+    await shot("65-reports-sales-journal");
+
+    // The purchase journal: the supplier's invoice, its VAT the ledger's deductible VAT.
+    assert.equal(sum(received, "vatAmount"), books.deductible);
+    await goAndWait("/reports?view=purchase-journal", "purchase-journal-tab");
+    const purchaseFoot = page.getByTestId("purchase-journal-table").locator("tfoot tr").first();
+    await eventually(async () => (await footer(purchaseFoot)).slice(1, 4).map(shownBani), [sum(received, "netAmount"), books.deductible, sum(received, "totalAmount")], { timeout: limit(15_000) });
+    await shot("66-reports-purchase-journal");
+
+    // D394: the issued and the received invoices of the month, partner by partner.
+    const d394 = await ipc("compute_d394", { companyId: maker.id, periodFrom: `${month}-01`, periodTo: monthEnd });
+    assert.deepEqual(
+      [d394.invoiceCount, bani(d394.totalBase), bani(d394.totalVat), d394.purchaseInvoiceCount, bani(d394.totalPurchaseBase), bani(d394.totalPurchaseVat)],
+      [issued.length, sum(issued, "subtotalAmount"), sum(issued, "vatAmount"), received.length, sum(received, "netAmount"), sum(received, "vatAmount")],
+    );
+    await goAndWait("/reports?view=d394", "d394-tab");
+    const d394Foot = (testId) => page.getByTestId(testId).locator("tfoot tr").first();
+    await eventually(async () => (await footer(d394Foot("d394-sales"))).slice(-2).map(shownBani), [bani(d394.totalBase), bani(d394.totalVat)], { timeout: limit(15_000) });
+    await eventually(async () => (await footer(d394Foot("d394-purchases"))).slice(-2).map(shownBani), [bani(d394.totalPurchaseBase), bani(d394.totalPurchaseVat)]);
+    await shot("67-reports-d394");
+
+    // The D300 preview: the rows of the XML the screen shows are the computation's, in whole lei.
+    const d300 = await ipc("compute_d300", { companyId: maker.id, periodFrom: `${month}-01`, periodTo: monthEnd });
+    const lei = (b) => Number(wholeLei(b));
+    const groupOf = (groups, rate) => groups.filter((g) => g.vatCategory === "S" && Number(g.vatRate) === rate);
+    const sales21 = groupOf(d300.groups, 21);
+    const purchases21 = groupOf(d300.purchaseGroups, 21);
+    await goAndWait("/declarations", "card-d300");
+    await page.getByTestId("d300-compute").click();
+    await eventually(() => page.getByTestId("d300-preview").isEnabled(), true, { timeout: limit(15_000) });
+    await page.getByTestId("d300-preview").click();
+    const previewed = page.waitForResponse((r) => r.url().includes("/ipc/preview_d300_xml"), { timeout: limit(20_000) });
+    await page.getByTestId("d300-dialog-submit").click();
+    const xml = JSON.parse(await (await previewed).text());
+    const cell = (name) => Number(new RegExp(`\\b${name}="(-?\\d+)"`).exec(xml)?.[1] ?? 0);
+    const collected = bani(d300.totalVat) + bani(d300.selfAssessedVat ?? "0");
+    const deductible = bani(d300.totalDeductibleVat);
+    assert.deepEqual(
+      { R9_1: cell("R9_1"), R9_2: cell("R9_2"), R22_1: cell("R22_1"), R22_2: cell("R22_2"), R17_2: cell("R17_2"), R27_2: cell("R27_2") },
+      { R9_1: lei(sum(sales21, "base")), R9_2: lei(sum(sales21, "vat")), R22_1: lei(sum(purchases21, "base")), R22_2: lei(sum(purchases21, "vat")), R17_2: lei(collected), R27_2: lei(deductible) },
+    );
+    // What is to be paid or recovered is the difference of the two sums of whole lei.
+    const balance = cell("R17_2") - cell("R28_2");
+    assert.deepEqual([cell("R34_2"), cell("R33_2")], balance >= 0 ? [balance, 0] : [0, -balance]);
+    await page.locator('[role="dialog"]').filter({ hasText: "D300" }).last().waitFor({ timeout: limit(10_000) });
+    await shot("68-d300-preview");
+    await page.keyboard.press("Escape");
+    await page.keyboard.press("Escape");
+  });
+
   test("every dialog opened from a page takes focus, keeps Tab inside and closes on Escape", async () => {
     await page.setViewportSize({ width: 1280, height: 860 });
     const opener = /(^|\s)[Nn]ou[ăa]?(\s|$)|^(\+\s*)?(Adaugă|Înregistrează|Import)/;
@@ -843,6 +926,8 @@ describe("the accountant's walk", () => {
   for (const width of [1024, 1280, 1440]) {
     test(`every page of the sidebar at ${width} px`, async () => {
       await page.setViewportSize({ width, height: 860 });
+      // A refusal met by the dialogs' walk stays until closed: the pages are pictured without it.
+      await clearToasts(page);
       for (const route of PAGES) {
         await tools.go(route);
         // The page has drawn when nothing says it still loads.
