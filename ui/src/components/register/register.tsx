@@ -5,7 +5,7 @@
 import { useMutation } from "@tanstack/react-query";
 import type { ReactNode } from "react";
 import { Icon } from "../Icon";
-import { ListHead, ScrollTable } from "../ListParts";
+import { IconButton, ListHead, ScrollTable } from "../ListParts";
 import { QueryErrorPanel } from "../QueryErrorPanel";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
@@ -20,6 +20,15 @@ export function RegisterPage(props: { testId: string; title: string; sub: string
       </ListHead>
       {props.children}
     </section>
+  );
+}
+
+/** The delete button of a register's row, in the danger colour. */
+export function DeleteRowButton({ label, disabled, onClick }: { label: string; disabled: boolean; onClick: () => void }) {
+  return (
+    <IconButton small className="text-(--danger)" label={label} disabled={disabled} onClick={onClick}>
+      <Icon name="trash" size={14} />
+    </IconButton>
   );
 }
 

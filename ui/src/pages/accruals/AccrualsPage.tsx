@@ -6,8 +6,7 @@ import { useMutation, useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
-import { IconButton, MessagePage } from "../../components/ListParts";
-import { NumberInput } from "../../components/NumberInput";
+import { MessagePage } from "../../components/ListParts";
 import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
 import { Chip } from "../../components/parts";
 import { accrualsApi } from "../../lib/api";
@@ -15,8 +14,8 @@ import { formatMoney } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { accrualKeys, useAccrualsRefresh } from "../../lib/queries/registers";
 import { useAppStore } from "../../lib/store";
-import { currentMonth, fieldLabel, Required } from "../../components/register/parts";
-import { HeadMonth, RecordDialog, RegisterPage, RegisterTable, useConfirmedDelete, useDialogSave } from "../../components/register/register";
+import { currentMonth, fieldLabel, MonthField, RequiredAmount, RequiredField } from "../../components/register/parts";
+import { DeleteRowButton, HeadMonth, RecordDialog, RegisterPage, RegisterTable, useConfirmedDelete, useDialogSave } from "../../components/register/register";
 
 export type Accrual = {
   id: string;
@@ -114,9 +113,7 @@ function AccrualList({ companyId }: { companyId: string }) {
             <td className={td}>{a.startPeriod}</td>
             <td className={`${td} ${numCell}`}>{a.months}</td>
             <td className={`${td} text-right`}>
-              <IconButton small className="text-(--danger)" label={t("accruals.row.delete")} disabled={remove.pending} onClick={() => void remove.ask(a)}>
-                <Icon name="trash" size={14} />
-              </IconButton>
+              <DeleteRowButton label={t("accruals.row.delete")} disabled={remove.pending} onClick={() => void remove.ask(a)} />
             </td>
           </tr>
         ))}
@@ -182,58 +179,26 @@ function AccrualForm({ companyId, onClose }: { companyId: string; onClose: () =>
             <option value="deferred">{t("accruals.modal.kindDeferred")}</option>
           </select>
         </label>
-        <label className={fieldLabel}>
-          <span>
-            {prepaid ? t("accruals.modal.accountExpense") : t("accruals.modal.accountIncome")}
-            <Required />
-          </span>
+        <RequiredField label={prepaid ? t("accruals.modal.accountExpense") : t("accruals.modal.accountIncome")}>
           <input
             className="input tabular-nums"
             value={account}
             placeholder={prepaid ? t("accruals.modal.accountPhExpense") : t("accruals.modal.accountPhIncome")}
             onChange={(e) => setAccount(e.target.value)}
           />
-        </label>
+        </RequiredField>
         {/* What the constitution books, so nobody is surprised by a negative expense account. */}
         <p className="col-span-2 m-0 text-[12px] text-(--amber)" data-testid="accrual-entry-note">
           {t(prepaid ? "accruals.modal.prepaidNote" : "accruals.modal.deferredNote", { account: account.trim() || (prepaid ? "613" : "706") })}
         </p>
-        <label className={`${fieldLabel} col-span-2`}>
-          <span>
-            {t("accruals.modal.description")}
-            <Required />
-          </span>
+        <RequiredField label={t("accruals.modal.description")} wide>
           <input className="input" value={description} placeholder={t("accruals.modal.descriptionPh")} onChange={(e) => setDescription(e.target.value)} />
-        </label>
-        <label className={fieldLabel}>
-          <span>
-            {t("accruals.modal.total")}
-            <Required />
-          </span>
-          <NumberInput
-            className="input text-right"
-            inputMode="decimal"
-            value={amount}
-            minDecimals={2}
-            maxDecimals={2}
-            allowNegative={false}
-            showError={tried}
-            placeholder="1200.00"
-            aria-label={t("accruals.modal.total")}
-            onChange={setAmount}
-          />
-        </label>
-        <label className={fieldLabel}>
-          <span>{t("accruals.modal.startMonth")}</span>
-          <input type="month" className="input" value={start} aria-label={t("accruals.modal.startMonth")} onChange={(e) => setStart(e.target.value)} />
-        </label>
-        <label className={fieldLabel}>
-          <span>
-            {t("accruals.modal.months")}
-            <Required />
-          </span>
+        </RequiredField>
+        <RequiredAmount label={t("accruals.modal.total")} value={amount} placeholder="1200.00" showError={tried} onChange={setAmount} />
+        <MonthField label={t("accruals.modal.startMonth")} value={start} onChange={setStart} />
+        <RequiredField label={t("accruals.modal.months")}>
           <input type="number" min={1} className="input text-right" value={months} aria-label={t("accruals.modal.months")} onChange={(e) => setMonths(e.target.value)} />
-        </label>
+        </RequiredField>
       </div>
     </RecordDialog>
   );

@@ -6,7 +6,7 @@ import { DateField } from "../../components/DateField";
 import { NumberInput } from "../../components/NumberInput";
 import { capitalGoodsApi } from "../../lib/api";
 import { localToday, signedMoney } from "../../lib/format";
-import { amountColour, currentMonth, fieldLabel, Required } from "../../components/register/parts";
+import { amountColour, currentMonth, fieldLabel, MonthField, RequiredField } from "../../components/register/parts";
 import { RecordDialog, useDialogSave } from "../../components/register/register";
 import { percentOr, previewAdjustment } from "./capitalGoodRules";
 import type { CapitalGood } from "./CapitalGoodsPage";
@@ -65,10 +65,7 @@ export function RecordAdjustment({ companyId, good, onClose }: { companyId: stri
           <span>{t("capitalGoods.recordModal.newPct")}</span>
           <NumberInput className="input text-right" inputMode="decimal" value={pct} allowNegative={false} aria-label={t("capitalGoods.recordModal.newPct")} onChange={setPct} />
         </label>
-        <label className={fieldLabel}>
-          <span>{t("capitalGoods.recordModal.period")}</span>
-          <input type="month" className="input" value={period} aria-label={t("capitalGoods.recordModal.period")} onChange={(e) => setPeriod(e.target.value)} />
-        </label>
+        <MonthField label={t("capitalGoods.recordModal.period")} value={period} onChange={setPeriod} />
       </div>
       <div className="p-3 rounded-[8px] border border-(--border)" data-testid="cg-preview">
         <div className="text-[12.5px] text-(--text-dim)">{t("capitalGoods.recordModal.computed", { years: good.adjustmentYears })}</div>
@@ -131,13 +128,9 @@ export function CreateGood({ companyId, onClose }: { companyId: string; onClose:
       busyLabel={t("capitalGoods.createModal.saving")}
     >
       <div className="gap-3 grid grid-cols-2">
-        <label className={`${fieldLabel} col-span-2`}>
-          <span>
-            {t("capitalGoods.createModal.description")}
-            <Required />
-          </span>
+        <RequiredField label={t("capitalGoods.createModal.description")} wide>
           <input className="input" value={description} placeholder={t("capitalGoods.createModal.descriptionPh")} aria-label={t("capitalGoods.createModal.description")} onChange={(e) => setDescription(e.target.value)} />
-        </label>
+        </RequiredField>
         <label className={fieldLabel}>
           <span>{t("capitalGoods.createModal.kind")}</span>
           <select className="input" value={kind} aria-label={t("capitalGoods.createModal.kind")} onChange={(e) => setKind(e.target.value as "immovable" | "movable")}>
@@ -153,13 +146,9 @@ export function CreateGood({ companyId, onClose }: { companyId: string; onClose:
           <span>{t("capitalGoods.createModal.baseValue")}</span>
           <NumberInput className="input text-right" inputMode="decimal" value={base} minDecimals={2} allowNegative={false} showError={tried} placeholder="1000000.00" aria-label={t("capitalGoods.createModal.baseValue")} onChange={setBase} />
         </label>
-        <label className={fieldLabel}>
-          <span>
-            {t("capitalGoods.createModal.vatDeducted")}
-            <Required />
-          </span>
+        <RequiredField label={t("capitalGoods.createModal.vatDeducted")}>
           <NumberInput className="input text-right" inputMode="decimal" value={vat} minDecimals={2} allowNegative={false} showError={tried} placeholder="210000.00" aria-label={t("capitalGoods.createModal.vatDeducted")} onChange={setVat} />
-        </label>
+        </RequiredField>
         <label className={fieldLabel}>
           <span>{t("capitalGoods.createModal.initialPct")}</span>
           <NumberInput className="input text-right" inputMode="decimal" value={pct} allowNegative={false} showError={tried} aria-label={t("capitalGoods.createModal.initialPct")} onChange={setPct} />

@@ -7,7 +7,6 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { IconButton, MessagePage } from "../../components/ListParts";
-import { NumberInput } from "../../components/NumberInput";
 import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
 import { Chip } from "../../components/parts";
 import { provisionsApi } from "../../lib/api";
@@ -16,8 +15,8 @@ import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
 import { provisionKeys, useProvisionsRefresh } from "../../lib/queries/registers";
 import { useAppStore } from "../../lib/store";
-import { currentMonth, fieldLabel, Required } from "../../components/register/parts";
-import { HeadMonth, RecordDialog, RegisterPage, RegisterTable, useConfirmedDelete, useDialogSave } from "../../components/register/register";
+import { currentMonth, fieldLabel, MonthField, RequiredAmount, RequiredField } from "../../components/register/parts";
+import { DeleteRowButton, HeadMonth, RecordDialog, RegisterPage, RegisterTable, useConfirmedDelete, useDialogSave } from "../../components/register/register";
 
 export type Provision = {
   id: string;
@@ -137,9 +136,7 @@ function ProvisionList({ companyId }: { companyId: string }) {
                   <Icon name="undo" size={14} />
                 </IconButton>
               )}
-              <IconButton small className="text-(--danger)" label={t("provisions.row.delete")} disabled={remove.pending} onClick={() => void remove.ask(p)}>
-                <Icon name="trash" size={14} />
-              </IconButton>
+              <DeleteRowButton label={t("provisions.row.delete")} disabled={remove.pending} onClick={() => void remove.ask(p)} />
             </td>
           </tr>
         ))}
@@ -204,11 +201,7 @@ function ProvisionForm({ companyId, onClose }: { companyId: string; onClose: () 
       busyLabel={t("provisions.modal.posting")}
     >
       <div className="gap-3 grid grid-cols-2">
-        <label className={fieldLabel}>
-          <span>
-            {t("provisions.modal.account")}
-            <Required />
-          </span>
+        <RequiredField label={t("provisions.modal.account")}>
           <select className="input" value={account} aria-label={t("provisions.modal.account")} onChange={(e) => setAccount(e.target.value)}>
             {PROVISION_ACCOUNTS.map((code) => (
               <option key={code} value={code}>
@@ -216,40 +209,16 @@ function ProvisionForm({ companyId, onClose }: { companyId: string; onClose: () 
               </option>
             ))}
           </select>
-        </label>
-        <label className={fieldLabel}>
-          <span>
-            {t("provisions.modal.amount")}
-            <Required />
-          </span>
-          <NumberInput
-            className="input text-right"
-            inputMode="decimal"
-            value={amount}
-            minDecimals={2}
-            maxDecimals={2}
-            allowNegative={false}
-            showError={tried}
-            placeholder="10000.00"
-            aria-label={t("provisions.modal.amount")}
-            onChange={setAmount}
-          />
-        </label>
-        <label className={`${fieldLabel} col-span-2`}>
-          <span>
-            {t("provisions.modal.description")}
-            <Required />
-          </span>
+        </RequiredField>
+        <RequiredAmount label={t("provisions.modal.amount")} value={amount} placeholder="10000.00" showError={tried} onChange={setAmount} />
+        <RequiredField label={t("provisions.modal.description")} wide>
           <input className="input" value={description} placeholder={t("provisions.modal.descriptionPh")} aria-label={t("provisions.modal.description")} onChange={(e) => setDescription(e.target.value)} />
-        </label>
+        </RequiredField>
         <label className={fieldLabel}>
           <span>{t("provisions.modal.probability")}</span>
           <input className="input" value={probability} aria-label={t("provisions.modal.probability")} onChange={(e) => setProbability(e.target.value)} />
         </label>
-        <label className={fieldLabel}>
-          <span>{t("provisions.modal.createdMonth")}</span>
-          <input type="month" className="input" value={month} aria-label={t("provisions.modal.createdMonth")} onChange={(e) => setMonth(e.target.value)} />
-        </label>
+        <MonthField label={t("provisions.modal.createdMonth")} value={month} onChange={setMonth} />
         <label className={`${box} col-span-2`}>
           <input type="checkbox" checked={deductible} onChange={(e) => setDeductible(e.target.checked)} />
           {t("provisions.modal.deductibleLabel")}
