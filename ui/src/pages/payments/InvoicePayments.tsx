@@ -2,7 +2,6 @@
 // the balance still to collect, and the head's button with its dialog that records one.
 
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import { Trash2 } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
@@ -12,13 +11,12 @@ import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
 import { paymentKeys, paymentsChanged } from "../../lib/queries/payments";
 import type { Invoice } from "../../lib/api/invoices";
-import { confirmAction } from "../../lib/shell";
 import { errorText, notify } from "../../lib/invoke";
 import { formatDate, formatMoney } from "../../lib/format";
 import { Modal } from "../../components/kit";
 import { DetailCard, PaymentChip } from "../../components/DocumentParts";
-import { MethodLabel } from "./paymentParts";
-import { freshForm, METHODS, paymentArgs, prefillAmount, restBani, scaled, settlesInFull, localToday, type PaymentForm } from "./paymentRules";
+import { DeletePaymentButton, MethodLabel, MethodSelect, RateInput } from "./paymentParts";
+import { freshForm, paymentArgs, prefillAmount, restBani, scaled, settlesInFull, localToday, type PaymentForm } from "./paymentRules";
 
 /** How far one invoice is paid; nothing is asked before a company is chosen. */
 export function usePaymentSummary(invoiceId: string, companyId: string | null) {
@@ -85,19 +83,7 @@ export function InvoicePaymentsCard({ invoice, companyId }: { invoice: Invoice; 
               </div>
             </div>
             <span className="tabular-nums font-semibold">{formatMoney(p.amount)}</span>
-            <button
-              type="button"
-              className="icon-btn small text-(--danger)"
-              title={t("payments.panel.delete")}
-              aria-label={t("payments.panel.delete")}
-              disabled={remove.isPending}
-              onClick={async () => {
-                      // A payment deleted takes its journal with it: asked first.
-                      if (await confirmAction(t("payments.confirmDelete", { amount: formatMoney(p.amount) }), { kind: "warning" })) remove.mutate(p.id);
-                    }}
-            >
-              <Trash2 size={14} strokeWidth={1.75} aria-hidden="true" />
-            </button>
+            <DeletePaymentButton label={t("payments.panel.delete")} amount={p.amount} disabled={remove.isPending} onDelete={() => remove.mutate(p.id)} />
           </div>
         ))
       )}
@@ -176,18 +162,12 @@ function RecordPaymentDialog(props: { invoice: Invoice; companyId: string; custo
             {foreign && (
               <label className="field">
                 <span>{t("payments.modal.bnrRate")}</span>
-                <NumberInput className="input text-right" value={form.rate} maxDecimals={6} allowNegative={false} placeholder={t("payments.modal.bnrPlaceholder")} showError={tried} onChange={(v) => { setRefused((r) => ({ ...r, rate: v === null })); set("rate", v ?? ""); }} />
+                <RateInput value={form.rate} showError={tried} onChange={(v) => { setRefused((r) => ({ ...r, rate: v === null })); set("rate", v ?? ""); }} />
               </label>
             )}
             <label className="field">
               <span>{t("payments.panel.method")}</span>
-              <select className="input" value={form.method} onChange={(e) => set("method", e.target.value)}>
-                {METHODS.map((m) => (
-                  <option key={m} value={m}>
-                    {t(`payments.method.${m}`)}
-                  </option>
-                ))}
-              </select>
+              <MethodSelect value={form.method} onChange={(m) => set("method", m)} />
             </label>
             <label className="field">
               <span>{t("payments.modal.reference")}</span>

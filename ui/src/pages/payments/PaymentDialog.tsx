@@ -4,7 +4,6 @@
 // difference against the rate the invoice was issued at.
 
 import { useMutation, useQueryClient } from "@tanstack/react-query";
-import { Trash2 } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
@@ -13,15 +12,14 @@ import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
 import { paymentsChanged } from "../../lib/queries/payments";
 import type { Invoice } from "../../lib/api/invoices";
-import { confirmAction } from "../../lib/shell";
 import { errorText, notify } from "../../lib/invoke";
 import { formatDate, formatMoney } from "../../lib/format";
 import { formatNumberText } from "../../lib/numberText";
 import { available, laterHint } from "../../lib/later";
 import { Modal } from "../../components/kit";
 import { InvoicePicker } from "../../components/InvoicePicker";
-import { currencySuffix, freshForm, fxDifference, METHODS, paymentArgs, prefillAmount, restBani, ronEquivalent, scaled, settlesInFull, summaryOf, localToday, type PaymentForm, type Summary } from "./paymentRules";
-import { DialogTarget, MethodLabel, Label, FxBanner } from "./paymentParts";
+import { currencySuffix, freshForm, fxDifference, paymentArgs, prefillAmount, restBani, ronEquivalent, scaled, settlesInFull, summaryOf, localToday, type PaymentForm, type Summary } from "./paymentRules";
+import { DeletePaymentButton, DialogTarget, FxBanner, Label, MethodLabel, MethodSelect, RateInput } from "./paymentParts";
 
 export function PaymentDialog(props: {
   companyId: string;
@@ -126,19 +124,7 @@ export function PaymentDialog(props: {
                   <span className="tabular-nums font-semibold">
                     {formatMoney(p.amount)} {currency}
                   </span>
-                  <button
-                    type="button"
-                    className="icon-btn small text-(--danger)"
-                    title={t("payments.modal.deletePayment")}
-                    aria-label={t("payments.modal.deletePayment")}
-                    disabled={remove.isPending}
-                    onClick={async () => {
-                      // A payment deleted takes its journal with it: asked first.
-                      if (await confirmAction(t("payments.confirmDelete", { amount: formatMoney(p.amount) }), { kind: "warning" })) remove.mutate(p.id);
-                    }}
-                  >
-                    <Trash2 size={14} strokeWidth={1.75} aria-hidden="true" />
-                  </button>
+                  <DeletePaymentButton label={t("payments.modal.deletePayment")} amount={p.amount} disabled={remove.isPending} onDelete={() => remove.mutate(p.id)} />
                 </div>
               ))}
             </div>
@@ -167,7 +153,7 @@ export function PaymentDialog(props: {
               <>
                 <label className="field">
                   <span>{t("payments.modal.bnrRate")}</span>
-                  <NumberInput className="input text-right" value={form.rate} maxDecimals={6} allowNegative={false} placeholder={t("payments.modal.bnrPlaceholder")} showError={tried} onChange={(v) => { setRefused((r) => ({ ...r, rate: v === null })); set("rate", v ?? ""); }} />
+                  <RateInput value={form.rate} showError={tried} onChange={(v) => { setRefused((r) => ({ ...r, rate: v === null })); set("rate", v ?? ""); }} />
                   <span className="text-[11px] text-(--text-dim)">
                     {t("payments.modal.bnrHint", { date: formatDate(form.paidAt) || "—" })} ·{" "}
                     {bnrReady ? (
@@ -189,13 +175,7 @@ export function PaymentDialog(props: {
             )}
             <label className="field">
               <span>{t("payments.modal.method")}</span>
-              <select className="input" value={form.method} onChange={(e) => set("method", e.target.value)}>
-                {METHODS.map((m) => (
-                  <option key={m} value={m}>
-                    {t(`payments.method.${m}`)}
-                  </option>
-                ))}
-              </select>
+              <MethodSelect value={form.method} onChange={(m) => set("method", m)} />
             </label>
             <label className="field">
               <span>{t("payments.modal.reference")}</span>

@@ -3,7 +3,6 @@
 // the form that records a payment. The payment order opens as a printable page.
 
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import { Trash2 } from "lucide-react";
 import { useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
@@ -13,7 +12,6 @@ import { api } from "../../lib/api";
 import { paymentKeys, paymentsChanged } from "../../lib/queries/payments";
 import type { ReceivedInvoice } from "../../lib/api/received";
 import type { OrdinPlataData } from "../../lib/api/treasury";
-import { confirmAction } from "../../lib/shell";
 import { errorText, notify } from "../../lib/invoke";
 import { formatDate, formatMoney } from "../../lib/format";
 import { Modal } from "../../components/kit";
@@ -22,6 +20,7 @@ import { Chip } from "../../components/parts";
 import { ordinPlataHtml, orderFileName } from "./ordinPlata";
 import { printHtmlDocument } from "../../lib/html";
 import { receivedPaymentArgs, restBani, localToday } from "./paymentRules";
+import { DeletePaymentButton, RateInput } from "./paymentParts";
 
 const SUPPLIER_METHODS = ["transfer", "cash", "card", "compensare"] as const;
 const PRINTABLE = new Set(["transfer", "OP"]);
@@ -110,19 +109,7 @@ export function SupplierPaymentsCard({ invoice, companyId }: { invoice: Received
                   <Icon name="printer" size={14} />
                 </button>
               )}
-              <button
-                type="button"
-                className="icon-btn small text-(--danger)"
-                title={t("payments.supplier.delete")}
-                aria-label={t("payments.supplier.delete")}
-                disabled={remove.isPending}
-                onClick={async () => {
-                      // A payment deleted takes its journal with it: asked first.
-                      if (await confirmAction(t("payments.confirmDelete", { amount: formatMoney(p.amount) }), { kind: "warning" })) remove.mutate(p.id);
-                    }}
-              >
-                <Trash2 size={14} strokeWidth={1.75} aria-hidden="true" />
-              </button>
+              <DeletePaymentButton label={t("payments.supplier.delete")} amount={p.amount} disabled={remove.isPending} onDelete={() => remove.mutate(p.id)} />
             </div>
           ))
         )}
@@ -159,7 +146,7 @@ export function SupplierPaymentsCard({ invoice, companyId }: { invoice: Received
         {foreign && (
           <label className="field">
             <span>{t("payments.supplier.bnrRate")}</span>
-            <NumberInput className="input text-right" value={form.rate} maxDecimals={6} allowNegative={false} placeholder={t("payments.modal.bnrPlaceholder")} showError={tried} onChange={(v) => { setRefused((r) => ({ ...r, rate: v === null })); setForm((f) => ({ ...f, rate: v ?? "" })); }} />
+            <RateInput value={form.rate} showError={tried} onChange={(v) => { setRefused((r) => ({ ...r, rate: v === null })); setForm((f) => ({ ...f, rate: v ?? "" })); }} />
           </label>
         )}
       </div>

@@ -1,11 +1,14 @@
-// Pieces of the payment screens: the method's label, a field's label, and the exchange-difference
-// banner.
+// Pieces of the payment screens: the method's label and its choice, a field's label, the
+// BNR rate's field, a payment's delete button and the exchange-difference banner.
 
+import { Trash2 } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
+import { NumberInput } from "../../components/NumberInput";
 import { formatMoney } from "../../lib/format";
 import { formatNumberText } from "../../lib/numberText";
-import { methodKey } from "./paymentRules";
+import { confirmAction } from "../../lib/shell";
+import { METHODS, methodKey } from "./paymentRules";
 
 export type DialogTarget = { invoiceId: string; seq: number };
 
@@ -13,6 +16,45 @@ export function MethodLabel({ method }: { method: string }) {
   const { t } = useTranslation();
   const key = methodKey(method);
   return <>{key ? t(key) : method}</>;
+}
+
+/** The choice of a payment's method among `methods` (by default every method a customer pays by). */
+export function MethodSelect({ value, methods = METHODS, onChange }: { value: string; methods?: readonly string[]; onChange: (method: string) => void }) {
+  const { t } = useTranslation();
+  return (
+    <select className="input" value={value} onChange={(e) => onChange(e.target.value)}>
+      {methods.map((m) => (
+        <option key={m} value={m}>
+          {t(`payments.method.${m}`)}
+        </option>
+      ))}
+    </select>
+  );
+}
+
+/** The BNR rate of a foreign payment: up to six decimals, never negative; null is a figure the field refuses. */
+export function RateInput({ value, showError, onChange }: { value: string; showError: boolean; onChange: (value: string | null) => void }) {
+  const { t } = useTranslation();
+  return <NumberInput className="input text-right" value={value} maxDecimals={6} allowNegative={false} placeholder={t("payments.modal.bnrPlaceholder")} showError={showError} onChange={onChange} />;
+}
+
+/** A payment's delete button: a payment deleted takes its journal with it, so it is asked first. */
+export function DeletePaymentButton({ label, amount, disabled, onDelete }: { label: string; amount: string; disabled: boolean; onDelete: () => void }) {
+  const { t } = useTranslation();
+  return (
+    <button
+      type="button"
+      className="icon-btn small text-(--danger)"
+      title={label}
+      aria-label={label}
+      disabled={disabled}
+      onClick={async () => {
+        if (await confirmAction(t("payments.confirmDelete", { amount: formatMoney(amount) }), { kind: "warning" })) onDelete();
+      }}
+    >
+      <Trash2 size={14} strokeWidth={1.75} aria-hidden="true" />
+    </button>
+  );
 }
 
 export function Label({ text, required }: { text: string; required?: boolean }) {
