@@ -30,6 +30,7 @@
 #include "commands/registry.h"
 #include "db/sqlite.h"
 #include "fakes/bnr_fake.h"
+#include "ledger/balances.h"
 #include "ledger/balances_store.h"
 #include "ledger/posting.h"
 #include "state/app.h"
@@ -171,9 +172,15 @@ struct Books : bench::BenchBooks {
     std::fprintf(stderr, "books: %lld ledger lines over %d years posted in %.1f s (%.1f us a line)\n", lines, years,
                  seed_seconds, seed_seconds * 1e6 / static_cast<double>(lines));
     // The stored sums the batches wrote against the lines, as the repair check reads them.
-    const auto check = cmd::invoke(*app, "check_gl_balances", {{"companyId", company_id}});
-    if (!check.ok || check.value["balanced"] != true)
-      throw std::runtime_error("stored sums differ from the lines: " + compact(check.value).substr(0, 300));
+    {
+      db::Transaction read(*c, db::Transaction::Mode::Deferred);
+      const auto check = ledger::check_gl_balances(*c, company_id);
+      if (check.differences != 0)
+        throw std::runtime_error("stored sums differ from the lines: " + std::to_string(check.differences));
+    }
+    // Making ten or a hundred years of books outlasts the session's inactivity
+    // limit: the administrator signs in again before the reports are asked.
+    app->state()->session->start(kRoleAdmin, "bench", now_unix());
   }
 
   // The journal post_gl_journal makes of the posting, written by the same
