@@ -19,10 +19,12 @@
 //   stands in the first column when that has no total of its own.
 // - With `onRowOpen` the rows take the focus: the arrow keys, Home, End, Page Up/Down move
 //   between them, Enter (or a click) opens one.
+// - `rowDetail` gives a row a line of its own under it, across every column (an opened
+//   row's choices or its linked records); the arrow keys step over it.
 // - `foot` adds rows of their own to the table's foot (a footer spanning columns); `noHead`
 //   hides the head row of a short list whose cells say what they are.
 
-import { useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
+import { Fragment, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import { Icon } from "../Icon";
 import { ListBody, type ListQuery } from "../ListParts";
 import { nextSort, rowAfterKey, sortRows, type SortState, type SortValue } from "./tableRules";
@@ -61,9 +63,16 @@ export type DataTableProps<R> = {
   initialSort?: SortState;
   totalsLabel?: ReactNode;
   onRowOpen?: (row: R) => void;
+  /** Whether a row is the one chosen (its `aria-selected`); rows without it carry no such attribute. */
+  rowSelected?: (row: R) => boolean;
   /** Classes of a row (a selected or cancelled one). */
   rowClassName?: (row: R) => string | undefined;
   rowTestId?: (row: R) => string | undefined;
+  /** A line under a row across every column (its opened part); none when null. */
+  rowDetail?: (row: R) => ReactNode | null;
+  /** The test id and the classes of those lines' cell. */
+  rowDetailTestId?: string;
+  rowDetailClassName?: string;
   /** A row's data attributes: `{ state: "x" }` gives `data-state="x"`. */
   rowData?: (row: R) => Record<string, string | undefined>;
   /** Classes of the table element; the lists' plain table when not given. */
@@ -95,6 +104,8 @@ export function DataTable<R>(props: DataTableProps<R>) {
 
   const onKey = (event: KeyboardEvent<HTMLTableSectionElement>) => {
     if (!open || event.altKey || event.ctrlKey || event.metaKey) return;
+    // Keys typed in a row's detail line (its buttons, its fields) are that line's own.
+    if (event.target instanceof Element && event.target.closest("tr[data-table-detail]")) return;
     const rows = Array.from(body.current?.querySelectorAll<HTMLTableRowElement>(":scope > tr[data-table-row]") ?? []);
     const at = rows.findIndex((row) => row === document.activeElement);
     if (event.key === "Enter" && at >= 0) {
@@ -146,27 +157,40 @@ export function DataTable<R>(props: DataTableProps<R>) {
           </thead>
         )}
         <tbody ref={body} onKeyDown={onKey}>
-          {sorted.map((row, index) => (
-            <tr
-              key={props.rowKey(row, place.get(row) ?? index)}
-              data-table-row=""
-              data-testid={props.rowTestId?.(row)}
-              {...dataAttributes(props.rowData?.(row))}
-              tabIndex={open ? 0 : undefined}
-              onClick={open ? () => open(row) : undefined}
-              className={classes(open ? OPENABLE : undefined, props.rowClassName?.(row))}
-            >
-              {props.columns.map((column) => (
-                <td
-                  key={column.key}
-                  className={`${TD} ${ALIGN[column.align ?? "left"]} ${column.className ?? ""}`}
-                  data-testid={typeof column.cellTestId === "function" ? column.cellTestId(row) : column.cellTestId}
+          {sorted.map((row, index) => {
+            const key = props.rowKey(row, place.get(row) ?? index);
+            const detail = props.rowDetail?.(row) ?? null;
+            return (
+              <Fragment key={key}>
+                <tr
+                  data-table-row=""
+                  data-testid={props.rowTestId?.(row)}
+                  aria-selected={props.rowSelected?.(row)}
+                  {...dataAttributes(props.rowData?.(row))}
+                  tabIndex={open ? 0 : undefined}
+                  onClick={open ? () => open(row) : undefined}
+                  className={classes(open ? OPENABLE : undefined, props.rowClassName?.(row))}
                 >
-                  {column.cell(row, index)}
-                </td>
-              ))}
-            </tr>
-          ))}
+                  {props.columns.map((column) => (
+                    <td
+                      key={column.key}
+                      className={`${TD} ${ALIGN[column.align ?? "left"]} ${column.className ?? ""}`}
+                      data-testid={typeof column.cellTestId === "function" ? column.cellTestId(row) : column.cellTestId}
+                    >
+                      {column.cell(row, index)}
+                    </td>
+                  ))}
+                </tr>
+                {detail !== null && (
+                  <tr data-table-detail="" data-testid={props.rowDetailTestId}>
+                    <td colSpan={props.columns.length} className={props.rowDetailClassName ?? TD}>
+                      {detail}
+                    </td>
+                  </tr>
+                )}
+              </Fragment>
+            );
+          })}
         </tbody>
         {((hasTotals && sorted.length > 0) || props.foot) && (
           <tfoot>

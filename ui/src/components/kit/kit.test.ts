@@ -200,4 +200,11 @@ describe("the table", () => {
     expect(html).toMatch(/t-totals.*own-foot/);
     expect(render({ noHead: true })).not.toContain("<thead");
   });
+
+  it("a row's detail line sits under that row across every column, and only where it has one", () => {
+    const html = render({ rowDetail: (r) => (r.id === "1" ? h("i", null, "deschis") : null), rowDetailTestId: "detail" });
+    expect(html).toMatch(/Beta.*<tr data-table-detail="" data-testid="detail"><td colSpan="2"[^>]*><i>deschis<\/i><\/td><\/tr>.*Alfa/);
+    expect(html.match(/data-table-detail/g)?.length).toBe(1);
+    expect(html.match(/data-table-row/g)?.length).toBe(2);
+  });
 });

@@ -7,10 +7,10 @@ import { api } from "../../lib/api";
 import type { BankTransaction, MatchSuggestion } from "../../lib/api/treasury";
 import { formatMoney, parseAmount } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
-import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
+import { DataTable, EmptyState, type Column } from "../../components/kit";
 import { Chip } from "../../components/parts";
 import { lineCounts, statementCurrency } from "./bankRules";
-import { shortDate, type Opened, EmptyRow } from "./bankImportParts";
+import { shortDate, type Opened } from "./bankImportParts";
 
 export function StatementCard({ opened }: { opened: Opened }) {
   const { t } = useTranslation();
@@ -56,8 +56,10 @@ export function StatementCard({ opened }: { opened: Opened }) {
 }
 
 export function StatementPanel({ companyId, opened }: { companyId: string; opened: Opened }) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const [lines, setLines] = useState<BankTransaction[] | null>(null);
+  const [expanded, setExpanded] = useState<ReadonlySet<string>>(new Set());
+  const [busy, setBusy] = useState<ReadonlySet<string>>(new Set());
   const statementId = opened.statement.id;
 
   const load = useCallback(async () => {
@@ -74,8 +76,97 @@ export function StatementPanel({ companyId, opened }: { companyId: string; opene
     void load();
   }, [load]);
 
+  const toggle = (id: string, on: boolean) => (set: ReadonlySet<string>) => {
+    const next = new Set(set);
+    if (on) next.add(id);
+    else next.delete(id);
+    return next;
+  };
+  const run = async (line: BankTransaction, action: () => Promise<unknown>, ok: string, fallback: string) => {
+    setBusy(toggle(line.id, true));
+    try {
+      await action();
+      notify.success(ok);
+      await load();
+    } catch (e) {
+      notify.error(errorText(e, fallback));
+    } finally {
+      setBusy(toggle(line.id, false));
+    }
+  };
+  const confirm = (line: BankTransaction, s: MatchSuggestion) =>
+    run(
+      line,
+      () => api.bankImport.matchTxn({ txnId: line.id, companyId, invoiceId: s.invoiceId, direction: s.direction }),
+      t("bankImport.matchedOk"),
+      t("bankImport.matchError"),
+    );
+  const unmatch = (line: BankTransaction) =>
+    run(line, () => api.bankImport.unmatchTxn(line.id, companyId), t("bankImport.unmatchedOk"), t("bankImport.unmatchError"));
+  const ignore = (line: BankTransaction) =>
+    run(line, () => api.bankImport.ignoreTxn(line.id, companyId), t("bankImport.ignoredOk"), t("bankImport.ignoreError"));
+
+  const columns: Column<BankTransaction>[] = [
+    { key: "date", header: t("bankImport.colDate"), className: "whitespace-nowrap", cell: (l) => shortDate(l.bookingDate) },
+    { key: "counterparty", header: t("bankImport.colCounterparty"), cell: (l) => l.counterpartyName || "—" },
+    {
+      key: "reference",
+      header: t("bankImport.colReference"),
+      className: "max-w-[340px]",
+      cell: (l) => (
+        <span className="block overflow-hidden text-ellipsis whitespace-nowrap" title={l.reference ?? ""}>
+          {l.reference || "—"}
+        </span>
+      ),
+    },
+    {
+      key: "amount",
+      header: t("bankImport.colAmount"),
+      align: "right",
+      cellTestId: "bank-line-amount",
+      cell: (l) => {
+        const negative = parseAmount(l.amount) < 0;
+        return (
+          <span className={negative ? "text-(--danger)" : undefined}>
+            {negative ? "" : "+"}
+            {formatMoney(l.amount)} {l.currency}
+          </span>
+        );
+      },
+    },
+    {
+      key: "status",
+      header: t("bankImport.colStatus"),
+      className: "whitespace-nowrap",
+      cell: (l) => {
+        const statusKey = `bankImport.status.${l.status}`;
+        return (
+          <span className="gap-2 inline-flex items-center">
+            <Chip kind={STATUS_CHIP[l.status] ?? "sent"}>{i18n.exists(statusKey) ? t(statusKey) : l.status}</Chip>
+            {l.status === "UNMATCHED" && l.suggestions.length > 0 && (
+              <span className="text-[12px] text-(--accent)">{t("bankImport.suggestions", { count: l.suggestions.length })}</span>
+            )}
+            {l.status === "MATCHED" && (
+              <button
+                type="button"
+                className="btn small"
+                disabled={busy.has(l.id)}
+                data-testid="bank-unmatch"
+                onClick={(e) => {
+                  e.stopPropagation();
+                  void unmatch(l);
+                }}
+              >
+                {t("bankImport.unmatch")}
+              </button>
+            )}
+          </span>
+        );
+      },
+    },
+  ];
+
   const counts = lineCounts(lines ?? []);
-  const cols = 5;
   return (
     <>
       <StatementCard opened={opened} />
@@ -93,30 +184,27 @@ export function StatementPanel({ companyId, opened }: { companyId: string; opene
         </div>
       )}
       <div className="card p-0">
-        <table className="w-full border-collapse" data-testid="bank-lines">
-          <thead>
-            <tr>
-              <th className={th}>{t("bankImport.colDate")}</th>
-              <th className={th}>{t("bankImport.colCounterparty")}</th>
-              <th className={th}>{t("bankImport.colReference")}</th>
-              <th className={thNum}>{t("bankImport.colAmount")}</th>
-              <th className={th}>{t("bankImport.colStatus")}</th>
-            </tr>
-          </thead>
-          <tbody>
-            {lines === null ? (
-              <tr>
-                <td colSpan={cols} className="p-4 text-(--text-dim)">
-                  {t("gl.common.loading")}
-                </td>
-              </tr>
-            ) : lines.length === 0 ? (
-              <EmptyRow cols={cols} title={t("bankImport.noTxns")} hint={t("bankImport.emptyStatementsHint")} />
-            ) : (
-              lines.map((l) => <TransactionRow key={l.id} line={l} companyId={companyId} onChanged={load} />)
-            )}
-          </tbody>
-        </table>
+        <DataTable
+          rows={lines ?? []}
+          columns={columns}
+          rowKey={(l) => l.id}
+          rowTestId={() => "bank-line"}
+          rowData={(l) => ({ status: l.status })}
+          // A settled line is greyed; a line being changed fades until its answer comes.
+          rowClassName={(l) => `${l.status !== "UNMATCHED" ? "bg-(--bg-subtle) text-(--text-dim)" : ""}${busy.has(l.id) ? " opacity-50" : ""}`.trim() || undefined}
+          onRowOpen={(l) => setExpanded(toggle(l.id, !expanded.has(l.id)))}
+          rowDetail={(l) =>
+            expanded.has(l.id) && l.status === "UNMATCHED" ? (
+              <LineChoices line={l} busy={busy.has(l.id)} onConfirm={(s) => void confirm(l, s)} onIgnore={() => void ignore(l)} />
+            ) : null
+          }
+          rowDetailTestId="bank-line-detail"
+          rowDetailClassName="px-4 py-3 border-b border-b-(--border) bg-(--bg-subtle)"
+          query={{ isPending: lines === null, isError: false, error: null, refetch: () => {} }}
+          loading={t("gl.common.loading")}
+          empty={<EmptyState icon="archive" title={t("bankImport.noTxns")} hint={t("bankImport.emptyStatementsHint")} />}
+          testId="bank-lines"
+        />
       </div>
     </>
   );
@@ -124,122 +212,45 @@ export function StatementPanel({ companyId, opened }: { companyId: string; opene
 
 export const STATUS_CHIP: Record<string, "paid" | "wait" | "sent"> = { MATCHED: "paid", UNMATCHED: "wait", IGNORED: "sent" };
 
-export function TransactionRow({ line, companyId, onChanged }: { line: BankTransaction; companyId: string; onChanged: () => Promise<void> }) {
-  const { t, i18n } = useTranslation();
-  const [busy, setBusy] = useState(false);
-  const [expanded, setExpanded] = useState(false);
-  const amount = parseAmount(line.amount);
-  const negative = amount < 0;
-
-  const run = async (action: () => Promise<unknown>, ok: string, fallback: string) => {
-    setBusy(true);
-    try {
-      await action();
-      notify.success(ok);
-      await onChanged();
-    } catch (e) {
-      notify.error(errorText(e, fallback));
-    } finally {
-      setBusy(false);
-    }
-  };
-  const confirm = (s: MatchSuggestion) =>
-    run(
-      () => api.bankImport.matchTxn({ txnId: line.id, companyId, invoiceId: s.invoiceId, direction: s.direction }),
-      t("bankImport.matchedOk"),
-      t("bankImport.matchError"),
-    );
-  const unmatch = () => run(() => api.bankImport.unmatchTxn(line.id, companyId), t("bankImport.unmatchedOk"), t("bankImport.unmatchError"));
-  const ignore = () => run(() => api.bankImport.ignoreTxn(line.id, companyId), t("bankImport.ignoredOk"), t("bankImport.ignoreError"));
-
-  const statusKey = `bankImport.status.${line.status}`;
-  const statusText = i18n.exists(statusKey) ? t(statusKey) : line.status;
-  const settled = line.status !== "UNMATCHED";
+/** An open line's choices: the invoices it may settle, each to confirm, and ignoring it. */
+function LineChoices({ line, busy, onConfirm, onIgnore }: { line: BankTransaction; busy: boolean; onConfirm: (s: MatchSuggestion) => void; onIgnore: () => void }) {
+  const { t } = useTranslation();
   return (
-    <>
-      <tr
-        className={`cursor-pointer ${settled ? "bg-(--bg-subtle) text-(--text-dim)" : "hover:bg-(--bg-hover)"}`}
-        style={{ opacity: busy ? 0.5 : 1 }}
-        data-testid="bank-line"
-        data-status={line.status}
-        onClick={() => setExpanded((x) => !x)}
-      >
-        <td className={`${td} whitespace-nowrap`}>{shortDate(line.bookingDate)}</td>
-        <td className={td}>{line.counterpartyName || "—"}</td>
-        <td className={`${td} max-w-[340px]`}>
-          <span className="block overflow-hidden text-ellipsis whitespace-nowrap" title={line.reference ?? ""}>
-            {line.reference || "—"}
-          </span>
-        </td>
-        <td className={`${td} ${numCell} ${negative ? "text-(--danger)" : ""}`} data-testid="bank-line-amount">
-          {negative ? "" : "+"}
-          {formatMoney(line.amount)} {line.currency}
-        </td>
-        <td className={`${td} whitespace-nowrap`}>
-          <span className="gap-2 inline-flex items-center">
-            <Chip kind={STATUS_CHIP[line.status] ?? "sent"}>{statusText}</Chip>
-            {line.status === "UNMATCHED" && line.suggestions.length > 0 && (
-              <span className="text-[12px] text-(--accent)">
-                {t("bankImport.suggestions", { count: line.suggestions.length })}
-              </span>
-            )}
-            {line.status === "MATCHED" && (
-              <button
-                type="button"
-                className="btn small"
-                disabled={busy}
-                data-testid="bank-unmatch"
-                onClick={(e) => {
-                  e.stopPropagation();
-                  void unmatch();
-                }}
+    <div className={busy ? "opacity-50" : undefined}>
+      {line.suggestions.length > 0 ? (
+        <div className="gap-2 flex flex-col">
+          <span className="text-[12.5px] font-semibold">{t("bankImport.suggestTitle")}</span>
+          {line.suggestions.map((s) => {
+            const high = s.confidence === "HIGH" || s.confidence === "EXACT";
+            return (
+              <div
+                key={s.invoiceId}
+                className="px-3 py-2 gap-3 flex flex-wrap items-center rounded-[8px] bg-(--bg-content) text-[13px]"
+                style={{ border: `1px solid ${high ? "var(--accent)" : "var(--border)"}` }}
+                data-testid="bank-suggestion"
+                data-confidence={s.confidence}
               >
-                {t("bankImport.unmatch")}
-              </button>
-            )}
-          </span>
-        </td>
-      </tr>
-      {expanded && line.status === "UNMATCHED" && (
-        <tr data-testid="bank-line-detail" style={{ opacity: busy ? 0.5 : 1 }}>
-          <td colSpan={5} className="px-4 py-3 border-b border-b-(--border) bg-(--bg-subtle)">
-            {line.suggestions.length > 0 ? (
-              <div className="gap-2 flex flex-col">
-                <span className="text-[12.5px] font-semibold">{t("bankImport.suggestTitle")}</span>
-                {line.suggestions.map((s) => {
-                  const high = s.confidence === "HIGH" || s.confidence === "EXACT";
-                  return (
-                    <div
-                      key={s.invoiceId}
-                      className="px-3 py-2 gap-3 flex flex-wrap items-center rounded-[8px] bg-(--bg-content) text-[13px]"
-                      style={{ border: `1px solid ${high ? "var(--accent)" : "var(--border)"}` }}
-                      data-testid="bank-suggestion"
-                      data-confidence={s.confidence}
-                    >
-                      <span className="mono text-(--text-dim)">{s.direction === "issued" ? "4111" : "401"}</span>
-                      <span className="mono font-semibold">{s.invoiceNumber ?? t("bankImport.noNumber")}</span>
-                      {s.partnerName && <span>{s.partnerName}</span>}
-                      <span className="tabular-nums">{formatMoney(s.outstanding)}</span>
-                      <span className={`text-[11px] font-bold ${high ? "text-(--accent)" : "text-(--text-dim)"}`}>{t(s.confidence === "EXACT" ? "bankImport.confidenceExact" : high ? "bankImport.confidenceHigh" : "bankImport.confidenceLow")}</span>
-                      <button type="button" className="btn primary small ml-auto" disabled={busy} onClick={() => void confirm(s)} data-testid="bank-confirm">
-                        {t("bankImport.confirm")}
-                      </button>
-                    </div>
-                  );
-                })}
+                <span className="mono text-(--text-dim)">{s.direction === "issued" ? "4111" : "401"}</span>
+                <span className="mono font-semibold">{s.invoiceNumber ?? t("bankImport.noNumber")}</span>
+                {s.partnerName && <span>{s.partnerName}</span>}
+                <span className="tabular-nums">{formatMoney(s.outstanding)}</span>
+                <span className={`text-[11px] font-bold ${high ? "text-(--accent)" : "text-(--text-dim)"}`}>{t(s.confidence === "EXACT" ? "bankImport.confidenceExact" : high ? "bankImport.confidenceHigh" : "bankImport.confidenceLow")}</span>
+                <button type="button" className="btn primary small ml-auto" disabled={busy} onClick={() => onConfirm(s)} data-testid="bank-confirm">
+                  {t("bankImport.confirm")}
+                </button>
               </div>
-            ) : (
-              <span className="text-[12.5px] text-(--text-dim)">{t("bankImport.noSuggestions")}</span>
-            )}
-            <div className="mt-2">
-              <button type="button" className="btn small" disabled={busy} onClick={() => void ignore()} data-testid="bank-ignore">
-                <Icon name="xMark" size={13} />
-                {t("bankImport.ignore")}
-              </button>
-            </div>
-          </td>
-        </tr>
+            );
+          })}
+        </div>
+      ) : (
+        <span className="text-[12.5px] text-(--text-dim)">{t("bankImport.noSuggestions")}</span>
       )}
-    </>
+      <div className="mt-2">
+        <button type="button" className="btn small" disabled={busy} onClick={onIgnore} data-testid="bank-ignore">
+          <Icon name="xMark" size={13} />
+          {t("bankImport.ignore")}
+        </button>
+      </div>
+    </div>
   );
 }

@@ -12,7 +12,8 @@ import { formatDate, localToday } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { contractKeys, useContractsRefresh } from "../../lib/queries/sales";
 import { useAppStore } from "../../lib/store";
-import { Tabs, dimText, tableClass, tdClass, thClass } from "../../components/parts";
+import { DataTable, type Column } from "../../components/kit";
+import { Tabs, dimText } from "../../components/parts";
 import { contractCount, filterContracts, nextStatuses, TABS, type Contract, type Tab } from "./contractRules";
 import { ContractDialog } from "./ContractDialog";
 
@@ -62,6 +63,54 @@ function Contracts({ companyId }: { companyId: string }) {
   if (list.isError) return <QueryErrorPanel error={list.error} onRetry={() => void list.refetch()} />;
   const all = list.data ?? [];
   const shown = filterContracts(all, tab, search);
+  const busy = status.isPending || remove.isPending;
+  const columns: Column<Contract>[] = [
+    { key: "number", header: t("contracts.fields.number"), cell: (c) => c.number ?? "—" },
+    { key: "title", header: t("contracts.fields.title"), cell: (c) => c.title },
+    {
+      key: "period",
+      header: t("contracts.fields.period"),
+      cell: (c) => (
+        <>
+          {formatDate(c.startDate) || c.startDate} – {c.endDate && c.endDate.trim() !== "" ? formatDate(c.endDate) || c.endDate : t("contracts.openEnded")}
+        </>
+      ),
+    },
+    { key: "value", header: t("contracts.fields.value"), cell: (c) => (c.value ? `${c.value} ${c.currency}` : "—") },
+    {
+      key: "status",
+      header: t("contracts.fields.status"),
+      cellTestId: "contract-status",
+      cell: (c) => t(`contracts.status.${c.status}`, { defaultValue: c.status }),
+    },
+    {
+      key: "actions",
+      header: null,
+      headLabel: t("contracts.actions.edit"),
+      className: "whitespace-nowrap",
+      cell: (c) => (
+        <>
+          {nextStatuses(c.status).map((s) => (
+            <button key={s} type="button" className="btn btn-sm" disabled={busy} onClick={() => status.mutate({ id: c.id, status: s })}>
+              {t(`contracts.actions.${s}`)}
+            </button>
+          ))}
+          <button type="button" className="btn btn-sm" onClick={() => setEditing({ contract: c })}>{t("contracts.actions.edit")}</button>
+          <button type="button" className="btn btn-sm" onClick={() => setOpen(open === c.id ? null : c.id)} aria-expanded={open === c.id}>
+            {t("contracts.actions.linked")}
+          </button>
+          <button
+            type="button"
+            className={`btn btn-sm ${armed === c.id ? "btn-danger" : ""}`}
+            disabled={busy}
+            onClick={() => (armed === c.id ? remove.mutate(c.id) : setArmed(c.id))}
+          >
+            {armed === c.id ? t("contracts.actions.confirmDelete") : t("contracts.actions.delete")}
+          </button>
+        </>
+      ),
+    },
+  ];
   return (
     <section className="page" data-testid="contracts-page">
       <ListHead title={t("contracts.title")} subtitle={<p className={dimText}>{contractCount(shown.length)}</p>}>
@@ -79,34 +128,14 @@ function Contracts({ companyId }: { companyId: string }) {
       ) : shown.length === 0 ? (
         <p className={dimText} data-testid="contracts-empty">{t("contracts.empty")}</p>
       ) : (
-        <table className={tableClass}>
-          <thead>
-            <tr>
-              <th className={thClass}>{t("contracts.fields.number")}</th>
-              <th className={thClass}>{t("contracts.fields.title")}</th>
-              <th className={thClass}>{t("contracts.fields.period")}</th>
-              <th className={thClass}>{t("contracts.fields.value")}</th>
-              <th className={thClass}>{t("contracts.fields.status")}</th>
-              <th className={thClass} />
-            </tr>
-          </thead>
-          <tbody>
-            {shown.map((c) => (
-              <ContractRow
-                key={c.id}
-                contract={c}
-                companyId={companyId}
-                armed={armed === c.id}
-                open={open === c.id}
-                busy={status.isPending || remove.isPending}
-                onStatus={(s) => status.mutate({ id: c.id, status: s })}
-                onEdit={() => setEditing({ contract: c })}
-                onDelete={() => (armed === c.id ? remove.mutate(c.id) : setArmed(c.id))}
-                onLinked={() => setOpen(open === c.id ? null : c.id)}
-              />
-            ))}
-          </tbody>
-        </table>
+        <DataTable
+          rows={shown}
+          columns={columns}
+          rowKey={(c) => c.id}
+          rowTestId={() => "contract-row"}
+          rowData={(c) => ({ id: c.id })}
+          rowDetail={(c) => (open === c.id ? <LinkedTemplates contractId={c.id} companyId={companyId} /> : null)}
+        />
       )}
       {editing && (
         <ContractDialog
@@ -120,52 +149,6 @@ function Contracts({ companyId }: { companyId: string }) {
   );
 }
 
-function ContractRow(props: {
-  contract: Contract;
-  companyId: string;
-  armed: boolean;
-  open: boolean;
-  busy: boolean;
-  onStatus: (s: string) => void;
-  onEdit: () => void;
-  onDelete: () => void;
-  onLinked: () => void;
-}) {
-  const { t } = useTranslation();
-  const c = props.contract;
-  return (
-    <>
-      <tr data-testid="contract-row" data-id={c.id}>
-        <td className={tdClass}>{c.number ?? "—"}</td>
-        <td className={tdClass}>{c.title}</td>
-        <td className={tdClass}>
-          {formatDate(c.startDate) || c.startDate} – {c.endDate && c.endDate.trim() !== "" ? formatDate(c.endDate) || c.endDate : t("contracts.openEnded")}
-        </td>
-        <td className={tdClass}>{c.value ? `${c.value} ${c.currency}` : "—"}</td>
-        <td className={tdClass} data-testid="contract-status">{t(`contracts.status.${c.status}`, { defaultValue: c.status })}</td>
-        <td className={`${tdClass} whitespace-nowrap`}>
-          {nextStatuses(c.status).map((s) => (
-            <button key={s} type="button" className="btn btn-sm" disabled={props.busy} onClick={() => props.onStatus(s)}>
-              {t(`contracts.actions.${s}`)}
-            </button>
-          ))}
-          <button type="button" className="btn btn-sm" onClick={props.onEdit}>{t("contracts.actions.edit")}</button>
-          <button type="button" className="btn btn-sm" onClick={props.onLinked} aria-expanded={props.open}>{t("contracts.actions.linked")}</button>
-          <button type="button" className={`btn btn-sm ${props.armed ? "btn-danger" : ""}`} disabled={props.busy} onClick={props.onDelete}>
-            {props.armed ? t("contracts.actions.confirmDelete") : t("contracts.actions.delete")}
-          </button>
-        </td>
-      </tr>
-      {props.open && (
-        <tr>
-          <td className={tdClass} colSpan={6}>
-            <LinkedTemplates contractId={c.id} companyId={props.companyId} />
-          </td>
-        </tr>
-      )}
-    </>
-  );
-}
 
 function LinkedTemplates({ contractId, companyId }: { contractId: string; companyId: string }) {
   const { t } = useTranslation();

@@ -7,7 +7,7 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { ListHead, ListSubtitle, MessagePage, SearchInput, Toolbar } from "../../components/ListParts";
-import { QueryErrorPanel } from "../../components/QueryErrorPanel";
+import { DataTable, EmptyState, type Column } from "../../components/kit";
 import { api } from "../../lib/api";
 import { instrumentKeys, useInstrumentsRefresh } from "../../lib/queries/payments";
 import type { PaymentInstrument } from "../../lib/api/treasury";
@@ -16,7 +16,7 @@ import { formatDate } from "../../lib/format";
 import { useAppStore } from "../../lib/store";
 import { Chip, Tabs } from "../../components/parts";
 import { useCompanyName } from "../../lib/queries/invoices";
-import { CountLabel, listTd as td, listTh as th, listThNum as thNum } from "../../components/DocumentParts";
+import { CountLabel } from "../../components/DocumentParts";
 import { DiscountDialog, EventDialog, InstrumentForm, type EventKind } from "./InstrumentDialogs";
 import { chipStyle, filterInstruments, rowActions, tabCounts, TABS, type RowAction, type Tab } from "./instrumentRules";
 
@@ -81,6 +81,41 @@ function Register({ companyId }: { companyId: string }) {
     else setAction({ kind: "event", type: a, instrument: row });
   };
 
+  const columns: Column<PaymentInstrument>[] = [
+    { key: "kind", header: t("pi.table.kind"), headClassName: "w-[130px]", className: "font-semibold", cell: (row) => kindLabel(row.kind) },
+    { key: "direction", header: t("pi.table.direction"), headClassName: "w-[100px]", cell: (row) => t(`pi.direction.${row.direction}`, { defaultValue: row.direction }) },
+    { key: "number", header: t("pi.table.number"), headClassName: "w-[130px]", className: "mono wrap-anywhere", cell: (row) => row.number || "—" },
+    { key: "partner", header: t("pi.table.partner"), headClassName: "min-w-[120px]", className: "mono wrap-anywhere", cell: (row) => row.partnerCui || "—" },
+    { key: "amount", header: t("pi.table.amount"), align: "right", headClassName: "w-[120px]", className: "whitespace-nowrap", cell: (row) => `${row.amount} ${row.currency}` },
+    { key: "issueDate", header: t("pi.table.issueDate"), headClassName: "w-[130px]", cell: (row) => formatDate(row.issueDate) || "—" },
+    { key: "scadenta", header: t("pi.table.scadenta"), headClassName: "w-[120px]", cell: (row) => formatDate(row.scadenta) || "—" },
+    { key: "status", header: t("pi.table.status"), headClassName: "w-[120px]", cell: (row) => <StatusChip status={row.status} /> },
+    {
+      key: "actions",
+      header: null,
+      cell: (row) => (
+        <div className="gap-1 flex flex-wrap justify-end">
+          {confirming === row.id ? (
+            <>
+              <button type="button" className="btn h-[26px] px-2 text-[12px] text-(--danger)" disabled={remove.isPending} onClick={() => remove.mutate(row.id)}>
+                {t("pi.row.confirmDelete")}
+              </button>
+              <button type="button" className="btn h-[26px] px-2 text-[12px]" aria-label={t("pi.row.cancelDelete")} title={t("pi.row.cancelDelete")} onClick={() => setConfirming(null)}>
+                ✕
+              </button>
+            </>
+          ) : (
+            rowActions(row).map((a) => (
+              <button key={a} type="button" className={`btn h-[26px] px-2 text-[12px] ${a === "delete" ? "text-(--danger)" : ""}`} onClick={() => run(row, a)}>
+                {t(`pi.row.${a}`)}
+              </button>
+            ))
+          )}
+        </div>
+      ),
+    },
+  ];
+
   return (
     <section className="page" data-testid="instruments-page">
       <ListHead
@@ -105,92 +140,19 @@ function Register({ companyId }: { companyId: string }) {
             <SearchInput value={search} onChange={setSearch} label={t("shared.placeholders.searchNumberOrPartner")} width={260} />
           </div>
         </Toolbar>
-        {list.isError ? (
-          <div className="p-3">
-            <QueryErrorPanel error={list.error} label={t("pi.states.errorLabel")} />
-          </div>
-        ) : list.isPending ? (
-          <p className="p-4 m-0 text-(--text-dim)">{t("pi.states.loading")}</p>
-        ) : (
-          <div className="overflow-x-auto">
-            <table className="w-full border-collapse min-w-[1000px]" data-testid="instruments-table">
-              <colgroup>
-                <col className="w-[130px]" />
-                <col className="w-[100px]" />
-                <col className="w-[130px]" />
-                <col className="min-w-[120px]" />
-                <col className="w-[120px]" />
-                <col className="w-[130px]" />
-                <col className="w-[120px]" />
-                <col className="w-[120px]" />
-                <col />
-              </colgroup>
-              <thead>
-                <tr>
-                  <th className={th}>{t("pi.table.kind")}</th>
-                  <th className={th}>{t("pi.table.direction")}</th>
-                  <th className={th}>{t("pi.table.number")}</th>
-                  <th className={th}>{t("pi.table.partner")}</th>
-                  <th className={thNum}>{t("pi.table.amount")}</th>
-                  <th className={th}>{t("pi.table.issueDate")}</th>
-                  <th className={th}>{t("pi.table.scadenta")}</th>
-                  <th className={th}>{t("pi.table.status")}</th>
-                  <th className={th} />
-                </tr>
-              </thead>
-              <tbody>
-                {rows.length === 0 ? (
-                  <tr>
-                    <td colSpan={9} className={td}>
-                      <div className="p-6 gap-1 flex flex-col items-center text-center text-(--text-dim)" data-testid="instruments-empty">
-                        <Icon name="card" size={26} />
-                        <b className="text-(--text)">Niciun instrument.</b>
-                        <span>Înregistrați un cec sau bilet la ordin.</span>
-                      </div>
-                    </td>
-                  </tr>
-                ) : (
-                  rows.map((row) => (
-                    <tr key={row.id} data-testid="instrument-row" data-number={row.number ?? ""}>
-                      <td className={`${td} font-semibold`}>{kindLabel(row.kind)}</td>
-                      <td className={td}>{t(`pi.direction.${row.direction}`, { defaultValue: row.direction })}</td>
-                      <td className={`${td} mono wrap-anywhere`}>{row.number || "—"}</td>
-                      <td className={`${td} mono wrap-anywhere`}>{row.partnerCui || "—"}</td>
-                      <td className={`${td} text-right tabular-nums whitespace-nowrap`}>
-                        {row.amount} {row.currency}
-                      </td>
-                      <td className={td}>{formatDate(row.issueDate) || "—"}</td>
-                      <td className={td}>{formatDate(row.scadenta) || "—"}</td>
-                      <td className={td}>
-                        <StatusChip status={row.status} />
-                      </td>
-                      <td className={td}>
-                        <div className="gap-1 flex flex-wrap justify-end">
-                          {confirming === row.id ? (
-                            <>
-                              <button type="button" className="btn h-[26px] px-2 text-[12px] text-(--danger)" disabled={remove.isPending} onClick={() => remove.mutate(row.id)}>
-                                {t("pi.row.confirmDelete")}
-                              </button>
-                              <button type="button" className="btn h-[26px] px-2 text-[12px]" aria-label={t("pi.row.cancelDelete")} title={t("pi.row.cancelDelete")} onClick={() => setConfirming(null)}>
-                                ✕
-                              </button>
-                            </>
-                          ) : (
-                            rowActions(row).map((a) => (
-                              <button key={a} type="button" className={`btn h-[26px] px-2 text-[12px] ${a === "delete" ? "text-(--danger)" : ""}`} onClick={() => run(row, a)}>
-                                {t(`pi.row.${a}`)}
-                              </button>
-                            ))
-                          )}
-                        </div>
-                      </td>
-                    </tr>
-                  ))
-                )}
-              </tbody>
-            </table>
-          </div>
-        )}
+        <DataTable
+          rows={rows}
+          columns={columns}
+          rowKey={(row) => row.id}
+          rowTestId={() => "instrument-row"}
+          rowData={(row) => ({ number: row.number ?? "" })}
+          query={list}
+          loading={t("pi.states.loading")}
+          errorLabel={t("pi.states.errorLabel")}
+          empty={<EmptyState icon="card" title="Niciun instrument." hint="Înregistrați un cec sau bilet la ordin." testId="instruments-empty" />}
+          className="w-full border-collapse min-w-[1000px] text-[13px]"
+          testId="instruments-table"
+        />
       </div>
 
       {form && <InstrumentForm companyId={companyId} instrument={form.instrument} onClose={() => setForm(null)} onDone={refresh} />}

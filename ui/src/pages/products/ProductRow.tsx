@@ -1,41 +1,37 @@
-// One row of the catalogue and the list's pager.
+// The catalogue's columns and the list's pager.
 
 import { Trash2 } from "lucide-react";
+import type { TFunction } from "i18next";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { IconButton, PageButtons } from "../../components/ListParts";
 import { formatPrice } from "../../lib/format";
 import { InitialsBadge } from "../../components/Badges";
-import { Chip, tdClass } from "../../components/parts";
+import type { Column } from "../../components/kit";
+import { Chip } from "../../components/parts";
 import { formatQty, hasStock, initials, isNegativeStock, methodOf, pageView, stockAccountOf } from "./productRules";
 import type { Product } from "../../lib/api/types";
-import { numberCell } from "./productCells";
 
-export function ProductRow(props: {
-  product: Product;
-  selected: boolean;
+/** The catalogue's columns; the row's own buttons stop the click that selects it. */
+export function productColumns(props: {
+  t: TFunction;
+  isSelected: (p: Product) => boolean;
   deleting: boolean;
-  onSelect: () => void;
-  onEdit: () => void;
-  onDelete: () => void;
-}) {
-  const { t } = useTranslation();
-  const p = props.product;
-  const stocked = hasStock(p);
-  const negative = isNegativeStock(p);
-  return (
-    <tr
-      data-testid="product-row"
-      data-name={p.name}
-      aria-selected={props.selected}
-      onClick={props.onSelect}
-      className={`cursor-pointer ${props.selected ? "bg-(--accent-soft)" : ""}`}
-    >
-      <td className={tdClass}>
+  onSelect: (p: Product) => void;
+  onEdit: (p: Product) => void;
+  onDelete: (p: Product) => void;
+}): Column<Product>[] {
+  const { t } = props;
+  return [
+    {
+      key: "name",
+      header: t("products.cols.name"),
+      headClassName: "whitespace-nowrap",
+      cell: (p) => (
         <span className="gap-2.5 inline-flex items-center min-w-0">
           <InitialsBadge text={initials(p.name)} radius={14} fontSize={11} background="color-mix(in srgb, var(--accent) 14%, transparent)" color="var(--accent)" />
           <span className="gap-1.5 inline-flex items-center flex-wrap">
-            <span className={props.selected ? "font-[650]" : "font-[450]"}>{p.name}</span>
+            <span className={props.isSelected(p) ? "font-[650]" : "font-[450]"}>{p.name}</span>
             {p.vatCategory === "AE" && (
               <Chip kind="wait">
                 {t("products.art331Chip")} · {p.art331Code ?? "22"} {t(`products.art331.${p.art331Code ?? "22"}`, { defaultValue: "" })}
@@ -44,47 +40,51 @@ export function ProductRow(props: {
             {!p.active && <Chip kind="sent">{t("products.inactive")}</Chip>}
           </span>
         </span>
-      </td>
-      <td className={`mono ${tdClass} whitespace-nowrap`}>
-        {p.code ? p.code : "—"}
-      </td>
-      <td className={tdClass}>{p.unit}</td>
-      <td className={`mono ${numberCell}`}>
-        {formatPrice(p.unitPrice)}
-      </td>
-      <td className={`mono ${numberCell}`}>
-        {p.vatRate}%
-      </td>
-      <td className={tdClass}>{stocked ? <Chip kind="sent">{methodOf(p)}</Chip> : "—"}</td>
-      <td className={`mono ${tdClass}`}>
-        {stocked ? stockAccountOf(p) : "—"}
-      </td>
-      <td className={`mono ${numberCell}`}>
-        {!stocked ? (
+      ),
+    },
+    { key: "code", header: t("products.cols.code"), headClassName: "whitespace-nowrap", className: "mono whitespace-nowrap", cell: (p) => (p.code ? p.code : "—") },
+    { key: "unit", header: t("products.cols.unit"), headClassName: "whitespace-nowrap", cell: (p) => p.unit },
+    { key: "price", header: t("products.cols.price"), align: "right", className: "mono whitespace-nowrap", cell: (p) => formatPrice(p.unitPrice) },
+    { key: "vat", header: t("products.cols.vat"), align: "right", className: "mono whitespace-nowrap", cell: (p) => `${p.vatRate}%` },
+    { key: "method", header: t("products.cols.method"), headClassName: "whitespace-nowrap", cell: (p) => (hasStock(p) ? <Chip kind="sent">{methodOf(p)}</Chip> : "—") },
+    { key: "account", header: t("products.cols.stockAccount"), headClassName: "whitespace-nowrap", className: "mono", cell: (p) => (hasStock(p) ? stockAccountOf(p) : "—") },
+    {
+      key: "stock",
+      header: t("products.cols.stock"),
+      align: "right",
+      className: "mono whitespace-nowrap",
+      cell: (p) =>
+        !hasStock(p) ? (
           "—"
-        ) : negative ? (
+        ) : isNegativeStock(p) ? (
           <Chip kind="late">
             <Icon name="triangle" size={12} /> {formatQty(p.stockQty)}
           </Chip>
         ) : (
           formatQty(p.stockQty)
-        )}
-      </td>
-      <td className={`${tdClass} whitespace-nowrap`} onClick={(e) => e.stopPropagation()}>
-        <span className="gap-0.5 inline-flex">
-          <IconButton small label={t("products.actions.edit")} onClick={props.onEdit}>
+        ),
+    },
+    {
+      key: "actions",
+      header: null,
+      headLabel: t("products.cols.actions"),
+      headClassName: "w-[1px]",
+      className: "whitespace-nowrap",
+      cell: (p) => (
+        <span className="gap-0.5 inline-flex" onClick={(e) => e.stopPropagation()}>
+          <IconButton small label={t("products.actions.edit")} onClick={() => props.onEdit(p)}>
             <Icon name="pen" size={14} />
           </IconButton>
-          <IconButton small label={t("products.actions.stockCard")} onClick={props.onSelect}>
+          <IconButton small label={t("products.actions.stockCard")} onClick={() => props.onSelect(p)}>
             <Icon name="clipboardList" size={14} />
           </IconButton>
-          <IconButton small label={t("products.actions.delete")} disabled={props.deleting} className="text-(--danger)" onClick={props.onDelete}>
+          <IconButton small label={t("products.actions.delete")} disabled={props.deleting} className="text-(--danger)" onClick={() => props.onDelete(p)}>
             <Trash2 size={14} strokeWidth={1.75} aria-hidden="true" />
           </IconButton>
         </span>
-      </td>
-    </tr>
-  );
+      ),
+    },
+  ];
 }
 
 export function Pager(props: { view: ReturnType<typeof pageView>; total: number; number: (n: number) => string; onPage: (n: number) => void }) {

@@ -16,17 +16,15 @@ import { queryKeys } from "../../lib/queryKeys";
 import { useProductsRefresh } from "../../lib/queries/products";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
-import { Tabs, dimText, tableClass, thClass } from "../../components/parts";
+import { DataTable } from "../../components/kit";
+import { Tabs, dimText } from "../../components/parts";
 import { ProductForm } from "./ProductForm";
 import { negativeStock, PAGE_SIZE, pageView, selectedProduct, type Tab } from "./productRules";
 import { StockCard } from "./StockCard";
 import type { Product } from "../../lib/api/types";
-import { ProductRow, Pager } from "./ProductRow";
+import { Pager, productColumns } from "./ProductRow";
 
 type Modal = { kind: "closed" } | { kind: "create" } | { kind: "edit"; product: Product };
-
-const numberHead = "px-2.5 py-2 border-b border-b-(--border) text-right font-semibold text-[12px] text-(--text-dim) whitespace-nowrap";
-const headCell = `${thClass} whitespace-nowrap`;
 
 export function ProductsScreen() {
   const { t } = useTranslation();
@@ -175,34 +173,23 @@ function Catalogue({ companyId }: { companyId: string }) {
         </p>
       ) : (
         <div className="card p-0 overflow-auto">
-          <table className={tableClass}>
-            <thead>
-              <tr>
-                <th className={headCell}>{t("products.cols.name")}</th>
-                <th className={headCell}>{t("products.cols.code")}</th>
-                <th className={headCell}>{t("products.cols.unit")}</th>
-                <th className={numberHead}>{t("products.cols.price")}</th>
-                <th className={numberHead}>{t("products.cols.vat")}</th>
-                <th className={headCell}>{t("products.cols.method")}</th>
-                <th className={headCell}>{t("products.cols.stockAccount")}</th>
-                <th className={numberHead}>{t("products.cols.stock")}</th>
-                <th className={`${thClass} w-[1px]`} aria-label={t("products.cols.actions")} />
-              </tr>
-            </thead>
-            <tbody>
-              {rows.map((p) => (
-                <ProductRow
-                  key={p.id}
-                  product={p}
-                  selected={selected?.id === p.id}
-                  onSelect={() => setClickedId(p.id)}
-                  onEdit={() => setModal({ kind: "edit", product: p })}
-                  onDelete={() => void askDelete(p)}
-                  deleting={remove.isPending}
-                />
-              ))}
-            </tbody>
-          </table>
+          <DataTable
+            rows={rows}
+            columns={productColumns({
+              t,
+              isSelected: (p) => selected?.id === p.id,
+              deleting: remove.isPending,
+              onSelect: (p) => setClickedId(p.id),
+              onEdit: (p) => setModal({ kind: "edit", product: p }),
+              onDelete: (p) => void askDelete(p),
+            })}
+            rowKey={(p) => p.id}
+            rowTestId={() => "product-row"}
+            rowData={(p) => ({ name: p.name })}
+            rowSelected={(p) => selected?.id === p.id}
+            onRowOpen={(p) => setClickedId(p.id)}
+            rowClassName={(p) => (selected?.id === p.id ? "bg-(--accent-soft)" : undefined)}
+          />
           <Pager view={view} total={matching} number={number} onPage={setPage} />
         </div>
       )}

@@ -14,7 +14,8 @@ import { formatMoney } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { stockKeys, useStockRefresh } from "../../lib/queries/stock";
 import { useAppStore } from "../../lib/store";
-import { Chip, Tabs, tableClass, tdClass, thClass } from "../../components/parts";
+import { DataTable, type Column } from "../../components/kit";
+import { Chip, Tabs } from "../../components/parts";
 import { localToday } from "../../lib/format";
 import { cardDate, isPlainQuantity } from "../../lib/stockText";
 import { type Gestiune, type StockLedgerRow } from "../../lib/api/stockTypes";
@@ -97,6 +98,43 @@ export function StockCard({ product }: { product: Product }) {
   });
 
   const rows = ledger.data ?? [];
+  // The running figures of the last row are the card's balance: in bold.
+  const running = (i: number) => (i === rows.length - 1 ? "mono font-semibold" : "mono");
+  const columns: Column<StockLedgerRow>[] = [
+    { key: "date", header: t("products.stock.cols.date"), cell: (r) => cardDate(r.entryDate) },
+    {
+      key: "kind",
+      header: t("products.stock.cols.kind"),
+      cell: (r) => `${r.direction === "IN" ? t("gestiuni.card.rowIn") : t("gestiuni.card.rowOut")}${r.document ? ` · ${r.document}` : ""}`,
+    },
+    {
+      key: "qty",
+      header: t("products.stock.cols.qty"),
+      align: "right",
+      className: "mono",
+      cell: (r) => (
+        <span style={{ color: r.direction === "IN" ? "var(--vr-success, #16a34a)" : "var(--vr-error, #dc2626)" }}>
+          {r.direction === "IN" ? "+" : "-"}
+          {formatQty(r.qty)}
+        </span>
+      ),
+    },
+    {
+      key: "unitCost",
+      header: t("products.stock.cols.unitCost"),
+      align: "right",
+      className: "mono",
+      cell: (r) => (
+        <>
+          {formatMoney(r.unitCost)}
+          {r.direction !== "IN" && method === "FIFO" && <span className="text-(--text-dim)"> (FIFO)</span>}
+        </>
+      ),
+    },
+    { key: "value", header: t("products.stock.cols.value"), align: "right", className: "mono", cell: (r) => formatMoney(r.value) },
+    { key: "runQty", header: t("products.stock.cols.runQty"), align: "right", cell: (r, i) => <span className={running(i)}>{formatQty(r.runQty)}</span> },
+    { key: "runValue", header: t("products.stock.cols.runValue"), align: "right", cell: (r, i) => <span className={running(i)}>{formatMoney(r.runValue)}</span> },
+  ];
   const many = (locations.data ?? []).length > 1;
   return (
     <section className="card p-4 gap-3 flex flex-col" data-testid="stock-card">
@@ -194,52 +232,15 @@ export function StockCard({ product }: { product: Product }) {
         </button>
       </div>
       <p className="m-0 text-[11.5px] text-(--text-dim)">{t("products.stock.note")}</p>
-      <table className={tableClass} data-testid="stock-ledger">
-        <thead>
-          <tr>
-            {(["date", "kind", "qty", "unitCost", "value", "runQty", "runValue"] as const).map((key, i) => (
-              <th key={key} className={i >= 2 ? `${thClass} text-right` : thClass}>
-                {t(`products.stock.cols.${key}`)}
-              </th>
-            ))}
-          </tr>
-        </thead>
-        <tbody>
-          {rows.length === 0 ? (
-            <tr>
-              <td colSpan={7} className="p-3.5 text-center text-(--text-dim) text-[12.5px]" data-testid="stock-ledger-empty">
-                {t("products.stock.empty")}
-              </td>
-            </tr>
-          ) : (
-            rows.map((r, i) => {
-              const last = i === rows.length - 1;
-              const isIn = r.direction === "IN";
-              const num = `${tdClass} text-right mono`;
-              return (
-                <tr key={r.id}>
-                  <td className={tdClass}>{cardDate(r.entryDate)}</td>
-                  <td className={tdClass}>
-                    {isIn ? t("gestiuni.card.rowIn") : t("gestiuni.card.rowOut")}
-                    {r.document ? ` · ${r.document}` : ""}
-                  </td>
-                  <td className={num} style={{ color: isIn ? "var(--vr-success, #16a34a)" : "var(--vr-error, #dc2626)" }}>
-                    {isIn ? "+" : "-"}
-                    {formatQty(r.qty)}
-                  </td>
-                  <td className={num}>
-                    {formatMoney(r.unitCost)}
-                    {!isIn && method === "FIFO" && <span className="text-(--text-dim)"> (FIFO)</span>}
-                  </td>
-                  <td className={num}>{formatMoney(r.value)}</td>
-                  <td className={last ? `${num} font-semibold` : num}>{formatQty(r.runQty)}</td>
-                  <td className={last ? `${num} font-semibold` : num}>{formatMoney(r.runValue)}</td>
-                </tr>
-              );
-            })
-          )}
-        </tbody>
-      </table>
+      <DataTable
+        rows={rows}
+        columns={columns}
+        rowKey={(r) => r.id}
+        empty={t("products.stock.empty")}
+        emptyTestId="stock-ledger-empty"
+        emptyPadding={14}
+        testId="stock-ledger"
+      />
     </section>
   );
 }
