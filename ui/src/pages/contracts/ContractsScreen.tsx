@@ -87,9 +87,9 @@ function Contracts({ companyId }: { companyId: string }) {
       key: "actions",
       header: null,
       headLabel: t("contracts.actions.edit"),
-      className: "whitespace-nowrap",
+      // The buttons wrap rather than push the table past a 1024 px window.
       cell: (c) => (
-        <>
+        <div className="gap-1 flex flex-wrap">
           {nextStatuses(c.status).map((s) => (
             <button key={s} type="button" className="btn btn-sm" disabled={busy} onClick={() => status.mutate({ id: c.id, status: s })}>
               {t(`contracts.actions.${s}`)}
@@ -107,7 +107,7 @@ function Contracts({ companyId }: { companyId: string }) {
           >
             {armed === c.id ? t("contracts.actions.confirmDelete") : t("contracts.actions.delete")}
           </button>
-        </>
+        </div>
       ),
     },
   ];
