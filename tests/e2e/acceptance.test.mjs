@@ -821,6 +821,9 @@ describe("the accountant's walk", () => {
     await page.getByTestId("aging-payable").click();
     await eventually(agingTotal, books.payables, { message: "the suppliers' ageing", timeout: limit(15_000) });
     await shot("64-reports-aging");
+    // The payments page's "to collect" is the same claim on the clients: the euro draft is none.
+    await goAndWait("/payments", "payments-page");
+    await eventually(async () => shownBani(await page.getByTestId("kpi-due-value").innerText()), books.receivables, { message: "to collect", timeout: limit(15_000) });
 
     // The sales journal: the month's issued invoices, their VAT the ledger's collected VAT, their totals 4111's debit.
     assert.equal(sum(issued, "vatAmount"), books.collected);

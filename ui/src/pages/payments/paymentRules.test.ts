@@ -192,6 +192,13 @@ describe("the RON totals", () => {
   const today = "2026-04-10";
   const names = new Map<string, string>();
 
+  test("a draft is no claim: it is neither a row nor in what is due", () => {
+    const invoices = [invoice("issued", { totalAmount: "1089.00" }), invoice("draft", { totalAmount: "121.00", currency: "EUR", exchangeRate: 5.0985, status: "DRAFT" })];
+    const rows = buildRows(invoices, summaryMap([summary("issued", "500", "PARTIAL")]), names, today);
+    expect(rows.map((r) => r.invoice.id)).toEqual(["issued"]);
+    expect(totals(rows, []).due).toBe(58_900);
+  });
+
   test("foreign invoices count at their rate; those without one stay out and are counted", () => {
     const invoices = [
       invoice("ron", { totalAmount: "1000.00", dueDate: "2026-01-01" }),

@@ -93,8 +93,12 @@ export type Tab = "all" | "UNPAID" | "PARTIAL" | "PAID" | "OVERDUE";
 
 export type Row = { invoice: Invoice; paid: string; status: PaymentStatus; overdue: boolean; rest: number; clientName: string };
 
+/**
+ * The rows of the invoices the client owes on. A draft is not issued yet: it is no claim and
+ * no part of the books, so it is neither listed nor summed in what is due.
+ */
 export function buildRows(invoices: readonly Invoice[], summaries: Map<string, Summary>, names: Map<string, string>, today: string): Row[] {
-  return invoices.map((invoice) => {
+  return invoices.filter((invoice) => invoice.status !== "DRAFT").map((invoice) => {
     const s = summaryOf(summaries, invoice.id);
     return {
       invoice,
