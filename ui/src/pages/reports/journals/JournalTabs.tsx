@@ -66,6 +66,36 @@ function ExportButton({ busy, disabled, onClick, testId }: { busy: boolean; disa
   );
 }
 
+/** The net, VAT and total heads both journals have after their first three columns. */
+function AmountHeads() {
+  const { t } = useTranslation();
+  return (
+    <>
+      <th className={`${thClass} text-right`}>{t("d394.journals.colNet")}</th>
+      <th className={`${thClass} text-right`}>{t("d394.journals.colVat")}</th>
+      <th className={`${thClass} text-right`}>{t("d394.journals.colTotal")}</th>
+    </>
+  );
+}
+
+/** The journal's totals row under its three amount columns; `after` is the number of columns that follow them. */
+function TotalsFoot({ totals, after }: { totals: ReturnType<typeof periodTotals>; after?: number }) {
+  const { t } = useTranslation();
+  return (
+    <tfoot>
+      <tr className="font-semibold">
+        <td className={tdClass} colSpan={3}>
+          {t("d394.journals.total")}
+        </td>
+        <td className={`${tdClass} text-right`}>{formatMoney(totals[0])}</td>
+        <td className={`${tdClass} text-right`}>{formatMoney(totals[1])}</td>
+        <td className={`${tdClass} text-right`}>{formatMoney(totals[2])}</td>
+        <td className={tdClass} colSpan={after} />
+      </tr>
+    </tfoot>
+  );
+}
+
 export function SalesJournalTab({ companyId, dateFrom, dateTo, countedInvoices, contactNames, invoicesLoading }: ReportTabProps) {
   const { t } = useTranslation();
   const ex = useJournalExport("sales", companyId, dateFrom, dateTo);
@@ -85,9 +115,7 @@ export function SalesJournalTab({ companyId, dateFrom, dateTo, countedInvoices, 
               <th className={thClass}>{t("d394.journals.colNumber")}</th>
               <th className={thClass}>{t("d394.journals.colDate")}</th>
               <th className={thClass}>{t("d394.journals.colClient")}</th>
-              <th className={`${thClass} text-right`}>{t("d394.journals.colNet")}</th>
-              <th className={`${thClass} text-right`}>{t("d394.journals.colVat")}</th>
-              <th className={`${thClass} text-right`}>{t("d394.journals.colTotal")}</th>
+              <AmountHeads />
               <th className={thClass}>{t("d394.journals.colCurrency")}</th>
               <th className={thClass}>{t("d394.journals.colStatus")}</th>
             </tr>
@@ -106,17 +134,7 @@ export function SalesJournalTab({ companyId, dateFrom, dateTo, countedInvoices, 
               </tr>
             ))}
           </tbody>
-          <tfoot>
-            <tr className="font-semibold">
-              <td className={tdClass} colSpan={3}>
-                {t("d394.journals.total")}
-              </td>
-              <td className={`${tdClass} text-right`}>{formatMoney(totals[0])}</td>
-              <td className={`${tdClass} text-right`}>{formatMoney(totals[1])}</td>
-              <td className={`${tdClass} text-right`}>{formatMoney(totals[2])}</td>
-              <td className={tdClass} colSpan={2} />
-            </tr>
-          </tfoot>
+          <TotalsFoot totals={totals} after={2} />
         </table>
       )}
     </div>
@@ -176,9 +194,7 @@ export function PurchaseJournalTab({ companyId, dateFrom, dateTo }: ReportTabPro
               <th className={thClass}>{t("d394.journals.colSupplier")}</th>
               <th className={thClass}>{t("d394.journals.colNumber")}</th>
               <th className={thClass}>{t("d394.journals.colDate")}</th>
-              <th className={`${thClass} text-right`}>{t("d394.journals.colNet")}</th>
-              <th className={`${thClass} text-right`}>{t("d394.journals.colVat")}</th>
-              <th className={`${thClass} text-right`}>{t("d394.journals.colTotal")}</th>
+              <AmountHeads />
               <th className={thClass}>{t("d394.journals.colCurrency")}</th>
             </tr>
           </thead>
@@ -195,17 +211,7 @@ export function PurchaseJournalTab({ companyId, dateFrom, dateTo }: ReportTabPro
               </tr>
             ))}
           </tbody>
-          <tfoot>
-            <tr className="font-semibold">
-              <td className={tdClass} colSpan={3}>
-                {t("d394.journals.total")}
-              </td>
-              <td className={`${tdClass} text-right`}>{formatMoney(totals[0])}</td>
-              <td className={`${tdClass} text-right`}>{formatMoney(totals[1])}</td>
-              <td className={`${tdClass} text-right`}>{formatMoney(totals[2])}</td>
-              <td className={tdClass} />
-            </tr>
-          </tfoot>
+          <TotalsFoot totals={totals} />
         </table>
       )}
     </div>
