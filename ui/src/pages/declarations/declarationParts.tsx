@@ -4,7 +4,8 @@
 import type { ReactNode } from "react";
 import { Link } from "@tanstack/react-router";
 import { useTranslation } from "react-i18next";
-import { tableClass, tdClass, thClass } from "../../components/parts";
+import { DataTable } from "../../components/kit";
+import { tdClass } from "../../components/parts";
 import type { Company } from "../../lib/api/companies";
 import { formatMoney } from "../../lib/format";
 import type { ReturnType } from "../../lib/declarationRules";
@@ -129,28 +130,21 @@ export const CATS: Record<string, string> = { S: "s", Z: "z", E: "e", AE: "ae", 
 export function GroupTable({ groups, totalBase, totalVat, totalLabel }: { groups: Group[]; totalBase: string; totalVat: string; totalLabel: string }) {
   const { t } = useTranslation();
   return (
-    <table className={tableClass}>
-      <thead>
-        <tr>
-          <th className={thClass}>{t("declarations.detail.table.rate")}</th>
-          <th className={thClass}>{t("declarations.detail.table.cat")}</th>
-          <th className={`${thClass} text-right`}>{t("declarations.detail.table.base")}</th>
-          <th className={`${thClass} text-right`}>{t("declarations.detail.table.vat")}</th>
-        </tr>
-      </thead>
-      <tbody>
-        {groups.map((g, i) => (
-          <tr key={i}>
-            <td className={tdClass}>{g.vatRate}%</td>
-            <td className={tdClass} title={CATS[g.vatCategory] ? t(`declarations.vatCat.${CATS[g.vatCategory]}`) : undefined}>
-              {g.vatCategory}
-            </td>
-            <td className={`${tdClass} text-right tabular-nums`}>{money(g.base)}</td>
-            <td className={`${tdClass} text-right tabular-nums`}>{money(g.vat)}</td>
-          </tr>
-        ))}
-      </tbody>
-      <tfoot>
+    <DataTable
+      rows={groups}
+      rowKey={(_, i) => String(i)}
+      columns={[
+        { key: "rate", header: t("declarations.detail.table.rate"), cell: (g) => `${g.vatRate}%` },
+        {
+          key: "cat",
+          header: t("declarations.detail.table.cat"),
+          cell: (g) => <span title={CATS[g.vatCategory] ? t(`declarations.vatCat.${CATS[g.vatCategory]}`) : undefined}>{g.vatCategory}</span>,
+        },
+        { key: "base", header: t("declarations.detail.table.base"), align: "right", cell: (g) => money(g.base) },
+        { key: "vat", header: t("declarations.detail.table.vat"), align: "right", cell: (g) => money(g.vat) },
+      ]}
+      // The totals are the declaration's own; their label spans the first two columns.
+      foot={
         <tr>
           <td className={tdClass} colSpan={2}>
             <b>{totalLabel}</b>
@@ -164,7 +158,7 @@ export function GroupTable({ groups, totalBase, totalVat, totalLabel }: { groups
             </b>
           </td>
         </tr>
-      </tfoot>
-    </table>
+      }
+    />
   );
 }

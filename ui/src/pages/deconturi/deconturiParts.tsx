@@ -5,7 +5,7 @@
 import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
-import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
+import { DataTable } from "../../components/kit";
 import type { DiurnaCalc, ExpenseReportDetail } from "../../lib/api/deconturiTypes";
 import type { Employee } from "../../lib/api/payroll";
 import { formatMoney } from "../../lib/format";
@@ -136,28 +136,18 @@ export function ReportDetail({ detail, employee }: { detail: ExpenseReportDetail
       {detail.lines.length > 0 && (
         <>
           <div className="font-semibold">{t("deconturi.reports.detail.linesTitle")}</div>
-          <table className="w-full border-collapse" data-testid="detail-lines">
-            <thead>
-              <tr>
-                <th className={th}>{t("deconturi.reports.detail.lines.category")}</th>
-                <th className={th}>{t("deconturi.reports.detail.lines.description")}</th>
-                <th className={thNum}>{t("deconturi.reports.detail.lines.amount")}</th>
-                <th className={thNum}>{t("deconturi.reports.detail.lines.vat")}</th>
-                <th className={th}>{t("deconturi.reports.detail.lines.account")}</th>
-              </tr>
-            </thead>
-            <tbody>
-              {detail.lines.map((l) => (
-                <tr key={l.id}>
-                  <td className={td}>{t(`deconturi.categories.${l.category}`, { defaultValue: l.category })}</td>
-                  <td className={td}>{l.description ?? "—"}</td>
-                  <td className={`${td} ${numCell}`}>{formatMoney(l.amount)}</td>
-                  <td className={`${td} ${numCell}`}>{l.vatAmount ? formatMoney(l.vatAmount) : "—"}</td>
-                  <td className={td}>{l.accountCode}</td>
-                </tr>
-              ))}
-            </tbody>
-          </table>
+          <DataTable
+            rows={detail.lines}
+            rowKey={(l) => l.id}
+            testId="detail-lines"
+            columns={[
+              { key: "category", header: t("deconturi.reports.detail.lines.category"), cell: (l) => t(`deconturi.categories.${l.category}`, { defaultValue: l.category }) },
+              { key: "description", header: t("deconturi.reports.detail.lines.description"), cell: (l) => l.description ?? "—" },
+              { key: "amount", header: t("deconturi.reports.detail.lines.amount"), align: "right", cell: (l) => formatMoney(l.amount) },
+              { key: "vat", header: t("deconturi.reports.detail.lines.vat"), align: "right", cell: (l) => (l.vatAmount ? formatMoney(l.vatAmount) : "—") },
+              { key: "account", header: t("deconturi.reports.detail.lines.account"), cell: (l) => l.accountCode },
+            ]}
+          />
         </>
       )}
       <div className="print:hidden">

@@ -3,6 +3,7 @@
 import { useEffect, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
+import { DataTable, type Column } from "../../components/kit";
 import { dimText } from "../../components/parts";
 import { errorText, notify } from "../../lib/invoke";
 import { MONTH_KEYS } from "../../lib/months";
@@ -68,6 +69,40 @@ export function DocumentTable({ rows }: { rows: DocRow[] }) {
 
   const count = (tab: DocFilter["tab"]) => (tab === "all" ? rows.length : rows.filter((r) => r.kind === tab).length);
   const monthLabel = (m: string) => `${t(`dashboard.months.${MONTH_KEYS[Number(m.slice(5, 7)) - 1]}`)} ${m.slice(0, 4)}`;
+
+  const columns: Column<DocRow>[] = [
+    {
+      key: "type",
+      header: k("table.type"),
+      cell: (r) => (
+        <span className="gap-2 flex items-center">
+          <span className="w-6 h-6 rounded-[6px] bg-(--surface-2) grid place-items-center text-[11px] font-semibold">{r.avatar}</span>
+          {label(r)}
+        </span>
+      ),
+    },
+    { key: "assoc", header: k("table.assoc"), cell: (r) => r.assoc },
+    { key: "date", header: k("table.date"), className: "tabular-nums", cell: (r) => shortDate(r.date) },
+    { key: "size", header: k("table.size"), align: "right", cell: (r) => sizeText(namesFile(r.path) ? sizes[r.path] : null) },
+    {
+      key: "actions",
+      header: null,
+      headLabel: k("row.open"),
+      cell: (r) => {
+        const real = namesFile(r.path);
+        return (
+          <span className="gap-1 flex justify-end">
+            <button type="button" className="btn small" title={k("row.open")} aria-label={k("row.open")} disabled={!real} onClick={() => void open(r)}>
+              <Icon name="eye" />
+            </button>
+            <button type="button" className="btn small" title={k("row.download")} aria-label={k("row.download")} disabled={!real} onClick={() => void download(r)}>
+              <Icon name="dl" />
+            </button>
+          </span>
+        );
+      },
+    },
+  ];
 
   return (
     <>
@@ -136,52 +171,7 @@ export function DocumentTable({ rows }: { rows: DocRow[] }) {
         </p>
       ) : (
         <>
-          <table className="w-full border-collapse text-[13px]" data-testid="documents-table">
-            <thead>
-              <tr className="text-left text-(--text-dim)">
-                <th className="p-2">{k("table.type")}</th>
-                <th className="p-2">{k("table.assoc")}</th>
-                <th className="p-2">{k("table.date")}</th>
-                <th className="p-2 text-right">{k("table.size")}</th>
-                <th className="p-2" />
-              </tr>
-            </thead>
-            <tbody>
-              {shown.map((r) => {
-                const real = namesFile(r.path);
-                return (
-                  <tr key={r.id} className="border-t border-t-(--border)" data-testid="documents-row">
-                    <td className="p-2">
-                      <span className="gap-2 flex items-center">
-                        <span className="w-6 h-6 rounded-[6px] bg-(--surface-2) grid place-items-center text-[11px] font-semibold">{r.avatar}</span>
-                        {label(r)}
-                      </span>
-                    </td>
-                    <td className="p-2">{r.assoc}</td>
-                    <td className="p-2 tabular-nums">{shortDate(r.date)}</td>
-                    <td className="p-2 text-right tabular-nums">{sizeText(real ? sizes[r.path] : null)}</td>
-                    <td className="p-2">
-                      <span className="gap-1 flex justify-end">
-                        <button type="button" className="btn small" title={k("row.open")} aria-label={k("row.open")} disabled={!real} onClick={() => void open(r)}>
-                          <Icon name="eye" />
-                        </button>
-                        <button
-                          type="button"
-                          className="btn small"
-                          title={k("row.download")}
-                          aria-label={k("row.download")}
-                          disabled={!real}
-                          onClick={() => void download(r)}
-                        >
-                          <Icon name="dl" />
-                        </button>
-                      </span>
-                    </td>
-                  </tr>
-                );
-              })}
-            </tbody>
-          </table>
+          <DataTable rows={shown} columns={columns} rowKey={(r) => r.id} rowTestId={() => "documents-row"} testId="documents-table" />
           <div className="gap-2 flex items-center text-[12.5px]" data-testid="documents-pager">
             <span className="flex-1 text-(--text-dim)">
               {k("pager.showing")}{" "}

@@ -3,12 +3,13 @@
 import { useQuery } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
-import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
+import { DataTable, type Column } from "../../components/kit";
 import { api } from "../../lib/api";
 import { formatDateDots } from "../../lib/format";
 import { consumedNoteRows, formatAmount, formatQty, handoverNoteRows, noteHtml, printNote, type NoteLabels } from "./productieRules";
 import type { Lookups } from "./lookups";
 import { productionKeys } from "../../lib/queries/production";
+import type { ConsumedRow } from "../../lib/api/productionTypes";
 
 export function OrderDetail(props: { companyId: string; orderId: string; look: Lookups; onBack: () => void }) {
   const { t } = useTranslation();
@@ -81,6 +82,13 @@ export function OrderDetail(props: { companyId: string; orderId: string; look: L
     </>
   );
   const unabsorbed = Number(o.overheadUnabsorbed) > 0;
+  const consumedColumns: Column<ConsumedRow>[] = [
+    { key: "no", header: t("productie.print.colNo"), cell: (_, i) => i + 1 },
+    { key: "name", header: t("productie.print.colDenumire"), cell: (c) => item(c.productId).name },
+    { key: "unit", header: t("productie.print.colUm"), cell: (c) => item(c.productId).unit },
+    { key: "qty", header: t("productie.print.colQty"), align: "right", cell: (c) => formatQty(c.qty) },
+    { key: "value", header: t("productie.print.colValue"), align: "right", cell: (c) => formatAmount(c.value) },
+  ];
   return (
     <section className="page" data-testid="order-view">
       {head}
@@ -105,28 +113,13 @@ export function OrderDetail(props: { companyId: string; orderId: string; look: L
         {o.notes && <p className="m-0 text-[13px]">{o.notes}</p>}
         <p className="m-0 text-[12px] text-(--text-dim)">{t("productie.order.fullCostNote")}</p>
         <h3 className="m-0 mt-2 text-[13px] font-semibold">{t("productie.print.bonConsum")}</h3>
-        <table className="w-full border-collapse" data-testid="consumed-table">
-          <thead>
-            <tr>
-              <th className={th}>{t("productie.print.colNo")}</th>
-              <th className={th}>{t("productie.print.colDenumire")}</th>
-              <th className={th}>{t("productie.print.colUm")}</th>
-              <th className={thNum}>{t("productie.print.colQty")}</th>
-              <th className={thNum}>{t("productie.print.colValue")}</th>
-            </tr>
-          </thead>
-          <tbody>
-            {o.consumed.map((c, i) => (
-              <tr key={i} data-testid="consumed-row">
-                <td className={td}>{i + 1}</td>
-                <td className={td}>{item(c.productId).name}</td>
-                <td className={td}>{item(c.productId).unit}</td>
-                <td className={`${td} ${numCell}`}>{formatQty(c.qty)}</td>
-                <td className={`${td} ${numCell}`}>{formatAmount(c.value)}</td>
-              </tr>
-            ))}
-          </tbody>
-        </table>
+        <DataTable
+          rows={o.consumed}
+          columns={consumedColumns}
+          rowKey={(_, i) => String(i)}
+          rowTestId={() => "consumed-row"}
+          testId="consumed-table"
+        />
         <div className="gap-2 flex">
           <button type="button" className="btn" onClick={printConsum} data-testid="print-consum">
             {t("productie.print.printBonConsum")}

@@ -6,6 +6,7 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
+import { DataTable, type Column } from "../../components/kit";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
 import { reportKeys } from "../../lib/queries/reports";
@@ -87,6 +88,22 @@ export function AgingTab({ companyId }: Pick<ReportTabProps, "companyId">) {
       </td>
     ));
 
+  const columns: Column<AgingRow>[] = [
+    { key: "partner", header: k("colPartner"), cell: (row) => row.partnerName || "—" },
+    { key: "cui", header: k("colCui"), className: "mono", cell: (row) => row.partnerCui || "—" },
+    ...BUCKETS.map(
+      (b): Column<AgingRow> => ({
+        key: b,
+        header: k(COLUMN_KEYS[b]),
+        align: "right",
+        className: "whitespace-nowrap",
+        cellTestId: `aging-${b}`,
+        cell: (row) => <span className={b === "over90" && parseAmount(row.over90) > 0 ? "text-(--danger)" : undefined}>{bucketText(row[b])}</span>,
+      }),
+    ),
+    { key: "total", header: k("colTotal"), align: "right", className: "font-semibold", cellTestId: "aging-total", cell: (row) => formatMoney(row.totalOutstanding) },
+  ];
+
   return (
     <section className="card p-4 gap-3 flex flex-col" data-testid="aging-tab">
       <div className="gap-2 flex flex-wrap items-center">
@@ -129,32 +146,14 @@ export function AgingTab({ companyId }: Pick<ReportTabProps, "companyId">) {
           {k("empty")}
         </p>
       ) : (
-        <table className="w-full border-collapse text-[13px]" data-testid="aging-table">
-          <thead>
-            <tr className="text-left text-(--text-dim)">
-              <th className="p-2">{k("colPartner")}</th>
-              <th className="p-2">{k("colCui")}</th>
-              {BUCKETS.map((b) => (
-                <th key={b} className="p-2 text-right">
-                  {k(COLUMN_KEYS[b])}
-                </th>
-              ))}
-              <th className="p-2 text-right">{k("colTotal")}</th>
-            </tr>
-          </thead>
-          <tbody>
-            {rows.map((row, i) => (
-              <tr key={`${row.partnerCui}-${row.partnerName}-${i}`} className="border-t border-(--border)" data-testid="aging-row">
-                <td className="p-2">{row.partnerName || "—"}</td>
-                <td className="p-2 mono">{row.partnerCui || "—"}</td>
-                {amountCells(row, false)}
-                <td className="p-2 text-right tabular-nums font-semibold" data-testid="aging-total">
-                  {formatMoney(row.totalOutstanding)}
-                </td>
-              </tr>
-            ))}
-          </tbody>
-          <tfoot>
+        <DataTable
+          rows={rows}
+          columns={columns}
+          rowKey={(row, i) => `${row.partnerCui}-${row.partnerName}-${i}`}
+          rowTestId={() => "aging-row"}
+          testId="aging-table"
+          // The totals are the report's own (of every partner), in a row whose label spans two columns.
+          foot={
             <tr className="border-t-2 border-(--border)" data-testid="aging-totals">
               <td className="p-2 font-semibold" colSpan={2}>
                 {k("totals")}
@@ -162,8 +161,8 @@ export function AgingTab({ companyId }: Pick<ReportTabProps, "companyId">) {
               {amountCells(report.data!.totals, true)}
               <td className="p-2 text-right tabular-nums font-semibold">{formatMoney(report.data!.totals.totalOutstanding)}</td>
             </tr>
-          </tfoot>
-        </table>
+          }
+        />
       )}
       {(report.data?.unconverted ?? 0) > 0 ? (
         <p className="m-0 text-[12.5px] text-(--amber)" data-testid="aging-unconverted">
