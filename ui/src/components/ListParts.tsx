@@ -145,6 +145,22 @@ export function PageButtons(props: {
   );
 }
 
+/** The pager's buttons in the small size the registers' footers use: the page `view` of a list and its labels. */
+export function CompactPageButtons({ view, onPage, prevLabel, nextLabel }: { view: { page: number; pages: number; buttons: readonly number[] }; onPage: (page: number) => void; prevLabel: string; nextLabel: string }) {
+  return (
+    <PageButtons
+      current={view.page}
+      pages={view.pages}
+      buttons={view.buttons}
+      onPage={onPage}
+      prevLabel={prevLabel}
+      nextLabel={nextLabel}
+      iconSize={14}
+      buttonClass={(active) => `px-2 py-0 h-[26px] min-w-[26px] ${active ? "border-(--accent) font-bold" : "font-normal"}`}
+    />
+  );
+}
+
 /** The title of a list page with its subtitle under it, the page's buttons at the right. */
 export function ListHead(props: { title: string; subtitle: ReactNode; wrap?: boolean; minWidth?: number; children?: ReactNode }) {
   return (

@@ -6,7 +6,7 @@ import { Trash2 } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
-import { IconButton, ListHead, MessagePage, PageButtons, RefreshButton, SearchInput } from "../../components/ListParts";
+import { IconButton, ListHead, MessagePage, CompactPageButtons, RefreshButton, SearchInput } from "../../components/ListParts";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
 import type { Account } from "../../lib/api/types";
@@ -183,16 +183,7 @@ function Chart({ companyId }: { companyId: string }) {
             <span className="flex-1">
               {t("accounts.pager.showing")} {view.first}–{view.last} {t("accounts.pager.of")} {rows.length} {t("accounts.pager.accounts")}
             </span>
-            <PageButtons
-              current={view.page}
-              pages={view.pages}
-              buttons={view.buttons}
-              onPage={setPage}
-              prevLabel={t("accounts.pager.prevPage")}
-              nextLabel={t("accounts.pager.nextPage")}
-              iconSize={14}
-              buttonClass={(active) => `px-2 py-0 h-[26px] min-w-[26px] ${active ? "border-(--accent) font-bold" : "font-normal"}`}
-            />
+            <CompactPageButtons view={view} onPage={setPage} prevLabel={t("accounts.pager.prevPage")} nextLabel={t("accounts.pager.nextPage")} />
           </div>
         </div>
       )}

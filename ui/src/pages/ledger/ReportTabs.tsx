@@ -3,7 +3,7 @@
 
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
-import { PageButtons, SearchInput } from "../../components/ListParts";
+import { CompactPageButtons, SearchInput } from "../../components/ListParts";
 import { api } from "../../lib/api";
 import { formatMoney } from "../../lib/format";
 import { notify } from "../../lib/invoke";
@@ -104,16 +104,7 @@ export function JournalTab(props: TabProps) {
               {t("gl.journal.pagerShowing")} {view.first}–{view.last} {t("gl.journal.pagerOf")} {kept.length}{" "}
               {t("gl.journal.pagerNotes", { month: monthName.toLowerCase(), year: props.month.year })}
             </span>
-            <PageButtons
-              current={view.page}
-              pages={view.pages}
-              buttons={view.buttons}
-              onPage={setPage}
-              prevLabel={t("gl.journal.prevPage")}
-              nextLabel={t("gl.journal.nextPage")}
-              iconSize={14}
-              buttonClass={(active) => `px-2 py-0 h-[26px] min-w-[26px] ${active ? "border-(--accent) font-bold" : "font-normal"}`}
-            />
+            <CompactPageButtons view={view} onPage={setPage} prevLabel={t("gl.journal.prevPage")} nextLabel={t("gl.journal.nextPage")} />
           </div>
         </div>
       )}

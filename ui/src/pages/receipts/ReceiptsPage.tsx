@@ -6,7 +6,7 @@ import { Link } from "@tanstack/react-router";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
-import { IconButton, ListBody, ListHead, MessagePage, PageButtons, RefreshButton, ScrollTable } from "../../components/ListParts";
+import { IconButton, ListBody, ListHead, MessagePage, CompactPageButtons, RefreshButton, ScrollTable } from "../../components/ListParts";
 import { useOpenPdfFile } from "../../components/useOpenPdfFile";
 import { api } from "../../lib/api";
 import type { Receipt } from "../../lib/api/receiptTypes";
@@ -185,16 +185,7 @@ function ReceiptList({ companyId }: { companyId: string }) {
               </b>{" "}
               {t("receipts.pager.of")} <b>{number(rows.length)}</b> {t("receipts.pager.receipts")}
             </span>
-            <PageButtons
-              current={view.page}
-              pages={view.pages}
-              buttons={view.buttons}
-              onPage={setPage}
-              prevLabel={t("receipts.pager.prev")}
-              nextLabel={t("receipts.pager.next")}
-              iconSize={14}
-              buttonClass={(active) => `px-2 py-0 h-[26px] min-w-[26px] ${active ? "border-(--accent) font-bold" : "font-normal"}`}
-            />
+            <CompactPageButtons view={view} onPage={setPage} prevLabel={t("receipts.pager.prev")} nextLabel={t("receipts.pager.next")} />
           </div>
         </ListBody>
       </div>
