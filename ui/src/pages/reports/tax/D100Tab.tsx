@@ -9,7 +9,7 @@ import type { DeclExportResult } from "../../../lib/api/payroll";
 import { formatDate } from "../../../lib/format";
 import { errorText, notify } from "../../../lib/invoke";
 import type { ReportTabProps } from "../frame";
-import { declarantOf, digitsOnly, exportOfficial, IssuesList, joinedAddress, present, previewAsPage, rounded, useCompanyRecord } from "./taxParts";
+import { declarantOf, digitsOnly, declarationFile, IssuesList, joinedAddress, present, rounded, useCompanyRecord } from "./taxParts";
 
 const lastDay = (y: number, m: number) => new Date(Date.UTC(y, m, 0)).getUTCDate();
 const iso = (y: number, m: number, d: number) => `${y}-${String(m).padStart(2, "0")}-${String(d).padStart(2, "0")}`;
@@ -80,28 +80,16 @@ export function D100Tab({ companyId, year, month }: ReportTabProps) {
     };
   };
 
-  const preview = async () => {
-    const h = header();
-    if (h) await previewAsPage(() => api.declarations.previewD100Xml(h), "d100.xml.html", t);
-  };
-  const doExport = async (skip: boolean) => {
-    if (!confirmed) {
-      notify.warn(t("taxDecl.common.confirmFirst"));
-      return;
-    }
-    const h = header();
-    if (!h) return;
-    const found = await exportOfficial({
-      title: t("taxDecl.d100.saveTitle"),
-      defaultPath: `d100_${q.year}_${q.quarter}.xml`,
-      run: (path) => api.declarations.exportD100Xml(companyId, h, path, skip),
-      savedValidated: (path) => t("taxDecl.d100.savedValidated", { path }),
-      savedUnvalidated: (path) => t("taxDecl.d100.savedUnvalidated", { path }),
-      failed: t("taxDecl.common.exportFailed"),
-      t,
-    });
-    if (found) setIssues(found);
-  };
+  const { preview, doExport } = declarationFile({
+    t,
+    code: "d100",
+    header,
+    confirmed,
+    previewXml: (h) => api.declarations.previewD100Xml(h),
+    exportXml: (h, path, skip) => api.declarations.exportD100Xml(companyId, h, path, skip),
+    defaultPath: `d100_${q.year}_${q.quarter}.xml`,
+    onIssues: setIssues,
+  });
 
   const day = (d: string) => formatDate(d);
   return (

@@ -8,7 +8,7 @@ import type { D101Computation, D101Header, D101Input } from "../../../lib/api/de
 import type { DeclExportResult } from "../../../lib/api/payroll";
 import { errorText, notify } from "../../../lib/invoke";
 import type { ReportTabProps } from "../frame";
-import { declarantOf, digitsOnly, exportOfficial, IssuesList, joinedAddress, present, previewAsPage, rounded, useCompanyRecord } from "./taxParts";
+import { declarantOf, digitsOnly, declarationFile, IssuesList, joinedAddress, present, rounded, useCompanyRecord } from "./taxParts";
 
 const FIELDS = ["nonDeductibleExpenses", "nonTaxableRevenue", "fiscalDeductions", "priorLoss", "sponsorship", "anticipatedPayments"] as const;
 const ROWS = [
@@ -67,28 +67,16 @@ export function D101Tab({ companyId, dateFrom, dateTo }: ReportTabProps) {
     };
   };
 
-  const preview = async () => {
-    const h = header();
-    if (h) await previewAsPage(() => api.declarations.previewD101Xml(h), "d101.xml.html", t);
-  };
-  const doExport = async (skip: boolean) => {
-    if (!confirmed) {
-      notify.warn(t("taxDecl.common.confirmFirst"));
-      return;
-    }
-    const h = header();
-    if (!h) return;
-    const found = await exportOfficial({
-      title: t("taxDecl.d101.saveTitle"),
-      defaultPath: `d101_${year}.xml`,
-      run: (path) => api.declarations.exportD101Xml(companyId, h, path, rect, skip),
-      savedValidated: (path) => t("taxDecl.d101.savedValidated", { path }),
-      savedUnvalidated: (path) => t("taxDecl.d101.savedUnvalidated", { path }),
-      failed: t("taxDecl.common.exportFailed"),
-      t,
-    });
-    if (found) setIssues(found);
-  };
+  const { preview, doExport } = declarationFile({
+    t,
+    code: "d101",
+    header,
+    confirmed,
+    previewXml: (h) => api.declarations.previewD101Xml(h),
+    exportXml: (h, path, skip) => api.declarations.exportD101Xml(companyId, h, path, rect, skip),
+    defaultPath: `d101_${year}.xml`,
+    onIssues: setIssues,
+  });
 
   const positive = (v: string | undefined) => Number.parseFloat(v ?? "0") > 0;
   return (

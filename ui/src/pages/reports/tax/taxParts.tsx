@@ -60,6 +60,47 @@ export async function previewAsPage(build: () => Promise<string>, fileName: stri
 }
 
 /**
+ * The preview and the official export of a return built from its header (`header` answers
+ * null after telling the user what is missing): the export waits for the user's confirmation
+ * of the figures, and hands the validator's findings to `onIssues`.
+ */
+export function declarationFile<H>(opts: {
+  t: TFunction;
+  code: "d100" | "d101";
+  header: () => H | null;
+  confirmed: boolean;
+  previewXml: (h: H) => Promise<string>;
+  exportXml: (h: H, path: string, skip: boolean) => Promise<DeclExportResult>;
+  defaultPath: string;
+  onIssues: (issues: DeclExportResult["issues"]) => void;
+}) {
+  const { t, code } = opts;
+  const preview = async () => {
+    const h = opts.header();
+    if (h) await previewAsPage(() => opts.previewXml(h), `${code}.xml.html`, t);
+  };
+  const doExport = async (skip: boolean) => {
+    if (!opts.confirmed) {
+      notify.warn(t("taxDecl.common.confirmFirst"));
+      return;
+    }
+    const h = opts.header();
+    if (!h) return;
+    const found = await exportOfficial({
+      title: t(`taxDecl.${code}.saveTitle`),
+      defaultPath: opts.defaultPath,
+      run: (path) => opts.exportXml(h, path, skip),
+      savedValidated: (path) => t(`taxDecl.${code}.savedValidated`, { path }),
+      savedUnvalidated: (path) => t(`taxDecl.${code}.savedUnvalidated`, { path }),
+      failed: t("taxDecl.common.exportFailed"),
+      t,
+    });
+    if (found) opts.onIssues(found);
+  };
+  return { preview, doExport };
+}
+
+/**
  * The official export: the save dialog, the command, and its verdict. Answers the reply's
  * issues when the validator refused (the caller offers "export anyway"), [] otherwise.
  */
