@@ -42,10 +42,8 @@ const NOT_YET = new Set<string>([
   "pages/reports/tax/D100Tab.tsx",
   "pages/reports/tax/D101Tab.tsx",
   "pages/reports/tax/D710Tab.tsx",
-  "pages/reports/TvaTables.tsx",
   "pages/stockTransfer/TransferModal.tsx",
   "pages/accounts/AccountsScreen.tsx",
-  "pages/fiscalReceipts/ReceiptVat.tsx",
 ]);
 
 function ownTables(): string[] {

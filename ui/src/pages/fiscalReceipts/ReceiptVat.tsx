@@ -13,7 +13,7 @@ import { vatRateKeys } from "../../lib/queries/vatRates";
 import type { FiscalReceiptDetail, VatLineInput } from "../../lib/api/fiscalReceiptTypes";
 import { formatMoney, formatNumber } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
-import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
+import { DataTable } from "../../components/kit";
 import { Chip } from "../../components/parts";
 import { directRevenue, vatSum, vatSumMatches, zDate } from "./fiscalRules";
 import { type VatRate, sectionTitle } from "./zParts";
@@ -56,47 +56,67 @@ export function VatEditor({ companyId, detail }: { companyId: string; detail: Fi
         {lines.length === 0 ? (
           <p className="m-0 p-4 text-center text-(--text-dim) text-[13px]">{t("fiscalReceipts.vat.empty")}</p>
         ) : (
-          <table className="w-full border-collapse">
-            <thead>
-              <tr>
-                <th className={th}>{t("fiscalReceipts.vat.rate")}</th>
-                <th className={`${thNum} w-[120px]`}>{t("fiscalReceipts.vat.baza")}</th>
-                <th className={`${thNum} w-[110px]`}>{t("fiscalReceipts.vat.tva")}</th>
-                <th className={`${thNum} w-[100px]`}>{t("fiscalReceipts.vat.gross")}</th>
-                {draft && <th className={`${th} w-[36px]`} />}
-              </tr>
-            </thead>
-            <tbody>
-              {lines.map((l, i) => (
-                <tr key={i}>
-                  <td className={td}>
-                    <select className="input w-full" aria-label={t("fiscalReceipts.vat.rate")} disabled={!draft} value={l.rate} onChange={(e) => set(i, { rate: e.target.value })}>
-                      {!active.some((r) => r.rate === l.rate) && <option value={l.rate}>{l.rate}%</option>}
-                      {active.map((r) => (
-                        <option key={r.id} value={r.rate}>
-                          {r.label || `${r.rate}%`}
-                        </option>
-                      ))}
-                    </select>
-                  </td>
-                  <td className={td}>
-                    <NumberInput className="input w-full text-right" aria-label={t("fiscalReceipts.vat.baza")} disabled={!draft} value={l.baza} minDecimals={2} maxDecimals={2} showError={tried} onChange={(v) => set(i, { baza: v })} />
-                  </td>
-                  <td className={td}>
-                    <NumberInput className="input w-full text-right" aria-label={t("fiscalReceipts.vat.tva")} disabled={!draft} value={l.tva} minDecimals={2} maxDecimals={2} showError={tried} onChange={(v) => set(i, { tva: v })} />
-                  </td>
-                  <td className={`${td} ${numCell}`}>{l.baza === null || l.tva === null ? "—" : formatNumber(vatSum([l]), 2)}</td>
-                  {draft && (
-                    <td className={td}>
-                      <IconButton small className="text-(--danger)" label={t("fiscalReceipts.vat.remove")} onClick={() => setLines((ls) => ls.filter((_, j) => j !== i))}>
-                        <Icon name="xMark" size={14} />
-                      </IconButton>
-                    </td>
-                  )}
-                </tr>
-              ))}
-            </tbody>
-          </table>
+          <DataTable
+            rows={lines}
+            rowKey={(_, i) => String(i)}
+            columns={[
+              {
+                key: "rate",
+                header: t("fiscalReceipts.vat.rate"),
+                cell: (l, i) => (
+                  <select className="input w-full" aria-label={t("fiscalReceipts.vat.rate")} disabled={!draft} value={l.rate} onChange={(e) => set(i, { rate: e.target.value })}>
+                    {!active.some((r) => r.rate === l.rate) && <option value={l.rate}>{l.rate}%</option>}
+                    {active.map((r) => (
+                      <option key={r.id} value={r.rate}>
+                        {r.label || `${r.rate}%`}
+                      </option>
+                    ))}
+                  </select>
+                ),
+              },
+              {
+                key: "baza",
+                header: t("fiscalReceipts.vat.baza"),
+                align: "right",
+                headClassName: "w-[120px]",
+                cell: (l, i) => (
+                  <NumberInput className="input w-full text-right" aria-label={t("fiscalReceipts.vat.baza")} disabled={!draft} value={l.baza} minDecimals={2} maxDecimals={2} showError={tried} onChange={(v) => set(i, { baza: v })} />
+                ),
+              },
+              {
+                key: "tva",
+                header: t("fiscalReceipts.vat.tva"),
+                align: "right",
+                headClassName: "w-[110px]",
+                cell: (l, i) => (
+                  <NumberInput className="input w-full text-right" aria-label={t("fiscalReceipts.vat.tva")} disabled={!draft} value={l.tva} minDecimals={2} maxDecimals={2} showError={tried} onChange={(v) => set(i, { tva: v })} />
+                ),
+              },
+              {
+                key: "gross",
+                header: t("fiscalReceipts.vat.gross"),
+                align: "right",
+                headClassName: "w-[100px]",
+                className: "whitespace-nowrap",
+                cell: (l) => (l.baza === null || l.tva === null ? "—" : formatNumber(vatSum([l]), 2)),
+              },
+              ...(draft
+                ? [
+                    {
+                      key: "remove",
+                      header: null,
+                      headLabel: t("fiscalReceipts.vat.remove"),
+                      headClassName: "w-[36px]",
+                      cell: (_: Line, i: number) => (
+                        <IconButton small className="text-(--danger)" label={t("fiscalReceipts.vat.remove")} onClick={() => setLines((ls) => ls.filter((_, j) => j !== i))}>
+                          <Icon name="xMark" size={14} />
+                        </IconButton>
+                      ),
+                    },
+                  ]
+                : []),
+            ]}
+          />
         )}
         {(lines.length > 0 || draft) && (
           <div className="px-2.5 py-2 gap-3 flex items-center text-[12.5px]">
@@ -153,6 +173,7 @@ export function LinkedInvoices({ companyId, detail }: { companyId: string; detai
     onError: (e) => notify.error(errorText(e, t("fiscalReceipts.notify.unlinkError"))),
   });
   const items = invoices.data?.items ?? [];
+  const linkOf = (inv: (typeof items)[number]) => detail.invoiceLinks.find((l) => l.invoiceId === inv.id);
   const direct = directRevenue(r.total, detail.invoiceLinks);
   return (
     <section data-testid="fiscal-links">
@@ -166,35 +187,40 @@ export function LinkedInvoices({ companyId, detail }: { companyId: string; detai
         {items.length === 0 ? (
           <p className="m-0 p-4 text-center text-(--text-dim) text-[13px]">{t("fiscalReceipts.links.none", { date: zDate(r.reportDate) })}</p>
         ) : (
-          <table className="w-full border-collapse">
-            <thead>
-              <tr>
-                <th className={`${th} w-[32px]`} />
-                <th className={th}>{t("fiscalReceipts.links.invoice")}</th>
-                <th className={thNum}>{t("fiscalReceipts.links.amount")}</th>
-                <th className={`${th} w-[190px]`}>{t("fiscalReceipts.links.means")}</th>
-              </tr>
-            </thead>
-            <tbody>
-              {items.map((inv) => {
-                const link = detail.invoiceLinks.find((l) => l.invoiceId === inv.id);
-                const chosen = means[inv.id] ?? "CASH";
-                return (
-                  <tr key={inv.id} className={link ? "bg-(--accent-soft)" : undefined}>
-                    <td className={td}>
-                      <input
-                        type="checkbox"
-                        aria-label={inv.fullNumber}
-                        checked={!!link}
-                        disabled={!draft}
-                        onChange={() =>
-                          link ? remove.mutate(link.id) : add.mutate({ invoiceId: inv.id, amount: String(inv.totalAmount), payMeans: chosen })
-                        }
-                      />
-                    </td>
-                    <td className={`${td} mono`}>{inv.fullNumber}</td>
-                    <td className={`${td} ${numCell}`}>{formatMoney(inv.totalAmount)} RON</td>
-                    <td className={td}>
+          <DataTable
+            rows={items}
+            rowKey={(inv) => inv.id}
+            rowClassName={(inv) => (linkOf(inv) ? "bg-(--accent-soft)" : undefined)}
+            columns={[
+              {
+                key: "chosen",
+                header: null,
+                headLabel: t("fiscalReceipts.links.invoice"),
+                headClassName: "w-[32px]",
+                cell: (inv) => {
+                  const link = linkOf(inv);
+                  return (
+                    <input
+                      type="checkbox"
+                      aria-label={inv.fullNumber}
+                      checked={!!link}
+                      disabled={!draft}
+                      onChange={() => (link ? remove.mutate(link.id) : add.mutate({ invoiceId: inv.id, amount: String(inv.totalAmount), payMeans: means[inv.id] ?? "CASH" }))}
+                    />
+                  );
+                },
+              },
+              { key: "invoice", header: t("fiscalReceipts.links.invoice"), className: "mono", cell: (inv) => inv.fullNumber },
+              { key: "amount", header: t("fiscalReceipts.links.amount"), align: "right", className: "whitespace-nowrap", cell: (inv) => `${formatMoney(inv.totalAmount)} RON` },
+              {
+                key: "means",
+                header: t("fiscalReceipts.links.means"),
+                headClassName: "w-[190px]",
+                cell: (inv) => {
+                  const link = linkOf(inv);
+                  const chosen = means[inv.id] ?? "CASH";
+                  return (
+                    <>
                       {link ? (
                         <span className="badge-dedup">
                           <Chip kind="sent">{t(link.payMeans === "CARD" ? "fiscalReceipts.links.card" : "fiscalReceipts.links.cash")}</Chip>
@@ -211,12 +237,12 @@ export function LinkedInvoices({ companyId, detail }: { companyId: string; detai
                           </span>
                         )
                       )}
-                    </td>
-                  </tr>
-                );
-              })}
-            </tbody>
-          </table>
+                    </>
+                  );
+                },
+              },
+            ]}
+          />
         )}
       </div>
     </section>

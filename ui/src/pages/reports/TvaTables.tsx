@@ -5,9 +5,11 @@ import type { UseQueryResult } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
 import { StatusChip } from "../../components/DocumentParts";
 import { Icon } from "../../components/Icon";
+import { DataTable } from "../../components/kit";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import type { VatGroup, VatReport } from "../../lib/api/accounting";
 import type { Invoice } from "../../lib/api/types";
+import { add, decToText, parseDec } from "../../lib/decimal";
 import { formatMoney, parseAmount } from "../../lib/format";
 import { amountInLei } from "./monthInvoices";
 import { barWidth, categoryKey, shortDate } from "./tvaRules";
@@ -35,31 +37,26 @@ export function TvaGroups(props: { groups: VatGroup[]; report: UseQueryResult<Va
             {k("empty")}
           </p>
         ) : (
-          <table className="w-full border-collapse text-[13px]">
-            <thead>
-              <tr className="text-left text-(--text-dim)">
-                <th className="p-2">{k("colRate")}</th>
-                <th className="p-2">{k("colCategory")}</th>
-                <th className="p-2 text-right">{k("colBase")}</th>
-                <th className="p-2 text-right">{k("colVat")}</th>
-                <th className="p-2 text-right">{k("colTotal")}</th>
-              </tr>
-            </thead>
-            <tbody>
-              {props.groups.map((g) => {
-                const name = categoryKey(g.vatCategory);
-                return (
-                  <tr key={`${g.rate}-${g.vatCategory}`} className="border-t border-(--border)" data-testid="tva-group">
-                    <td className="p-2">{g.rate}%</td>
-                    <td className="p-2">{name ? `${g.vatCategory} — ${t(name)}` : g.vatCategory}</td>
-                    <td className="p-2 text-right tabular-nums">{formatMoney(g.baseAmount)}</td>
-                    <td className="p-2 text-right tabular-nums">{formatMoney(g.vatAmount)}</td>
-                    <td className="p-2 text-right tabular-nums font-semibold">{formatMoney(parseAmount(g.baseAmount) + parseAmount(g.vatAmount))}</td>
-                  </tr>
-                );
-              })}
-            </tbody>
-          </table>
+          <DataTable
+            rows={props.groups}
+            rowKey={(g) => `${g.rate}-${g.vatCategory}`}
+            rowTestId={() => "tva-group"}
+            columns={[
+              { key: "rate", header: k("colRate"), cell: (g) => `${g.rate}%` },
+              {
+                key: "category",
+                header: k("colCategory"),
+                cell: (g) => {
+                  const name = categoryKey(g.vatCategory);
+                  return name ? `${g.vatCategory} — ${t(name)}` : g.vatCategory;
+                },
+              },
+              { key: "base", header: k("colBase"), align: "right", cell: (g) => formatMoney(g.baseAmount) },
+              { key: "vat", header: k("colVat"), align: "right", cell: (g) => formatMoney(g.vatAmount) },
+              // Base and VAT added exactly, as decimals: a float sum can miss a ban.
+              { key: "total", header: k("colTotal"), align: "right", className: "font-semibold", cell: (g) => formatMoney(decToText(add(parseDec(g.baseAmount), parseDec(g.vatAmount)))) },
+            ]}
+          />
         )}
         {props.report.data && props.groups.length > 0 ? (
           <p className="m-0 text-[12.5px] text-(--text-dim)" data-testid="tva-foot">
@@ -99,52 +96,22 @@ export function TvaInvoices(props: { invoices: Invoice[]; loading: boolean; cont
       {props.loading ? (
         <p className="m-0 text-[13px] text-(--text-dim)">{k("loading")}</p>
       ) : (
-        <table className="w-full border-collapse text-[13px]">
-          <thead>
-            <tr className="text-left text-(--text-dim)">
-              <th className="p-2">{k("colNumber")}</th>
-              <th className="p-2">{k("colClient")}</th>
-              <th className="p-2">{k("colDate")}</th>
-              <th className="p-2">{k("colStatus")}</th>
-              <th className="p-2 text-right">{k("colNet")}</th>
-              <th className="p-2 text-right">{k("colVatRon")}</th>
-              <th className="p-2 text-right">{k("colGross")}</th>
-            </tr>
-          </thead>
-          <tbody>
-            {props.invoices.map((i) => {
-              // In lei as the books hold it; a draft is not in the books and shows dimmed.
-              const lei = (v: string) => amountInLei(v, i.currency, i.exchangeRate);
-              const foreign = (i.currency ?? "RON").toUpperCase() !== "RON";
-              const cell = (v: string) => {
-                const inLei = lei(v);
-                return (
-                  <>
-                    {inLei === null ? "—" : formatMoney(inLei)}
-                    {foreign && (
-                      <span className="block text-[11px] text-(--text-dim)">
-                        {formatMoney(v)} {i.currency}
-                      </span>
-                    )}
-                  </>
-                );
-              };
-              return (
-                <tr key={i.id} className={`border-t border-(--border) ${i.status === "DRAFT" ? "text-(--text-dim)" : ""}`} data-testid="tva-invoice">
-                  <td className="p-2 mono">{i.fullNumber}</td>
-                  <td className="p-2">{props.contactNames.get(i.contactId) ?? "—"}</td>
-                  <td className="p-2 whitespace-nowrap">{shortDate(i.issueDate)}</td>
-                  <td className="p-2">
-                    <StatusChip status={i.status} />
-                  </td>
-                  <td className="p-2 text-right tabular-nums">{cell(i.subtotalAmount)}</td>
-                  <td className="p-2 text-right tabular-nums">{cell(i.vatAmount)}</td>
-                  <td className="p-2 text-right tabular-nums">{cell(i.totalAmount)}</td>
-                </tr>
-              );
-            })}
-          </tbody>
-        </table>
+        <DataTable
+          rows={props.invoices}
+          rowKey={(i) => i.id}
+          rowTestId={() => "tva-invoice"}
+          // A draft is not in the books and shows dimmed.
+          rowClassName={(i) => (i.status === "DRAFT" ? "text-(--text-dim)" : undefined)}
+          columns={[
+            { key: "number", header: k("colNumber"), className: "mono", cell: (i) => i.fullNumber },
+            { key: "client", header: k("colClient"), cell: (i) => props.contactNames.get(i.contactId) ?? "—" },
+            { key: "date", header: k("colDate"), className: "whitespace-nowrap", cell: (i) => shortDate(i.issueDate) },
+            { key: "status", header: k("colStatus"), cell: (i) => <StatusChip status={i.status} /> },
+            { key: "net", header: k("colNet"), align: "right", cell: (i) => <InLei invoice={i} amount={i.subtotalAmount} /> },
+            { key: "vatRon", header: k("colVatRon"), align: "right", cell: (i) => <InLei invoice={i} amount={i.vatAmount} /> },
+            { key: "gross", header: k("colGross"), align: "right", cell: (i) => <InLei invoice={i} amount={i.totalAmount} /> },
+          ]}
+        />
       )}
       <p className="m-0 text-[12.5px] text-(--text-dim)">
         {k("periodFoot", {
@@ -154,5 +121,21 @@ export function TvaInvoices(props: { invoices: Invoice[]; loading: boolean; cont
         })}
       </p>
     </section>
+  );
+}
+
+/** An amount in lei as the books hold it, with the invoice's own currency under it when foreign. */
+function InLei({ invoice, amount }: { invoice: Invoice; amount: string }) {
+  const inLei = amountInLei(amount, invoice.currency, invoice.exchangeRate);
+  const foreign = (invoice.currency ?? "RON").toUpperCase() !== "RON";
+  return (
+    <>
+      {inLei === null ? "—" : formatMoney(inLei)}
+      {foreign && (
+        <span className="block text-[11px] text-(--text-dim)">
+          {formatMoney(amount)} {invoice.currency}
+        </span>
+      )}
+    </>
   );
 }
