@@ -641,6 +641,13 @@ D300Rows compute_d300_rows(const D300Data& data, const D300Submission& sub, cons
   check_vat_corridor("R12_1_2", s.P1, s.P1v, 20, 22);
   check_vat_corridor("R12_2_2", s.P2, s.P2v, 10, 12);
 
+  // Every row is declared in whole lei and a total is the sum of its rows as
+  // declared: totals of the exact amounts, rounded once, could stand a leu off
+  // the rows they sum, which the return's own checks refuse.
+  for (Decimal* d : {&s.S1, &s.S2, &s.S3, &s.S4, &s.S5, &s.S5v, &s.S6, &s.S6v, &s.S7, &s.S7v, &s.S8, &s.P1,
+                     &s.P1v, &s.P2, &s.P2v, &s.P3, &s.P3v, &s.P4, &s.P4v, &s.P5, &s.P5v, &s.P6, &s.P6v, &s.P7, &s.P8})
+    *d = to_whole_lei(*d);
+
   const Decimal T12b = s.P1 + s.P2, T12v = s.P1v + s.P2v;
   const Decimal T17b = s.S1 + s.S2 + s.P3 + s.P4 + s.S5 + s.S6 + s.S7 + T12b + s.S8 + s.S3 + s.S4 + G1;
   const Decimal T17v = s.P3v + s.P4v + s.S5v + s.S6v + s.S7v + T12v + G2;

@@ -249,6 +249,16 @@ TEST(D300Rows, CellsHeaderAndEvidenceNumber) {
     if (r.cells[i]) present += std::string(decl::kD300Cells[i]) + "=" + std::to_string(*r.cells[i]) + " ";
   EXPECT_EQ(present, "R9_1=1000 R9_2=210 R17_1=1000 R17_2=210 R34_2=210 R37_2=210 R41_2=210 ");
 
+  // Totals are the sums of the rows in whole lei: 49.50 and 94.55 are 50 and 95,
+  // so 145 (not the 144 of 144.05), and 10.40 twice is 10 and 10, so 20 (not 21).
+  decl::D300Data halves;
+  halves.groups = {{"21.00", "S", "49.50", "10.40", std::nullopt}, {"11.00", "S", "94.55", "10.40", std::nullopt}};
+  const auto h = decl::compute_d300_rows(halves, sub, co, dates::Date{std::chrono::year(2026), std::chrono::March, std::chrono::day(1)}, 0);
+  std::string rows;
+  for (std::size_t i = 0; i < h.cells.size(); ++i)
+    if (h.cells[i]) rows += std::string(decl::kD300Cells[i]) + "=" + std::to_string(*h.cells[i]) + " ";
+  EXPECT_EQ(rows, "R9_1=50 R9_2=10 R10_1=95 R10_2=10 R17_1=145 R17_2=20 R34_2=20 R37_2=20 R41_2=20 ");
+
   // A quarter ending in December, and the evidence number of its form.
   sub.tip_decont = "T";
   const auto q = decl::compute_d300_rows(d, sub, co, dates::Date{std::chrono::year(2025), std::chrono::October, std::chrono::day(1)}, 0);
