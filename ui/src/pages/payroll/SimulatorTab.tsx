@@ -2,6 +2,7 @@
 
 import { useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { DataTable } from "../../components/kit";
 import { Icon } from "../../components/Icon";
 import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
@@ -57,12 +58,7 @@ export function SimulatorTab() {
       setBusy(false);
     }
   };
-  const row = (label: string, value: string, cls = "", labelCls = "") => (
-    <tr>
-      <td className={`py-1 text-[13px] ${labelCls}`}>{label}</td>
-      <td className={`py-1 text-right tabular-nums text-[13px] ${cls}`}>{value}</td>
-    </tr>
-  );
+  const row = (label: string, value: string, cls = "", labelCls = ""): SheetRow => ({ label, value, cls, labelCls });
   const r = result?.value ?? null;
   return (
     <div className="card p-4 max-w-[680px]" data-testid="salary-simulator">
@@ -185,27 +181,26 @@ export function SimulatorTab() {
       {r && (
         <div className="mt-4 pt-3 border-t border-t-(--border)" data-testid="sim-result">
           <h4 className="m-0 mb-1 text-[11px] font-bold uppercase text-(--text-dim)">{t("payroll.sim.sectionEmployee")}</h4>
-          <table className="w-full">
-            <tbody>
-              {row(`${t("payroll.sim.labelGross")}${result?.mode === "net" ? " (calculat)" : ""}`, money(r.gross), "font-semibold")}
-              {row(t("payroll.sim.rowCas"), `− ${money(r.cas)}`)}
-              {row(t("payroll.sim.rowCass"), `− ${money(r.cass)}`)}
-              {positive(r.nonTaxable) && row(t("payroll.sim.rowNonTaxable"), `− ${money(r.nonTaxable)}`, "", "italic text-(--text-dim)")}
-              {positive(r.deducereEfectiva) &&
-                row(t("payroll.sim.rowDeducere"), `− ${money(r.deducereEfectiva)}`, "", "italic text-(--text-dim)")}
-              {row(t("payroll.sim.rowImpozitBase"), money(r.impozitBase))}
-              {row(t("payroll.sim.rowImpozit"), `− ${money(r.impozit)}`)}
-              {row(t("payroll.sim.rowNet"), money(r.net), "font-semibold text-(--accent)")}
-            </tbody>
-          </table>
+          <Sheet
+            rows={[
+              row(`${t("payroll.sim.labelGross")}${result?.mode === "net" ? " (calculat)" : ""}`, money(r.gross), "font-semibold"),
+              row(t("payroll.sim.rowCas"), `− ${money(r.cas)}`),
+              row(t("payroll.sim.rowCass"), `− ${money(r.cass)}`),
+              positive(r.nonTaxable) && row(t("payroll.sim.rowNonTaxable"), `− ${money(r.nonTaxable)}`, "", "italic text-(--text-dim)"),
+              positive(r.deducereEfectiva) && row(t("payroll.sim.rowDeducere"), `− ${money(r.deducereEfectiva)}`, "", "italic text-(--text-dim)"),
+              row(t("payroll.sim.rowImpozitBase"), money(r.impozitBase)),
+              row(t("payroll.sim.rowImpozit"), `− ${money(r.impozit)}`),
+              row(t("payroll.sim.rowNet"), money(r.net), "font-semibold text-(--accent)"),
+            ]}
+          />
           <h4 className="m-0 mt-3 mb-1 text-[11px] font-bold uppercase text-(--text-dim)">{t("payroll.sim.sectionEmployer")}</h4>
-          <table className="w-full">
-            <tbody>
-              {row(t("payroll.sim.labelGross"), money(r.gross))}
-              {row(t("payroll.sim.rowCam"), `+ ${money(r.cam)}`)}
-              {row(t("payroll.sim.rowTotalCost"), money(r.totalEmployerCost), "font-semibold text-(--accent)")}
-            </tbody>
-          </table>
+          <Sheet
+            rows={[
+              row(t("payroll.sim.labelGross"), money(r.gross)),
+              row(t("payroll.sim.rowCam"), `+ ${money(r.cam)}`),
+              row(t("payroll.sim.rowTotalCost"), money(r.totalEmployerCost), "font-semibold text-(--accent)"),
+            ]}
+          />
           <div className="mt-2 text-[12px] text-(--text-dim)">
             {positive(r.deducereEfectiva) && (
               <p className="m-0">
@@ -224,5 +219,24 @@ export function SimulatorTab() {
         </div>
       )}
     </div>
+  );
+}
+
+type SheetRow = { label: string; value: string; cls: string; labelCls: string };
+
+/** A column of figures under their labels; a row left out (`false`) is not shown. */
+function Sheet({ rows }: { rows: (SheetRow | false)[] }) {
+  const shown = rows.filter((r): r is SheetRow => r !== false);
+  return (
+    <DataTable
+      rows={shown}
+      rowKey={(r) => r.label}
+      noHead
+      className="w-full"
+      columns={[
+        { key: "label", header: null, className: "px-0! py-1! border-b-0!", cell: (r) => <span className={`text-[13px] ${r.labelCls}`}>{r.label}</span> },
+        { key: "value", header: null, align: "right", className: "px-0! py-1! border-b-0!", cell: (r) => <span className={`text-[13px] ${r.cls}`}>{r.value}</span> },
+      ]}
+    />
   );
 }
