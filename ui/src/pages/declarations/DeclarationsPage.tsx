@@ -20,7 +20,8 @@ import { declarationKeys, useDeclarationsRefresh } from "../../lib/queries/decla
 import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
 import type { ReportView } from "../../routes";
-import { D300Detail, D300Dialog } from "./D300Parts";
+import { D300Detail } from "./D300Parts";
+import { D300Dialog } from "./D300Dialog";
 import { FilingsCard } from "./FilingsCard";
 import { IntrastatCard } from "./IntrastatCard";
 import { ReportCards } from "./ReportCards";
