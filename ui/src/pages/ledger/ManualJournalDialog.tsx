@@ -19,6 +19,25 @@ import { canSave, dialogAmount, dialogProblem, dialogSums, linesToSend, typeSide
 export let nextKey = 1;
 export const emptyLine = (): DialogLine => ({ key: nextKey++, accountCode: "", debit: "", credit: "" });
 
+/** A line's debit or credit: the field is closed while the other side holds an amount. */
+function SideAmount({ side, line, row, onChange }: { side: "debit" | "credit"; line: DialogLine; row: number; onChange: (value: string | null) => void }) {
+  const { t } = useTranslation();
+  const other = side === "debit" ? line.credit : line.debit;
+  return (
+    <NumberInput
+      className="input mono text-right"
+      minDecimals={2}
+      maxDecimals={2}
+      allowNegative={false}
+      placeholder="0,00"
+      aria-label={`${t(side === "debit" ? "gl.nc.modal.th.debit" : "gl.nc.modal.th.credit")} ${row}`}
+      value={line[side]}
+      disabled={dialogAmount(other) > 0}
+      onChange={onChange}
+    />
+  );
+}
+
 export function ManualJournalDialog(props: { companyId: string; accounts: readonly Account[]; onClose: () => void; onSaved: (sourceId: string) => void }) {
   const { t } = useTranslation();
   const [date, setDate] = useState(() => localToday());
@@ -128,30 +147,10 @@ export function ManualJournalDialog(props: { companyId: string; accounts: readon
                       </select>
                     </td>
                     <td className="py-1 pr-2">
-                      <NumberInput
-                        className="input mono text-right"
-                        minDecimals={2}
-                        maxDecimals={2}
-                        allowNegative={false}
-                        placeholder="0,00"
-                        aria-label={`${t("gl.nc.modal.th.debit")} ${i + 1}`}
-                        value={line.debit}
-                        disabled={dialogAmount(line.credit) > 0}
-                        onChange={(v) => amount(line.key, "debit", v)}
-                      />
+                      <SideAmount side="debit" line={line} row={i + 1} onChange={(v) => amount(line.key, "debit", v)} />
                     </td>
                     <td className="py-1 pr-2">
-                      <NumberInput
-                        className="input mono text-right"
-                        minDecimals={2}
-                        maxDecimals={2}
-                        allowNegative={false}
-                        placeholder="0,00"
-                        aria-label={`${t("gl.nc.modal.th.credit")} ${i + 1}`}
-                        value={line.credit}
-                        disabled={dialogAmount(line.debit) > 0}
-                        onChange={(v) => amount(line.key, "credit", v)}
-                      />
+                      <SideAmount side="credit" line={line} row={i + 1} onChange={(v) => amount(line.key, "credit", v)} />
                     </td>
                     <td className="py-1">
                       {lines.length > 2 && (
