@@ -2,23 +2,22 @@
 // when not RON), source warehouse, transport and the lines in the invoices' line editor.
 // Lines picked from the catalogue keep their product, so issuing the note takes them out of stock.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { CancelButton, Modal } from "../../components/kit";
 import { DateField } from "../../components/DateField";
+import { LocationField } from "../../components/LocationField";
 import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
 import type { Contact } from "../../lib/api/contacts";
 import { localToday } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { useAvizeRefresh } from "../../lib/queries/avize";
-import { stockKeys } from "../../lib/queries/stock";
 import { LineItemsEditor } from "../../components/lines/LineItemsEditor";
 import type { EditorLine } from "../../lib/lines/lineRules";
 import { avizInput, CURRENCIES, firstLine, formRefusal } from "./avizRules";
 
-type Location = { id: string; denumire: string };
 
 const label = "gap-1 flex flex-col text-[12.5px] text-(--text-muted)";
 
@@ -38,11 +37,6 @@ export function AvizForm(props: { companyId: string; contacts: readonly Contact[
   const [destination, setDestination] = useState("");
   const [notes, setNotes] = useState("");
   const [lines, setLines] = useState<EditorLine[]>(() => [firstLine()]);
-  const gestiuni = useQuery({
-    queryKey: stockKeys.locations(companyId),
-    queryFn: async () => (await api.gestiuni.list(companyId)) as Location[],
-    staleTime: 60_000,
-  });
 
   const form = { companyId, contactId, avizDate, series, currency, exchangeRate, gestiuneId, transportMeans, driverName, vehiclePlate, destination, notes, lines };
   const save = useMutation({
@@ -107,17 +101,7 @@ export function AvizForm(props: { companyId: string; contacts: readonly Contact[
               </label>
             )}
           </div>
-          <label className={label}>
-            <span>{t("avize.modal.gestiune")}</span>
-            <select className="input" value={gestiuneId} onChange={(e) => setGestiuneId(e.target.value)} aria-label={t("avize.modal.gestiune")}>
-              <option value="">{t("avize.modal.gestiunePick")}</option>
-              {(gestiuni.data ?? []).map((g) => (
-                <option key={g.id} value={g.id}>
-                  {g.denumire}
-                </option>
-              ))}
-            </select>
-          </label>
+          <LocationField companyId={companyId} label={t("avize.modal.gestiune")} pickLabel={t("avize.modal.gestiunePick")} className={label} value={gestiuneId} onChange={setGestiuneId} />
           <div className="gap-3 grid grid-cols-3">
             {text("transportMeans", transportMeans, setTransportMeans)}
             {text("driverName", driverName, setDriverName)}

@@ -1,12 +1,13 @@
 // The dismantling's dialogs: a new draft with its GL preview by the products' stock accounts,
 // and a document's detail with its components.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { CancelButton, Modal } from "../../components/kit";
 import { Banner } from "../../components/Banner";
 import { DateField } from "../../components/DateField";
+import { LocationField } from "../../components/LocationField";
 import { Icon } from "../../components/Icon";
 import { NumberInput } from "../../components/NumberInput";
 import { Dialog } from "../../components/parts";
@@ -14,7 +15,6 @@ import { api } from "../../lib/api";
 import { formatMoney, localToday, shortDate } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { useDezmembrariRefresh } from "../../lib/queries/avize";
-import { stockKeys } from "../../lib/queries/stock";
 import { componentsTotal, glPreview, keptComponents, newComponent, rowTotal, stockAccountOf, stockExpenseAccount, type ComponentRow, type DezmembrareWithLines, type ProductRow } from "./dezmembrareRules";
 import { ron } from "./dezmembrareRules";
 
@@ -29,7 +29,6 @@ export function CreateDialog(props: { companyId: string; products: readonly Prod
   const [rows, setRows] = useState<ComponentRow[]>(() => [newComponent()]);
   const [notes, setNotes] = useState("");
   const [preview, setPreview] = useState(true);
-  const gestiuni = useQuery({ queryKey: stockKeys.locations(companyId), queryFn: async () => (await api.gestiuni.list(companyId)) as Location[], staleTime: 60_000 });
   const goods = props.products.filter((p) => !p.isService && p.productType !== "serviciu");
 
   const save = useMutation({
@@ -69,17 +68,7 @@ export function CreateDialog(props: { companyId: string; products: readonly Prod
               <span>{t("dezmembrari.modal.date")}</span>
               <DateField className="input" value={date} onChange={setDate} aria-label={t("dezmembrari.modal.date")} />
             </label>
-            <label className={label}>
-              <span>{t("dezmembrari.modal.gestiune")}</span>
-              <select className="input" value={gestiuneId} onChange={(e) => setGestiuneId(e.target.value)} aria-label={t("dezmembrari.modal.gestiune")}>
-                <option value="">{t("dezmembrari.modal.gestiunePick")}</option>
-                {(gestiuni.data ?? []).map((g) => (
-                  <option key={g.id} value={g.id}>
-                    {g.denumire}
-                  </option>
-                ))}
-              </select>
-            </label>
+            <LocationField companyId={companyId} label={t("dezmembrari.modal.gestiune")} pickLabel={t("dezmembrari.modal.gestiunePick")} className={label} value={gestiuneId} onChange={setGestiuneId} />
           </div>
           <div className="gap-3 grid grid-cols-[2fr_1fr]">
             <label className={label}>
