@@ -7,7 +7,8 @@ import type { PnlLine } from "../../lib/api/accounting";
 import type { AccountLedger } from "../../lib/api/types";
 import { formatMoney, parseAmount } from "../../lib/format";
 import { Chip, dimText } from "../../components/parts";
-import { Amount, CodeTag, Dash, table, td, tdNum, th, thNum, useTabQuery, type TabProps } from "./bits";
+import { DataTable } from "../../components/kit";
+import { Amount, CodeTag, Dash, table, td, tdNum, useTabQuery, type TabProps } from "./bits";
 import { ledgerKeys } from "../../lib/queries/ledger";
 import { closingOf, glDate, openingOf } from "./ledgerRules";
 import { Loading, Empty } from "./reportParts";
@@ -25,36 +26,22 @@ export function LedgerCards({ ledgers }: { ledgers: readonly AccountLedger[] }) 
               {t("gl.ledger.openingBalance")} <span className="mono tabular-nums text-(--text)" data-testid="opening">{openingOf(l)}</span>
             </span>
           </div>
-          <table className={table}>
-            <thead>
-              <tr>
-                <th className={th}>{t("gl.ledger.th.date")}</th>
-                <th className={th}>{t("gl.ledger.th.document")}</th>
-                <th className={th}>{t("gl.ledger.th.explanation")}</th>
-                <th className={th}>{t("gl.ledger.th.contra")}</th>
-                <th className={thNum}>{t("gl.ledger.th.debit")}</th>
-                <th className={thNum}>{t("gl.ledger.th.credit")}</th>
-                <th className={thNum}>{t("gl.ledger.th.balance")}</th>
-              </tr>
-            </thead>
-            <tbody>
-              {l.entries.map((e, i) => (
-                <tr key={i} data-testid="ledger-entry">
-                  <td className={`${td} whitespace-nowrap`}>{glDate(e.date)}</td>
-                  <td className={`${td} mono text-[11.5px] max-w-[220px] wrap-anywhere`}>{e.document || <Dash />}</td>
-                  <td className={`${td} min-w-[120px]`}>{e.explanation}</td>
-                  <td className={`${td} mono`}>{e.contra || <Dash />}</td>
-                  <td className={tdNum}>
-                    <Amount value={e.debit} />
-                  </td>
-                  <td className={tdNum}>
-                    <Amount value={e.credit} />
-                  </td>
-                  <td className={tdNum}>
-                    {formatMoney(e.balance)} {e.balanceSide}
-                  </td>
-                </tr>
-              ))}
+          <DataTable
+            rows={l.entries}
+            rowKey={(_, i) => String(i)}
+            rowTestId={() => "ledger-entry"}
+            className={`${table} text-[12.5px]`}
+            columns={[
+              { key: "date", header: t("gl.ledger.th.date"), className: "whitespace-nowrap", cell: (e) => glDate(e.date) },
+              { key: "document", header: t("gl.ledger.th.document"), className: "mono text-[11.5px] max-w-[220px] wrap-anywhere", cell: (e) => e.document || <Dash /> },
+              { key: "explanation", header: t("gl.ledger.th.explanation"), className: "min-w-[120px]", cell: (e) => e.explanation },
+              { key: "contra", header: t("gl.ledger.th.contra"), className: "mono", cell: (e) => e.contra || <Dash /> },
+              { key: "debit", header: t("gl.ledger.th.debit"), align: "right", className: "whitespace-nowrap", cell: (e) => <Amount value={e.debit} /> },
+              { key: "credit", header: t("gl.ledger.th.credit"), align: "right", className: "whitespace-nowrap", cell: (e) => <Amount value={e.credit} /> },
+              { key: "balance", header: t("gl.ledger.th.balance"), align: "right", className: "whitespace-nowrap", cell: (e) => `${formatMoney(e.balance)} ${e.balanceSide}` },
+            ]}
+            // The account's totals and closing balance, the label across the first four columns.
+            foot={
               <tr className="bg-(--accent-soft)" data-testid="ledger-total">
                 <td className={`${td} font-semibold`} colSpan={4}>
                   {t("gl.ledger.totalRow")}
@@ -65,8 +52,8 @@ export function LedgerCards({ ledgers }: { ledgers: readonly AccountLedger[] }) 
                   {closingOf(l)}
                 </td>
               </tr>
-            </tbody>
-          </table>
+            }
+          />
         </section>
       ))}
     </div>
