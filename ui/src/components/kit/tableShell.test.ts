@@ -35,7 +35,6 @@ const NOT_YET = new Set<string>([
   "pages/ledger/ManualJournalDialog.tsx",
   "pages/ledger/ReportTabs.tsx",
   "pages/settings/PayrollConfigCard.tsx",
-  "pages/reports/vat/D301Tab.tsx",
   "pages/reports/vat/D390Tab.tsx",
   "pages/reports/journals/JournalTabs.tsx",
   "pages/reports/tax/D100Tab.tsx",

@@ -5,7 +5,8 @@
 import { useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../../components/Icon";
-import { Chip, tableClass, tdClass, thClass } from "../../../components/parts";
+import { DataTable } from "../../../components/kit";
+import { Chip } from "../../../components/parts";
 import { api } from "../../../lib/api";
 import type { D301Sectiune } from "../../../lib/api/declarations";
 import type { DeclPreflightIssue as DeclIssue } from "../../../lib/api/payroll";
@@ -203,61 +204,58 @@ export function D301Tab({ companyId, dateFrom }: ReportTabProps) {
           </p>
         ) : (
           <>
-            <table className={tableClass} data-testid="d301-rows">
-              <thead>
-                <tr>
-                  <th className={`${thClass} w-[320px]`}>{t(`${k}.colTipOperatie`)}</th>
-                  <th className={thClass}>{t(`${k}.colNrDoc`)}</th>
-                  <th className={thClass}>{t(`${k}.colDataDoc`)}</th>
-                  <th className={thClass}>{t(`${k}.colTipValuta`)}</th>
-                  <th className={`${thClass} text-right`}>{t(`${k}.colBaza`)}</th>
-                  <th className={`${thClass} text-right`}>{t(`${k}.colTva`)}</th>
-                  <th className={thClass} />
-                </tr>
-              </thead>
-              <tbody>
-                {rows.map((r, i) => (
-                  <tr key={i} data-testid="d301-row">
-                    <td className={tdClass}>
-                      <select
-                        className="input w-full"
-                        value={r.tipOperatie}
-                        onChange={(e) => {
-                          const v = Number(e.target.value);
-                          edit((rs) => rs.map((x, j) => (j === i ? { ...x, tipOperatie: v } : x)));
-                        }}
-                        data-testid="d301-section"
-                      >
-                        {[1, 2, 3, 4, 5].map((s) => (
-                          <option key={s} value={s}>
-                            {D301_SECTIONS[s]}
-                          </option>
-                        ))}
-                      </select>
-                    </td>
-                    <td className={tdClass}>{r.nrDoc}</td>
-                    <td className={tdClass}>{r.dataDoc}</td>
-                    <td className={tdClass}>
-                      <Chip kind="sent">{r.tipValuta}</Chip>
-                    </td>
-                    <td className={`${tdClass} text-right tabular-nums`}>{amountText(r.baza)}</td>
-                    <td className={`${tdClass} text-right tabular-nums`}>{amountText(r.tva)}</td>
-                    <td className={tdClass}>
-                      <button
-                        type="button"
-                        className="icon-btn text-(--danger)"
-                        title={t(`${k}.removeRow`)}
-                        aria-label={t(`${k}.removeRow`)}
-                        onClick={() => edit((rs) => rs.filter((_, j) => j !== i))}
-                        data-testid="d301-remove"
-                      >
-                        ×
-                      </button>
-                    </td>
-                  </tr>
-                ))}
-              </tbody>
-            </table>
+            <DataTable
+              rows={rows}
+              rowKey={(_, i) => String(i)}
+              rowTestId={() => "d301-row"}
+              testId="d301-rows"
+              columns={[
+                {
+                  key: "section",
+                  header: t(`${k}.colTipOperatie`),
+                  headClassName: "w-[320px]",
+                  cell: (r, i) => (
+                    <select
+                      className="input w-full"
+                      value={r.tipOperatie}
+                      onChange={(e) => {
+                        const v = Number(e.target.value);
+                        edit((rs) => rs.map((x, j) => (j === i ? { ...x, tipOperatie: v } : x)));
+                      }}
+                      data-testid="d301-section"
+                    >
+                      {[1, 2, 3, 4, 5].map((s) => (
+                        <option key={s} value={s}>
+                          {D301_SECTIONS[s]}
+                        </option>
+                      ))}
+                    </select>
+                  ),
+                },
+                { key: "nrDoc", header: t(`${k}.colNrDoc`), cell: (r) => r.nrDoc },
+                { key: "dataDoc", header: t(`${k}.colDataDoc`), cell: (r) => r.dataDoc },
+                { key: "valuta", header: t(`${k}.colTipValuta`), cell: (r) => <Chip kind="sent">{r.tipValuta}</Chip> },
+                { key: "baza", header: t(`${k}.colBaza`), align: "right", cell: (r) => amountText(r.baza) },
+                { key: "tva", header: t(`${k}.colTva`), align: "right", cell: (r) => amountText(r.tva) },
+                {
+                  key: "remove",
+                  header: null,
+                  headLabel: t(`${k}.removeRow`),
+                  cell: (_, i) => (
+                    <button
+                      type="button"
+                      className="icon-btn text-(--danger)"
+                      title={t(`${k}.removeRow`)}
+                      aria-label={t(`${k}.removeRow`)}
+                      onClick={() => edit((rs) => rs.filter((_, j) => j !== i))}
+                      data-testid="d301-remove"
+                    >
+                      ×
+                    </button>
+                  ),
+                },
+              ]}
+            />
             <p className="m-0 gap-4 flex justify-end text-[13px]" data-testid="d301-footer">
               <span>{t(`${k}.totalRows`, { count: rows.length })}</span>
               <span>
