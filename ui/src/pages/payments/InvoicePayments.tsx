@@ -6,7 +6,6 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
-import { NumberInput } from "../../components/NumberInput";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
 import { paymentKeys, paymentsChanged } from "../../lib/queries/payments";
@@ -15,7 +14,7 @@ import { errorText, notify } from "../../lib/invoke";
 import { formatDate, formatMoney } from "../../lib/format";
 import { Modal } from "../../components/kit";
 import { DetailCard, PaymentChip } from "../../components/DocumentParts";
-import { DeletePaymentButton, MethodLabel, MethodSelect, RateInput } from "./paymentParts";
+import { AmountInput, DeletePaymentButton, MethodLabel, MethodSelect, RateInput } from "./paymentParts";
 import { freshForm, paymentArgs, prefillAmount, restBani, scaled, settlesInFull, localToday, type PaymentForm } from "./paymentRules";
 
 /** How far one invoice is paid; nothing is asked before a company is chosen. */
@@ -153,7 +152,7 @@ function RecordPaymentDialog(props: { invoice: Invoice; companyId: string; custo
           <div className="gap-3 grid grid-cols-[1fr_1fr]">
             <label className="field">
               <span>{t("payments.panel.amount", { currency })}</span>
-              <NumberInput className="input text-right" value={amount} minDecimals={2} maxDecimals={2} placeholder="0,00" showError={tried} onChange={(v) => { setRefused((r) => ({ ...r, amount: v === null })); set("amount", v ?? ""); }} />
+              <AmountInput value={amount} showError={tried} onChange={(v) => { setRefused((r) => ({ ...r, amount: v === null })); set("amount", v ?? ""); }} />
             </label>
             <label className="field">
               <span>{t("payments.panel.paidAt")}</span>

@@ -8,7 +8,6 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
-import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
 import { paymentsChanged } from "../../lib/queries/payments";
 import type { Invoice } from "../../lib/api/invoices";
@@ -19,7 +18,7 @@ import { available, laterHint } from "../../lib/later";
 import { Modal } from "../../components/kit";
 import { InvoicePicker } from "../../components/InvoicePicker";
 import { currencySuffix, freshForm, fxDifference, paymentArgs, prefillAmount, restBani, ronEquivalent, scaled, settlesInFull, summaryOf, localToday, type PaymentForm, type Summary } from "./paymentRules";
-import { DeletePaymentButton, DialogTarget, FxBanner, Label, MethodLabel, MethodSelect, RateInput } from "./paymentParts";
+import { AmountInput, DeletePaymentButton, DialogTarget, FxBanner, Label, MethodLabel, MethodSelect, RateInput } from "./paymentParts";
 
 export function PaymentDialog(props: {
   companyId: string;
@@ -133,11 +132,8 @@ export function PaymentDialog(props: {
           <div className="gap-3 grid grid-cols-[1fr_1fr]">
             <label className="field">
               <Label text={t("payments.modal.amount", { cur: currency })} required />
-              <NumberInput
-                className="input text-right"
+              <AmountInput
                 value={form.amount}
-                minDecimals={2} maxDecimals={2}
-                placeholder="0,00"
                 showError={tried}
                 onChange={(v) => {
                   setRefused((r) => ({ ...r, amount: v === null }));

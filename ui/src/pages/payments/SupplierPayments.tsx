@@ -7,7 +7,6 @@ import { useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
-import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
 import { paymentKeys, paymentsChanged } from "../../lib/queries/payments";
 import type { ReceivedInvoice } from "../../lib/api/received";
@@ -20,7 +19,7 @@ import { Chip } from "../../components/parts";
 import { ordinPlataHtml, orderFileName } from "./ordinPlata";
 import { printHtmlDocument } from "../../lib/html";
 import { receivedPaymentArgs, restBani, localToday } from "./paymentRules";
-import { DeletePaymentButton, RateInput } from "./paymentParts";
+import { AmountInput, DeletePaymentButton, RateInput } from "./paymentParts";
 
 const SUPPLIER_METHODS = ["transfer", "cash", "card", "compensare"] as const;
 const PRINTABLE = new Set(["transfer", "OP"]);
@@ -127,7 +126,7 @@ export function SupplierPaymentsCard({ invoice, companyId }: { invoice: Received
           <span>
             {t("payments.supplier.amount", { currency })} <span className="text-(--danger)">*</span>
           </span>
-          <NumberInput className="input text-right" value={form.amount} minDecimals={2} maxDecimals={2} placeholder="0,00" showError={tried} onChange={(v) => { setRefused((r) => ({ ...r, amount: v === null })); setForm((f) => ({ ...f, amount: v ?? "" })); }} />
+          <AmountInput value={form.amount} showError={tried} onChange={(v) => { setRefused((r) => ({ ...r, amount: v === null })); setForm((f) => ({ ...f, amount: v ?? "" })); }} />
         </label>
         <label className="field">
           <span>{t("payments.supplier.paidAt")}</span>

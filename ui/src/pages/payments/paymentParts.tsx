@@ -32,6 +32,11 @@ export function MethodSelect({ value, methods = METHODS, onChange }: { value: st
   );
 }
 
+/** A payment's amount: two decimals; null is a figure the field refuses. */
+export function AmountInput({ value, showError, onChange }: { value: string; showError: boolean; onChange: (value: string | null) => void }) {
+  return <NumberInput className="input text-right" value={value} minDecimals={2} maxDecimals={2} placeholder="0,00" showError={showError} onChange={onChange} />;
+}
+
 /** The BNR rate of a foreign payment: up to six decimals, never negative; null is a figure the field refuses. */
 export function RateInput({ value, showError, onChange }: { value: string; showError: boolean; onChange: (value: string | null) => void }) {
   const { t } = useTranslation();
