@@ -126,7 +126,7 @@ describe("exchange rates and the revaluation", () => {
     if (prevYear !== now.getFullYear()) await picker.getByRole("button", { name: "Anul anterior" }).click();
     await picker.getByRole("button", { name: MONTHS[prevMonth - 1], exact: true }).click();
     const card = page.getByTestId("fx-card");
-    await eventually(() => card.locator("h3").innerText(), `Reevaluare valutară — ${MONTHS[prevMonth - 1]} ${prevYear}`);
+    await eventually(() => card.locator("h3").innerText(), `Reevaluare valutară — ${MONTHS[prevMonth - 1].toLowerCase()} ${prevYear}`);
     await eventually(() => card.getByTestId("fx-chip").innerText(), "Nerulată");
     await eventually(() => card.getByTestId("fx-favorable").locator(".mono").last().innerText(), "—");
 
