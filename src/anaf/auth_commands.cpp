@@ -65,6 +65,8 @@ void sign_in(Ctx& cx, AppState& state, const std::string& company_id) {
   }
   try {
     anaf::record_sign_in(*state.pool, company_id, bundle.expires_at);
+    // Revoking the certificate turns it off; signing in is what turns it on.
+    anaf::enable_company_spv(*state.pool, company_id);
   } catch (const std::exception& e) {
     // The company is signed in; only the record of it lags behind until the next refresh.
     log::warn(kTarget, "authorisation record not written at sign-in", {{"company_id", company_id}, {"err", e.what()}});

@@ -128,4 +128,8 @@ void disable_company_spv(db::Pool& pool, const std::string& company_id) {
   db::with_transaction(pool, [&](db::Connection& c) { db::disable_company_spv(c, company_id, now_unix()); });
 }
 
+void enable_company_spv(db::Pool& pool, const std::string& company_id) {
+  db::with_transaction(pool, [&](db::Connection& c) { db::enable_company_spv(c, company_id, now_unix()); });
+}
+
 }  // namespace tavorin::anaf

@@ -29,5 +29,7 @@ int deactivate_company_certificates(db::Connection& c, const std::string& compan
 
 // The company no longer connected to SPV (companies.spv_enabled = 0). Throws db::Error.
 void disable_company_spv(db::Pool& pool, const std::string& company_id);
+// A company signed in to ANAF is one with SPV: its screens show it connected.
+void enable_company_spv(db::Pool& pool, const std::string& company_id);
 
 }  // namespace tavorin::anaf

@@ -74,5 +74,6 @@ std::vector<std::string> list_active_company_ids(Pool& pool);
 // Turns the company's e-Factura (SPV) access off, as a sign-out does; on the
 // caller's open transaction.
 void disable_company_spv(Connection& c, std::string_view company_id, std::int64_t at);
+void enable_company_spv(Connection& c, std::string_view company_id, std::int64_t at);
 
 }  // namespace tavorin::db

@@ -172,6 +172,14 @@ void disable_company_spv(Connection& c, std::string_view company_id, std::int64_
   c.prepare("UPDATE companies SET spv_enabled = 0, updated_at = ?2 WHERE id = ?1").bind(1, company_id).bind(2, at).run();
 }
 
+void enable_company_spv(Connection& c, std::string_view company_id, std::int64_t at) {
+  require_transaction(c, "enable_company_spv");
+  c.prepare("UPDATE companies SET spv_enabled = 1, updated_at = ?2 WHERE id = ?1 AND spv_enabled = 0")
+      .bind(1, company_id)
+      .bind(2, at)
+      .run();
+}
+
 int deactivate_company(Pool& pool, std::string_view company_id, std::int64_t at) {
   auto c = pool.acquire();
   Transaction tx(*c);

@@ -89,6 +89,7 @@ TEST_F(AnafTokens, SignInExchangesTheCodeStoresTheTokensAndRecordsTheAuthorisati
   auto opener = std::dynamic_pointer_cast<platform::RecordingOpener>(t.app().opener());
   auto events = t.app().events().subscribe();
 
+  EXPECT_EQ(Json::parse(t.call_text("get_company", {{"id", company}}))["spvEnabled"], false);
   for (const std::string command : {"anaf_authorize", "anaf_refresh_certificate"}) {
     const auto opened_before = opener->opened().size();
     auto done = std::async(std::launch::async, [&] { return t.call_text(command, {{"companyId", company}}); });
@@ -111,6 +112,8 @@ TEST_F(AnafTokens, SignInExchangesTheCodeStoresTheTokensAndRecordsTheAuthorisati
 
   EXPECT_EQ(anaf::load_token_bundle(company), (TokenBundle{fake.last_access_token(), fake.last_refresh_token(), kStartUnix + 3600}));
   EXPECT_EQ(t.call_text("anaf_is_authenticated", {{"companyId", company}}), "true");
+  // The company's screens show it on SPV (the companies list, its card).
+  EXPECT_EQ(Json::parse(t.call_text("get_company", {{"id", company}}))["spvEnabled"], true);
   EXPECT_EQ(q_text(t, "SELECT expires_at || '/' || is_active || '/' || refreshable_until FROM certificates"),
             std::to_string(kStartUnix + 3600) + "/1/" + std::to_string(kStartUnix + anaf::kRefreshableSecs));
   // One event, from anaf_authorize only.
