@@ -358,14 +358,11 @@ void delete_draft_invoice_lines(Connection& c, std::string_view invoice_id, std:
       .run();
 }
 
-void insert_invoice_line(Connection& c, const InvoiceLineItem& l) {
-  require_transaction(c, "insert_invoice_line");
-  c.cached(
-       "INSERT INTO invoice_line_items (id, invoice_id, position, name, description, quantity, unit, unit_price, "
-       "vat_rate, vat_category, subtotal_amount, vat_amount, total_amount, cpv_code, art331_code, revenue_kind) "
-       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)")
-      .bind(1, l.id)
-      .bind(2, l.invoice_id)
+// A line's sixteen columns in the order both line tables take them, under
+// the invoice it belongs to.
+static Statement& bind_line(Statement& st, const InvoiceLineItem& l, std::string_view invoice_id) {
+  return st.bind(1, l.id)
+      .bind(2, invoice_id)
       .bind(3, l.position)
       .bind(4, l.name)
       .bind(5, l.description)
@@ -379,8 +376,16 @@ void insert_invoice_line(Connection& c, const InvoiceLineItem& l) {
       .bind(13, l.total_amount)
       .bind(14, l.cpv_code)
       .bind(15, l.art331_code)
-      .bind(16, l.revenue_kind)
-      .run();
+      .bind(16, l.revenue_kind);
+}
+
+void insert_invoice_line(Connection& c, const InvoiceLineItem& l) {
+  require_transaction(c, "insert_invoice_line");
+  auto st = c.cached(
+       "INSERT INTO invoice_line_items (id, invoice_id, position, name, description, quantity, unit, unit_price, "
+       "vat_rate, vat_category, subtotal_amount, vat_amount, total_amount, cpv_code, art331_code, revenue_kind) "
+       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)");
+  bind_line(st, l, l.invoice_id).run();
 }
 
 void begin_given_number_drafts(Connection& c) {
@@ -423,28 +428,13 @@ void keep_given_number_draft(Connection& c, const NewInvoiceRow& r, const std::v
       .bind(16, r.invoice_kind)
       .bind(17, event_id)
       .run();
-  for (const auto& l : lines)
-    c.cached(
+  for (const auto& l : lines) {
+    auto st = c.cached(
          "INSERT INTO temp.given_number_lines (id, invoice_id, position, name, description, quantity, unit, "
          "unit_price, vat_rate, vat_category, subtotal_amount, vat_amount, total_amount, cpv_code, art331_code, "
-         "revenue_kind) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)")
-        .bind(1, l.id)
-        .bind(2, r.id)
-        .bind(3, l.position)
-        .bind(4, l.name)
-        .bind(5, l.description)
-        .bind(6, l.quantity)
-        .bind(7, l.unit)
-        .bind(8, l.unit_price)
-        .bind(9, l.vat_rate)
-        .bind(10, l.vat_category)
-        .bind(11, l.subtotal_amount)
-        .bind(12, l.vat_amount)
-        .bind(13, l.total_amount)
-        .bind(14, l.cpv_code)
-        .bind(15, l.art331_code)
-        .bind(16, l.revenue_kind)
-        .run();
+         "revenue_kind) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)");
+    bind_line(st, l, r.id).run();
+  }
 }
 
 void add_given_number_contact(Connection& c, std::string_view contact_key, std::string_view contact_id) {
