@@ -53,11 +53,14 @@ function EtransportScreen({ companyId }: { companyId: string }) {
         <p className="mx-0 mt-1 mb-0 text-[13px] text-(--text-dim)">{t("etransport.sub")}</p>
       </div>
       <div className="banner info mb-3 text-[13px]" data-testid="etransport-info">
-        {t("etransport.infoBanner.p1")} <b>{t("etransport.infoBanner.b1")}</b> {t("etransport.infoBanner.p2")}{" "}
-        <b>{t("etransport.infoBanner.b2")}</b> {t("etransport.infoBanner.p3")} <b>{t("etransport.infoBanner.b3")}</b>{" "}
-        {t("etransport.infoBanner.p4")} <b>{t("etransport.infoBanner.b4")}</b> {t("etransport.infoBanner.p5")}{" "}
-        <b>{t("etransport.infoBanner.b5")}</b>
-        {t("etransport.infoBanner.p6")}
+        {/* One body: the banner lays its children out side by side, which cut the sentence into columns. */}
+        <span className="banner-body">
+          {t("etransport.infoBanner.p1")} <b>{t("etransport.infoBanner.b1")}</b> {t("etransport.infoBanner.p2")}{" "}
+          <b>{t("etransport.infoBanner.b2")}</b> {t("etransport.infoBanner.p3")} <b>{t("etransport.infoBanner.b3")}</b>{" "}
+          {t("etransport.infoBanner.p4")} <b>{t("etransport.infoBanner.b4")}</b> {t("etransport.infoBanner.p5")}{" "}
+          <b>{t("etransport.infoBanner.b5")}</b>
+          {t("etransport.infoBanner.p6")}
+        </span>
       </div>
 
       <EtransportForm state={draft} companyName={company.data?.legalName ?? ""} />

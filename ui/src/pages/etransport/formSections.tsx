@@ -36,7 +36,7 @@ export function GoodsLines(props: {
   return (
     <>
     <div className="flex items-center justify-between mb-2">
-      <h4 className="m-0 text-[13px]">{t("etransport.props.goods")}</h4>
+      <h4 className="m-0 text-[13px]">{t("etransport.form.goods")}</h4>
       <button type="button" className="btn" onClick={props.onAdd}>
         <Icon name="plus" />
         {t("etransport.form.add")}
@@ -141,7 +141,7 @@ export function DocumentLines(props: {
   return (
     <>
     <div className="flex items-center justify-between mt-4 mb-2">
-      <h4 className="m-0 text-[13px]">{t("etransport.props.documents")}</h4>
+      <h4 className="m-0 text-[13px]">{t("etransport.form.documents")}</h4>
       <button type="button" className="btn" onClick={props.onAdd}>
         <Icon name="plus" />
         {t("etransport.form.add")}
@@ -149,7 +149,7 @@ export function DocumentLines(props: {
     </div>
     {props.documents.map((d, i) => (
       <div key={i} className="gap-2 grid grid-cols-[1fr_1fr_1fr_1.5fr_auto] items-end mb-2" data-testid="et-document">
-        <select className={input} value={d.tipDocument} aria-label={t("etransport.props.documents")}
+        <select className={input} value={d.tipDocument} aria-label={t("etransport.form.documents")}
           onChange={(e) => props.setDoc(i, { tipDocument: e.target.value })}>
           {ETRANSPORT_DOCUMENT_TYPES.map((c) => (
             <option key={c} value={c}>
