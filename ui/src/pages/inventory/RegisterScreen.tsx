@@ -37,7 +37,7 @@ export function RegisterScreen() {
   return (
     <section className="page" data-testid="inventory-register">
       <ListHead title={t("inventory.registerTitle")} subtitle={<span data-testid="register-subtitle">{withName(t("inventory.registru.subtitle", { year }))}</span>}>
-        <select className="input no-print" aria-label={t("inventory.registru.yearPicker")} value={year} onChange={(e) => setYear(Number(e.target.value))}>
+        <select className="input no-print w-[110px]" aria-label={t("inventory.registru.yearPicker")} value={year} onChange={(e) => setYear(Number(e.target.value))}>
           {yearsOffered(current).map((y) => (
             <option key={y} value={y}>
               {y}
