@@ -294,16 +294,11 @@ std::optional<std::int64_t> take_invoice_number(Connection& c, std::string_view 
   return taken.number;
 }
 
-void insert_invoice_row(Connection& c, const NewInvoiceRow& r) {
-  require_transaction(c, "insert_invoice_row");
-  c.cached(
-       "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
-       "currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status, notes, payment_means_code, "
-       "invoice_kind, storno_of_invoice_id, created_at, updated_at, imported_batch_id) VALUES (?1, ?2, ?3, ?4, ?5, "
-       "?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, 'DRAFT', ?14, ?15, ?16, ?17, ?18, ?18, ?19)")
-      .bind(1, r.id)
+// A new invoice's columns that both its own row and the row an import
+// prepares take in the same places (all but the partner, 3, and those from 17).
+static Statement& bind_invoice_head(Statement& st, const NewInvoiceRow& r) {
+  return st.bind(1, r.id)
       .bind(2, r.company_id)
-      .bind(3, r.contact_id)
       .bind(4, r.series)
       .bind(5, r.number)
       .bind(6, r.full_number)
@@ -316,7 +311,18 @@ void insert_invoice_row(Connection& c, const NewInvoiceRow& r) {
       .bind(13, r.total_amount)
       .bind(14, r.notes)
       .bind(15, r.payment_means_code)
-      .bind(16, r.invoice_kind)
+      .bind(16, r.invoice_kind);
+}
+
+void insert_invoice_row(Connection& c, const NewInvoiceRow& r) {
+  require_transaction(c, "insert_invoice_row");
+  auto st = c.cached(
+       "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
+       "currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status, notes, payment_means_code, "
+       "invoice_kind, storno_of_invoice_id, created_at, updated_at, imported_batch_id) VALUES (?1, ?2, ?3, ?4, ?5, "
+       "?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, 'DRAFT', ?14, ?15, ?16, ?17, ?18, ?18, ?19)");
+  bind_invoice_head(st, r)
+      .bind(3, r.contact_id)
       .bind(17, r.storno_of_invoice_id)
       .bind(18, r.created_at)
       .bind(19, r.imported_batch_id)
@@ -405,27 +411,13 @@ void begin_given_number_drafts(Connection& c) {
 
 void keep_given_number_draft(Connection& c, const NewInvoiceRow& r, const std::vector<InvoiceLineItem>& lines,
                              std::string_view contact_key, std::string_view event_id) {
-  c.cached(
+  auto st = c.cached(
        "INSERT INTO temp.given_number_invoices (id, company_id, contact_key, series, number, full_number, "
        "issue_date, due_date, currency, exchange_rate, subtotal_amount, vat_amount, total_amount, notes, "
        "payment_means_code, invoice_kind, event_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, "
-       "?13, ?14, ?15, ?16, ?17)")
-      .bind(1, r.id)
-      .bind(2, r.company_id)
+       "?13, ?14, ?15, ?16, ?17)");
+  bind_invoice_head(st, r)
       .bind(3, contact_key)
-      .bind(4, r.series)
-      .bind(5, r.number)
-      .bind(6, r.full_number)
-      .bind(7, r.issue_date)
-      .bind(8, r.due_date)
-      .bind(9, r.currency)
-      .bind(10, r.exchange_rate)
-      .bind(11, r.subtotal_amount)
-      .bind(12, r.vat_amount)
-      .bind(13, r.total_amount)
-      .bind(14, r.notes)
-      .bind(15, r.payment_means_code)
-      .bind(16, r.invoice_kind)
       .bind(17, event_id)
       .run();
   for (const auto& l : lines) {
