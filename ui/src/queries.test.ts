@@ -42,6 +42,133 @@ function allFindings(): string[] {
 
 const withoutLine = (finding: string) => finding.replace(/:\d+: /, ": ");
 
+// A page or a component asks for a query through its domain's named hook (`useAccruals(companyId)`),
+// never through useQuery itself: the module then pairs each key with the one fetch that fills it,
+// where a call site of its own could fill the same key from a different fetch.
+const CALLS_QUERY_HOOK = /\b(?:useQuery|useQueries|useInfiniteQuery)\s*(?:<[^;()]*?>)?\s*\(/g;
+
+/** The files that still call a query hook themselves. Only shrinks: take a file off once it asks through its module. */
+const NOT_YET: string[] = [
+  "components/AppFrame.tsx",
+  "components/CommandPalette.tsx",
+  "components/ContactPicker.tsx",
+  "components/InvoicePicker.tsx",
+  "components/LocationField.tsx",
+  "components/ProductPicker.tsx",
+  "components/Sidebar.tsx",
+  "components/TopBar.tsx",
+  "components/lines/LineItemsEditor.tsx",
+  "components/lines/lineInputs.tsx",
+  "lib/companyDefaults.ts",
+  "pages/accounts/AccountsScreen.tsx",
+  "pages/accruals/AccrualsPage.tsx",
+  "pages/assets/AssetDialogs.tsx",
+  "pages/assets/AssetsPage.tsx",
+  "pages/auth/AuthGate.tsx",
+  "pages/avize/AvizeScreen.tsx",
+  "pages/capitalGoods/CapitalGoodsPage.tsx",
+  "pages/companies/CeilingMonitor.tsx",
+  "pages/companies/CompaniesList.tsx",
+  "pages/companies/CompanyCards.tsx",
+  "pages/companies/CompanyDetail.tsx",
+  "pages/companies/CompanyForms.tsx",
+  "pages/contacts/ContactsList.tsx",
+  "pages/contracts/ContractDialog.tsx",
+  "pages/contracts/ContractsScreen.tsx",
+  "pages/dashboard/useDashboardData.ts",
+  "pages/declarations/DeclarationsPage.tsx",
+  "pages/declarations/FilingsCard.tsx",
+  "pages/declarations/IntrastatCard.tsx",
+  "pages/dezmembrari/DezmembrariScreen.tsx",
+  "pages/etransport/EtransportPage.tsx",
+  "pages/fiscalReceipts/FiscalReceiptsScreen.tsx",
+  "pages/fiscalReceipts/ReceiptDrawer.tsx",
+  "pages/fiscalReceipts/ReceiptVat.tsx",
+  "pages/help/HelpScreen.tsx",
+  "pages/instruments/InstrumentsScreen.tsx",
+  "pages/inventory/InventoryScreen.tsx",
+  "pages/inventory/RegisterScreen.tsx",
+  "pages/inventory/SessionList.tsx",
+  "pages/inventory/SessionView.tsx",
+  "pages/invoices/AdvanceSettlements.tsx",
+  "pages/invoices/InvoiceDetail.tsx",
+  "pages/invoices/InvoiceForm.tsx",
+  "pages/invoices/anafActions.ts",
+  "pages/invoices/detail/AnafCard.tsx",
+  "pages/invoices/detail/SmartbillPushNotice.tsx",
+  "pages/invoices/pages.tsx",
+  "pages/lazy/DocumentCards.tsx",
+  "pages/lazy/DocumentsPage.tsx",
+  "pages/ledger/EmptyChartBanner.tsx",
+  "pages/ledger/ManualJournals.tsx",
+  "pages/ledger/StatementTabs.tsx",
+  "pages/ledger/bits.tsx",
+  "pages/nir/NirCreateModal.tsx",
+  "pages/nir/NirDetail.tsx",
+  "pages/nir/NirList.tsx",
+  "pages/nir/NirScreen.tsx",
+  "pages/notifications/NotificationsScreen.tsx",
+  "pages/orders/DocumentForm.tsx",
+  "pages/orders/DocumentsScreen.tsx",
+  "pages/payments/InvoicePayments.tsx",
+  "pages/payments/PaymentsScreen.tsx",
+  "pages/payments/SupplierPayments.tsx",
+  "pages/payroll/usePayrollMonth.ts",
+  "pages/productie/OrderDetail.tsx",
+  "pages/productie/OrderForms.tsx",
+  "pages/productie/ProductieList.tsx",
+  "pages/productie/ProductieScreen.tsx",
+  "pages/products/ProductsScreen.tsx",
+  "pages/products/StockCard.tsx",
+  "pages/provisions/ProvisionsPage.tsx",
+  "pages/receipts/ReceiptsPage.tsx",
+  "pages/received/ReceivedAdvanceSettlements.tsx",
+  "pages/received/ReceivedDetail.tsx",
+  "pages/received/ReceivedLinesCard.tsx",
+  "pages/received/ReceivedList.tsx",
+  "pages/received/ReceivedVatCards.tsx",
+  "pages/recurring/RecurringScreen.tsx",
+  "pages/recurring/SaveAsTemplate.tsx",
+  "pages/recurring/TemplateDialog.tsx",
+  "pages/reports/AgingTab.tsx",
+  "pages/reports/ArchiveIntegrityCard.tsx",
+  "pages/reports/ReportsFrame.tsx",
+  "pages/reports/TvaTab.tsx",
+  "pages/reports/d394/D394Tab.tsx",
+  "pages/reports/journals/JournalTabs.tsx",
+  "pages/reports/saft/SaftTab.tsx",
+  "pages/reports/tax/taxParts.tsx",
+  "pages/reports/vat/D390Tab.tsx",
+  "pages/reports/vat/EtvaTab.tsx",
+  "pages/settings/AccountMappingCard.tsx",
+  "pages/settings/AnafConnectionCard.tsx",
+  "pages/settings/AppInfoCard.tsx",
+  "pages/settings/BackupCard.tsx",
+  "pages/settings/DukValidatorCard.tsx",
+  "pages/settings/InvoiceTemplateCard.tsx",
+  "pages/settings/PayrollConfigCard.tsx",
+  "pages/settings/PeriodLocksCard.tsx",
+  "pages/settings/ProductGroupsCard.tsx",
+  "pages/settings/SettingsCards.tsx",
+  "pages/settings/SettingsScreen.tsx",
+  "pages/settings/SmartbillCard.tsx",
+  "pages/settings/useSettings.ts",
+  "pages/stock/GestiuniPage.tsx",
+  "pages/stockTransfer/StockTransferScreen.tsx",
+  "pages/stockTransfer/TransferModal.tsx",
+  "pages/users/UsersScreen.tsx",
+  "pages/vatRates/VatRatesPage.tsx",
+];
+
+const callsQueryHook = (text: string) => [...text.matchAll(CALLS_QUERY_HOOK)].length > 0;
+
+function filesCallingQueryHook(): string[] {
+  return Object.entries(sources)
+    .filter(([, text]) => callsQueryHook(text))
+    .map(([path]) => path.replace(/^\.\//, ""))
+    .sort();
+}
+
 describe("query keys and their invalidation", () => {
   it("live in the domains' query modules: no page or component writes a key or makes one stale", () => {
     const left = allFindings().filter((f) => !(withoutLine(f) in ALLOWED));
@@ -70,5 +197,33 @@ describe("query keys and their invalidation", () => {
       "pages/x.tsx:2: defines a key array of its own",
       "pages/x.tsx:4: hands a query hook a key array",
     ]);
+  });
+});
+
+describe("queries asked through the domains' named hooks", () => {
+  it("are the only way a page or component asks for one, but for the files not yet moved", () => {
+    const waiting = new Set(NOT_YET);
+    expect(filesCallingQueryHook().filter((path) => !waiting.has(path))).toEqual([]);
+  });
+
+  it("leave no file on the not-yet list that no longer calls a query hook itself", () => {
+    const calling = new Set(filesCallingQueryHook());
+    expect(NOT_YET.filter((path) => !calling.has(path))).toEqual([]);
+  });
+
+  it("keep the not-yet list sorted, each file once", () => {
+    expect(NOT_YET).toEqual([...new Set(NOT_YET)].sort());
+  });
+
+  it.each([
+    ["useQuery({ queryKey: accrualKeys.list(companyId), queryFn });", true],
+    ["const invoices = useQuery<PagedList<Invoice>>({", true],
+    ["const rows = useQueries({ queries: ids.map(detail) });", true],
+    ["const pages = useInfiniteQuery ({ queryKey, queryFn, getNextPageParam });", true],
+    ["const accruals = useAccruals(companyId);", false],
+    ["const qc = useQueryClient();", false],
+    ["bomsQuery: ReturnType<typeof useQuery<Bom[]>>;", false],
+  ])("tell a call of the query hook itself from a named hook: %s", (line, calls) => {
+    expect(callsQueryHook(line)).toBe(calls);
   });
 });
