@@ -55,3 +55,8 @@ export function useCompanyRefresh() {
       ]),
   };
 }
+
+/** One company as stored (its series, its SPV state); nothing is asked while `enabled` is false. */
+export function useCompany(companyId: string, { enabled = true }: { enabled?: boolean } = {}) {
+  return useQuery({ queryKey: companyKeys.detail(companyId), queryFn: () => api.companies.get(companyId), enabled });
+}

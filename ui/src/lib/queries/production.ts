@@ -1,7 +1,8 @@
 // The production's queries: the bills of materials, the production orders and one order. An
 // order made at once or executed consumes components and yields its product: the stock moved.
 
-import { useQueryClient } from "@tanstack/react-query";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { api } from "../api";
 import { stockMoved } from "./stock";
 
 export const productionKeys = {
@@ -26,4 +27,23 @@ export function useProductionRefresh(companyId: string) {
       stockMoved(qc);
     },
   };
+}
+
+// The reads of the production screen, one hook per query.
+
+export function useBoms(companyId: string) {
+  return useQuery({ queryKey: productionKeys.boms(companyId), queryFn: () => api.productie.listBom(companyId) });
+}
+
+/** A bill of materials with its lines; nothing is asked before one is chosen. */
+export function useBom(companyId: string, bomId: string) {
+  return useQuery({ queryKey: productionKeys.bom(companyId, bomId), queryFn: () => api.productie.getBom(companyId, bomId), enabled: bomId !== "" });
+}
+
+export function useProductionOrders(companyId: string) {
+  return useQuery({ queryKey: productionKeys.orders(companyId), queryFn: () => api.productie.listOrders(companyId) });
+}
+
+export function useProductionOrder(companyId: string, orderId: string) {
+  return useQuery({ queryKey: productionKeys.order(companyId, orderId), queryFn: () => api.productie.getOrder(companyId, orderId) });
 }

@@ -2,7 +2,8 @@
 // and production forms pick from, and the product groups. A change of a product, or any stock
 // movement (its stock shows in the catalogue), makes the products stale through here.
 
-import { useQueryClient } from "@tanstack/react-query";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { api } from "../api";
 import { queryKeys } from "../queryKeys";
 
 export const productKeys = {
@@ -23,4 +24,11 @@ export function useProductsRefresh() {
 export function useProductGroupsRefresh(companyId: string) {
   const qc = useQueryClient();
   return () => qc.invalidateQueries({ queryKey: productGroupKeys.list(companyId) });
+}
+
+// The reads of the catalogue and of the pickers, one hook per query.
+
+/** Every product of a company at once, for the stock documents' and production's pickers. */
+export function useCompanyProducts(companyId: string) {
+  return useQuery({ queryKey: productKeys.ofCompany(companyId), queryFn: () => api.products.list(companyId, null) });
 }

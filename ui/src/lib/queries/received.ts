@@ -2,7 +2,8 @@
 // all under one prefix) and the refresh after a change. Screens ask through these, never with
 // a key of their own.
 
-import { useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { api } from "../api";
 import { queryKeys } from "../queryKeys";
 import { declarationKeys } from "./declarations";
 
@@ -51,4 +52,14 @@ export function useReceivedRefresh() {
 export async function spvSynced(qc: QueryClient) {
   await qc.invalidateQueries({ queryKey: queryKeys.settings.get("last_sync_at") });
   await qc.invalidateQueries({ queryKey: [...receivedKeys.all, "list"] });
+}
+
+/** The received invoice a reception note was made from; nothing is asked while the note names none. */
+export function useReceivedForNote(companyId: string, invoiceId: string | null) {
+  return useQuery({
+    queryKey: receivedKeys.forNote(companyId, invoiceId),
+    queryFn: () => api.received.get(invoiceId!, companyId),
+    enabled: invoiceId !== null && invoiceId !== "",
+    staleTime: 60_000,
+  });
 }

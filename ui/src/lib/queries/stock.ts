@@ -2,7 +2,9 @@
 // hand, the transfers between locations, the reception notes (NIR) and the inventory counts.
 // Each write of stock makes stale what it moves, the products' stock figures included.
 
-import { useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { api } from "../api";
+import type { Gestiune, StockLedgerRow } from "../api/stockTypes";
 import { productKeys } from "./products";
 
 export const stockKeys = {
@@ -73,4 +75,53 @@ export function useInventoryRefresh() {
     /** A counted line saved: the session's lines. */
     lines: (sessionId: string) => void qc.invalidateQueries({ queryKey: inventoryKeys.lines(sessionId) }),
   };
+}
+
+// The reads of the stock screens, one hook per query: a key is filled by one fetch only.
+
+/** The company's locations, as every stock screen and picker lists them. */
+export function useLocations(companyId: string) {
+  return useQuery({ queryKey: stockKeys.locations(companyId), queryFn: async () => (await api.gestiuni.list(companyId)) as Gestiune[] });
+}
+
+/** A product's stock card in one location, or in all of them when none is chosen. */
+export function useStockLedger(companyId: string, productId: string, locationId: string | null) {
+  return useQuery({
+    queryKey: stockKeys.ledger(productId, locationId),
+    queryFn: async () => (await api.stockValuation.ledger(companyId, productId, locationId)) as StockLedgerRow[],
+  });
+}
+
+/** The transfers between locations as the backend sends them; the screen types its rows. */
+export function useStockTransfers<R>(companyId: string) {
+  return useQuery({ queryKey: stockKeys.transfers(companyId), queryFn: async () => (await api.stockTransfer.list(companyId)) as R[] });
+}
+
+/** The reception notes of a company; the screen types its rows. */
+export function useNirList<R>(companyId: string) {
+  return useQuery({ queryKey: nirKeys.list(companyId), queryFn: async () => (await api.nir.list(companyId)) as R[] });
+}
+
+/** One reception note with its lines; the screen types it. */
+export function useNir<R>(companyId: string, id: string) {
+  return useQuery({ queryKey: nirKeys.detail(companyId, id), queryFn: async () => (await api.nir.get(companyId, id)) as R });
+}
+
+/** The inventory counts of a company's fiscal year. */
+export function useInventorySessions(companyId: string, year: number) {
+  return useQuery({ queryKey: inventoryKeys.sessions(companyId, year), queryFn: () => api.inventory.listSessions(companyId, year) });
+}
+
+/** The counted lines of one session. */
+export function useInventoryLines(companyId: string, sessionId: string) {
+  return useQuery({ queryKey: inventoryKeys.lines(sessionId), queryFn: () => api.inventory.listLines(sessionId, companyId) });
+}
+
+/** The inventory register of a year; nothing is asked before a company is chosen. */
+export function useInventoryRegister(companyId: string | null, year: number) {
+  return useQuery({
+    queryKey: inventoryKeys.register(companyId, year),
+    queryFn: () => api.inventory.listRegistru(companyId ?? "", year),
+    enabled: !!companyId,
+  });
 }

@@ -2,19 +2,17 @@
 // a session, and the view of one session where counted quantities and causes are typed, the
 // session is finalised into the inventory register and its differences are posted.
 
-import { useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { MessagePage } from "../../components/ListParts";
-import { api } from "../../lib/api";
-import { companyKeys } from "../../lib/queries/companies";
 import type { InventorySession } from "../../lib/api/inventoryTypes";
 import { useAppStore } from "../../lib/store";
 import { SessionView } from "./SessionView";
 import { SessionList } from "./SessionList";
+import { useCompanies } from "../../lib/queries/companies";
 
 function useCompanyName(companyId: string | null): string {
-  const companies = useQuery({ queryKey: companyKeys.list(), queryFn: () => api.companies.list() });
+  const companies = useCompanies();
   return companies.data?.find((c) => c.id === companyId)?.legalName ?? "";
 }
 

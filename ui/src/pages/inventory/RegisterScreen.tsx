@@ -1,31 +1,25 @@
 // The inventory register (form 14-1-2) of the active company for one fiscal year, as the
 // finalised stock-takings wrote it, with its print view.
 
-import { useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { ListHead, MessagePage, ScrollTable } from "../../components/ListParts";
-import { api } from "../../lib/api";
-import { companyKeys } from "../../lib/queries/companies";
-import { inventoryKeys } from "../../lib/queries/stock";
 import type { RegistruInventarEntry } from "../../lib/api/inventoryTypes";
 import { formatMoney, parseAmount, romaniaDay } from "../../lib/format";
 import { useAppStore } from "../../lib/store";
 import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
 import { columnSum, diffTone, yearsOffered } from "./inventoryRules";
+import { useCompanies } from "../../lib/queries/companies";
+import { useInventoryRegister } from "../../lib/queries/stock";
 
 export function RegisterScreen() {
   const { t } = useTranslation();
   const companyId = useAppStore((s) => s.activeCompanyId);
   const current = romaniaDay().year;
   const [year, setYear] = useState(current);
-  const companies = useQuery({ queryKey: companyKeys.list(), queryFn: () => api.companies.list() });
-  const register = useQuery({
-    queryKey: inventoryKeys.register(companyId, year),
-    queryFn: () => api.inventory.listRegistru(companyId ?? "", year),
-    enabled: !!companyId,
-  });
+  const companies = useCompanies();
+  const register = useInventoryRegister(companyId, year);
   if (!companyId) return <MessagePage testId="inventory-register" head={<></>} text={t("inventory.selectCompany")} />;
   const rows: RegistruInventarEntry[] = register.data ?? [];
   const legalName = companies.data?.find((c) => c.id === companyId)?.legalName;

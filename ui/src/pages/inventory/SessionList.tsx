@@ -1,7 +1,7 @@
 // The stock-takings list and the dialog that opens a new one.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
-import { inventoryKeys, stockKeys, useInventoryRefresh } from "../../lib/queries/stock";
+import { useMutation } from "@tanstack/react-query";
+import { useInventoryRefresh, useInventorySessions, useLocations } from "../../lib/queries/stock";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
@@ -23,10 +23,7 @@ export function SessionList(props: { companyId: string; companyName: string; onO
   const current = romaniaDay().year;
   const [year, setYear] = useState(current);
   const [creating, setCreating] = useState(false);
-  const list = useQuery({
-    queryKey: inventoryKeys.sessions(props.companyId, year),
-    queryFn: () => api.inventory.listSessions(props.companyId, year),
-  });
+  const list = useInventorySessions(props.companyId, year);
   const sessions = list.data ?? [];
   const remove = useMutation({
     mutationFn: (id: string) => api.inventory.deleteSession(id, props.companyId),
@@ -119,10 +116,7 @@ export function NewSessionDialog(props: { companyId: string; onClose: () => void
   const [type, setType] = useState<string>("ANUAL");
   const [gestiune, setGestiune] = useState("");
   // The locations to count, as the stock pages list them: a session counts one (by its code) or all.
-  const locations = useQuery({
-    queryKey: stockKeys.locations(props.companyId),
-    queryFn: () => (api as unknown as { gestiuni: { list: (c: string) => Promise<{ id: string; cod: string; denumire: string }[]> } }).gestiuni.list(props.companyId),
-  });
+  const locations = useLocations(props.companyId);
   const [members, setMembers] = useState("");
   const [notes, setNotes] = useState("");
   const yearNumber = Number(fiscalYear);

@@ -1,7 +1,7 @@
 // One stock-taking: its counted lines, the differences and their causes, closing and posting.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
-import { inventoryKeys, useInventoryRefresh } from "../../lib/queries/stock";
+import { useMutation } from "@tanstack/react-query";
+import { useInventoryLines, useInventoryRefresh } from "../../lib/queries/stock";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { NumberInput } from "../../components/NumberInput";
@@ -27,7 +27,7 @@ export function SessionView(props: { companyId: string; session: InventorySessio
   // What each count field read: plain decimal text, or null while its text is refused.
   const [typed, setTyped] = useState<Record<string, string | null>>({});
   const [causes, setCauses] = useState<Record<string, string>>({});
-  const lines = useQuery({ queryKey: inventoryKeys.lines(s.id), queryFn: () => api.inventory.listLines(s.id, props.companyId) });
+  const lines = useInventoryLines(props.companyId, s.id);
   const rows: InventoryLine[] = lines.data ?? [];
   const refetchLines = () => refreshInventory.lines(s.id);
 

@@ -1,12 +1,11 @@
 // One reception note: its header, its lines with their costs and margins, printing and posting.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
-import { receivedKeys } from "../../lib/queries/received";
-import { nirKeys, useNirRefresh } from "../../lib/queries/stock";
+import { useNir, useNirRefresh } from "../../lib/queries/stock";
 import { formatDate, formatMoney, formatNumber, formatQuantity } from "../../lib/format";
 import { listNumber } from "../../lib/receivedNumber";
 import { errorText, notify } from "../../lib/invoke";
@@ -15,19 +14,15 @@ import { listTd as td, numCell } from "../../components/DocumentParts";
 import { Chip } from "../../components/parts";
 import { lineTotals, shownNumber, type Gestiune, type NirDetail } from "./nirRules";
 import { StatusChip } from "./nirParts";
+import { useReceivedForNote } from "../../lib/queries/received";
 
 export function NirDetailView(props: { companyId: string; id: string; locations: Gestiune[]; onBack: () => void }) {
   const { t } = useTranslation();
   const refreshNir = useNirRefresh(props.companyId);
-  const detail = useQuery({ queryKey: nirKeys.detail(props.companyId, props.id), queryFn: async () => (await api.nir.get(props.companyId, props.id)) as NirDetail });
+  const detail = useNir<NirDetail>(props.companyId, props.id);
   // The received invoice the note was made from, shown by its supplier's number and day.
   const invoiceId = detail.data?.document.receivedInvoiceId ?? null;
-  const invoice = useQuery({
-    queryKey: receivedKeys.forNote(props.companyId, invoiceId),
-    queryFn: () => api.received.get(invoiceId!, props.companyId),
-    enabled: invoiceId !== null && invoiceId !== "",
-    staleTime: 60_000,
-  });
+  const invoice = useReceivedForNote(props.companyId, invoiceId);
   const finalize = useMutation({
     mutationFn: () => api.nir.finalize(props.companyId, props.id),
     onSuccess: () => {

@@ -1,23 +1,21 @@
 // The reception notes' list: number, day, supplier, location, totals and status.
 
-import { useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { ListBody, ListHead, ListSubtitle, ScrollTable, SearchInput, Toolbar } from "../../components/ListParts";
-import { api } from "../../lib/api";
-import { nirKeys } from "../../lib/queries/stock";
 import { formatDate, formatMoney } from "../../lib/format";
 import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
 import { Chip, Tabs } from "../../components/parts";
 import { shownNumber, tabCounts, visibleNotes, type NirDocument, type NirTab } from "./nirRules";
 import { StatusChip } from "./nirParts";
+import { useNirList } from "../../lib/queries/stock";
 
 export function NirList(props: { companyId: string; companyName: string; onNew: () => void; onOpen: (id: string) => void }) {
   const { t } = useTranslation();
   const [tab, setTab] = useState<NirTab>("all");
   const [search, setSearch] = useState("");
-  const list = useQuery({ queryKey: nirKeys.list(props.companyId), queryFn: async () => (await api.nir.list(props.companyId)) as NirDocument[] });
+  const list = useNirList<NirDocument>(props.companyId);
   const all = list.data ?? [];
   const counts = tabCounts(all);
   const rows = visibleNotes(all, tab, search);

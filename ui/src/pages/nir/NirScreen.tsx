@@ -2,18 +2,15 @@
 // form of a new note (by hand or proposed from a received invoice), and one note in the
 // layout of the printed form 14-3-1A with its finalisation.
 
-import { useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { MessagePage } from "../../components/ListParts";
-import { api } from "../../lib/api";
-import { companyKeys } from "../../lib/queries/companies";
-import { stockKeys } from "../../lib/queries/stock";
 import { useAppStore } from "../../lib/store";
-import { type Gestiune } from "./nirRules";
 import { NirList } from "./NirList";
 import { NirCreateModal } from "./NirCreateModal";
 import { NirDetailView } from "./NirDetail";
+import { useCompanies } from "../../lib/queries/companies";
+import { useLocations } from "../../lib/queries/stock";
 
 type View = { mode: "list" } | { mode: "create" } | { mode: "detail"; id: string };
 
@@ -32,8 +29,8 @@ export function NirScreen() {
 
 function NirPageBody({ companyId }: { companyId: string }) {
   const [view, setView] = useState<View>({ mode: "list" });
-  const gestiuni = useQuery({ queryKey: stockKeys.locations(companyId), queryFn: async () => (await api.gestiuni.list(companyId)) as Gestiune[] });
-  const companies = useQuery({ queryKey: companyKeys.list(), queryFn: () => api.companies.list() });
+  const gestiuni = useLocations(companyId);
+  const companies = useCompanies();
   const company = companies.data?.find((c) => c.id === companyId) ?? companies.data?.[0];
   const locations = gestiuni.data ?? [];
   if (view.mode === "detail") {

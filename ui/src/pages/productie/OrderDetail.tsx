@@ -1,20 +1,18 @@
 // One finished order: its costs, what it issued, and its two printed notes.
 
-import { useQuery } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { DataTable, type Column } from "../../components/kit";
-import { api } from "../../lib/api";
 import { formatDateDots } from "../../lib/format";
 import { consumedNoteRows, formatAmount, formatQty, handoverNoteRows, noteHtml, printNote, type NoteLabels } from "./productieRules";
 import type { Lookups } from "./lookups";
-import { productionKeys } from "../../lib/queries/production";
 import type { ConsumedRow } from "../../lib/api/productionTypes";
+import { useProductionOrder } from "../../lib/queries/production";
 
 export function OrderDetail(props: { companyId: string; orderId: string; look: Lookups; onBack: () => void }) {
   const { t } = useTranslation();
   const { look } = props;
-  const detail = useQuery({ queryKey: productionKeys.order(props.companyId, props.orderId), queryFn: () => api.productie.getOrder(props.companyId, props.orderId) });
+  const detail = useProductionOrder(props.companyId, props.orderId);
   const head = (
     <div className="gap-2 flex items-center text-[14px] mb-3">
       <button type="button" className="btn h-7 px-2.5 text-[12px]" onClick={props.onBack} data-testid="back-to-list">

@@ -1,6 +1,6 @@
 // The production order forms: an order produced at once, and a planned one.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
@@ -11,12 +11,12 @@ import { errorText, notify } from "../../lib/invoke";
 import { formatQty, unabsorbedPreview } from "./productieRules";
 import { Lookups } from "./lookups";
 import { FormButtons, FormHead, Labelled, RecordSelect, positive } from "./formParts";
-import { productionKeys, useProductionRefresh } from "../../lib/queries/production";
+import { useBom, useProductionRefresh } from "../../lib/queries/production";
 
 /** The chosen bill's lines in a shaded box, fetched once a bill is chosen. */
 export function BomBox({ companyId, bomId, look, withOutput }: { companyId: string; bomId: string; look: Lookups; withOutput: boolean }) {
   const { t } = useTranslation();
-  const detail = useQuery({ queryKey: productionKeys.bom(companyId, bomId), queryFn: () => api.productie.getBom(companyId, bomId), enabled: bomId !== "" });
+  const detail = useBom(companyId, bomId);
   if (!bomId || !detail.data) return null;
   const b = detail.data;
   return (

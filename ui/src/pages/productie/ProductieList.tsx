@@ -1,6 +1,6 @@
 // The production lists: orders, bills of materials and planned orders, each in its tab.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { ListHead } from "../../components/ListParts";
@@ -14,7 +14,7 @@ import { confirmAction } from "../../lib/shell";
 import { formatAmount, formatQty, OPEN_STATUSES, shownDate } from "./productieRules";
 import { Lookups } from "./lookups";
 import { View } from "./views";
-import { productionKeys, useProductionRefresh } from "../../lib/queries/production";
+import { useBoms, useProductionOrders, useProductionRefresh } from "../../lib/queries/production";
 
 // ---- list view ----------------------------------------------------------------------
 
@@ -52,14 +52,14 @@ export function ListView(props: {
   companyName: string;
   tab: "bom" | "orders";
   look: Lookups;
-  bomsQuery: ReturnType<typeof useQuery<Bom[]>>;
+  bomsQuery: ReturnType<typeof useBoms>;
   onTab: (tab: "bom" | "orders") => void;
   onOpen: (view: View) => void;
 }) {
   const { t } = useTranslation();
   const refreshProduction = useProductionRefresh(props.companyId);
   const { companyId, look } = props;
-  const orders = useQuery({ queryKey: productionKeys.orders(companyId), queryFn: () => api.productie.listOrders(companyId) });
+  const orders = useProductionOrders(companyId);
   const bomRows = props.bomsQuery.data ?? [];
   const orderRows = orders.data ?? [];
   const invalidateOrders = () => void refreshProduction.orders();

@@ -2,23 +2,20 @@
 // production orders with their execution and cancellation, the one-step production form,
 // the planned-order form and an order's detail with its two printed notes.
 
-import { useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { MessagePage } from "../../components/ListParts";
-import { api } from "../../lib/api";
-import { companyKeys } from "../../lib/queries/companies";
-import { productKeys } from "../../lib/queries/products";
-import { productionKeys } from "../../lib/queries/production";
-import { stockKeys } from "../../lib/queries/stock";
 import { useAppStore } from "../../lib/store";
-import { type Location } from "./productieRules";
 import { OrderDetail } from "./OrderDetail";
-import { Product, Lookups } from "./lookups";
+import { Lookups } from "./lookups";
 import { View } from "./views";
 import { ListView } from "./ProductieList";
 import { BomForm } from "./BomForm";
 import { ProduceForm, PlannedForm } from "./OrderForms";
+import { useBoms } from "../../lib/queries/production";
+import { useCompanyProducts } from "../../lib/queries/products";
+import { useLocations } from "../../lib/queries/stock";
+import { useCompanies } from "../../lib/queries/companies";
 
 export function ProductieScreen() {
   const { t } = useTranslation();
@@ -35,10 +32,10 @@ export function ProductieScreen() {
 
 function ProductieBody({ companyId }: { companyId: string }) {
   const [view, setView] = useState<View>({ mode: "list", tab: "bom" });
-  const products = useQuery({ queryKey: productKeys.ofCompany(companyId), queryFn: async () => (await api.products.list(companyId, null)) as Product[] });
-  const gestiuni = useQuery({ queryKey: stockKeys.locations(companyId), queryFn: async () => (await api.gestiuni.list(companyId)) as Location[] });
-  const boms = useQuery({ queryKey: productionKeys.boms(companyId), queryFn: () => api.productie.listBom(companyId) });
-  const companies = useQuery({ queryKey: companyKeys.list(), queryFn: () => api.companies.list() });
+  const products = useCompanyProducts(companyId);
+  const gestiuni = useLocations(companyId);
+  const boms = useBoms(companyId);
+  const companies = useCompanies();
   const company = companies.data?.find((c) => c.id === companyId);
   const productList = (products.data ?? []).filter((p) => !p.isService);
   const look: Lookups = {

@@ -2,7 +2,7 @@
 // stock account, manual receipts and issues, and the valued ledger of one location or
 // of all of them.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
@@ -12,23 +12,21 @@ import { api } from "../../lib/api";
 import type { Product } from "../../lib/api/types";
 import { formatMoney } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
-import { stockKeys, useStockRefresh } from "../../lib/queries/stock";
+import { useLocations, useStockLedger, useStockRefresh } from "../../lib/queries/stock";
 import { useAppStore } from "../../lib/store";
 import { DataTable, type Column } from "../../components/kit";
 import { Chip, Tabs } from "../../components/parts";
 import { localToday } from "../../lib/format";
 import { cardDate, isPlainQuantity } from "../../lib/stockText";
-import { type Gestiune, type StockLedgerRow } from "../../lib/api/stockTypes";
+import { type StockLedgerRow } from "../../lib/api/stockTypes";
 import { formatQty, methodOf, stockAccountOf } from "./productRules";
 
 type Method = "CMP" | "FIFO" | "LIFO";
 
 const call = api as unknown as {
-  gestiuni: { list: (companyId: string) => Promise<Gestiune[]> };
   stockValuation: {
     recordReceipt: (input: Record<string, unknown>) => Promise<string | null>;
     recordIssue: (input: Record<string, unknown>) => Promise<string | null>;
-    ledger: (companyId: string, productId: string, gestiuneId: string | null) => Promise<StockLedgerRow[]>;
     setValuation: (companyId: string, productId: string, method: string, stockAccount: string) => Promise<null>;
   };
 };
@@ -57,8 +55,8 @@ export function StockCard({ product }: { product: Product }) {
   const [account, setAccount] = useState(stockAccountOf(product));
   const [gestiune, setGestiune] = useState<string | null>(null);
 
-  const locations = useQuery({ queryKey: stockKeys.locations(company), queryFn: () => call.gestiuni.list(company) });
-  const ledger = useQuery({ queryKey: stockKeys.ledger(product.id, gestiune), queryFn: () => call.stockValuation.ledger(company, product.id, gestiune) });
+  const locations = useLocations(company);
+  const ledger = useStockLedger(company, product.id, gestiune);
   const reload = () => {
     refreshStock.moved();
     // A company's first movement makes its default location: every location list learns of it.

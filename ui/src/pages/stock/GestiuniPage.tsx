@@ -1,7 +1,7 @@
 // The stock locations of the active company: the list, a form in a dialog for a new or
 // an edited location, and the delete of every location but the default one.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
@@ -11,7 +11,7 @@ import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { useAppStore } from "../../lib/store";
 import { useCompanyName } from "../../lib/queries/invoices";
-import { stockKeys, useStockRefresh } from "../../lib/queries/stock";
+import { useLocations, useStockRefresh } from "../../lib/queries/stock";
 import { DataTable, type Column } from "../../components/kit";
 import { Chip, Dialog, dimText } from "../../components/parts";
 import { emptyGestiuneForm, formOfGestiune, gestiuneInput, initials, type GestiuneForm } from "./stockRules";
@@ -46,7 +46,7 @@ function Gestiuni({ companyId }: { companyId: string }) {
   const refreshStock = useStockRefresh();
   const companyName = useCompanyName(companyId);
   const [editing, setEditing] = useState<{ gestiune: Gestiune | null } | null>(null);
-  const list = useQuery({ queryKey: stockKeys.locations(companyId), queryFn: () => call.gestiuni.list(companyId) });
+  const list = useLocations(companyId);
   const refresh = refreshStock.locations;
   const remove = useMutation({
     mutationFn: (id: string) => call.gestiuni.delete(id, companyId),

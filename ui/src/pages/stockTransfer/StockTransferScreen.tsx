@@ -1,20 +1,18 @@
 // The stock transfers of the active company: the list, the form of a new transfer between
 // two stock locations, and one transfer as the printable slip (form 14-3-3A).
 
-import { useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { ListHead, ListSubtitle, MessagePage, ScrollTable } from "../../components/ListParts";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
-import { api } from "../../lib/api";
-import { companyKeys } from "../../lib/queries/companies";
-import { productKeys } from "../../lib/queries/products";
-import { stockKeys } from "../../lib/queries/stock";
 import { useAppStore } from "../../lib/store";
 import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
-import { listDate, qty3, type Location, type ProductRow, type StockTransfer } from "./transferRules";
+import { listDate, qty3, type StockTransfer } from "./transferRules";
 import { TransferModal, TransferSlip } from "./TransferModal";
+import { useLocations, useStockTransfers } from "../../lib/queries/stock";
+import { useCompanyProducts } from "../../lib/queries/products";
+import { useCompanies } from "../../lib/queries/companies";
 
 type View = { mode: "list" } | { mode: "create" } | { mode: "detail"; transfer: StockTransfer };
 
@@ -34,10 +32,10 @@ export function StockTransferScreen() {
 function TransferPageBody({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
   const [view, setView] = useState<View>({ mode: "list" });
-  const list = useQuery({ queryKey: stockKeys.transfers(companyId), queryFn: async () => (await api.stockTransfer.list(companyId)) as StockTransfer[] });
-  const products = useQuery({ queryKey: productKeys.ofCompany(companyId), queryFn: async () => (await api.products.list(companyId, null)) as ProductRow[] });
-  const gestiuni = useQuery({ queryKey: stockKeys.locations(companyId), queryFn: async () => (await api.gestiuni.list(companyId)) as Location[] });
-  const companies = useQuery({ queryKey: companyKeys.list(), queryFn: () => api.companies.list() });
+  const list = useStockTransfers<StockTransfer>(companyId);
+  const products = useCompanyProducts(companyId);
+  const gestiuni = useLocations(companyId);
+  const companies = useCompanies();
   const companyName = companies.data?.find((c) => c.id === companyId)?.legalName ?? "";
   const productList = products.data ?? [];
   const locations = gestiuni.data ?? [];
