@@ -35,11 +35,7 @@ const NOT_YET = new Set<string>([
   "pages/ledger/ManualJournalDialog.tsx",
   "pages/ledger/ReportTabs.tsx",
   "pages/settings/PayrollConfigCard.tsx",
-  "pages/reports/vat/D390Tab.tsx",
   "pages/reports/journals/JournalTabs.tsx",
-  "pages/reports/tax/D100Tab.tsx",
-  "pages/reports/tax/D101Tab.tsx",
-  "pages/reports/tax/D710Tab.tsx",
   "pages/stockTransfer/TransferModal.tsx",
   "pages/accounts/AccountsScreen.tsx",
 ]);

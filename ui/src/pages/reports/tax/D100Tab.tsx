@@ -3,6 +3,7 @@
 
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
+import { DataTable } from "../../../components/kit";
 import { api } from "../../../lib/api";
 import type { D100Computation, D100Header } from "../../../lib/api/declarations";
 import type { DeclExportResult } from "../../../lib/api/payroll";
@@ -123,53 +124,40 @@ export function D100Tab({ companyId, year, month }: ReportTabProps) {
         </div>
       ) : null}
       {result?.applicable ? (
-        <table className="w-full text-[13px]" data-testid="d100-row">
-          <thead>
-            <tr>
-              <th>{t("taxDecl.d100.cols.code")}</th>
-              <th>{t("taxDecl.d100.cols.label")}</th>
-              <th>{t("taxDecl.d100.cols.base")}</th>
-              <th>{t("taxDecl.d100.cols.rate")}</th>
-              <th>{t("taxDecl.d100.cols.owed")}</th>
-              <th>{t("taxDecl.d100.cols.toPay")}</th>
-              <th>{t("taxDecl.d100.cols.due")}</th>
-            </tr>
-          </thead>
-          <tbody>
-            <tr>
-              <td>{result.codOblig}</td>
-              <td>{result.label}</td>
-              <td>{result.base}</td>
-              <td>{result.ratePct}%</td>
-              <td>{result.sumaDatorata}</td>
-              <td>
-                <b data-testid="d100-to-pay">{result.sumaDePlata}</b>
-              </td>
-              <td>{result.scadenta}</td>
-            </tr>
-          </tbody>
-        </table>
+        <DataTable
+          rows={[result]}
+          rowKey={(r) => r.codOblig}
+          testId="d100-row"
+          columns={[
+            { key: "code", header: t("taxDecl.d100.cols.code"), cell: (r) => r.codOblig },
+            { key: "label", header: t("taxDecl.d100.cols.label"), cell: (r) => r.label },
+            { key: "base", header: t("taxDecl.d100.cols.base"), align: "right", cell: (r) => r.base },
+            { key: "rate", header: t("taxDecl.d100.cols.rate"), align: "right", cell: (r) => `${r.ratePct}%` },
+            { key: "owed", header: t("taxDecl.d100.cols.owed"), align: "right", cell: (r) => r.sumaDatorata },
+            { key: "toPay", header: t("taxDecl.d100.cols.toPay"), align: "right", cell: (r) => <b data-testid="d100-to-pay">{r.sumaDePlata}</b> },
+            { key: "due", header: t("taxDecl.d100.cols.due"), cell: (r) => r.scadenta },
+          ]}
+        />
       ) : null}
       {result && result.dividendObligations.length > 0 ? (
         <>
           <div className="card p-3 text-[13px]">{t("taxDecl.d100.dividends")}</div>
-          <table className="w-full text-[13px]" data-testid="d100-dividends">
-            <tbody>
-              {result.dividendObligations.map((o) => (
-                <tr key={`${o.codOblig}-${o.deadline}`}>
-                  <td>{o.codOblig}</td>
-                  <td>
-                    {o.label}
-                    {o.count > 1 ? ` · ${t("taxDecl.d100.distributions", { count: o.count })}` : ""}
-                  </td>
-                  <td>
-                    <b>{o.amount}</b>
-                  </td>
-                  <td>{o.deadline}</td>
-                </tr>
-              ))}
-            </tbody>
-          </table>
+          <DataTable
+            rows={result.dividendObligations}
+            rowKey={(o) => `${o.codOblig}-${o.deadline}`}
+            testId="d100-dividends"
+            noHead
+            columns={[
+              { key: "code", header: t("taxDecl.d100.cols.code"), cell: (o) => o.codOblig },
+              {
+                key: "label",
+                header: t("taxDecl.d100.cols.label"),
+                cell: (o) => `${o.label}${o.count > 1 ? ` · ${t("taxDecl.d100.distributions", { count: o.count })}` : ""}`,
+              },
+              { key: "amount", header: t("taxDecl.d100.cols.toPay"), align: "right", cell: (o) => <b>{o.amount}</b> },
+              { key: "due", header: t("taxDecl.d100.cols.due"), cell: (o) => o.deadline },
+            ]}
+          />
         </>
       ) : null}
       <IssuesList issues={issues} onAnyway={() => void doExport(true)} testId="d100-issues" />

@@ -3,6 +3,8 @@
 
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
+import { DataTable } from "../../../components/kit";
+import { tdClass } from "../../../components/parts";
 import { api } from "../../../lib/api";
 import type { D101Computation, D101Header, D101Input } from "../../../lib/api/declarations";
 import type { DeclExportResult } from "../../../lib/api/payroll";
@@ -115,20 +117,18 @@ export function D101Tab({ companyId, dateFrom, dateTo }: ReportTabProps) {
         {t("taxDecl.d101.confirm")}
       </label>
       {sheet ? (
-        <table className="w-full text-[13px]" data-testid="d101-sheet">
-          <tbody>
-            {ROWS.map((r) => (
-              <tr key={r}>
-                <td>{t(`taxDecl.d101.rows.${r}`)}</td>
-                <td className="text-right" data-testid={`d101-${r}`}>
-                  {sheet[r]}
-                </td>
-              </tr>
-            ))}
-          </tbody>
-          <tfoot>
+        <DataTable
+          rows={ROWS}
+          rowKey={(r) => r}
+          testId="d101-sheet"
+          noHead
+          columns={[
+            { key: "row", header: null, cell: (r) => t(`taxDecl.d101.rows.${r}`) },
+            { key: "value", header: null, align: "right", cellTestId: (r) => `d101-${r}`, cell: (r) => sheet[r] },
+          ]}
+          foot={
             <tr>
-              <td colSpan={2} data-testid="d101-balance">
+              <td colSpan={2} className={tdClass} data-testid="d101-balance">
                 <b>
                   {positive(sheet.balanceDue)
                     ? t("taxDecl.d101.due", { amount: sheet.balanceDue })
@@ -139,8 +139,8 @@ export function D101Tab({ companyId, dateFrom, dateTo }: ReportTabProps) {
                 {positive(sheet.lossRemaining) ? ` ${t("taxDecl.d101.lossRemaining")} ${sheet.lossRemaining} lei` : ""}
               </td>
             </tr>
-          </tfoot>
-        </table>
+          }
+        />
       ) : null}
       <IssuesList issues={issues} onAnyway={() => void doExport(true)} testId="d101-issues" />
     </div>

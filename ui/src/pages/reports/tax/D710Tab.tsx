@@ -4,6 +4,7 @@
 
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
+import { DataTable } from "../../../components/kit";
 import { api } from "../../../lib/api";
 import type { DeclExportResult } from "../../../lib/api/payroll";
 import { errorText, notify } from "../../../lib/invoke";
@@ -135,51 +136,78 @@ export function D710Tab({ companyId, year, month, dateFrom }: ReportTabProps) {
             {t("taxDecl.d710.rectificative")}
           </label>
         </div>
-        <table className="w-full text-[13px]" data-testid="d710-rows">
-          <thead>
-            <tr>
-              <th>{t("taxDecl.d710.cols.code")}</th>
-              <th>{t("taxDecl.d710.cols.name")}</th>
-              <th>{t("taxDecl.d710.cols.budget")}</th>
-              <th>{t("taxDecl.d710.cols.due")}</th>
-              <th>{t("taxDecl.d710.cols.initial")}</th>
-              <th>{t("taxDecl.d710.cols.correct")}</th>
-              <th>{t("taxDecl.d710.cols.diff")}</th>
-              <th />
-            </tr>
-          </thead>
-          <tbody>
-            {rows.map((r, i) => {
-              const d = diff(r);
-              return (
-                <tr key={i} data-testid={`d710-row-${i}`}>
-                  <td><input className="input" value={r.cod} placeholder="2" onChange={(e) => change(i, { cod: e.target.value })} data-testid={`d710-cod-${i}`} /></td>
-                  <td><input className="input" value={r.den} onChange={(e) => change(i, { den: e.target.value })} /></td>
-                  <td><input className="input" value={r.bugetar} placeholder="0205" onChange={(e) => change(i, { bugetar: e.target.value })} data-testid={`d710-bugetar-${i}`} /></td>
-                  <td><input className="input" value={r.scadenta} placeholder="ZZ.LL.AAAA" onChange={(e) => change(i, { scadenta: e.target.value })} data-testid={`d710-scadenta-${i}`} /></td>
-                  <td>
-                    <input className="input" value={r.datI} readOnly={r.fromD100} onChange={(e) => change(i, { datI: e.target.value })} data-testid={`d710-dati-${i}`} />
-                    {r.fromD100 ? <span className="text-[11px] text-(--text-dim)"> D100</span> : null}
-                  </td>
-                  <td>
-                    <input
-                      className={`input ${r.cod.trim() !== "" && r.datC.trim() === "" ? "border-(--danger)" : ""}`}
-                      value={r.datC}
-                      onChange={(e) => change(i, { datC: e.target.value })}
-                      data-testid={`d710-datc-${i}`}
-                    />
-                  </td>
-                  <td className={d === null ? "" : d < 0 ? "text-(--green)" : d > 0 ? "text-(--red)" : ""}>{d === null ? "" : d > 0 ? `+${d}` : String(d)}</td>
-                  <td>
-                    {rows.length > 1 ? (
-                      <button type="button" className="btn" onClick={() => { setRows((rs) => rs.filter((_, k) => k !== i)); setConfirmed(false); }}>×</button>
-                    ) : null}
-                  </td>
-                </tr>
-              );
-            })}
-          </tbody>
-        </table>
+        <DataTable
+          rows={rows.map((r, i) => ({ r, i }))}
+          rowKey={({ i }) => String(i)}
+          rowTestId={({ i }) => `d710-row-${i}`}
+          testId="d710-rows"
+          columns={[
+            {
+              key: "code",
+              header: t("taxDecl.d710.cols.code"),
+              cell: ({ r, i }) => <input className="input" value={r.cod} placeholder="2" onChange={(e) => change(i, { cod: e.target.value })} data-testid={`d710-cod-${i}`} />,
+            },
+            {
+              key: "name",
+              header: t("taxDecl.d710.cols.name"),
+              cell: ({ r, i }) => <input className="input" value={r.den} onChange={(e) => change(i, { den: e.target.value })} />,
+            },
+            {
+              key: "budget",
+              header: t("taxDecl.d710.cols.budget"),
+              cell: ({ r, i }) => (
+                <input className="input" value={r.bugetar} placeholder="0205" onChange={(e) => change(i, { bugetar: e.target.value })} data-testid={`d710-bugetar-${i}`} />
+              ),
+            },
+            {
+              key: "due",
+              header: t("taxDecl.d710.cols.due"),
+              cell: ({ r, i }) => (
+                <input className="input" value={r.scadenta} placeholder="ZZ.LL.AAAA" onChange={(e) => change(i, { scadenta: e.target.value })} data-testid={`d710-scadenta-${i}`} />
+              ),
+            },
+            {
+              key: "initial",
+              header: t("taxDecl.d710.cols.initial"),
+              cell: ({ r, i }) => (
+                <>
+                  <input className="input" value={r.datI} readOnly={r.fromD100} onChange={(e) => change(i, { datI: e.target.value })} data-testid={`d710-dati-${i}`} />
+                  {r.fromD100 ? <span className="text-[11px] text-(--text-dim)"> D100</span> : null}
+                </>
+              ),
+            },
+            {
+              key: "correct",
+              header: t("taxDecl.d710.cols.correct"),
+              cell: ({ r, i }) => (
+                <input
+                  className={`input ${r.cod.trim() !== "" && r.datC.trim() === "" ? "border-(--danger)" : ""}`}
+                  value={r.datC}
+                  onChange={(e) => change(i, { datC: e.target.value })}
+                  data-testid={`d710-datc-${i}`}
+                />
+              ),
+            },
+            {
+              key: "diff",
+              header: t("taxDecl.d710.cols.diff"),
+              align: "right",
+              cell: ({ r }) => {
+                const d = diff(r);
+                if (d === null) return "";
+                return <span className={d < 0 ? "text-(--green)" : d > 0 ? "text-(--red)" : ""}>{d > 0 ? `+${d}` : String(d)}</span>;
+              },
+            },
+            {
+              key: "remove",
+              header: null,
+              cell: ({ i }) =>
+                rows.length > 1 ? (
+                  <button type="button" className="btn" onClick={() => { setRows((rs) => rs.filter((_, k) => k !== i)); setConfirmed(false); }}>×</button>
+                ) : null,
+            },
+          ]}
+        />
         <div>
           <button type="button" className="btn" onClick={() => { setRows((rs) => [...rs, emptyRow()]); setConfirmed(false); }} data-testid="d710-add">
             + {t("taxDecl.d710.addRow")}

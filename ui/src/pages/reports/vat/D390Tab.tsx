@@ -7,7 +7,8 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../../components/Icon";
 import { QueryErrorPanel } from "../../../components/QueryErrorPanel";
-import { Chip, tableClass, tdClass, thClass } from "../../../components/parts";
+import { DataTable } from "../../../components/kit";
+import { Chip } from "../../../components/parts";
 import { api } from "../../../lib/api";
 import { declarationKeys } from "../../../lib/queries/declarations";
 import type { D390Operation, D390Rectify } from "../../../lib/api/declarations";
@@ -212,63 +213,55 @@ export function D390Tab({ companyId, dateFrom, dateTo }: ReportTabProps) {
               <div className="p-3 rounded-md bg-(--warn-bg) text-[13px]">
                 <b>{t(`${k}.vatCheck.warnTitle`)}</b> — {t(`${k}.vatCheck.warnHint`)}
               </div>
-              <table className={tableClass}>
-                <thead>
-                  <tr>
-                    <th className={thClass}>{t(`${k}.vatCheck.colPartner`)}</th>
-                    <th className={thClass}>{t(`${k}.vatCheck.colCode`)}</th>
-                    <th className={thClass}>{t(`${k}.vatCheck.colIssue`)}</th>
-                    <th className={thClass} />
-                  </tr>
-                </thead>
-                <tbody>
-                  {issues.map(({ op, issue }) => (
-                    <tr key={`${op.tara}-${op.codO}-${op.denO}`}>
-                      <td className={tdClass}>{op.denO}</td>
-                      <td className={tdClass}>
+              <DataTable
+                rows={issues}
+                rowKey={({ op }) => `${op.tara}-${op.codO}-${op.denO}`}
+                columns={[
+                  { key: "partner", header: t(`${k}.vatCheck.colPartner`), cell: ({ op }) => op.denO },
+                  {
+                    key: "code",
+                    header: t(`${k}.vatCheck.colCode`),
+                    cell: ({ op }) => (
+                      <>
                         {op.tara}
                         {op.codO.trim() ? op.codO : <span className="text-(--text-dim)">—</span>}
-                      </td>
-                      <td className={`${tdClass} text-(--warn-text)`}>
-                        {issue === "missing" ? t(`${k}.vatCheck.missingCode`) : t(`${k}.vatCheck.invalidFormat`)}
-                      </td>
-                      <td className={tdClass}>
-                        {op.tara && op.codO.trim() && (
-                          <button type="button" className="btn" onClick={() => void vies(op)}>
-                            {t(`${k}.vatCheck.verifyVies`)}
-                          </button>
-                        )}
-                      </td>
-                    </tr>
-                  ))}
-                </tbody>
-              </table>
+                      </>
+                    ),
+                  },
+                  {
+                    key: "issue",
+                    header: t(`${k}.vatCheck.colIssue`),
+                    className: "text-(--warn-text)",
+                    cell: ({ issue }) => (issue === "missing" ? t(`${k}.vatCheck.missingCode`) : t(`${k}.vatCheck.invalidFormat`)),
+                  },
+                  {
+                    key: "vies",
+                    header: null,
+                    headLabel: t(`${k}.vatCheck.verifyVies`),
+                    cell: ({ op }) =>
+                      op.tara && op.codO.trim() ? (
+                        <button type="button" className="btn" onClick={() => void vies(op)}>
+                          {t(`${k}.vatCheck.verifyVies`)}
+                        </button>
+                      ) : null,
+                  },
+                ]}
+              />
             </div>
           )}
-          <table className={tableClass} data-testid="d390-operations">
-            <thead>
-              <tr>
-                <th className={thClass}>{t(`${k}.headers.type`)}</th>
-                <th className={thClass}>{t(`${k}.headers.country`)}</th>
-                <th className={thClass}>{t(`${k}.headers.code`)}</th>
-                <th className={thClass}>{t(`${k}.headers.name`)}</th>
-                <th className={`${thClass} text-right`}>{t(`${k}.headers.base`)}</th>
-              </tr>
-            </thead>
-            <tbody>
-              {ops.map((o) => (
-                <tr key={`${o.tip}-${o.tara}-${o.codO}`} data-testid="d390-operation">
-                  <td className={tdClass}>
-                    <Chip kind="sent">{typeLabel(o.tip)}</Chip>
-                  </td>
-                  <td className={tdClass}>{o.tara}</td>
-                  <td className={tdClass}>{o.codO}</td>
-                  <td className={tdClass}>{o.denO}</td>
-                  <td className={`${tdClass} text-right tabular-nums`}>{formatWholeLei(o.baza)}</td>
-                </tr>
-              ))}
-            </tbody>
-          </table>
+          <DataTable
+            rows={ops}
+            rowKey={(o) => `${o.tip}-${o.tara}-${o.codO}`}
+            rowTestId={() => "d390-operation"}
+            testId="d390-operations"
+            columns={[
+              { key: "type", header: t(`${k}.headers.type`), cell: (o) => <Chip kind="sent">{typeLabel(o.tip)}</Chip> },
+              { key: "country", header: t(`${k}.headers.country`), cell: (o) => o.tara },
+              { key: "code", header: t(`${k}.headers.code`), cell: (o) => o.codO },
+              { key: "name", header: t(`${k}.headers.name`), cell: (o) => o.denO },
+              { key: "base", header: t(`${k}.headers.base`), align: "right", cell: (o) => formatWholeLei(o.baza) },
+            ]}
+          />
           <p className="m-0 text-[13px] text-right" data-testid="d390-total">
             {t(`${k}.totalFoot`, { count: ops.length })} <b>{formatWholeLei(total)}</b> lei
           </p>
