@@ -23,11 +23,18 @@
 //   row's choices or its linked records); the arrow keys step over it.
 // - `foot` adds rows of their own to the table's foot (a footer spanning columns); `noHead`
 //   hides the head row of a short list whose cells say what they are.
+// - `groups` (instead of `rows`) shows the rows in groups, each under a heading line and over
+//   an optional subtotal line (`GroupLine`: a label from the first column on, and cells under
+//   the columns named). A sort orders the rows within each group, the groups keep their order;
+//   the keys move between the rows of every group, over the group lines; the totals row adds
+//   the rows of all of them.
+// - `cellClass` / `headClass` replace the base classes of the body's and the head's cells (a
+//   denser statement, headers that wrap in a fixed layout).
 
 import { Fragment, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import { Icon } from "../Icon";
 import { ListBody, type ListQuery } from "../ListParts";
-import { nextSort, rowAfterKey, sortRows, type SortState, type SortValue } from "./tableRules";
+import { nextSort, rowAfterKey, sortRows, type SortDir, type SortState, type SortValue } from "./tableRules";
 
 export type Column<R> = {
   key: string;
@@ -46,10 +53,33 @@ export type Column<R> = {
   cellTestId?: string | ((row: R) => string | undefined);
 };
 
-export type DataTableProps<R> = {
+/**
+ * A line of a group of its own (its heading, its subtotal): `label` from the first column up
+ * to the first column of `cells`, then each of `cells` under its column, spanning the columns
+ * after it up to the next one given. The first column's own key in `cells` is not used.
+ */
+export type GroupLine = {
+  label: ReactNode;
+  cells?: Readonly<Record<string, ReactNode>>;
+  /** Classes of the line's row, and of each of its cells (beside the table's base cell classes). */
+  className?: string;
+  cellClassName?: string;
+  testId?: string;
+};
+
+export type RowGroup<R> = {
+  key: string;
+  heading?: GroupLine;
   rows: readonly R[];
+  subtotal?: GroupLine;
+};
+
+export type DataTableProps<R> = {
+  /** The rows as one list, or `groups` instead (when given, `rows` is not read). */
+  rows?: readonly R[];
+  groups?: readonly RowGroup<R>[];
   columns: readonly Column<R>[];
-  /** A row's key; `index` is its place among `rows` as given (not as sorted). */
+  /** A row's key; `index` is its place among `rows` (or the groups' rows one after the other) as given, not as sorted. */
   rowKey: (row: R, index: number) => string;
   query?: ListQuery;
   loading?: string;
@@ -84,22 +114,32 @@ export type DataTableProps<R> = {
   foot?: ReactNode;
   /** A table without a head row: a short list whose cells say what they are. */
   noHead?: boolean;
+  /** The base classes of every body cell (rows, group lines, totals), the lists' own when not given. */
+  cellClass?: string;
+  /** The base classes of the head's cells, the lists' own when not given. */
+  headClass?: string;
 };
 
 const TABLE = "w-full border-collapse text-[13px]";
-const TH = "px-2.5 py-2 border-b border-b-(--border) font-semibold text-[12px] text-(--text-dim) whitespace-nowrap";
-const TD = "px-2.5 py-2 border-b border-b-(--border) align-middle";
+const BASE_TH = "px-2.5 py-2 border-b border-b-(--border) font-semibold text-[12px] text-(--text-dim) whitespace-nowrap";
+const BASE_TD = "px-2.5 py-2 border-b border-b-(--border) align-middle";
 const ALIGN = { left: "text-left", right: "text-right tabular-nums", center: "text-center" } as const;
 
 export function DataTable<R>(props: DataTableProps<R>) {
   const [sort, setSort] = useState<SortState>(props.initialSort ?? null);
   const body = useRef<HTMLTableSectionElement>(null);
-  const sorted = useMemo(() => {
+  const given = useMemo(() => props.groups ?? [{ key: "", rows: props.rows ?? [] }], [props.groups, props.rows]);
+  const groups = useMemo(() => {
     const column = sort ? props.columns.find((c) => c.key === sort.key) : undefined;
-    return sort && column?.sortValue ? sortRows(props.rows, column.sortValue, sort.dir) : props.rows;
-  }, [props.rows, props.columns, sort]);
-  const place = useMemo(() => new Map(props.rows.map((row, index) => [row, index])), [props.rows]);
+    return sort && column?.sortValue ? sortGroups(given, column.sortValue, sort.dir) : given;
+  }, [given, props.columns, sort]);
+  // The rows in the order they show, the keys' list: row `i` of the body is `sorted[i]`.
+  const sorted = useMemo(() => groups.flatMap((g) => g.rows), [groups]);
+  const place = useMemo(() => new Map(given.flatMap((g) => g.rows).map((row, index) => [row, index])), [given]);
+  const TD = props.cellClass ?? BASE_TD;
+  const TH = props.headClass ?? BASE_TH;
   const hasTotals = props.columns.some((c) => c.total);
+  const start = useMemo(() => groups.map((_, g) => groups.slice(0, g).reduce((n, x) => n + x.rows.length, 0)), [groups]);
   const open = props.onRowOpen;
 
   const onKey = (event: KeyboardEvent<HTMLTableSectionElement>) => {
@@ -157,40 +197,47 @@ export function DataTable<R>(props: DataTableProps<R>) {
           </thead>
         )}
         <tbody ref={body} onKeyDown={onKey}>
-          {sorted.map((row, index) => {
-            const key = props.rowKey(row, place.get(row) ?? index);
-            const detail = props.rowDetail?.(row) ?? null;
-            return (
-              <Fragment key={key}>
-                <tr
-                  data-table-row=""
-                  data-testid={props.rowTestId?.(row)}
-                  aria-selected={props.rowSelected?.(row)}
-                  {...dataAttributes(props.rowData?.(row))}
-                  tabIndex={open ? 0 : undefined}
-                  onClick={open ? () => open(row) : undefined}
-                  className={classes(open ? OPENABLE : undefined, props.rowClassName?.(row))}
-                >
-                  {props.columns.map((column) => (
-                    <td
-                      key={column.key}
-                      className={`${TD} ${ALIGN[column.align ?? "left"]} ${column.className ?? ""}`}
-                      data-testid={typeof column.cellTestId === "function" ? column.cellTestId(row) : column.cellTestId}
+          {groups.map((group, g) => (
+            <Fragment key={group.key}>
+              {group.heading && <GroupRow line={group.heading} columns={props.columns} cellClass={TD} />}
+              {group.rows.map((row, at) => {
+                const index = start[g] + at;
+                const key = props.rowKey(row, place.get(row) ?? index);
+                const detail = props.rowDetail?.(row) ?? null;
+                return (
+                  <Fragment key={key}>
+                    <tr
+                      data-table-row=""
+                      data-testid={props.rowTestId?.(row)}
+                      aria-selected={props.rowSelected?.(row)}
+                      {...dataAttributes(props.rowData?.(row))}
+                      tabIndex={open ? 0 : undefined}
+                      onClick={open ? () => open(row) : undefined}
+                      className={classes(open ? OPENABLE : undefined, props.rowClassName?.(row))}
                     >
-                      {column.cell(row, index)}
-                    </td>
-                  ))}
-                </tr>
-                {detail !== null && (
-                  <tr data-table-detail="" data-testid={props.rowDetailTestId}>
-                    <td colSpan={props.columns.length} className={props.rowDetailClassName ?? TD}>
-                      {detail}
-                    </td>
-                  </tr>
-                )}
-              </Fragment>
-            );
-          })}
+                      {props.columns.map((column) => (
+                        <td
+                          key={column.key}
+                          className={`${TD} ${ALIGN[column.align ?? "left"]} ${column.className ?? ""}`}
+                          data-testid={typeof column.cellTestId === "function" ? column.cellTestId(row) : column.cellTestId}
+                        >
+                          {column.cell(row, index)}
+                        </td>
+                      ))}
+                    </tr>
+                    {detail !== null && (
+                      <tr data-table-detail="" data-testid={props.rowDetailTestId}>
+                        <td colSpan={props.columns.length} className={props.rowDetailClassName ?? TD}>
+                          {detail}
+                        </td>
+                      </tr>
+                    )}
+                  </Fragment>
+                );
+              })}
+              {group.subtotal && <GroupRow line={group.subtotal} columns={props.columns} cellClass={TD} />}
+            </Fragment>
+          ))}
         </tbody>
         {((hasTotals && sorted.length > 0) || props.foot) && (
           <tfoot>
@@ -211,7 +258,7 @@ export function DataTable<R>(props: DataTableProps<R>) {
     </div>
   );
 
-  const blank = props.rows.length === 0 && props.empty !== undefined;
+  const blank = sorted.length === 0 && props.empty !== undefined;
   const emptyText = blank && typeof props.empty === "string" ? props.empty : null;
   const shown = blank && emptyText === null ? props.empty : table;
   return (
@@ -226,6 +273,33 @@ export function DataTable<R>(props: DataTableProps<R>) {
     >
       {shown}
     </ListBody>
+  );
+}
+
+/** Each group's rows in the column's order; the groups stay where they were. */
+function sortGroups<R>(groups: readonly RowGroup<R>[], value: (row: R) => SortValue, dir: SortDir): RowGroup<R>[] {
+  return groups.map((group) => ({ ...group, rows: sortRows(group.rows, value, dir) }));
+}
+
+/** A group's heading or subtotal line: the label, then the cells under their columns. */
+function GroupRow<R>({ line, columns, cellClass }: { line: GroupLine; columns: readonly Column<R>[]; cellClass: string }) {
+  const starts = columns.map((column, index) => index === 0 || (line.cells !== undefined && column.key in line.cells));
+  const cells: ReactNode[] = [];
+  columns.forEach((column, index) => {
+    if (!starts[index]) return;
+    let span = 1;
+    while (index + span < columns.length && !starts[index + span]) span++;
+    const own = index === 0 ? undefined : classes(ALIGN[column.align ?? "left"], column.className);
+    cells.push(
+      <td key={column.key} colSpan={span > 1 ? span : undefined} className={classes(cellClass, own, line.cellClassName)}>
+        {index === 0 ? line.label : line.cells?.[column.key]}
+      </td>,
+    );
+  });
+  return (
+    <tr data-table-group="" data-testid={line.testId} className={line.className}>
+      {cells}
+    </tr>
   );
 }
 

@@ -2,7 +2,7 @@
 // head describes its use.
 
 export { CancelButton, Modal, SubmitButton, useModalClose, type ModalProps } from "./Modal";
-export { DataTable, EmptyState, type Column, type DataTableProps } from "./DataTable";
+export { DataTable, EmptyState, type Column, type DataTableProps, type GroupLine, type RowGroup } from "./DataTable";
 export { nextSort, rowAfterKey, sortRows, sumAmounts, type SortDir, type SortState, type SortValue } from "./tableRules";
 export { Popover } from "./Popover";
 export { ListScreen, RowMenu, useRowMenu, type OpenRowMenu } from "./ListScreen";

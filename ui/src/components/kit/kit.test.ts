@@ -207,4 +207,48 @@ describe("the table", () => {
     expect(html.match(/data-table-detail/g)?.length).toBe(1);
     expect(html.match(/data-table-row/g)?.length).toBe(2);
   });
+
+  describe("in groups", () => {
+    type Line = { id: string; name: string; amount: string };
+    const lines = (...names: string[]): Line[] => names.map((name, i) => ({ id: name, name, amount: `${i + 1}.00` }));
+    const groups = [
+      { key: "v", heading: { label: "Venituri", cells: { amount: "3.00" }, className: "bg-soft", testId: "head" }, rows: lines("Vânzări", "Chirii") },
+      { key: "g", heading: { label: "Fără rânduri" }, rows: [] },
+      { key: "c", heading: { label: "Cheltuieli", testId: "head" }, rows: lines("Salarii", "Apă"), subtotal: { label: "Subtotal", cells: { amount: "3.00" }, testId: "sub" } },
+    ];
+    const grouped = (props: Partial<Parameters<typeof DataTable<Line>>[0]> = {}) =>
+      renderToStaticMarkup(h(DataTable<Line>, { groups, columns: [...columns, { key: "note", header: "Notă", cell: () => "" }], rowKey: (r) => r.id, testId: "t", totalsLabel: "Total", ...props }));
+    // The body's lines in order: a group line by its first cell, a row by its name.
+    const body = (html: string) =>
+      [...html.slice(html.indexOf("<tbody"), html.indexOf("</tbody>")).matchAll(/<tr data-table-(row|group)=""[^>]*>(?:<td[^>]*>)([^<]*)/g)].map((m) => (m[1] === "group" ? `[${m[2]}]` : m[2]));
+
+    it.each([
+      ["as given", undefined, ["[Venituri]", "Vânzări", "Chirii", "[Fără rânduri]", "[Cheltuieli]", "Salarii", "Apă", "[Subtotal]"]],
+      ["sorted: each group's rows in order, the groups where they were", { key: "name", dir: "asc" } as const, ["[Venituri]", "Chirii", "Vânzări", "[Fără rânduri]", "[Cheltuieli]", "Apă", "Salarii", "[Subtotal]"]],
+      ["sorted falling", { key: "name", dir: "desc" } as const, ["[Venituri]", "Vânzări", "Chirii", "[Fără rânduri]", "[Cheltuieli]", "Salarii", "Apă", "[Subtotal]"]],
+    ])("the lines %s", (_, initialSort, expected) => {
+      expect(body(grouped({ initialSort }))).toEqual(expected);
+    });
+
+    it("a group line's label spans up to its first cell, each cell the columns up to the next one", () => {
+      const html = grouped();
+      // Heading: the label over the name column, the total under the amount column, then the last column's own cell.
+      expect(html).toMatch(/<tr data-table-group="" data-testid="head" class="bg-soft"><td class="[^"]*">Venituri<\/td><td colSpan="2" class="[^"]*text-right[^"]*">3.00<\/td><\/tr>/);
+      // A line with a label only spans every column.
+      expect(html).toMatch(/<tr data-table-group=""><td colSpan="3" class="[^"]*">Fără rânduri<\/td><\/tr>/);
+      expect(html).toMatch(/data-testid="sub"><td[^>]*>Subtotal<\/td><td colSpan="2"[^>]*>3.00<\/td>/);
+    });
+
+    it("the keys walk the rows of every group and skip their lines; the totals add all the groups", () => {
+      const html = grouped({ onRowOpen: () => {}, initialSort: { key: "name", dir: "asc" } });
+      // The keyboard's rows are the body's data-table-row lines, in the order shown.
+      expect(html.match(/<tr data-table-row=""[^>]*tabindex="0"/g)?.length).toBe(4);
+      expect(html.match(/<tr data-table-group=""[^>]*tabindex/g)).toBeNull();
+      expect(html).toMatch(/t-totals[^>]*><td[^>]*>Total<\/td><td[^>]*>6.00<\/td>/);
+    });
+
+    it("groups without rows show the list's empty text", () => {
+      expect(grouped({ groups: [{ key: "x", heading: { label: "Gol" }, rows: [] }], empty: "Nimic." })).not.toContain("<table");
+    });
+  });
 });

@@ -20,7 +20,6 @@ const RAW = new Map<string, string>([
   ["pages/avize/AvizPrint.tsx", "the printed delivery note: the form's own layout, for the browser's print dialog"],
   ["pages/settings/TemplateMock.tsx", "the preview of the printed invoice: the template's layout, not a list"],
   ["pages/nir/NirDetail.tsx", "the printed reception note: the form's bordered head and lines, for the browser's print dialog"],
-  ["pages/ledger/StatementTabs.tsx", "the profit and loss statement: its sections, each with its lines and subtotal, then the results, as the statement reads"],
   ["pages/bank/CashRegisterScreen.tsx", "the cash register before its days: the printed register's own head over its loading or empty line"],
   ["pages/bank/CashRegisterTable.tsx", "the printed cash register: opening, days with their totals and closing in one body"],
 ]);
@@ -37,7 +36,6 @@ const NOT_YET = new Set<string>([
   "pages/settings/PayrollConfigCard.tsx",
   "pages/reports/journals/JournalTabs.tsx",
   "pages/stockTransfer/TransferModal.tsx",
-  "pages/accounts/AccountsScreen.tsx",
 ]);
 
 function ownTables(): string[] {

@@ -13,7 +13,8 @@ import type { Account } from "../../lib/api/types";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
-import { Switch, Tabs, dimText, tableClass, tdClass, thClass } from "../../components/parts";
+import { Switch, Tabs, dimText, tableClass, thClass } from "../../components/parts";
+import { DataTable, type Column, type GroupLine, type RowGroup } from "../../components/kit";
 import { AccountDialog } from "./AccountDialog";
 import { classLabel, PAGE_SIZE, pageView, startsGroup, toggleInput, visibleAccounts, type Tab } from "./accountRules";
 import { accountKeys, useLedgerRefresh } from "../../lib/queries/ledger";
@@ -76,6 +77,46 @@ function Chart({ companyId }: { companyId: string }) {
     const label = classLabel(c);
     return t(label.key, { n: label.n });
   };
+  const columns: Column<Account>[] = [
+    { key: "code", header: t("accounts.table.code"), headClassName: "w-[110px]", className: "mono font-semibold break-all", cell: (a) => a.accountCode },
+    { key: "name", header: t("accounts.table.name"), className: "wrap-anywhere", cell: (a) => a.accountName },
+    {
+      key: "class",
+      header: t("accounts.table.class"),
+      headClassName: "w-[210px] max-[1200px]:w-[170px]",
+      className: "text-[12px] text-(--text-muted)",
+      cell: (a) => (a.accountClass === null ? "—" : classText(a.accountClass)),
+    },
+    { key: "parent", header: t("accounts.table.parent"), headClassName: "w-[110px]", className: "mono break-all", cell: (a) => a.parentCode ?? "—" },
+    {
+      key: "active",
+      header: t("accounts.table.active"),
+      align: "center",
+      headClassName: "w-[70px]",
+      cell: (a) => (
+        <span className={toggle.isPending ? "opacity-50" : undefined}>
+          <Switch on={a.active} label={a.active ? t("accounts.row.deactivate") : t("accounts.row.activate")} disabled={toggle.isPending} onToggle={() => toggle.mutate(a)} />
+        </span>
+      ),
+    },
+    {
+      key: "actions",
+      header: null,
+      headLabel: t("accounts.table.actions"),
+      headClassName: "w-[90px]",
+      className: "whitespace-nowrap",
+      cell: (a) => (
+        <span className="gap-0.5 inline-flex">
+          <IconButton small label={t("accounts.row.edit")} onClick={() => setModal({ kind: "edit", account: a })}>
+            <Icon name="pen" size={14} />
+          </IconButton>
+          <IconButton small label={t("accounts.row.delete")} disabled={remove.isPending} className="text-(--danger)" onClick={() => void askDelete(a)}>
+            <Trash2 size={14} strokeWidth={1.75} aria-hidden="true" />
+          </IconButton>
+        </span>
+      ),
+    },
+  ];
   const seedButton = (
     <button type="button" className="btn" disabled={seed.isPending} onClick={() => seed.mutate()}>
       <Icon name="book" size={14} /> {seed.isPending ? t("accounts.head.seeding") : t("accounts.head.seedStandard")}
@@ -144,47 +185,24 @@ function Chart({ companyId }: { companyId: string }) {
         </p>
       ) : (
         <div className="card p-0 overflow-x-auto">
-          <table className={`${tableClass} table-fixed min-w-[700px]`} data-testid="accounts-table">
-            <colgroup>
-              <col className="w-[110px]" />
-              <col />
-              <col className="w-[210px] max-[1200px]:w-[170px]" />
-              <col className="w-[110px]" />
-              <col className="w-[70px]" />
-              <col className="w-[90px]" />
-            </colgroup>
-            <thead>
-              <tr>
-                <th className={thClass}>{t("accounts.table.code")}</th>
-                <th className={thClass}>{t("accounts.table.name")}</th>
-                <th className={thClass}>{t("accounts.table.class")}</th>
-                <th className={thClass}>{t("accounts.table.parent")}</th>
-                <th className={`${thClass} text-center`}>{t("accounts.table.active")}</th>
-                <th className={thClass} aria-label={t("accounts.table.actions")} />
-              </tr>
-            </thead>
-            <tbody>
-              {pageRows.map((a, i) => (
-                <AccountRows
-                  key={a.id}
-                  account={a}
-                  group={startsGroup(pageRows, i) ? classText(a.accountClass) : null}
-                  classText={classText(a.accountClass)}
-                  switching={toggle.isPending}
-                  deleting={remove.isPending}
-                  onToggle={() => toggle.mutate(a)}
-                  onEdit={() => setModal({ kind: "edit", account: a })}
-                  onDelete={() => void askDelete(a)}
-                />
-              ))}
-            </tbody>
-          </table>
-          <div className="px-3 py-2 gap-2 flex items-center flex-wrap text-[12.5px] text-(--text-dim)" data-testid="accounts-pager">
-            <span className="flex-1">
-              {t("accounts.pager.showing")} {view.first}–{view.last} {t("accounts.pager.of")} {rows.length} {t("accounts.pager.accounts")}
-            </span>
-            <CompactPageButtons view={view} onPage={setPage} prevLabel={t("accounts.pager.prevPage")} nextLabel={t("accounts.pager.nextPage")} />
-          </div>
+          <DataTable
+            groups={classGroups(pageRows, classText)}
+            columns={columns}
+            rowKey={(a) => a.id}
+            rowTestId={() => "account-row"}
+            rowData={(a) => ({ code: a.accountCode })}
+            className={`${tableClass} table-fixed min-w-[700px]`}
+            headClass={thClass}
+            testId="accounts-table"
+            after={
+              <div className="px-3 py-2 gap-2 flex items-center flex-wrap text-[12.5px] text-(--text-dim)" data-testid="accounts-pager">
+                <span className="flex-1">
+                  {t("accounts.pager.showing")} {view.first}–{view.last} {t("accounts.pager.of")} {rows.length} {t("accounts.pager.accounts")}
+                </span>
+                <CompactPageButtons view={view} onPage={setPage} prevLabel={t("accounts.pager.prevPage")} nextLabel={t("accounts.pager.nextPage")} />
+              </div>
+            }
+          />
         </div>
       )}
 
@@ -200,48 +218,14 @@ function Chart({ companyId }: { companyId: string }) {
   );
 }
 
-function AccountRows(props: {
-  account: Account;
-  group: string | null;
-  classText: string;
-  switching: boolean;
-  deleting: boolean;
-  onToggle: () => void;
-  onEdit: () => void;
-  onDelete: () => void;
-}) {
-  const { t } = useTranslation();
-  const a = props.account;
-  return (
-    <>
-      {props.group !== null && (
-        <tr data-testid="class-group">
-          <td colSpan={6} className={`${tdClass} py-1.5 bg-(--accent-soft) text-[12px] font-semibold text-(--text-muted)`}>
-            {props.group}
-          </td>
-        </tr>
-      )}
-      <tr data-testid="account-row" data-code={a.accountCode}>
-        <td className={`${tdClass} mono font-semibold break-all`}>{a.accountCode}</td>
-        <td className={`${tdClass} wrap-anywhere`}>{a.accountName}</td>
-        <td className={`${tdClass} text-[12px] text-(--text-muted)`}>{a.accountClass === null ? "—" : props.classText}</td>
-        <td className={`${tdClass} mono break-all`}>{a.parentCode ?? "—"}</td>
-        <td className={`${tdClass} text-center`}>
-          <span className={props.switching ? "opacity-50" : undefined}>
-            <Switch on={a.active} label={a.active ? t("accounts.row.deactivate") : t("accounts.row.activate")} disabled={props.switching} onToggle={props.onToggle} />
-          </span>
-        </td>
-        <td className={`${tdClass} whitespace-nowrap`}>
-          <span className="gap-0.5 inline-flex">
-            <IconButton small label={t("accounts.row.edit")} onClick={props.onEdit}>
-              <Icon name="pen" size={14} />
-            </IconButton>
-            <IconButton small label={t("accounts.row.delete")} disabled={props.deleting} className="text-(--danger)" onClick={props.onDelete}>
-              <Trash2 size={14} strokeWidth={1.75} aria-hidden="true" />
-            </IconButton>
-          </span>
-        </td>
-      </tr>
-    </>
-  );
+const GROUP_CELL = "py-1.5 bg-(--accent-soft) text-[12px] font-semibold text-(--text-muted)";
+
+/** The page's rows in runs of one class, each under its class's heading line. */
+function classGroups(rows: readonly Account[], classText: (accountClass: number | null) => string): RowGroup<Account>[] {
+  const groups: { key: string; heading: GroupLine; rows: Account[] }[] = [];
+  rows.forEach((a, i) => {
+    if (startsGroup(rows, i)) groups.push({ key: `${a.accountClass ?? "none"}-${i}`, heading: { label: classText(a.accountClass), testId: "class-group", cellClassName: GROUP_CELL }, rows: [] });
+    groups[groups.length - 1].rows.push(a);
+  });
+  return groups;
 }

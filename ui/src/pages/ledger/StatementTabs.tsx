@@ -7,7 +7,7 @@ import type { PnlLine } from "../../lib/api/accounting";
 import type { AccountLedger } from "../../lib/api/types";
 import { formatMoney, parseAmount } from "../../lib/format";
 import { Chip, dimText } from "../../components/parts";
-import { DataTable } from "../../components/kit";
+import { DataTable, type RowGroup } from "../../components/kit";
 import { Amount, CodeTag, Dash, table, td, tdNum, useTabQuery, type TabProps } from "./bits";
 import { ledgerKeys } from "../../lib/queries/ledger";
 import { closingOf, glDate, openingOf } from "./ledgerRules";
@@ -136,30 +136,12 @@ export function usePnl(props: TabProps) {
   );
 }
 
-export const PNL_ROW = "px-3 py-1.5 border-b border-b-(--border) text-[13px]";
-export const PNL_NUM = `${PNL_ROW} mono text-right tabular-nums whitespace-nowrap`;
+const PNL_ROW = "px-3 py-1.5 border-b border-b-(--border) text-[13px]";
+const PNL_NUM = `${PNL_ROW} mono text-right tabular-nums whitespace-nowrap`;
 
-/** A heading row with the section's total, then one row per account. */
-export function PnlSection({ title, total, lines }: { title: string; total: string; lines: readonly PnlLine[] }) {
-  return (
-    <>
-      <tr className="bg-(--accent-soft) font-semibold">
-        <td className={PNL_ROW} colSpan={2}>
-          {title}
-        </td>
-        <td className={PNL_NUM}>{formatMoney(total)}</td>
-      </tr>
-      {lines.map((l) => (
-        <tr key={l.code} data-testid="pnl-line">
-          <td className={`${PNL_ROW} w-[80px]`}>
-            <CodeTag>{l.code}</CodeTag>
-          </td>
-          <td className={PNL_ROW}>{l.name}</td>
-          <td className={PNL_NUM}>{formatMoney(l.amount)}</td>
-        </tr>
-      ))}
-    </>
-  );
+/** A section of the statement: a heading line with the section's total, then one row per account. */
+function pnlSection(key: string, title: string, total: string, lines: readonly PnlLine[]): RowGroup<PnlLine> {
+  return { key, heading: { label: title, cells: { amount: formatMoney(total) }, className: "bg-(--accent-soft) font-semibold" }, rows: lines };
 }
 
 export function PnlTab(props: TabProps) {
@@ -193,30 +175,43 @@ export function PnlTab(props: TabProps) {
       ) : (
         <>
           <div className="card p-0 overflow-x-auto">
-            <table className={table} data-testid="pnl-table">
-              <tbody>
-                <PnlSection title={t("gl.pnl.revenues")} total={p.totalRevenue} lines={p.revenueLines} />
-                <PnlSection title={t("gl.pnl.expenses")} total={p.totalExpense} lines={p.expenseLines} />
-                <tr className="font-semibold">
-                  <td className={row} colSpan={2}>
-                    {t("gl.pnl.grossResult")}
-                  </td>
-                  <td className={num}>{formatMoney(p.grossResult)}</td>
-                </tr>
-                <tr>
-                  <td className={row} colSpan={2}>
-                    {micro ? t("gl.pnl.taxIncome") : t("gl.pnl.taxProfit")} {p.incomeTaxEstimated ? t("gl.pnl.estimatedParen") : t("gl.pnl.recordedParen")}
-                  </td>
-                  <td className={num}>{formatMoney(p.incomeTax)}</td>
-                </tr>
-                <tr className="font-bold" data-testid="pnl-net">
-                  <td className={row} colSpan={2}>
-                    {t("gl.pnl.netResult")}
-                  </td>
-                  <td className={`${num} ${netOk ? "text-(--accent-green)" : "text-(--danger)"}`}>{formatMoney(p.netResult)}</td>
-                </tr>
-              </tbody>
-            </table>
+            <DataTable
+              noHead
+              className={table}
+              cellClass={PNL_ROW}
+              testId="pnl-table"
+              groups={[pnlSection("revenue", t("gl.pnl.revenues"), p.totalRevenue, p.revenueLines), pnlSection("expense", t("gl.pnl.expenses"), p.totalExpense, p.expenseLines)]}
+              columns={[
+                { key: "code", header: null, className: "w-[80px]", cell: (l) => <CodeTag>{l.code}</CodeTag> },
+                { key: "name", header: null, cell: (l) => l.name },
+                { key: "amount", header: null, align: "right", className: "mono whitespace-nowrap", cell: (l) => formatMoney(l.amount) },
+              ]}
+              rowKey={(l) => l.code}
+              rowTestId={() => "pnl-line"}
+              // The results under the sections, their labels across the code and name columns.
+              foot={
+                <>
+                  <tr className="font-semibold">
+                    <td className={row} colSpan={2}>
+                      {t("gl.pnl.grossResult")}
+                    </td>
+                    <td className={num}>{formatMoney(p.grossResult)}</td>
+                  </tr>
+                  <tr>
+                    <td className={row} colSpan={2}>
+                      {micro ? t("gl.pnl.taxIncome") : t("gl.pnl.taxProfit")} {p.incomeTaxEstimated ? t("gl.pnl.estimatedParen") : t("gl.pnl.recordedParen")}
+                    </td>
+                    <td className={num}>{formatMoney(p.incomeTax)}</td>
+                  </tr>
+                  <tr className="font-bold" data-testid="pnl-net">
+                    <td className={row} colSpan={2}>
+                      {t("gl.pnl.netResult")}
+                    </td>
+                    <td className={`${num} ${netOk ? "text-(--accent-green)" : "text-(--danger)"}`}>{formatMoney(p.netResult)}</td>
+                  </tr>
+                </>
+              }
+            />
           </div>
           {p.incomeTaxEstimated && (
             <p className={`${dimText} text-[12.5px]`} data-testid="pnl-note">
