@@ -49,22 +49,12 @@ const CALLS_QUERY_HOOK = /\b(?:useQuery|useQueries|useInfiniteQuery)\s*(?:<[^;()
 
 /** The files that still call a query hook themselves. Only shrinks: take a file off once it asks through its module. */
 const NOT_YET: string[] = [
-  "components/AppFrame.tsx",
-  "components/CommandPalette.tsx",
-  "components/ContactPicker.tsx",
-  "components/InvoicePicker.tsx",
-  "components/LocationField.tsx",
-  "components/ProductPicker.tsx",
-  "components/Sidebar.tsx",
-  "components/TopBar.tsx",
   "components/lines/LineItemsEditor.tsx",
   "components/lines/lineInputs.tsx",
-  "lib/companyDefaults.ts",
   "pages/accounts/AccountsScreen.tsx",
   "pages/accruals/AccrualsPage.tsx",
   "pages/assets/AssetDialogs.tsx",
   "pages/assets/AssetsPage.tsx",
-  "pages/auth/AuthGate.tsx",
   "pages/avize/AvizeScreen.tsx",
   "pages/capitalGoods/CapitalGoodsPage.tsx",
   "pages/companies/CeilingMonitor.tsx",
@@ -84,7 +74,6 @@ const NOT_YET: string[] = [
   "pages/fiscalReceipts/FiscalReceiptsScreen.tsx",
   "pages/fiscalReceipts/ReceiptDrawer.tsx",
   "pages/fiscalReceipts/ReceiptVat.tsx",
-  "pages/help/HelpScreen.tsx",
   "pages/instruments/InstrumentsScreen.tsx",
   "pages/invoices/AdvanceSettlements.tsx",
   "pages/invoices/InvoiceDetail.tsx",
@@ -100,7 +89,6 @@ const NOT_YET: string[] = [
   "pages/ledger/StatementTabs.tsx",
   "pages/ledger/bits.tsx",
   "pages/nir/NirCreateModal.tsx",
-  "pages/notifications/NotificationsScreen.tsx",
   "pages/orders/DocumentForm.tsx",
   "pages/orders/DocumentsScreen.tsx",
   "pages/payments/InvoicePayments.tsx",
@@ -142,7 +130,6 @@ const NOT_YET: string[] = [
   "pages/settings/SmartbillCard.tsx",
   "pages/settings/useSettings.ts",
   "pages/stockTransfer/TransferModal.tsx",
-  "pages/users/UsersScreen.tsx",
   "pages/vatRates/VatRatesPage.tsx",
 ];
 

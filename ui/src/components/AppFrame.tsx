@@ -1,11 +1,10 @@
-import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQueryClient } from "@tanstack/react-query";
 import { openLayers } from "../lib/useEscapeClose";
 import { frameAction, goSequence, isTypingTarget } from "../lib/shortcuts";
 import { Outlet, useNavigate, useRouterState } from "@tanstack/react-router";
 import { Suspense, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { api } from "../lib/api";
-import { anafKeys } from "../lib/queries/settings";
+import { useFormVersions } from "../lib/queries/settings";
 import { subscribeBackendEvents } from "../lib/backendEvents";
 import { NARROW_WINDOW_PX, sidebarShownCollapsed, useAppStore } from "../lib/store";
 import { useTheme } from "../lib/useTheme";
@@ -17,17 +16,11 @@ import { XmlViewerHost } from "./XmlViewerModal";
 import { ShortcutsHelp } from "./ShortcutsHelp";
 import { Sidebar } from "./Sidebar";
 import { TopBar } from "./TopBar";
-import type { FormVersion } from "../lib/api/types";
 
 function FormVersionBanner() {
   const { t } = useTranslation();
   const [dismissed, setDismissed] = useState(false);
-  const versions = useQuery({
-    queryKey: anafKeys.formVersions,
-    // A failed check (no network, server away) simply shows nothing.
-    queryFn: () => api.system.checkFormVersions().catch(() => [] as FormVersion[]),
-    staleTime: 3_600_000,
-  });
+  const versions = useFormVersions();
   const list = Array.isArray(versions.data) ? versions.data : [];
   if (dismissed || list.length === 0) return null;
   return (

@@ -1,14 +1,12 @@
-import { useQuery } from "@tanstack/react-query";
-import { foundEntries, PALETTE_SEARCH_MIN, searchRecords } from "./paletteSearch";
+import { foundEntries, PALETTE_SEARCH_MIN } from "./paletteSearch";
 import { useDebounced } from "../lib/useDebounced";
 import { goHint } from "../lib/shortcuts";
 import { Modal } from "./kit/Modal";
 import { useNavigate } from "@tanstack/react-router";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { api } from "../lib/api";
-import { invoiceKeys } from "../lib/queries/invoices";
-import { paletteKeys } from "../lib/queries/shell";
+import { useInvoiceList } from "../lib/queries/invoices";
+import { usePaletteSearch } from "../lib/queries/shell";
 import { isMacPlatform, platformKeys } from "../lib/nav";
 import { useAppStore } from "../lib/store";
 import { Icon } from "./Icon";
@@ -44,21 +42,12 @@ export function CommandPalette() {
   const mac = isMacPlatform();
 
   const filter = { companyId, page: { offset: 0, limit: 5 } };
-  const recent = useQuery({
-    queryKey: invoiceKeys.list(filter),
-    queryFn: () => api.invoices.list(filter),
-    enabled: open && companyId !== null,
-  });
+  const recent = useInvoiceList(filter, { enabled: open });
 
   // The records are searched once the typing settles, through the screens' own commands.
   const term = useDebounced(query.trim(), 200);
   const searching = open && companyId !== null && term.length >= PALETTE_SEARCH_MIN;
-  const found = useQuery({
-    queryKey: paletteKeys.search(companyId, term),
-    queryFn: () => searchRecords(companyId!, term),
-    enabled: searching,
-    staleTime: 10_000,
-  });
+  const found = usePaletteSearch(companyId, term, { enabled: searching });
 
   useEffect(() => {
     if (!open) return;

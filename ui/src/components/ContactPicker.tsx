@@ -1,11 +1,9 @@
 // The type-ahead field with which a document form chooses one partner of the active
 // company: it searches as the user types and shows the chosen partner as a card.
 
-import { useQuery } from "@tanstack/react-query";
 import type { CSSProperties } from "react";
 import { useTranslation } from "react-i18next";
-import { api } from "../lib/api";
-import { queryKeys } from "../lib/queryKeys";
+import { useContactSearch } from "../lib/queries/contacts";
 import { pickerResults, pickerState } from "./pickerRules";
 import { Icon } from "./Icon";
 import { usePicker } from "./usePicker";
@@ -35,12 +33,7 @@ export function ContactPicker({ value, onChange, companyId, placeholder, disable
   const { query, open } = picker;
 
   const enabled = open && query.length >= 2 && Boolean(companyId);
-  const search = useQuery({
-    queryKey: queryKeys.contacts.search(companyId ?? null, query),
-    queryFn: () => api.contacts.search(query, companyId!),
-    enabled,
-    staleTime: 30_000,
-  });
+  const search = useContactSearch(companyId ?? null, query, { enabled });
   const results = pickerResults(search.data, filterType);
   const state = pickerState({ query, searching: enabled && search.isFetching && !search.data, count: results.length });
   const highlight = picker.highlight(results.length);

@@ -1,7 +1,7 @@
 import { useEffect, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { OnboardingWizard } from "./OnboardingWizard";
-import { useCompanies } from "./Sidebar";
+import { useCompanies } from "../lib/queries/companies";
 
 /**
  * While no company exists, the onboarding wizard stands in place of the whole layout. Once

@@ -2,10 +2,8 @@
 // receipt, a payment): it searches by number or client as the user types and shows the chosen
 // invoice as a card with its day and total.
 
-import { useQuery } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
-import { api } from "../lib/api";
-import { invoiceKeys } from "../lib/queries/invoices";
+import { useInvoicePicker } from "../lib/queries/invoices";
 import type { Invoice } from "../lib/api/invoices";
 import { formatDate, formatMoney } from "../lib/format";
 import { knownStatus } from "../lib/invoiceStatus";
@@ -29,12 +27,7 @@ export function InvoicePicker({ companyId, value, onChange, inputId, cardTestId 
   const { query, open } = picker;
 
   const enabled = open && Boolean(companyId);
-  const search = useQuery({
-    queryKey: invoiceKeys.picker(companyId ?? null, query),
-    queryFn: () => api.invoices.list({ companyId: companyId!, query: query || undefined, page: { offset: 0, limit: LIMIT } }),
-    enabled,
-    staleTime: 30_000,
-  });
+  const search = useInvoicePicker(companyId ?? null, query, LIMIT, { enabled });
   const results = search.data?.items ?? [];
   const searching = enabled && search.isFetching && !search.data;
 

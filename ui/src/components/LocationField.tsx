@@ -1,18 +1,10 @@
 // The stock location of a document's form: the company's locations by name, with the empty
 // choice that asks to pick one.
 
-import { useQuery } from "@tanstack/react-query";
-import { api } from "../lib/api";
-import { stockKeys } from "../lib/queries/stock";
-
-type Location = { id: string; denumire: string };
+import { useLocations } from "../lib/queries/stock";
 
 export function LocationField(props: { companyId: string; label: string; pickLabel: string; className: string; value: string; onChange: (id: string) => void }) {
-  const locations = useQuery({
-    queryKey: stockKeys.locations(props.companyId),
-    queryFn: async () => (await api.gestiuni.list(props.companyId)) as Location[],
-    staleTime: 60_000,
-  });
+  const locations = useLocations(props.companyId, { staleTime: 60_000 });
   return (
     <label className={props.className}>
       <span>{props.label}</span>

@@ -1,16 +1,14 @@
 // The catalogue search box that document line editors embed: it searches the company's
 // products from two characters on and hands the chosen product to its owner.
 
-import { useQuery } from "@tanstack/react-query";
 import { useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "./Icon";
 import { usePicker } from "./usePicker";
-import { api } from "../lib/api";
 import { useFloating } from "../lib/floating";
 import { formatPrice } from "../lib/format";
 import { formatNumberText } from "../lib/numberText";
-import { queryKeys } from "../lib/queryKeys";
+import { useProductSearch } from "../lib/queries/products";
 import type { Product } from "../lib/api/types";
 
 export function ProductPicker(props: {
@@ -38,12 +36,7 @@ export function ProductPicker(props: {
   const listStyle = useFloating(() => picker.root.current, list, listOpen, { matchWidth: true, minWidth: 300, maxHeight: 260 });
 
   const searching = query.length >= 2;
-  const results = useQuery({
-    queryKey: queryKeys.products.search(props.companyId, query),
-    queryFn: () => api.products.search(props.companyId, query),
-    enabled: listOpen && searching && props.companyId !== "",
-    staleTime: 30_000,
-  });
+  const results = useProductSearch(props.companyId, query, { enabled: listOpen && searching && props.companyId !== "" });
   const items = searching ? (results.data ?? []) : [];
   const highlight = picker.highlight(items.length);
 

@@ -1,4 +1,4 @@
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useEscapeClose } from "../lib/useEscapeClose";
 import { Link, useLocation, useNavigate } from "@tanstack/react-router";
 import { useEffect, useRef, useState } from "react";
@@ -6,22 +6,15 @@ import { useTranslation } from "react-i18next";
 import { toggleLanguage } from "../i18n";
 import { api } from "../lib/api";
 import { initials, isItemActive, NAV_SECTIONS } from "../lib/nav";
-import { queryKeys } from "../lib/queryKeys";
+import { useCompanies } from "../lib/queries/companies";
+import { useUnreadNotifications } from "../lib/queries/notifications";
 import { useAuthRefresh } from "../lib/queries/auth";
 import { exitProcess } from "../lib/shell";
 import { useAppStore, useAuthStore } from "../lib/store";
 import { Icon } from "./Icon";
 
-export function useCompanies() {
-  return useQuery({ queryKey: queryKeys.companies.list(), queryFn: () => api.companies.list() });
-}
-
 export function useUnreadCount(): number {
-  const count = useQuery({
-    queryKey: queryKeys.notifications.unreadCount(),
-    queryFn: () => api.notifications.unreadCount(),
-    refetchInterval: 60_000,
-  });
+  const count = useUnreadNotifications({ refetchInterval: 60_000 });
   return typeof count.data === "number" ? count.data : 0;
 }
 

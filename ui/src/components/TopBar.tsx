@@ -1,4 +1,4 @@
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useEscapeClose } from "../lib/useEscapeClose";
 import { useNavigate } from "@tanstack/react-router";
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
@@ -7,8 +7,8 @@ import { api } from "../lib/api";
 import { errorText, notify } from "../lib/invoke";
 import { available, laterHint } from "../lib/later";
 import { isMacPlatform, notificationIcon, notificationTarget, platformKeys } from "../lib/nav";
-import { queryKeys } from "../lib/queryKeys";
-import { useNotificationsRefresh } from "../lib/queries/notifications";
+import { useAnafAuth, useAnafTestModeQuery } from "../lib/queries/settings";
+import { useNotifications, useNotificationsRefresh } from "../lib/queries/notifications";
 import { useReceivedRefresh } from "../lib/queries/received";
 import { useAppStore } from "../lib/store";
 import { Icon } from "./Icon";
@@ -59,22 +59,9 @@ export function TopBar() {
   const [settling, setSettling] = useState(false);
   const running = useRef(false);
 
-  const testMode = useQuery({
-    queryKey: queryKeys.anaf.testMode,
-    queryFn: () => api.settings.get("use_anaf_test_env"),
-    enabled: available("anaf_sync_spv"),
-  });
-  const anafAuth = useQuery({
-    queryKey: queryKeys.anaf.auth(companyId ?? ""),
-    queryFn: () => api.anaf.isAuthenticated(companyId!),
-    enabled: companyId !== null && available("anaf_is_authenticated"),
-    staleTime: 30_000,
-  });
-  const notifications = useQuery({
-    queryKey: queryKeys.notifications.list(false),
-    queryFn: () => api.notifications.list(false),
-    enabled: bellOpen,
-  });
+  const testMode = useAnafTestModeQuery({ enabled: available("anaf_sync_spv") });
+  const anafAuth = useAnafAuth(companyId, { enabled: available("anaf_is_authenticated"), staleTime: 30_000 });
+  const notifications = useNotifications(false, { enabled: bellOpen });
 
   // The bell swings when the unread count grows past the last one seen.
   const lastSeen = useRef<number | null>(null);

@@ -9,7 +9,8 @@ vi.mock("../lib/api", () => ({ api }));
 
 import { validateListSearch } from "../routes";
 import { visibleEntries } from "./CommandPalette";
-import { foundEntries, searchRecords } from "./paletteSearch";
+import { foundEntries } from "./paletteSearch";
+import { searchRecords } from "../lib/queries/shell";
 
 const invoice = { id: "i1", fullNumber: "FACT-0007", issueDate: "2026-03-05", totalAmount: "1234.5", currency: "RON" };
 const bakery = { id: "c1", legalName: "Brutăria Ștefan SRL", cui: "RO123", city: "Brașov" };

@@ -1,15 +1,11 @@
-// What the palette finds in the records: invoices by number, partners by name or code,
-// articles by name or code, each through the list or search command the screens use. A
-// command that fails leaves its section empty; the others still answer.
+// The palette's rows for what it found in the records (the search itself is the shell's
+// query, lib/queries/shell.ts): invoices by number, partners by name or code, articles by
+// name or code.
 
-import { api } from "../lib/api";
-import type { Contact, Invoice, Product } from "../lib/api/types";
 import { formatDateDots, formatMoney, formatPrice } from "../lib/format";
+import { PALETTE_FOUND_LIMIT as LIMIT, type PaletteFound } from "../lib/queries/shell";
 
 export const PALETTE_SEARCH_MIN = 2;
-const LIMIT = 5;
-
-export type PaletteFound = { invoices: Invoice[]; contacts: Contact[]; products: Product[] };
 
 export type FoundEntry = {
   id: string;
@@ -21,17 +17,6 @@ export type FoundEntry = {
   params?: { id: string };
   search?: { q: string };
 };
-
-const settled = <T>(result: PromiseSettledResult<T[]>): T[] => (result.status === "fulfilled" && Array.isArray(result.value) ? result.value : []);
-
-export async function searchRecords(companyId: string, query: string): Promise<PaletteFound> {
-  const [invoices, contacts, products] = await Promise.allSettled([
-    api.invoices.list({ companyId, query, page: { offset: 0, limit: LIMIT } }).then((page) => page.items),
-    api.contacts.search(query, companyId),
-    api.products.search(companyId, query),
-  ]);
-  return { invoices: settled(invoices), contacts: settled(contacts), products: settled(products) };
-}
 
 /** The palette's rows for what was found, at most five of each kind, in that order. */
 export function foundEntries(found: PaletteFound): FoundEntry[] {

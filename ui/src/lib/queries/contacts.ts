@@ -1,8 +1,9 @@
 // The contacts' queries: their keys (the list of a filter, a contact, a search, all under one
 // prefix) and the refresh after a contact is created, changed, deleted or imported.
 
-import { useQueryClient } from "@tanstack/react-query";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { queryKeys } from "../queryKeys";
+import { api } from "../api";
 
 export const contactKeys = queryKeys.contacts;
 
@@ -10,4 +11,14 @@ export const contactKeys = queryKeys.contacts;
 export function useContactsRefresh() {
   const qc = useQueryClient();
   return () => qc.invalidateQueries({ queryKey: contactKeys.all });
+}
+
+/** The company's partners whose name or code holds the text, for a picker. */
+export function useContactSearch(companyId: string | null, query: string, { enabled = true }: { enabled?: boolean } = {}) {
+  return useQuery({
+    queryKey: contactKeys.search(companyId, query),
+    queryFn: () => api.contacts.search(query, companyId!),
+    enabled,
+    staleTime: 30_000,
+  });
 }

@@ -52,12 +52,12 @@ export function useInvoicesRefresh() {
 /** The company's invoices as the backend pages them; nothing is asked before a company is chosen. */
 export function useInvoiceList(
   filter: { companyId: string | null; page?: { offset: number; limit: number } },
-  { staleTime = 30_000 }: { staleTime?: number } = {},
+  { staleTime = 30_000, enabled = true }: { staleTime?: number; enabled?: boolean } = {},
 ) {
   return useQuery({
     queryKey: invoiceKeys.list(filter),
     queryFn: () => api.invoices.list(filter),
-    enabled: filter.companyId !== null,
+    enabled: filter.companyId !== null && enabled,
     staleTime,
   });
 }
@@ -81,4 +81,14 @@ export function useCompanyName(companyId: string | null): string {
 export async function invoiceStatusChanged(qc: QueryClient, invoiceId?: string) {
   await qc.invalidateQueries({ queryKey: [...invoiceKeys.all, "list"] });
   if (invoiceId) await qc.invalidateQueries({ queryKey: invoiceKeys.detail(invoiceId) });
+}
+
+/** The invoices a picker offers for the typed text (number or partner), the first ones only. */
+export function useInvoicePicker(companyId: string | null, query: string, limit: number, { enabled = true }: { enabled?: boolean } = {}) {
+  return useQuery({
+    queryKey: invoiceKeys.picker(companyId, query),
+    queryFn: () => api.invoices.list({ companyId: companyId!, query: query || undefined, page: { offset: 0, limit } }),
+    enabled,
+    staleTime: 30_000,
+  });
 }

@@ -1,8 +1,9 @@
 // The notifications' queries: the list (all or unread only) and the unread count, under one
 // prefix; the bell, the screen and the backend's events make them stale through here.
 
-import { useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { queryKeys } from "../queryKeys";
+import { api } from "../api";
 
 export const notificationKeys = queryKeys.notifications;
 
@@ -14,4 +15,22 @@ export function notificationsChanged(qc: QueryClient) {
 export function useNotificationsRefresh() {
   const qc = useQueryClient();
   return () => notificationsChanged(qc);
+}
+
+/** The notifications, all or the unread only; the bell asks only while it is open. */
+export function useNotifications(onlyUnread: boolean, { enabled = true }: { enabled?: boolean } = {}) {
+  return useQuery({
+    queryKey: notificationKeys.list(onlyUnread),
+    queryFn: () => api.notifications.list(onlyUnread),
+    enabled,
+  });
+}
+
+/** How many notifications are unread; the sidebar asks again every minute. */
+export function useUnreadNotifications({ refetchInterval }: { refetchInterval?: number } = {}) {
+  return useQuery({
+    queryKey: notificationKeys.unreadCount(),
+    queryFn: () => api.notifications.unreadCount(),
+    refetchInterval,
+  });
 }

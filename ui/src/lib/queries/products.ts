@@ -32,3 +32,13 @@ export function useProductGroupsRefresh(companyId: string) {
 export function useCompanyProducts(companyId: string) {
   return useQuery({ queryKey: productKeys.ofCompany(companyId), queryFn: () => api.products.list(companyId, null) });
 }
+
+/** The company's articles whose name or code holds the text, for a picker. */
+export function useProductSearch(companyId: string, query: string, { enabled = true }: { enabled?: boolean } = {}) {
+  return useQuery({
+    queryKey: productKeys.search(companyId, query),
+    queryFn: () => api.products.search(companyId, query),
+    enabled,
+    staleTime: 30_000,
+  });
+}

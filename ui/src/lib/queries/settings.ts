@@ -2,8 +2,9 @@
 // program's own state (archive size, autostart, activity log, version) and the integrations'
 // answers. A screen that writes a setting makes it stale through here.
 
-import { useQueryClient } from "@tanstack/react-query";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { queryKeys } from "../queryKeys";
+import { api } from "../api";
 
 export const settingKeys = queryKeys.settings;
 export const anafKeys = {
@@ -35,4 +36,48 @@ export function useSettingsRefresh() {
     /** An invoice pushed to SmartBill or reconciled: its push state. */
     smartbillPush: (invoiceId: string) => qc.invalidateQueries({ queryKey: integrationKeys.smartbillPush(invoiceId) }),
   };
+}
+
+/** The declaration forms' versions ANAF publishes against those the program knows; a failed
+ *  check (no network, server away) answers none. */
+export function useFormVersions() {
+  return useQuery({
+    queryKey: anafKeys.formVersions,
+    queryFn: () => api.system.checkFormVersions().catch(() => [] as Awaited<ReturnType<typeof api.system.checkFormVersions>>),
+    staleTime: 3_600_000,
+  });
+}
+
+/** The stored test-mode switch ("1" when the ANAF calls go to the test environment). */
+export function useAnafTestModeQuery({ enabled = true, retry }: { enabled?: boolean; retry?: false } = {}) {
+  return useQuery({
+    queryKey: anafKeys.testMode,
+    queryFn: () => api.settings.get("use_anaf_test_env"),
+    enabled,
+    ...(retry === false ? { retry } : {}),
+  });
+}
+
+/** Whether the company is connected to ANAF. */
+export function useAnafAuth(companyId: string | null, { enabled = true, staleTime }: { enabled?: boolean; staleTime?: number } = {}) {
+  return useQuery({
+    queryKey: anafKeys.auth(companyId ?? ""),
+    queryFn: () => api.anaf.isAuthenticated(companyId!),
+    enabled: companyId !== null && enabled,
+    ...(staleTime === undefined ? {} : { staleTime }),
+  });
+}
+
+/** The program's version and build. */
+export function useAppInfo() {
+  return useQuery({ queryKey: systemKeys.appInfo, queryFn: () => api.system.appInfo() });
+}
+
+/** One stored setting by its key. */
+export function useSetting(key: string, { retry }: { retry?: false } = {}) {
+  return useQuery({
+    queryKey: settingKeys.get(key),
+    queryFn: () => api.settings.get(key),
+    ...(retry === false ? { retry } : {}),
+  });
 }

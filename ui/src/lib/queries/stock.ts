@@ -79,9 +79,13 @@ export function useInventoryRefresh() {
 
 // The reads of the stock screens, one hook per query: a key is filled by one fetch only.
 
-/** The company's locations, as every stock screen and picker lists them. */
-export function useLocations(companyId: string) {
-  return useQuery({ queryKey: stockKeys.locations(companyId), queryFn: async () => (await api.gestiuni.list(companyId)) as Gestiune[] });
+/** The company's locations, as every stock screen and picker lists them; a form's field keeps them a minute. */
+export function useLocations(companyId: string, { staleTime }: { staleTime?: number } = {}) {
+  return useQuery({
+    queryKey: stockKeys.locations(companyId),
+    queryFn: async () => (await api.gestiuni.list(companyId)) as Gestiune[],
+    ...(staleTime === undefined ? {} : { staleTime }),
+  });
 }
 
 /** A product's stock card in one location, or in all of them when none is chosen. */

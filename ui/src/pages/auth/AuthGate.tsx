@@ -1,9 +1,8 @@
-import { useQuery } from "@tanstack/react-query";
 import { useEffect, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { api } from "../../lib/api";
 import { errorDetail } from "../../lib/errorDetail";
-import { authKeys, useAuthRefresh } from "../../lib/queries/auth";
+import { useAuthRefresh } from "../../lib/queries/auth";
+import { useAuthStatus } from "../../lib/queries/authReads";
 import { useAuthStore } from "../../lib/store";
 import { LoginForm } from "./LoginForm";
 import { SetupAdminForm } from "./SetupAdminForm";
@@ -11,12 +10,7 @@ import { SetupAdminForm } from "./SetupAdminForm";
 /** Stands before every page: first administrator, sign-in, or the application. */
 export function AuthGate({ children }: { children: ReactNode }) {
   const { t } = useTranslation();
-  const status = useQuery({
-    queryKey: authKeys.status,
-    queryFn: () => api.auth.status(),
-    staleTime: 300_000,
-    retry: false,
-  });
+  const status = useAuthStatus();
   const refreshAuth = useAuthRefresh();
   const setCurrentUser = useAuthStore((s) => s.setCurrentUser);
   const clearCurrentUser = useAuthStore((s) => s.clearCurrentUser);

@@ -1,4 +1,3 @@
-import { useQuery } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -7,7 +6,7 @@ import { DataTable } from "../../components/kit";
 import { dimText } from "../../components/parts";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
-import { queryKeys } from "../../lib/queryKeys";
+import { useAppInfo } from "../../lib/queries/settings";
 import { openUrl } from "../../lib/shell";
 import { isMacPlatform } from "../../lib/nav";
 import { FAQ_IDS, matchingQuestions, shortcutKeys } from "./helpLogic";
@@ -34,7 +33,7 @@ export function HelpPage() {
   const { t } = useTranslation();
   const k = (key: string, values?: Record<string, unknown>) => t(`help.${key}`, values);
   const navigate = useNavigate();
-  const info = useQuery({ queryKey: queryKeys.appInfo, queryFn: () => api.system.appInfo() });
+  const info = useAppInfo();
   const version = info.data?.version;
   const [search, setSearch] = useState("");
   const [openId, setOpenId] = useState<number | null>(1);

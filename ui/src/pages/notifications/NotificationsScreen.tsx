@@ -1,4 +1,4 @@
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -6,7 +6,6 @@ import { Icon } from "../../components/Icon";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
-import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction } from "../../lib/shell";
 import {
   filterNotifications,
@@ -23,7 +22,8 @@ import {
 } from "./logic";
 import { Chip, dimText } from "../../components/parts";
 import type { Notification } from "../../lib/api/types";
-import { useNotificationsRefresh } from "../../lib/queries/notifications";
+import { useNotifications, useNotificationsRefresh, useUnreadNotifications } from "../../lib/queries/notifications";
+import { useSetting } from "../../lib/queries/settings";
 
 const CHIP_ICONS: Record<string, string> = { warning: "triangle", check: "checkC", clock: "clock", sync: "sync", send: "send" };
 
@@ -35,18 +35,9 @@ export function NotificationsPage() {
   const [search, setSearch] = useState("");
   const [chosenPage, setChosenPage] = useState(1);
 
-  const list = useQuery({
-    queryKey: queryKeys.notifications.list(false),
-    queryFn: () => api.notifications.list(false),
-  });
-  const unread = useQuery({
-    queryKey: queryKeys.notifications.unreadCount(),
-    queryFn: () => api.notifications.unreadCount(),
-  });
-  const lastSync = useQuery({
-    queryKey: queryKeys.settings.get("last_sync_at"),
-    queryFn: () => api.settings.get("last_sync_at"),
-  });
+  const list = useNotifications(false);
+  const unread = useUnreadNotifications();
+  const lastSync = useSetting("last_sync_at");
   const stale = () => void refreshNotifications();
 
   const markAll = useMutation({

@@ -1,9 +1,10 @@
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useState, type FormEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
-import { authKeys, useAuthRefresh } from "../../lib/queries/auth";
+import { useAuthRefresh } from "../../lib/queries/auth";
+import { useUsers } from "../../lib/queries/authReads";
 import { useAuthStore } from "../../lib/store";
 import { DataTable, type Column } from "../../components/kit";
 import { Dialog, TextInput, dimText, useFormMutation } from "../../components/parts";
@@ -39,7 +40,7 @@ export function UsersPage() {
   const me = useAuthStore((s) => s.currentUser);
   const [createOpen, setCreateOpen] = useState(false);
   const [resetFor, setResetFor] = useState<string | null>(null);
-  const users = useQuery({ queryKey: authKeys.users, queryFn: () => api.auth.listUsers() });
+  const users = useUsers();
   const refresh = () => void refreshAuth.users();
 
   const changeRole = useMutation({
