@@ -60,3 +60,12 @@ export function useCompanyRefresh() {
 export function useCompany(companyId: string, { enabled = true }: { enabled?: boolean } = {}) {
   return useQuery({ queryKey: companyKeys.detail(companyId), queryFn: () => api.companies.get(companyId), enabled });
 }
+
+/** The company's certificates; nothing is asked before there is a company, or while `enabled` is false. */
+export function useCertificates(companyId: string | null, { enabled = true }: { enabled?: boolean } = {}) {
+  return useQuery({
+    queryKey: companyKeys.certificates(companyId ?? ""),
+    queryFn: () => api.certificates.list(companyId!),
+    enabled: companyId !== null && enabled,
+  });
+}

@@ -3,8 +3,9 @@
 // products post to and the locked periods. The page's tabs hold a month's figures until the
 // month changes or something is posted: then they are dropped, not refreshed.
 
-import { useQueryClient } from "@tanstack/react-query";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { queryKeys } from "../queryKeys";
+import { api } from "../api";
 
 const GL = "gl";
 
@@ -32,4 +33,14 @@ export function useLedgerRefresh() {
     accountMapping: (companyId: string) => qc.invalidateQueries({ queryKey: accountMappingKeys.list(companyId) }),
     periodLocks: (companyId: string) => qc.invalidateQueries({ queryKey: ledgerKeys.periodLocks(companyId) }),
   };
+}
+
+/** The accounts each kind of product posts to. */
+export function useAccountMapping(companyId: string) {
+  return useQuery({ queryKey: accountMappingKeys.list(companyId), queryFn: () => api.accountMapping.list(companyId) });
+}
+
+/** The company's locked periods. */
+export function usePeriodLocks(companyId: string) {
+  return useQuery({ queryKey: ledgerKeys.periodLocks(companyId), queryFn: () => api.gl.listPeriodLocks(companyId) });
 }

@@ -42,3 +42,8 @@ export function useProductSearch(companyId: string, query: string, { enabled = t
     staleTime: 30_000,
   });
 }
+
+/** The company's product groups. */
+export function useProductGroups(companyId: string) {
+  return useQuery({ queryKey: productGroupKeys.list(companyId), queryFn: () => api.productGroups.list(companyId) });
+}

@@ -2,7 +2,7 @@
 // program's own state (archive size, autostart, activity log, version) and the integrations'
 // answers. A screen that writes a setting makes it stale through here.
 
-import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQueries, useQuery, useQueryClient } from "@tanstack/react-query";
 import { queryKeys } from "../queryKeys";
 import { api } from "../api";
 
@@ -79,5 +79,59 @@ export function useSetting(key: string, { retry }: { retry?: false } = {}) {
     queryKey: settingKeys.get(key),
     queryFn: () => api.settings.get(key),
     ...(retry === false ? { retry } : {}),
+  });
+}
+
+/** Several stored settings at once, in the order of their keys. */
+export function useSettingValues(keys: readonly string[], { retry }: { retry?: false } = {}) {
+  return useQueries({
+    queries: keys.map((key) => ({
+      queryKey: settingKeys.get(key),
+      queryFn: () => api.settings.get(key),
+      ...(retry === false ? { retry } : {}),
+    })),
+  });
+}
+
+/** The size of the documents' archive on disk. */
+export function useArchiveSize({ staleTime }: { staleTime?: number } = {}) {
+  return useQuery({
+    queryKey: systemKeys.archiveSize,
+    queryFn: () => api.archive.getSize(),
+    ...(staleTime === undefined ? {} : { staleTime }),
+  });
+}
+
+/** The copy a restore kept of the data it replaced, if any. */
+export function useRestoreSafetyCopy() {
+  return useQuery({ queryKey: systemKeys.restoreSafetyCopy, queryFn: () => api.archive.restoreSafetyCopy() });
+}
+
+/** Whether the program starts with the system; read once a run. */
+export function useAutostart() {
+  return useQuery({ queryKey: systemKeys.autostart, queryFn: () => api.system.getAutostart(), staleTime: Infinity, retry: false });
+}
+
+/** The company's activity log; the card asks again every half minute. */
+export function useActivityLog(companyId: string | null, { refetchInterval }: { refetchInterval?: number } = {}) {
+  return useQuery({
+    queryKey: systemKeys.activityLogOf(companyId),
+    queryFn: () => api.system.getActivityLog(companyId!),
+    enabled: companyId !== null,
+    refetchInterval,
+  });
+}
+
+/** Where the DUKIntegrator validator and its Java are, and whether they answer. */
+export function useDukValidator() {
+  return useQuery({ queryKey: settingKeys.dukValidator, queryFn: () => api.settings.dukValidator() });
+}
+
+/** Whether SmartBill's credentials are stored for the company (the token is never read back). */
+export function useSmartbillCredentials(companyId: string | null) {
+  return useQuery({
+    queryKey: integrationKeys.smartbill(companyId ?? ""),
+    queryFn: () => api.integrations.getSmartbillCredentials(companyId!),
+    enabled: companyId !== null,
   });
 }

@@ -1,7 +1,7 @@
 // The ledger accounts of each product type for the active company: the built-in
 // defaults, or the company's override of a type, which can be set and reset here.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
@@ -9,7 +9,7 @@ import type { AccountMappingInput, AccountMappingView } from "../../lib/api/type
 import { errorText, notify } from "../../lib/invoke";
 import { DataTable, type Column } from "../../components/kit";
 import { Card, dimText } from "../../components/parts";
-import { accountMappingKeys, useLedgerRefresh } from "../../lib/queries/ledger";
+import { useAccountMapping, useLedgerRefresh } from "../../lib/queries/ledger";
 
 // Text buttons, so that the five account columns keep their room in a narrow card.
 const actionClass = "px-0 py-0.5 border-none bg-none bg-transparent [font-style:inherit] [font-variant:inherit] font-semibold [font-stretch:inherit] text-[12px] [line-height:inherit] [font-family:inherit] text-right cursor-pointer max-w-[96px]";
@@ -31,7 +31,7 @@ export function mappingInput(row: AccountMappingView, draft: Draft): AccountMapp
 export function AccountMappingCard({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
   const refreshLedger = useLedgerRefresh();
-  const list = useQuery({ queryKey: accountMappingKeys.list(companyId), queryFn: () => api.accountMapping.list(companyId) });
+  const list = useAccountMapping(companyId);
   const [editing, setEditing] = useState<AccountMappingView | null>(null);
   const [draft, setDraft] = useState<Draft>({ stock: "", expense: "", income: "" });
   const reload = () => void refreshLedger.accountMapping(companyId);

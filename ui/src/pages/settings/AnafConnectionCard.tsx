@@ -2,13 +2,13 @@
 // authorisation record, the e-Factura environment, and the panel of the OAuth client the
 // tax authority requires of every application.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
-import { queryKeys } from "../../lib/queryKeys";
+import { useCertificates } from "../../lib/queries/companies";
 import { useAppStore } from "../../lib/store";
 import { Card, Chip, SettingsRow, Switch, Tabs } from "../../components/parts";
 import {
@@ -25,7 +25,7 @@ import {
   type OAuthSettingKey,
 } from "./anafCardLogic";
 import { anafRestBase } from "./settingsLogic";
-import { useSettingsRefresh } from "../../lib/queries/settings";
+import { useAnafAuth, useAnafTestModeQuery, useSettingsRefresh } from "../../lib/queries/settings";
 
 const label = "mb-1 text-[12px] font-medium block";
 const hint = "mx-0 mt-1 mb-0 text-[11.5px] text-(--text-dim)";
@@ -35,21 +35,9 @@ export function AnafConnectionCard() {
   const refreshSettings = useSettingsRefresh();
   const companyId = useAppStore((s) => s.activeCompanyId);
 
-  const connected = useQuery({
-    queryKey: queryKeys.anaf.auth(companyId ?? ""),
-    queryFn: () => api.anaf.isAuthenticated(companyId!),
-    enabled: companyId !== null,
-  });
-  const certificates = useQuery({
-    queryKey: queryKeys.certificates.list(companyId ?? ""),
-    queryFn: () => api.certificates.list(companyId!),
-    enabled: companyId !== null,
-  });
-  const env = useQuery({
-    queryKey: queryKeys.anaf.testMode,
-    queryFn: () => api.settings.get("use_anaf_test_env"),
-    retry: false,
-  });
+  const connected = useAnafAuth(companyId);
+  const certificates = useCertificates(companyId);
+  const env = useAnafTestModeQuery({ retry: false });
   const testEnv = env.data === "1";
 
   const [fields, setFields] = useState<OAuthFields>(emptyOAuthFields);

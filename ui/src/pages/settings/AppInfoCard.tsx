@@ -1,17 +1,12 @@
-import { useQuery } from "@tanstack/react-query";
 import { TriangleAlert } from "lucide-react";
 import { useTranslation } from "react-i18next";
-import { api } from "../../lib/api";
 import { errorDetail } from "../../lib/errorDetail";
-import { queryKeys } from "../../lib/queryKeys";
+import { useAppInfo } from "../../lib/queries/settings";
 
 /** The application card of the settings page. */
 export function AppInfoCard() {
   const { t } = useTranslation();
-  const info = useQuery({
-    queryKey: queryKeys.appInfo,
-    queryFn: () => api.system.appInfo(),
-  });
+  const info = useAppInfo();
 
   return (
     <section

@@ -1,15 +1,13 @@
-import { useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { Card, SettingsRow } from "../../components/parts";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
-import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction, openDialog, openPath, processInstance, saveDialog } from "../../lib/shell";
 import { runArchiveIntegrityCheck } from "../../lib/exports/reportExports";
 import { backupFileName, formatArchiveSize, waitForRestart } from "./archiveLogic";
-import { useSettingsRefresh } from "../../lib/queries/settings";
+import { useArchiveSize, useRestoreSafetyCopy, useSettingsRefresh } from "../../lib/queries/settings";
 
 const ZIP = [{ name: "ZIP", extensions: ["zip"] }];
 
@@ -20,15 +18,8 @@ export function BackupCard({ companyId }: { companyId: string | null }) {
   const { t } = useTranslation();
   const k = (key: string, values?: Record<string, unknown>) => t(`settings.${key}`, values);
   const refreshSettings = useSettingsRefresh();
-  const size = useQuery({
-    queryKey: queryKeys.system.archiveSize,
-    queryFn: () => api.archive.getSize(),
-    staleTime: 60_000,
-  });
-  const safetyCopy = useQuery({
-    queryKey: queryKeys.system.restoreSafetyCopy,
-    queryFn: () => api.archive.restoreSafetyCopy(),
-  });
+  const size = useArchiveSize({ staleTime: 60_000 });
+  const safetyCopy = useRestoreSafetyCopy();
   const [running, setRunning] = useState<Task | null>(null);
 
   const run = async (task: Task, action: () => Promise<void>) => {

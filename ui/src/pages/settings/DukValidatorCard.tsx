@@ -3,7 +3,7 @@
 // validators, a Java to run it) and shown with its state. The kit belongs to this machine,
 // not to the books: a backup neither carries nor changes it.
 
-import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
@@ -15,12 +15,13 @@ import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { openDialog } from "../../lib/shell";
 import { dukChip, dukDetails, javaDescription } from "./dukLogic";
+import { useDukValidator } from "../../lib/queries/settings";
 
 export function DukValidatorCard() {
   const { t } = useTranslation();
   const k = (key: string, values?: Record<string, unknown>) => t(`settings.${key}`, values);
   const queryClient = useQueryClient();
-  const state = useQuery({ queryKey: queryKeys.settings.dukValidator, queryFn: () => api.settings.dukValidator() });
+  const state = useDukValidator();
   const [busy, setBusy] = useState(false);
   const kit = state.data;
 

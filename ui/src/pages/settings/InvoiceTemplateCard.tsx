@@ -1,29 +1,21 @@
 // The invoice template section of the settings page: preset, accent, notes and the
 // two switches; a live imitation in a modal and the real demonstration PDF.
 
-import { useQueries } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { openPdfViewer } from "../../lib/pdfFile";
-import { queryKeys } from "../../lib/queryKeys";
 import { Card, Dialog, SettingsRow, Switch } from "../../components/parts";
 import { FOOTER_MAX, HEADER_MAX, pickerColour, PRESETS, settingsToWrite, TEMPLATE_DEFAULTS, TEMPLATE_KEYS, valuesFromSettings, type TemplateValues } from "./templateLogic";
 import type { Company } from "../../lib/api/types";
 import { NoteField, TemplateMock } from "./TemplateMock";
 import { label, hint } from "./templateParts";
-import { useSettingsRefresh } from "../../lib/queries/settings";
+import { useSettingsRefresh, useSettingValues } from "../../lib/queries/settings";
 
 const FIELDS = Object.keys(TEMPLATE_KEYS) as (keyof TemplateValues)[];
 function useTemplateSettings(): TemplateValues | null {
-  const results = useQueries({
-    queries: FIELDS.map((f) => ({
-      queryKey: queryKeys.settings.get(TEMPLATE_KEYS[f]),
-      queryFn: () => api.settings.get(TEMPLATE_KEYS[f]),
-      retry: false,
-    })),
-  });
+  const results = useSettingValues(FIELDS.map((f) => TEMPLATE_KEYS[f]), { retry: false });
   if (results.some((r) => r.isPending)) return null;
   const stored: Record<string, string | null | undefined> = {};
   FIELDS.forEach((f, i) => (stored[f] = results[i].isError ? undefined : (results[i].data as string | null)));

@@ -2,7 +2,7 @@
 // Months are locked by the declaration filings and by the accountant through the
 // command bridge; this card only lists and unlocks them.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useEffect } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
@@ -11,15 +11,12 @@ import { confirmAction } from "../../lib/shell";
 import { DataTable, type Column } from "../../components/kit";
 import { Card, dimText } from "../../components/parts";
 import { lockedOn, lockSource, type PeriodLock } from "./periodLockLogic";
-import { ledgerKeys, useLedgerRefresh } from "../../lib/queries/ledger";
+import { useLedgerRefresh, usePeriodLocks } from "../../lib/queries/ledger";
 
 export function PeriodLocksCard({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
   const refreshLedger = useLedgerRefresh();
-  const locks = useQuery({
-    queryKey: ledgerKeys.periodLocks(companyId),
-    queryFn: async () => (await api.gl.listPeriodLocks(companyId)) as PeriodLock[],
-  });
+  const locks = usePeriodLocks(companyId);
   const loadError = locks.error;
   useEffect(() => {
     if (loadError) notify.error(errorText(loadError, t("settings.periodLocks.loadError")));

@@ -1,6 +1,6 @@
 // The product groups of the active company: listed by name, added and removed here.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { Plus, Trash2 } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -8,12 +8,12 @@ import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { DataTable, type Column } from "../../components/kit";
 import { Card, dimText } from "../../components/parts";
-import { productGroupKeys, useProductGroupsRefresh } from "../../lib/queries/products";
+import { useProductGroups, useProductGroupsRefresh } from "../../lib/queries/products";
 
 export function ProductGroupsCard({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
   const refreshGroups = useProductGroupsRefresh(companyId);
-  const groups = useQuery({ queryKey: productGroupKeys.list(companyId), queryFn: () => api.productGroups.list(companyId) });
+  const groups = useProductGroups(companyId);
   const [name, setName] = useState("");
   const reload = () => void refreshGroups();
   const failed = (error: unknown) => notify.error(errorText(error, t("products.accountMapping.saveError")));

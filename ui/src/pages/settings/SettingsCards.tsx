@@ -1,7 +1,6 @@
 // The cards of the settings page below the company: VAT rates, activity, appearance, notifications,
 // system.
 
-import { useQuery } from "@tanstack/react-query";
 import { Link } from "@tanstack/react-router";
 import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
@@ -10,13 +9,12 @@ import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { saveTextFile } from "../../lib/shell";
 import { formatDateTime } from "../../lib/format";
-import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore, type Density, type Theme } from "../../lib/store";
 import { DataTable } from "../../components/kit";
 import { Card, Chip, SettingsRow, Switch, Tabs, dimText } from "../../components/parts";
 import { notificationPreferenceKinds, preferenceOf, PREFERENCE_VALUES, toggledQuietHours } from "./settingsLogic";
 import { useSetting, useWriteSetting } from "./useSettings";
-import { systemKeys, useSettingsRefresh } from "../../lib/queries/settings";
+import { useActivityLog, useAutostart, useSettingsRefresh } from "../../lib/queries/settings";
 
 export function VatRatesCard() {
   const { t } = useTranslation();
@@ -60,12 +58,7 @@ export function VatRatesCard() {
 
 export function ActivityCard({ companyId }: { companyId: string | null }) {
   const { t } = useTranslation();
-  const log = useQuery({
-    queryKey: systemKeys.activityLogOf(companyId),
-    queryFn: () => api.system.getActivityLog(companyId!),
-    enabled: companyId !== null,
-    refetchInterval: 30_000,
-  });
+  const log = useActivityLog(companyId, { refetchInterval: 30_000 });
   const entries = companyId === null ? [] : (log.data ?? []);
   const exportCsv = async () => {
     if (companyId === null) return;
@@ -183,12 +176,7 @@ export function NotificationsCard() {
 export function SystemCard() {
   const { t } = useTranslation();
   const refreshSettings = useSettingsRefresh();
-  const autostart = useQuery({
-    queryKey: queryKeys.system.autostart,
-    queryFn: () => api.system.getAutostart(),
-    staleTime: Infinity,
-    retry: false,
-  });
+  const autostart = useAutostart();
   const on = autostart.data === true;
   async function toggle() {
     try {

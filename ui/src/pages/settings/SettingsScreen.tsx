@@ -1,10 +1,9 @@
-import { useQuery } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
-import { api } from "../../lib/api";
-import { queryKeys } from "../../lib/queryKeys";
+import { useCompanies } from "../../lib/queries/companies";
+import { useAppInfo } from "../../lib/queries/settings";
 import { useAppStore } from "../../lib/store";
 import { AppInfoCard } from "./AppInfoCard";
 import { Card, Chip, SettingsRow, dimText } from "../../components/parts";
@@ -25,8 +24,8 @@ import { VatRatesCard, ActivityCard, AppearanceCard, NotificationsCard, SystemCa
 export function SettingsPage() {
   const { t } = useTranslation();
   const activeCompanyId = useAppStore((s) => s.activeCompanyId);
-  const companies = useQuery({ queryKey: queryKeys.companies.list(), queryFn: () => api.companies.list() });
-  const info = useQuery({ queryKey: queryKeys.appInfo, queryFn: () => api.system.appInfo() });
+  const companies = useCompanies();
+  const info = useAppInfo();
   const active = (companies.data ?? []).find((c) => c.id === activeCompanyId) ?? null;
 
   return (

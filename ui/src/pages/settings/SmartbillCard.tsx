@@ -2,7 +2,7 @@
 // The token is kept by the backend in the system's credential store and never comes back:
 // a stored one shows as bullets, and bullets are never sent as a token.
 
-import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQueryClient } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
@@ -12,6 +12,7 @@ import { api } from "../../lib/api";
 import type { SmartbillCredentialsStatus } from "../../lib/api/integrations";
 import { notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
+import { useSmartbillCredentials } from "../../lib/queries/settings";
 
 export const STORED_TOKEN = "••••••••";
 
@@ -31,11 +32,7 @@ export function SmartbillCard({ companyId }: { companyId: string | null }) {
 
   // A failed read is retried and then shown with a retry button: an empty field after a
   // failed read would look like no token is stored, and saving it would lose the user.
-  const stored = useQuery({
-    queryKey: key,
-    queryFn: () => api.integrations.getSmartbillCredentials(companyId!),
-    enabled: companyId !== null,
-  });
+  const stored = useSmartbillCredentials(companyId);
   const configured = stored.data?.configured ?? false;
   // The fields take typing only once the stored values are in them: the values arriving
   // afterwards would replace what was typed, and a save would then store an empty user
