@@ -1,6 +1,9 @@
 #include "contacts/contacts_store.h"
 
+#include "contacts/partner_batch.h"
+
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -83,35 +86,52 @@ bool is_duplicate_code_violation(const Error& e) {
   return e.code() == SQLITE_CONSTRAINT_UNIQUE && std::string_view(e.what()).find("contacts.cui_key") != std::string_view::npos;
 }
 
-Contact insert_contact(Connection& c, const CreateContactInput& in) {
-  require_transaction(c, "insert_contact");
+namespace {
+
+// Every column a new partner's row is written with, in the order
+// bind_new_contact binds them; the created and updated times are ?20.
+constexpr std::string_view kNewContactColumns =
+    "id, company_id, contact_type, cui, legal_name, vat_payer, is_individual, cash_vat, address, city, county, "
+    "country, email, phone, currency, iban, bank_name, swift, payment_term_days, created_at, updated_at, cui_key, "
+    "default_expense_account";
+constexpr std::string_view kNewContactValues =
+    "?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?20, ?21, ?22";
+
+// A new partner as its row stores it: the code trimmed (none when blank),
+// the key only of a code that was checked.
+struct NewContactRow {
+  std::optional<std::string> key, stored_cui;
+};
+
+// The checks of a new partner's code (not the company's own, the control
+// digit of a Romanian legal person, no other partner with its key: `taken`),
+// and what its row stores of it. AppError Validation for a refusal.
+template <class Taken>
+NewContactRow checked_new_contact(std::string_view company_cui, const CreateContactInput& in, Taken&& taken) {
+  NewContactRow out;
   const std::optional<std::string> key =
       in.cui ? std::optional<std::string>(fiscal::cui_match_key(*in.cui)) : std::nullopt;
   const bool checked = key && !key->empty();
-  Connection* conn = &c;
   if (checked) {
-    const Company company = load_company(*conn, in.company_id);
-    if (fiscal::cui_match_key(company.cui) == *key) throw AppError::validation(kOwnCompanyContact);
+    if (fiscal::cui_match_key(company_cui) == *key) throw AppError::validation(kOwnCompanyContact);
     if (!in.is_individual.value_or(false) && romania(in.country) && digits_2_to_10(*key))
       fiscal::validate_cui(*in.cui);
-    if (find_contact_by_match_key(*conn, in.company_id, *key)) throw AppError::validation(kDuplicateContact);
+    if (taken(*key)) throw AppError::validation(kDuplicateContact);
+    out.key = key;
   }
-  std::optional<std::string> stored_cui;
   if (in.cui) {
     std::string t = text::trim(*in.cui);
-    if (!t.empty()) stored_cui = std::move(t);
+    if (!t.empty()) out.stored_cui = std::move(t);
   }
-  const std::string id = new_id();
-  const std::int64_t now = now_unix();
-  auto insert = conn->cached(
-      "INSERT INTO contacts (id, company_id, contact_type, cui, legal_name, vat_payer, is_individual, cash_vat, "
-      "address, city, county, country, email, phone, currency, iban, bank_name, swift, payment_term_days, "
-      "created_at, updated_at, cui_key, default_expense_account) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
-      "?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?20, ?21, ?22)");
-  insert.bind(1, id)
+  return out;
+}
+
+Statement& bind_new_contact(Statement& st, const std::string& id, const CreateContactInput& in,
+                            const NewContactRow& row, std::int64_t now) {
+  return st.bind(1, id)
       .bind(2, in.company_id)
       .bind(3, in.contact_type.word)
-      .bind(4, stored_cui)
+      .bind(4, row.stored_cui)
       .bind(5, in.legal_name)
       .bind(6, static_cast<std::int64_t>(in.vat_payer.value_or(false)))
       .bind(7, static_cast<std::int64_t>(in.is_individual.value_or(false)))
@@ -128,8 +148,23 @@ Contact insert_contact(Connection& c, const CreateContactInput& in) {
       .bind(18, in.swift)
       .bind(19, in.payment_term_days)
       .bind(20, now)
-      .bind(21, checked ? key : std::optional<std::string>())
+      .bind(21, row.key)
       .bind(22, in.default_expense_account);
+}
+
+}  // namespace
+
+Contact insert_contact(Connection& c, const CreateContactInput& in) {
+  require_transaction(c, "insert_contact");
+  const bool has_code = in.cui && !fiscal::cui_match_key(*in.cui).empty();
+  const NewContactRow row =
+      checked_new_contact(has_code ? load_company(c, in.company_id).cui : std::string(), in,
+                          [&](const std::string& key) { return find_contact_by_match_key(c, in.company_id, key).has_value(); });
+  const std::string id = new_id();
+  static const std::string sql = "INSERT INTO contacts (" + std::string(kNewContactColumns) + ") VALUES (" +
+                                 std::string(kNewContactValues) + ")";
+  auto insert = c.cached(sql);
+  bind_new_contact(insert, id, in, row, now_unix());
   try {
     insert.run();
   } catch (const Error& e) {
@@ -138,6 +173,105 @@ Contact insert_contact(Connection& c, const CreateContactInput& in) {
   }
   return load_contact(c, id, in.company_id);
 }
+
+// ---- many at once ---------------------------------------------------------------
+
+CreateContactInput partner_input(const NewPartner& p) {
+  CreateContactInput in;
+  in.company_id = p.company_id;
+  in.contact_type = ContactTypeWord{p.contact_type};
+  in.cui = p.cui;
+  in.legal_name = p.legal_name;
+  in.address = p.address;
+  in.city = p.city;
+  in.county = p.county;
+  in.email = p.email;
+  in.phone = p.phone;
+  in.vat_payer = p.vat_payer;
+  in.is_individual = p.is_individual;
+  in.country = p.country;
+  return in;
+}
+
+namespace {
+
+// The match keys of every partner of the company: the stored ones, and those
+// of the codes stored before the key existed.
+std::unordered_set<std::string> company_contact_keys(Connection& c, std::string_view company_id) {
+  std::unordered_set<std::string> out;
+  auto keyed = c.prepare("SELECT cui_key FROM contacts WHERE company_id = ?1 AND cui_key IS NOT NULL");
+  keyed.bind(1, company_id);
+  while (keyed.step()) out.insert(keyed.get_text(0));
+  auto unkeyed = c.prepare("SELECT cui FROM contacts WHERE company_id = ?1 AND cui_key IS NULL AND cui IS NOT NULL");
+  unkeyed.bind(1, company_id);
+  while (unkeyed.step()) out.insert(fiscal::cui_match_key(unkeyed.get_text(0)));
+  return out;
+}
+
+}  // namespace
+
+PartnerBatch::PartnerBatch(Connection& c, std::string_view company_id)
+    : company_id_(company_id), company_cui_(load_company(c, company_id).cui), keys_(company_contact_keys(c, company_id)) {
+  discard(c);
+  c.exec("CREATE TEMP TABLE new_contacts AS SELECT " + std::string(kNewContactColumns) + " FROM main.contacts WHERE 0");
+}
+
+PartnerBatch::Added PartnerBatch::add(Connection& c, const NewPartner& p) {
+  try {
+    if (p.company_id != company_id_) throw AppError::not_found();
+    const CreateContactInput in = partner_input(p);
+    const NewContactRow row = checked_new_contact(company_cui_, in, [&](const std::string& key) { return keys_.contains(key); });
+    const std::string id = new_id();
+    static const std::string sql = "INSERT INTO temp.new_contacts (" + std::string(kNewContactColumns) +
+                                   ") VALUES (" + std::string(kNewContactValues) + ")";
+    auto st = c.cached(sql);
+    bind_new_contact(st, id, in, row, 0).run();
+    if (row.key) keys_.insert(*row.key);
+    ++kept_;
+    return {id, {}};
+  } catch (const AppError& e) {
+    if (e.kind() == AppError::Kind::Database) throw;
+    return {std::nullopt, e.display()};
+  }
+}
+
+std::vector<std::pair<std::string, std::string>> PartnerBatch::write(Connection& c) {
+  require_transaction(c, "PartnerBatch::write");
+  std::vector<std::pair<std::string, std::string>> refused;
+  if (kept_ == 0) return refused;
+  // A partner of the same code made since the batch was prepared: the index
+  // finds the stored keys, the few codes stored without one are read.
+  {
+    auto st = c.prepare(
+        "SELECT n.id FROM temp.new_contacts n JOIN main.contacts k ON k.company_id = n.company_id AND "
+        "k.cui_key = n.cui_key");
+    while (st.step()) refused.emplace_back(st.get_text(0), AppError::validation(kDuplicateContact).display());
+  }
+  {
+    std::unordered_set<std::string> unkeyed;
+    auto st = c.prepare("SELECT cui FROM contacts WHERE company_id = ?1 AND cui_key IS NULL AND cui IS NOT NULL");
+    st.bind(1, company_id_);
+    while (st.step()) unkeyed.insert(fiscal::cui_match_key(st.get_text(0)));
+    if (!unkeyed.empty()) {
+      auto rows = c.prepare("SELECT id, cui_key FROM temp.new_contacts WHERE cui_key IS NOT NULL");
+      while (rows.step())
+        if (unkeyed.contains(rows.get_text(1)))
+          refused.emplace_back(rows.get_text(0), AppError::validation(kDuplicateContact).display());
+    }
+  }
+  for (const auto& [id, text] : refused) c.cached("DELETE FROM temp.new_contacts WHERE id = ?1").bind(1, id).run();
+  // The rows as kept, made at the time of the write.
+  std::string select(kNewContactColumns);
+  for (const char* t : {"created_at", "updated_at"})
+    select.replace(select.find(t), std::string_view(t).size(), std::string("?1 AS ") + t);
+  c.prepare("INSERT INTO contacts (" + std::string(kNewContactColumns) + ") SELECT " + select +
+            " FROM temp.new_contacts ORDER BY rowid")
+      .bind(1, now_unix())
+      .run();
+  return refused;
+}
+
+void PartnerBatch::discard(Connection& c) { c.exec("DROP TABLE IF EXISTS temp.new_contacts"); }
 
 Contact insert_contact(Pool& pool, CreateContactInput in) {
   auto c = pool.acquire();

@@ -1,25 +1,13 @@
 #include "contacts/partner_writes.h"
 
 #include "contacts/contacts_store.h"
+#include "contacts/partner_batch.h"
 
 namespace tavorin::db {
 
 Contact add_partner(Connection& c, const NewPartner& p) {
   require_transaction(c, "add_partner");
-  CreateContactInput in;
-  in.company_id = p.company_id;
-  in.contact_type = ContactTypeWord{p.contact_type};
-  in.cui = p.cui;
-  in.legal_name = p.legal_name;
-  in.address = p.address;
-  in.city = p.city;
-  in.county = p.county;
-  in.email = p.email;
-  in.phone = p.phone;
-  in.vat_payer = p.vat_payer;
-  in.is_individual = p.is_individual;
-  in.country = p.country;
-  return insert_contact(c, in);
+  return insert_contact(c, partner_input(p));
 }
 
 std::vector<PartnerKey> list_partner_keys(Connection& c, std::string_view company_id) {

@@ -6,6 +6,7 @@
 
 #include "companies/companies.h"
 #include "contacts/partner_reads.h"
+#include "contacts/partner_batch.h"
 #include "contacts/partner_writes.h"
 #include "db/period_locks.h"
 #include "import/helpers.h"
@@ -16,9 +17,11 @@
 #include "invoices/document_reads.h"
 #include "invoices/issued.h"
 #include "invoices/received_invoices.h"
+#include "ledger/account_batch.h"
 #include "ledger/accounts.h"
 #include "ledger/chart_reads.h"
 #include "ledger/posting.h"
+#include "products/product_batch.h"
 #include "products/products.h"
 #include "stock/stock_write.h"
 #include "support/clock.h"
@@ -1233,110 +1236,119 @@ class InvoiceWrites {
   std::vector<std::pair<std::string, std::string>> otherwise_;
 };
 
-}  // namespace
-
-Json commit_import(db::Pool& pool, std::string_view company_id_in, std::string_view batch_id_in,
-                   bool keep_source_figures) {
-  const std::string batch_id(batch_id_in);
-  auto conn = pool.acquire();
-  db::Connection& c = *conn;
-  // What the plan keeps on the connection goes when the commit ends, whichever way.
-  struct Kept {
-    db::Connection& c;
-    ~Kept() {
-      try {
-        invoicing::GivenNumberBatch::discard(c);
-        db::end_staged_outcomes(c);
-      } catch (...) {
+// The batch's new accounts, partners and products, and what becomes of every
+// staged row of theirs: each made through its domain's batch, checked and
+// kept on the connection on the read before the write lock, and written
+// under it in one statement per table (with the rows another writer's code
+// took meanwhile refused, as the one-by-one making would have refused them).
+class BatchRows {
+ public:
+  BatchRows(db::Connection& c, const std::string& batch_id, const std::string& company_id, const Resolution& res)
+      : accounts_(c, company_id), partners_(c, company_id), products_(c, company_id) {
+    db::begin_staged_row_outcomes(c);
+    for (const auto& r : res.rows)
+      if (r.table != StagingTable::Invoice) {
+        resolved_.emplace(r.id, &r);
+        db::keep_staged_row_outcome(c, r.table, r.id, r.key, r.matched, r.resolution, r.error);
       }
-    }
-  } kept{c};
-  auto checked_batch = [&] {
-    auto batch = db::load_import_batch(c, batch_id);
-    if (!batch || batch->company_id != company_id_in) throw AppError::not_found();
-    if (batch->status == "COMMITTED") throw AppError::conflict(kBatchCommitted);
-    if (db::count_staged_rows(c, batch_id) == 0) throw AppError::validation(kBatchEmpty);
-    return *batch;
+    plan_accounts(c, batch_id);
+    plan_contacts(c, batch_id, company_id);
+    plan_products(c, batch_id);
+  }
+
+  // On the write transaction: the rows, the staged rows' outcomes, the
+  // products' opening stock; the report gets the counts, errors and warnings.
+  void write(db::Connection& c, const std::string& batch_id, const std::string& company_id, Report& r) {
+    settle(c, accounts_.write(c), made_[kAccounts], StagingTable::Account);
+    settle(c, partners_.write(c), made_[kContacts], StagingTable::Contact);
+    settle(c, products_.write(c), made_[kProducts], StagingTable::Product);
+    db::write_staged_row_outcomes(c);
+    report(made_[kAccounts], counts_[kAccounts], "account", r.accounts, r);
+    report(made_[kContacts], counts_[kContacts], "contact", r.contacts, r);
+    report(made_[kProducts], counts_[kProducts], "product", r.products, r);
+    openings(c, batch_id, company_id, r);
+  }
+
+  static void discard(db::Connection& c) {
+    ledger::AccountBatch::discard(c);
+    db::PartnerBatch::discard(c);
+    db::ProductBatch::discard(c);
+    db::end_staged_row_outcomes(c);
+  }
+
+ private:
+  enum { kAccounts, kContacts, kProducts };
+  struct Made {
+    std::string staged_id;
+    std::optional<std::string> id;  // made under it
+    std::string refusal;            // else why not
   };
-  // Everything the commit decides is read, checked and computed before the
-  // write lock, so other writers go on meanwhile: the batch's dates, the
-  // resolution of its rows against the books, each invoice's number, totals,
-  // lines and checks. The write transaction then checks that what the plan
-  // read is as it was, and writes.
-  StagedLines staged_lines;
-  PartnerFacts facts;
-  std::optional<CommitPlan> plan;
-  std::string witness;
-  const std::string company_id(company_id_in);
-  {
-    db::Transaction snapshot(c, db::Transaction::Mode::Deferred);
-    const auto batch = checked_batch();
-    // A date that is no real day refuses the whole batch, before anything is
-    // written: every such date, with its invoice and the reason.
-    if (const auto bad = date_problems(db::commit_invoices(c, batch_id), date_forms_of(batch.source)); !bad.empty()) {
-      std::string m = "Importul nu a fost făcut: ";
-      for (std::size_t i = 0; i < bad.size(); ++i) m += (i ? "; " : "") + bad[i];
-      throw AppError::validation(m + ". Corectați fișierul și importați-l din nou.");
-    }
-    staged_lines = db::commit_batch_invoice_lines(c, batch_id);
-    plan.emplace(make_plan(c, batch_id, company_id, keep_source_figures, staged_lines, facts));
-    witness = plan->witness(c, company_id);
-    snapshot.commit();
+
+  std::string resolution(const std::string& id, const std::string& staged) const {
+    const auto it = resolved_.find(id);
+    return it == resolved_.end() ? staged : it->second->resolution;
   }
-  test_hooks::pause_point("import.commit.prepared");
 
-  db::Transaction tx(c);
-  // Again on the write transaction: another commit of the batch may have come
-  // first, and another writer may have changed what the plan read (a number
-  // of the series taken, a month locked, a partner removed): then the plan is
-  // made again, under the lock.
-  checked_batch();
-  if (plan->witness(c, company_id) != witness) {
-    plan.reset();
-    plan.emplace(make_plan(c, batch_id, company_id, keep_source_figures, staged_lines, facts));
-  }
-  write_resolution(c, plan->res, false);
-
-  Report r;
-  r.batch_id = batch_id;
-
-  for (const auto& a : db::commit_accounts(c, batch_id)) {
-    if (a.resolution == "MATCH") { ++r.accounts.matched; continue; }
-    if (a.resolution != "NEW") { ++r.accounts.skipped; continue; }
-    if (trimmed(a.account_code).empty()) {
-      db::mark_staged_error(c, StagingTable::Account, a.id, "account_code is required");
-      ++r.accounts.errors;
-      continue;
+  // The staged row as the commit leaves it: its resolution, with the live
+  // row made for it or the error it got.
+  void outcome(db::Connection& c, StagingTable t, const std::string& id, const std::optional<std::string>& made,
+               const std::optional<std::string>& error) const {
+    const auto it = resolved_.find(id);
+    const std::string key = it == resolved_.end() ? std::string() : it->second->key;
+    if (error) {
+      db::keep_staged_row_outcome(c, t, id, key, it == resolved_.end() ? std::nullopt : it->second->matched, "ERROR",
+                                  error);
+    } else {
+      db::keep_staged_row_outcome(c, t, id, key, made, it == resolved_.end() ? "NEW" : it->second->resolution,
+                                  it == resolved_.end() ? std::nullopt : it->second->error);
     }
-    std::string id;
-    const RowOutcome out = in_savepoint(c, [&] {
+  }
+
+  // Counts the row unless it is NEW; a NEW one without `required` is an error.
+  bool to_make(db::Connection& c, StagingTable t, const std::string& id, const std::string& staged_resolution,
+               bool has_required, const char* required, CommitCounts& n) {
+    const std::string rs = resolution(id, staged_resolution);
+    if (rs == "MATCH") {
+      ++n.matched;
+      return false;
+    }
+    if (rs != "NEW") {
+      ++n.skipped;
+      return false;
+    }
+    if (!has_required) {
+      outcome(c, t, id, std::nullopt, std::string(required));
+      ++n.errors;
+      return false;
+    }
+    return true;
+  }
+
+  template <class Added>
+  void kept(db::Connection& c, StagingTable t, const std::string& staged_id, const Added& added, int kind) {
+    outcome(c, t, staged_id, added.id, added.id ? std::nullopt : std::optional<std::string>(added.refusal));
+    made_[kind].push_back({staged_id, added.id, added.refusal});
+  }
+
+  void plan_accounts(db::Connection& c, const std::string& batch_id) {
+    for (const auto& a : db::commit_accounts(c, batch_id)) {
+      if (!to_make(c, StagingTable::Account, a.id, a.resolution, !trimmed(a.account_code).empty(),
+                   "account_code is required", counts_[kAccounts]))
+        continue;
       ledger::AccountInput in;
       in.account_code = trimmed(a.account_code);
       in.account_name = a.account_name ? text::trim(*a.account_name) : std::string("(import)");
       in.account_class = a.account_class;
       in.active = true;
-      id = ledger::insert_account(c, company_id, in).id;
-    });
-    if (out.ok) {
-      db::link_staged_row(c, StagingTable::Account, a.id, id);
-      ++r.accounts.created;
-    } else {
-      db::mark_staged_error(c, StagingTable::Account, a.id, out.error);
-      r.errors.push_back("account staging " + a.id + ": " + out.error);
-      ++r.accounts.errors;
+      kept(c, StagingTable::Account, a.id, accounts_.add(c, in), kAccounts);
     }
   }
 
-  for (const auto& k : db::commit_contacts(c, batch_id)) {
-    if (k.resolution == "MATCH") { ++r.contacts.matched; continue; }
-    if (k.resolution != "NEW") { ++r.contacts.skipped; continue; }
-    if (trimmed(k.legal_name).empty()) {
-      db::mark_staged_error(c, StagingTable::Contact, k.id, "legal_name is required");
-      ++r.contacts.errors;
-      continue;
-    }
-    std::string id;
-    const RowOutcome out = in_savepoint(c, [&] {
+  void plan_contacts(db::Connection& c, const std::string& batch_id, const std::string& company_id) {
+    for (const auto& k : db::commit_contacts(c, batch_id)) {
+      if (!to_make(c, StagingTable::Contact, k.id, k.resolution, !trimmed(k.legal_name).empty(),
+                   "legal_name is required", counts_[kContacts]))
+        continue;
       db::NewPartner p;
       p.company_id = company_id;
       const std::string type = text::upper(k.contact_type.value_or(""));
@@ -1351,34 +1363,15 @@ Json commit_import(db::Pool& pool, std::string_view company_id_in, std::string_v
       p.country = k.country;
       p.email = k.email;
       p.phone = k.phone;
-      id = db::add_partner(c, p).id;
-    });
-    if (out.ok) {
-      db::link_staged_row(c, StagingTable::Contact, k.id, id);
-      ++r.contacts.created;
-    } else {
-      db::mark_staged_error(c, StagingTable::Contact, k.id, out.error);
-      r.errors.push_back("contact staging " + k.id + ": " + out.error);
-      ++r.contacts.errors;
+      kept(c, StagingTable::Contact, k.id, partners_.add(c, p), kContacts);
     }
   }
 
-  struct Opening {
-    std::string product_id, name;
-    Decimal qty;
-  };
-  std::vector<Opening> openings;
-  std::vector<std::string> unreadable_stock;
-  for (const auto& p : db::commit_products(c, batch_id)) {
-    if (p.resolution == "MATCH") { ++r.products.matched; continue; }
-    if (p.resolution != "NEW") { ++r.products.skipped; continue; }
-    if (trimmed(p.name).empty()) {
-      db::mark_staged_error(c, StagingTable::Product, p.id, "name is required");
-      ++r.products.errors;
-      continue;
-    }
-    std::string id;
-    const RowOutcome out = in_savepoint(c, [&] {
+  void plan_products(db::Connection& c, const std::string& batch_id) {
+    for (auto& p : db::commit_products(c, batch_id)) {
+      if (!to_make(c, StagingTable::Product, p.id, p.resolution, !trimmed(p.name).empty(), "name is required",
+                   counts_[kProducts]))
+        continue;
       db::ProductInput in;
       in.name = trimmed(p.name);
       in.unit = p.unit;
@@ -1389,35 +1382,67 @@ Json commit_import(db::Pool& pool, std::string_view company_id_in, std::string_v
       in.barcode = p.barcode;
       if (p.is_service) in.is_service = *p.is_service != 0;
       in.active = true;
-      id = db::insert_product(c, company_id, in).id;
-    });
-    if (!out.ok) {
-      db::mark_staged_error(c, StagingTable::Product, p.id, out.error);
-      r.errors.push_back("product staging " + p.id + ": " + out.error);
-      ++r.products.errors;
-      continue;
+      kept(c, StagingTable::Product, p.id, products_.add(c, in), kProducts);
+      staged_products_.push_back(std::move(p));
     }
-    db::link_staged_row(c, StagingTable::Product, p.id, id);
-    ++r.products.created;
-    // The source's stock quantity enters as an opening receipt; the product's
-    // own stock figure is the stock engine's to keep.
-    std::string q = trimmed(p.stock_qty);
-    if (q.size() >= 2 && q.front() == '"' && q.back() == '"') q = text::trim(q.substr(1, q.size() - 2));
-    if (q.empty() || q == "null" || (p.is_service && *p.is_service != 0)) continue;
-    std::vector<std::string> ignored;
-    const auto qty = parse_source_decimal(q, "stoc", ignored);
-    if (!qty) {
-      unreadable_stock.push_back(trimmed(p.name));
-      continue;
+  }
+
+  // The rows a writer's code took meanwhile come out as errors.
+  void settle(db::Connection& c, const std::vector<std::pair<std::string, std::string>>& refused,
+              std::vector<Made>& made, StagingTable t) const {
+    if (refused.empty()) return;
+    std::unordered_map<std::string, std::string> by_id(refused.begin(), refused.end());
+    for (auto& m : made)
+      if (m.id)
+        if (auto it = by_id.find(*m.id); it != by_id.end()) {
+          m.id.reset();
+          m.refusal = it->second;
+          outcome(c, t, m.staged_id, std::nullopt, m.refusal);
+        }
+  }
+
+  static void report(const std::vector<Made>& made, CommitCounts n, const char* what, CommitCounts& out, Report& r) {
+    for (const auto& m : made) {
+      if (m.id) {
+        ++n.created;
+      } else {
+        r.errors.push_back(std::string(what) + " staging " + m.staged_id + ": " + m.refusal);
+        ++n.errors;
+      }
     }
-    if (*qty > Decimal{}) openings.push_back({id, trimmed(p.name), *qty});
+    out = n;
   }
-  if (!unreadable_stock.empty()) {
-    std::string list;
-    for (const auto& n : unreadable_stock) list += (list.empty() ? "" : ", ") + n;
-    r.warnings.push_back("Stoc necitibil, neînregistrat pentru: " + list + ".");
-  }
-  if (!openings.empty()) {
+
+  // The source's stock quantity of a product made enters as an opening
+  // receipt; the product's own stock figure is the stock engine's to keep.
+  void openings(db::Connection& c, const std::string& batch_id, const std::string& company_id, Report& r) const {
+    struct Opening {
+      std::string product_id, name;
+      Decimal qty;
+    };
+    std::vector<Opening> openings;
+    std::vector<std::string> unreadable_stock;
+    for (std::size_t i = 0; i < staged_products_.size(); ++i) {
+      const auto& p = staged_products_[i];
+      const auto& made = made_[kProducts][i];
+      if (!made.id) continue;
+      std::string q = trimmed(p.stock_qty);
+      if (q.size() >= 2 && q.front() == '"' && q.back() == '"') q = text::trim(q.substr(1, q.size() - 2));
+      if (q.empty() || q == "null" || (p.is_service && *p.is_service != 0)) continue;
+      std::vector<std::string> ignored;
+      const auto qty = parse_source_decimal(q, "stoc", ignored);
+      if (!qty) {
+        unreadable_stock.push_back(trimmed(p.name));
+        continue;
+      }
+      if (*qty > Decimal{}) openings.push_back({*made.id, trimmed(p.name), *qty});
+    }
+    if (!unreadable_stock.empty()) {
+      std::string list;
+      for (const auto& n : unreadable_stock) list += (list.empty() ? "" : ", ") + n;
+      r.warnings.push_back("Stoc necitibil, neînregistrat pentru: " + list + ".");
+    }
+    if (openings.empty()) return;
     const RowOutcome out = in_savepoint(c, [&] {
       stock::StockWrite w(c);
       const std::string location = stock::ensure_default_gestiune(c, company_id);
@@ -1445,6 +1470,87 @@ Json commit_import(db::Pool& pool, std::string_view company_id_in, std::string_v
     else
       r.warnings.push_back("Stocul inițial nu a putut fi înregistrat (" + out.error + ") pentru: " + names + ".");
   }
+
+  ledger::AccountBatch accounts_;
+  db::PartnerBatch partners_;
+  db::ProductBatch products_;
+  std::unordered_map<std::string, const StagedResolution*> resolved_;
+  CommitCounts counts_[3];
+  std::vector<Made> made_[3];
+  std::vector<db::CommitProduct> staged_products_;  // the products' staged rows, as made_[kProducts]
+};
+
+}  // namespace
+
+Json commit_import(db::Pool& pool, std::string_view company_id_in, std::string_view batch_id_in,
+                   bool keep_source_figures) {
+  const std::string batch_id(batch_id_in);
+  auto conn = pool.acquire();
+  db::Connection& c = *conn;
+  // What the plan keeps on the connection goes when the commit ends, whichever way.
+  struct Kept {
+    db::Connection& c;
+    ~Kept() {
+      try {
+        invoicing::GivenNumberBatch::discard(c);
+        db::end_staged_outcomes(c);
+        BatchRows::discard(c);
+      } catch (...) {
+      }
+    }
+  } kept{c};
+  auto checked_batch = [&] {
+    auto batch = db::load_import_batch(c, batch_id);
+    if (!batch || batch->company_id != company_id_in) throw AppError::not_found();
+    if (batch->status == "COMMITTED") throw AppError::conflict(kBatchCommitted);
+    if (db::count_staged_rows(c, batch_id) == 0) throw AppError::validation(kBatchEmpty);
+    return *batch;
+  };
+  // Everything the commit decides is read, checked and computed before the
+  // write lock, so other writers go on meanwhile: the batch's dates, the
+  // resolution of its rows against the books, each invoice's number, totals,
+  // lines and checks. The write transaction then checks that what the plan
+  // read is as it was, and writes.
+  StagedLines staged_lines;
+  PartnerFacts facts;
+  std::optional<CommitPlan> plan;
+  std::optional<BatchRows> rows;
+  std::string witness;
+  const std::string company_id(company_id_in);
+  {
+    db::Transaction snapshot(c, db::Transaction::Mode::Deferred);
+    const auto batch = checked_batch();
+    // A date that is no real day refuses the whole batch, before anything is
+    // written: every such date, with its invoice and the reason.
+    if (const auto bad = date_problems(db::commit_invoices(c, batch_id), date_forms_of(batch.source)); !bad.empty()) {
+      std::string m = "Importul nu a fost făcut: ";
+      for (std::size_t i = 0; i < bad.size(); ++i) m += (i ? "; " : "") + bad[i];
+      throw AppError::validation(m + ". Corectați fișierul și importați-l din nou.");
+    }
+    staged_lines = db::commit_batch_invoice_lines(c, batch_id);
+    plan.emplace(make_plan(c, batch_id, company_id, keep_source_figures, staged_lines, facts));
+    witness = plan->witness(c, company_id);
+    rows.emplace(c, batch_id, company_id, plan->res);
+    snapshot.commit();
+  }
+  test_hooks::pause_point("import.commit.prepared");
+
+  db::Transaction tx(c);
+  // Again on the write transaction: another commit of the batch may have come
+  // first, and another writer may have changed what the plan read (a number
+  // of the series taken, a month locked, a partner removed): then the plan is
+  // made again, under the lock.
+  checked_batch();
+  const bool replanned = plan->witness(c, company_id) != witness;
+  if (replanned) {
+    plan.reset();
+    plan.emplace(make_plan(c, batch_id, company_id, keep_source_figures, staged_lines, facts));
+  }
+  if (!rows || replanned) rows.emplace(c, batch_id, company_id, plan->res);
+
+  Report r;
+  r.batch_id = batch_id;
+  rows->write(c, batch_id, company_id, r);
 
   // The invoices' partners made just now: a plan that took another outcome
   // for them is made again, knowing them.

@@ -445,4 +445,35 @@ void link_staged_row(Connection& c, StagingTable t, std::string_view id, std::st
   st.run();
 }
 
+void begin_staged_row_outcomes(Connection& c) {
+  end_staged_row_outcomes(c);
+  c.exec(
+      "CREATE TEMP TABLE import_row_outcomes (id TEXT PRIMARY KEY, tbl INTEGER NOT NULL, dedup_key TEXT, "
+      "matched_id TEXT, resolution TEXT NOT NULL, error TEXT)");
+}
+
+void keep_staged_row_outcome(Connection& c, StagingTable t, std::string_view id, std::string_view key,
+                             const std::optional<std::string>& matched, std::string_view resolution,
+                             const std::optional<std::string>& error) {
+  auto st = c.cached(
+      "INSERT OR REPLACE INTO temp.import_row_outcomes (id, tbl, dedup_key, matched_id, resolution, error) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+  st.bind(1, id).bind(2, static_cast<std::int64_t>(t)).bind(3, key).bind(4, matched).bind(5, resolution);
+  st.bind(6, error).run();
+}
+
+void write_staged_row_outcomes(Connection& c) {
+  static const char* const tables[] = {"import_staging_contact", "import_staging_product", "import_staging_account"};
+  for (int t = 0; t < 3; ++t) {
+    const std::string table = tables[t];
+    c.prepare("UPDATE " + table +
+              " SET dedup_key = o.dedup_key, matched_id = o.matched_id, resolution = o.resolution, error = o.error "
+              "FROM temp.import_row_outcomes o WHERE o.tbl = ?1 AND o.id = " + table + ".id")
+        .bind(1, static_cast<std::int64_t>(t))
+        .run();
+  }
+}
+
+void end_staged_row_outcomes(Connection& c) { c.exec("DROP TABLE IF EXISTS temp.import_row_outcomes"); }
+
 }  // namespace tavorin::db

@@ -139,4 +139,15 @@ void write_staged_invoice(Connection& c, std::string_view id, std::string_view k
                           const std::optional<std::string>& error, const std::optional<StagedPartners>& partners);
 void link_staged_row(Connection& c, StagingTable t, std::string_view id, std::string_view live_id);
 
+// The outcome of the batch's partner, product and account rows (their
+// resolution, then the live row made or matched, or the error), kept on the
+// connection as the commit plans them before the write lock, and written
+// under it in one statement per table. A row kept again replaces its outcome.
+void begin_staged_row_outcomes(Connection& c);
+void keep_staged_row_outcome(Connection& c, StagingTable t, std::string_view id, std::string_view key,
+                             const std::optional<std::string>& matched, std::string_view resolution,
+                             const std::optional<std::string>& error);
+void write_staged_row_outcomes(Connection& c);
+void end_staged_row_outcomes(Connection& c);
+
 }  // namespace tavorin::db

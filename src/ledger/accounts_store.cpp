@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ledger/account_batch.h"
+
 #include "support/text.h"
 #include "ledger/chart_reads.h"
 
@@ -127,6 +129,56 @@ Account insert_account(db::Connection& c, std::string_view company_id, const Acc
   }
   return load_account(c, id, company_id);
 }
+
+// ---- many at once ---------------------------------------------------------------
+
+AccountBatch::AccountBatch(db::Connection& c, std::string_view company_id) : company_id_(company_id) {
+  auto st = c.prepare("SELECT account_code FROM chart_of_accounts WHERE company_id = ?1");
+  st.bind(1, company_id);
+  while (st.step()) codes_.insert(st.get_text(0));
+  discard(c);
+  c.exec(
+      "CREATE TEMP TABLE new_accounts AS SELECT id, company_id, account_code, account_name, account_class, "
+      "parent_code, active FROM main.chart_of_accounts WHERE 0");
+}
+
+AccountBatch::Added AccountBatch::add(db::Connection& c, const AccountInput& in) {
+  // The chart's unique code, as the single insert meets it.
+  if (!codes_.insert(in.account_code).second)
+    return {std::nullopt, AppError::conflict(duplicate_code_text(in.account_code)).display()};
+  const std::string id = new_id();
+  auto st = c.cached(
+      "INSERT INTO temp.new_accounts (id, company_id, account_code, account_name, account_class, parent_code, "
+      "active) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+  st.bind(1, id).bind(2, company_id_).bind(3, in.account_code).bind(4, in.account_name);
+  st.bind(5, in.account_class).bind(6, in.parent_code).bind(7, in.active.value_or(true) ? 1 : 0);
+  st.run();
+  ++kept_;
+  return {id, {}};
+}
+
+std::vector<std::pair<std::string, std::string>> AccountBatch::write(db::Connection& c) {
+  db::require_transaction(c, "AccountBatch::write");
+  std::vector<std::pair<std::string, std::string>> refused;
+  if (kept_ == 0) return refused;
+  {
+    // An account of the same code made since the batch was prepared.
+    auto st = c.prepare(
+        "SELECT n.id, n.account_code FROM temp.new_accounts n JOIN main.chart_of_accounts a ON "
+        "a.company_id = n.company_id AND a.account_code = n.account_code");
+    while (st.step()) refused.emplace_back(st.get_text(0), AppError::conflict(duplicate_code_text(st.get_text(1))).display());
+  }
+  for (const auto& [id, text] : refused) c.cached("DELETE FROM temp.new_accounts WHERE id = ?1").bind(1, id).run();
+  c.prepare(
+       "INSERT INTO chart_of_accounts (id, company_id, account_code, account_name, account_class, parent_code, "
+       "active, created_at, updated_at) SELECT id, company_id, account_code, account_name, account_class, "
+       "parent_code, active, ?1, ?1 FROM temp.new_accounts ORDER BY rowid")
+      .bind(1, now_unix())
+      .run();
+  return refused;
+}
+
+void AccountBatch::discard(db::Connection& c) { c.exec("DROP TABLE IF EXISTS temp.new_accounts"); }
 
 Account insert_account(db::Pool& pool, std::string_view company_id, const AccountInput& in) {
   return db::with_transaction(pool, [&](db::Connection& c) { return insert_account(c, company_id, in); });

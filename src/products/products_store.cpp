@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "db/sqlite.h"
 #include "products/account_mappings.h"
+#include "products/product_batch.h"
 #include "support/clock.h"
 #include "support/decimal.h"
 #include "support/fiscal_constants.h"
@@ -222,47 +224,141 @@ std::vector<ProductKey> list_product_keys(Connection& c, std::string_view compan
   return out;
 }
 
+namespace {
+
+// Every column a new product's row is written with, in the order
+// bind_new_product binds them; the created and updated times are ?16.
+constexpr std::string_view kNewProductColumns =
+    "id, company_id, name, unit, unit_price, vat_rate, vat_category, code, barcode, stock_qty, art331_code, "
+    "is_service, product_type, product_group_id, active, created_at, updated_at, stock_account";
+constexpr std::string_view kNewProductValues =
+    "?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?16, ?17";
+
+// A new product's checks (a code no other product of the company has:
+// `taken`, a price and a rate that read) and the values its row stores.
+struct NewProductRow {
+  std::optional<std::string> code;
+  CanonicalPriceAndVat canon;
+  std::string type;
+  bool service = false;
+};
+
+template <class Taken>
+NewProductRow checked_new_product(const ProductInput& in, Taken&& taken) {
+  NewProductRow out;
+  out.code = trimmed_code(in.code);
+  if (out.code && taken(*out.code)) throw AppError::validation(duplicate_product_code_text(*out.code));
+  out.canon = validate_product_price_and_vat(in.unit_price, in.vat_rate);
+  out.type = normalize_product_type(in.product_type, in.is_service.value_or(false));
+  out.service = in.is_service.value_or(false) || out.type == "serviciu";
+  return out;
+}
+
+Statement& bind_new_product(Statement& st, const std::string& id, std::string_view company_id, const ProductInput& in,
+                            const NewProductRow& row, std::int64_t now) {
+  return st.bind(1, id)
+      .bind(2, company_id)
+      .bind(3, in.name)
+      .bind(4, in.unit.value_or("buc"))
+      .bind(5, row.canon.unit_price.value_or("0.00"))
+      .bind(6, row.canon.vat_rate.value_or("21"))
+      .bind(7, in.vat_category.value_or("S"))
+      .bind(8, row.code)
+      .bind(9, in.barcode)
+      .bind(10, in.stock_qty)
+      .bind(11, in.art331_code)
+      .bind(12, static_cast<std::int64_t>(row.service))
+      .bind(13, row.type)
+      .bind(14, in.product_group_id)
+      .bind(15, static_cast<std::int64_t>(in.active.value_or(true)))
+      .bind(16, now);
+}
+
+}  // namespace
+
 Product insert_product(Connection& c, std::string_view company_id, const ProductInput& in) {
   require_transaction(c, "insert_product");
-  const std::optional<std::string> code = trimmed_code(in.code);
-  if (code && code_taken(c, company_id, *code, {})) throw AppError::validation(duplicate_product_code_text(*code));
-  const CanonicalPriceAndVat canon = validate_product_price_and_vat(in.unit_price, in.vat_rate);
+  const NewProductRow row =
+      checked_new_product(in, [&](const std::string& code) { return code_taken(c, company_id, code, {}); });
   const std::string id = new_id();
-  const std::int64_t now = now_unix();
-  const std::string type = normalize_product_type(in.product_type, in.is_service.value_or(false));
-  const bool service = in.is_service.value_or(false) || type == "serviciu";
+  static const std::string sql = "INSERT INTO products (" + std::string(kNewProductColumns) + ") VALUES (" +
+                                 std::string(kNewProductValues) + ")";
   try {
-    c.prepare(
-         "INSERT INTO products (id, company_id, name, unit, unit_price, vat_rate, vat_category, code, barcode, "
-         "stock_qty, art331_code, is_service, product_type, product_group_id, active, created_at, updated_at, "
-         "stock_account) "
-         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?16, ?17)")
-        .bind(1, id)
-        .bind(2, company_id)
-        .bind(3, in.name)
-        .bind(4, in.unit.value_or("buc"))
-        .bind(5, canon.unit_price.value_or("0.00"))
-        .bind(6, canon.vat_rate.value_or("21"))
-        .bind(7, in.vat_category.value_or("S"))
-        .bind(8, code)
-        .bind(9, in.barcode)
-        .bind(10, in.stock_qty)
-        .bind(11, in.art331_code)
-        .bind(12, static_cast<std::int64_t>(service))
-        .bind(13, type)
-        .bind(14, in.product_group_id)
-        .bind(15, static_cast<std::int64_t>(in.active.value_or(true)))
-        .bind(16, now)
+    auto st = c.cached(sql);
+    bind_new_product(st, id, company_id, in, row, now_unix())
         // The product's stock is booked where its type says (the settings card).
-        .bind(17, initial_stock_account(find_account_mapping(c, company_id, type)))
+        .bind(17, initial_stock_account(find_account_mapping(c, company_id, row.type)))
         .run();
   } catch (const Error& e) {
     // The index catches a writer that skipped the check above.
-    if (code && unique_violation(e)) throw AppError::validation(duplicate_product_code_text(*code));
+    if (row.code && unique_violation(e)) throw AppError::validation(duplicate_product_code_text(*row.code));
     throw;
   }
   return get_product_row(c, id, company_id);
 }
+
+// ---- many at once ---------------------------------------------------------------
+
+ProductBatch::ProductBatch(Connection& c, std::string_view company_id) : company_id_(company_id) {
+  auto st = c.prepare("SELECT code FROM products WHERE company_id = ?1 AND code IS NOT NULL");
+  st.bind(1, company_id);
+  while (st.step()) codes_.insert(st.get_text(0));
+  discard(c);
+  c.exec("CREATE TEMP TABLE new_products AS SELECT " + std::string(kNewProductColumns) + " FROM main.products WHERE 0");
+}
+
+ProductBatch::Added ProductBatch::add(Connection& c, const ProductInput& in) {
+  try {
+    const NewProductRow row = checked_new_product(in, [&](const std::string& code) { return codes_.contains(code); });
+    const std::string id = new_id();
+    static const std::string sql = "INSERT INTO temp.new_products (" + std::string(kNewProductColumns) +
+                                   ") VALUES (" + std::string(kNewProductValues) + ")";
+    auto st = c.cached(sql);
+    bind_new_product(st, id, company_id_, in, row, 0).bind_null(17).run();
+    if (row.code) codes_.insert(*row.code);
+    ++kept_;
+    return {id, {}};
+  } catch (const AppError& e) {
+    if (e.kind() == AppError::Kind::Database) throw;
+    return {std::nullopt, e.display()};
+  }
+}
+
+std::vector<std::pair<std::string, std::string>> ProductBatch::write(Connection& c) {
+  require_transaction(c, "ProductBatch::write");
+  std::vector<std::pair<std::string, std::string>> refused;
+  if (kept_ == 0) return refused;
+  {
+    // A product of the same code made since the batch was prepared.
+    auto st = c.prepare(
+        "SELECT n.id, n.code FROM temp.new_products n JOIN main.products p ON p.company_id = n.company_id AND "
+        "p.code = n.code");
+    while (st.step())
+      refused.emplace_back(st.get_text(0), AppError::validation(duplicate_product_code_text(st.get_text(1))).display());
+  }
+  for (const auto& [id, text] : refused) c.cached("DELETE FROM temp.new_products WHERE id = ?1").bind(1, id).run();
+  // The stock account of each type as the settings card says it now.
+  std::vector<std::string> types;
+  {
+    auto st = c.prepare("SELECT DISTINCT product_type FROM temp.new_products");
+    while (st.step()) types.push_back(st.get_text(0));
+  }
+  for (const auto& t : types)
+    c.prepare("UPDATE temp.new_products SET stock_account = ?1 WHERE product_type = ?2")
+        .bind(1, initial_stock_account(find_account_mapping(c, company_id_, t)))
+        .bind(2, t)
+        .run();
+  std::string select(kNewProductColumns);
+  for (const char* t : {"created_at", "updated_at"})
+    select.replace(select.find(t), std::string_view(t).size(), std::string("?1 AS ") + t);
+  c.prepare("INSERT INTO products (" + std::string(kNewProductColumns) + ") SELECT " + select +
+            " FROM temp.new_products ORDER BY rowid")
+      .bind(1, now_unix())
+      .run();
+  return refused;
+}
+
+void ProductBatch::discard(Connection& c) { c.exec("DROP TABLE IF EXISTS temp.new_products"); }
 
 Product insert_product(Pool& pool, std::string_view company_id, const ProductInput& in) {
   return with_transaction(pool, [&](Connection& c) { return insert_product(c, company_id, in); });

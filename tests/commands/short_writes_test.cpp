@@ -238,6 +238,51 @@ cmd::Reply commit_batch(books::Books& b, const std::string& batch) {
   return b.t.call("import_wave_c_commit", {{"companyId", b.co}, {"batchId", batch}});
 }
 
+// A valid Romanian fiscal code built on `base` (its control digit appended).
+std::string cui_of(long base) {
+  const std::string d = std::to_string(base);
+  static const int w[] = {7, 5, 3, 2, 1, 7, 5, 3, 2};
+  int sum = 0;
+  const std::size_t off = 9 - d.size();
+  for (std::size_t i = 0; i < d.size(); ++i) sum += (d[i] - '0') * w[off + i];
+  return d + std::to_string(sum * 10 % 11 % 10);
+}
+
+// A WinMentor package that brings `partners` new partners and as many new
+// articles, and an invoice of one line to each of the first `invoices` of them.
+std::string partners_package(int partners, int invoices) {
+  std::string s = "[InfoPachet]\r\nTipdocument=Factura iesire\r\n";
+  for (int i = 0; i < partners; ++i) {
+    const std::string n = std::to_string(i);
+    s += "[ParteneriNoi_P" + n + "]\r\nCodFiscal=" + cui_of(4100000 + i) + "\r\nDenumire=Partener " + n +
+         " SRL\r\nAdresa=Str. Lunga " + n + "\r\nLocalitate=Cluj-Napoca\r\n";
+    s += "[ArticoleNoi_A" + n + "]\r\nDenumire=Articol " + n + "\r\nProcTVA=19\r\nPretVanzare=10,50\r\n";
+  }
+  for (int i = 1; i <= invoices; ++i) {
+    const std::string n = std::to_string(i);
+    s += "[Factura_" + n + "]\r\nNrDoc=" + n + "\r\nSerieCarnet=WP\r\nData=05.03.2024\r\nCodClient=" +
+         cui_of(4100000 + i - 1) + "\r\n[Items_" + n + "]\r\nItem_1=A" + std::to_string(i - 1) +
+         ";buc;2;10,50;Depozit\r\n";
+  }
+  return s;
+}
+
+std::string stage_text(books::Books& b, const std::string& text) {
+  const std::string path = write_file(b.t, "partners.txt", text);
+  const auto staged = b.t.call("import_wave_c_stage",
+                               {{"companyId", b.co}, {"source", "WINMENTOR_TXT"}, {"filePaths", Json::array({path})}});
+  EXPECT_TRUE(staged.ok) << compact(staged.value);
+  return staged.value.value("batchId", "");
+}
+
+// Every column of a row but its id and times, as one text.
+std::string row_text(TestApp& t, const std::string& table, const std::string& id) {
+  const std::string cols = q_text(t, "SELECT group_concat('quote(' || name || ')', ' || ''|'' || ') FROM "
+                                     "pragma_table_info('" + table + "') WHERE name NOT IN ('id', 'created_at', "
+                                     "'updated_at')");
+  return q_text(t, "SELECT " + cols + " FROM " + table + " WHERE id = '" + id + "'");
+}
+
 }  // namespace
 
 // Held after it has read and planned its batch, then committing 8,000
@@ -260,6 +305,88 @@ TEST(ShortWrites, TheImportsCommitReadsItsBatchWithoutTheWriteLock) {
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM import_staging_invoice WHERE batch_id = '" + batch +
                        "' AND matched_id IN (SELECT id FROM invoices)"), 8000);
   EXPECT_LT(longest_ms, 1000.0) << "a partner save waited for the import's write";
+}
+
+// An import that brings thousands of partners and articles with its invoices,
+// held after its plan while the partner is saved every 250 ms: the partners
+// and products are made at once as the invoices are, so no save is refused
+// and none waits near a second for the write.
+TEST(ShortWrites, TheImportsCommitMakesItsPartnersAndProductsAtOnce) {
+  books::Books b;
+  const int n = 10000;
+  const std::string batch = stage_text(b, partners_package(n, 1000));
+  double longest_ms = 0;
+  const auto r = run_held(
+      b, "import.commit.prepared", [&] { return commit_batch(b, batch); }, std::chrono::milliseconds(1500),
+      &longest_ms);
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  EXPECT_EQ(r.value["contacts"]["created"], n) << compact(r.value["contacts"]);
+  EXPECT_EQ(r.value["products"]["created"], n) << compact(r.value["products"]);
+  EXPECT_EQ(r.value["invoices"]["created"], 1000) << compact(r.value["invoices"]);
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM import_staging_contact s JOIN contacts k ON k.id = s.matched_id "
+                       "WHERE s.batch_id = '" + batch + "' AND s.resolution = 'NEW' AND k.cui = s.cui_canonical"), n);
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM import_staging_product s JOIN products p ON p.id = s.matched_id "
+                       "WHERE s.batch_id = '" + batch + "' AND s.resolution = 'NEW' AND p.code = s.code"), n);
+  // Each invoice is its own partner's.
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM invoices i JOIN contacts k ON k.id = i.contact_id WHERE i.company_id = '" +
+                       b.co + "' AND k.legal_name = 'Partener ' || (i.number - 1) || ' SRL'"), 1000);
+  EXPECT_LT(longest_ms, 1000.0) << "a partner save waited for the import's write";
+}
+
+// The partners and products an import makes at once are the rows the
+// partners and products pages make of the same details; a row the single
+// path refuses is refused with its words, and the rest are made.
+TEST(ShortWrites, TheImportsPartnersAndProductsAreThoseThePagesMake) {
+  books::Books b;
+  const std::string cui = cui_of(4200001);
+  const auto k = b.t.call("create_contact", {{"input", {{"companyId", b.co},
+                                                        {"contactType", "CUSTOMER"},
+                                                        {"cui", cui},
+                                                        {"legalName", "Partener Egal SRL"},
+                                                        {"address", "Str. Lunga 1"},
+                                                        {"city", "Cluj-Napoca"},
+                                                        {"country", "RO"},
+                                                        {"email", "birou@egal.ro"},
+                                                        {"phone", "0264 000 111"}}}});
+  const auto p = b.t.call("create_product", {{"companyId", b.co},
+                                             {"input", {{"name", "Articol Egal"},
+                                                        {"code", "E1"},
+                                                        {"unit", "buc"},
+                                                        {"unitPrice", "12.50"},
+                                                        {"vatRate", "21"}}}});
+  ASSERT_TRUE(k.ok) << compact(k.value);
+  ASSERT_TRUE(p.ok) << compact(p.value);
+  const std::string contact_row = row_text(b.t, "contacts", k.value["id"]);
+  const std::string product_row = row_text(b.t, "products", p.value["id"]);
+  ASSERT_TRUE(b.t.call("delete_contact", {{"id", k.value["id"]}, {"companyId", b.co}}).ok);
+  ASSERT_TRUE(b.t.call("delete_product", {{"id", p.value["id"]}, {"companyId", b.co}}).ok);
+
+  const std::string batch = stage_text(
+      b, "[ParteneriNoi_P1]\r\nCodFiscal=" + cui + "\r\nDenumire=Partener Egal SRL\r\nAdresa=Str. Lunga 1\r\n"
+         "Localitate=Cluj-Napoca\r\nTara=RO\r\nEmail=birou@egal.ro\r\nTelefon=0264 000 111\r\n"
+         "[ArticoleNoi_E1]\r\nDenumire=Articol Egal\r\nProcTVA=21\r\nPretVanzare=12,50\r\n"
+         "[ArticoleNoi_E2]\r\nDenumire=Articol Cota Gresita\r\nProcTVA=7\r\nPretVanzare=1\r\n"
+         "[ArticoleNoi_E3]\r\nDenumire=Articol Trei\r\nProcTVA=11\r\nPretVanzare=3\r\n");
+  const auto r = commit_batch(b, batch);
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  EXPECT_EQ(r.value["contacts"]["created"], 1) << compact(r.value);
+  EXPECT_EQ(r.value["products"]["created"], 2) << compact(r.value);
+  EXPECT_EQ(r.value["products"]["errors"], 1) << compact(r.value);
+  EXPECT_NE(compact(r.value["errors"]).find("Cotă TVA invalidă: 7"), std::string::npos) << compact(r.value);
+  const std::string made_contact = q_text(b.t, "SELECT id FROM contacts WHERE company_id = '" + b.co +
+                                                   "' AND legal_name = 'Partener Egal SRL'");
+  const std::string made_product = q_text(b.t, "SELECT id FROM products WHERE company_id = '" + b.co +
+                                                   "' AND code = 'E1'");
+  EXPECT_EQ(row_text(b.t, "contacts", made_contact), contact_row);
+  EXPECT_EQ(row_text(b.t, "products", made_product), product_row);
+  // The refused article's staged row names why; the others link their product.
+  const std::string refused = q_text(b.t, "SELECT resolution || ' ' || error FROM import_staging_product WHERE "
+                                          "batch_id = '" + batch + "' AND code = 'E2'");
+  EXPECT_TRUE(refused.starts_with("ERROR ") && refused.find("Cotă TVA invalidă: 7") != std::string::npos) << refused;
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM import_staging_product s JOIN products p ON p.id = s.matched_id WHERE "
+                       "s.batch_id = '" + batch + "' AND s.resolution = 'NEW'"), 2);
+  EXPECT_EQ(q_text(b.t, "SELECT matched_id FROM import_staging_contact WHERE batch_id = '" + batch + "'"),
+            made_contact);
 }
 
 // What the plan read changes while the commit waits for the lock: a month of

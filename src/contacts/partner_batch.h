@@ -1,0 +1,46 @@
+#pragma once
+// Partners made many at once, as an import of another program's partners
+// makes them, with the checks of a partner made alone.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "contacts/partner_writes.h"
+#include "db/sqlite.h"
+
+namespace tavorin::db {
+
+struct CreateContactInput;
+// The creation input of a partner another domain brings in, as add_partner takes it.
+CreateContactInput partner_input(const NewPartner& p);
+
+// Each partner is checked as add_partner checks it (own company, control
+// digit, no partner of the company nor one added before it with its code's
+// key) when it is added, on a read of the books before the write lock, and
+// kept on the connection; `write`, on the write transaction, writes them all
+// in one statement, so the lock is held for the rows and not for the checks.
+class PartnerBatch {
+ public:
+  PartnerBatch(Connection& c, std::string_view company_id);
+  struct Added {
+    std::optional<std::string> id;  // the id the partner is written under
+    std::string refusal;            // else add_partner's text of why not
+  };
+  Added add(Connection& c, const NewPartner& p);
+  // Writes the partners kept, but those whose code a partner made since they
+  // were added has taken: these are answered, by id, with add_partner's text.
+  std::vector<std::pair<std::string, std::string>> write(Connection& c);
+  // What a batch keeps on the connection goes.
+  static void discard(Connection& c);
+
+ private:
+  std::string company_id_, company_cui_;
+  std::unordered_set<std::string> keys_;
+  std::size_t kept_ = 0;
+};
+
+}  // namespace tavorin::db

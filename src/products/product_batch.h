@@ -1,0 +1,40 @@
+#pragma once
+// Products made many at once, as an import of another program's articles
+// makes them, with the checks of a product made alone.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "products/products.h"
+
+namespace tavorin::db {
+
+// Each product is checked as insert_product checks it (a code neither the
+// company's products nor one added before it has, a price and a rate that
+// read) when it is added, on a read of the books before the write lock, and
+// kept on the connection; `write`, on the write transaction, writes them all
+// in one statement, each with its type's stock account as it is then.
+class ProductBatch {
+ public:
+  ProductBatch(Connection& c, std::string_view company_id);
+  struct Added {
+    std::optional<std::string> id;  // the id the product is written under
+    std::string refusal;            // else insert_product's text of why not
+  };
+  Added add(Connection& c, const ProductInput& in);
+  // Writes the products kept, but those whose code a product made since they
+  // were added has taken: these are answered, by id, with insert_product's text.
+  std::vector<std::pair<std::string, std::string>> write(Connection& c);
+  static void discard(Connection& c);
+
+ private:
+  std::string company_id_;
+  std::unordered_set<std::string> codes_;
+  std::size_t kept_ = 0;
+};
+
+}  // namespace tavorin::db
