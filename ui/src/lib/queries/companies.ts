@@ -18,8 +18,8 @@ export const companyKeys = {
 };
 
 /** Every company of this installation. */
-export function useCompanies() {
-  return useQuery({ queryKey: companyKeys.list(), queryFn: () => api.companies.list() });
+export function useCompanies({ staleTime }: { staleTime?: number } = {}) {
+  return useQuery({ queryKey: companyKeys.list(), queryFn: () => api.companies.list(), staleTime });
 }
 
 /** The legal name of a company of the list, once the list is loaded. */

@@ -22,3 +22,9 @@ export function useContactSearch(companyId: string | null, query: string, { enab
     staleTime: 30_000,
   });
 }
+
+/** The contacts of a filter (a company's, at least); `staleTime` for the screens that only name them. */
+export function useContacts(filter: { companyId: string }, { staleTime }: { staleTime?: number } = {}) {
+  return useQuery({ queryKey: contactKeys.list(filter), queryFn: () => api.contacts.list(filter), staleTime });
+}
+

@@ -1,6 +1,7 @@
 // The e-Transport declarations' queries: a company's register of sent declarations.
 
-import { useQueryClient } from "@tanstack/react-query";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { api } from "../api";
 import { queryKeys } from "../queryKeys";
 
 export const etransportKeys = {
@@ -11,4 +12,8 @@ export const etransportKeys = {
 export function useEtransportRefresh(companyId: string) {
   const qc = useQueryClient();
   return () => qc.invalidateQueries({ queryKey: etransportKeys.declarations(companyId) });
+}
+
+export function useEtransportDeclarations(companyId: string) {
+  return useQuery({ queryKey: etransportKeys.declarations(companyId), queryFn: () => api.etransport.listDeclarations(companyId) });
 }

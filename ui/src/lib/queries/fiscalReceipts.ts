@@ -1,7 +1,8 @@
 // The fiscal receipts' (Z reports') queries: a company's reports and one report, under the
 // company's prefix, so a change makes both stale.
 
-import { useQueryClient } from "@tanstack/react-query";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { api } from "../api";
 
 export const fiscalReceiptKeys = {
   list: (companyId: string) => ["fiscalReceipts", companyId] as const,
@@ -12,4 +13,12 @@ export const fiscalReceiptKeys = {
 export function useFiscalReceiptsRefresh(companyId: string) {
   const qc = useQueryClient();
   return () => qc.invalidateQueries({ queryKey: fiscalReceiptKeys.list(companyId) });
+}
+
+export function useFiscalReceipts(companyId: string) {
+  return useQuery({ queryKey: fiscalReceiptKeys.list(companyId), queryFn: () => api.fiscalReceipts.list(companyId, null, null) });
+}
+
+export function useFiscalReceipt(companyId: string, id: string) {
+  return useQuery({ queryKey: fiscalReceiptKeys.detail(companyId, id), queryFn: () => api.fiscalReceipts.get(id, companyId) });
 }

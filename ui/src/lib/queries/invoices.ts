@@ -92,3 +92,16 @@ export function useInvoicePicker(companyId: string | null, query: string, limit:
     staleTime: 30_000,
   });
 }
+
+/** The validated invoices of a day, that a fiscal receipts' report may name. */
+export function useInvoicesOfDay(companyId: string, day: string) {
+  return useQuery({
+    queryKey: invoiceKeys.ofDay(companyId, day),
+    queryFn: () => api.invoices.list({ companyId, dateFrom: day, dateTo: day, statuses: ["VALIDATED"] }),
+  });
+}
+
+/** An invoice read whole (its lines too), to be saved as a recurring template. */
+export function useInvoiceForTemplate(companyId: string, invoiceId: string) {
+  return useQuery({ queryKey: invoiceKeys.forTemplate(invoiceId), queryFn: () => api.invoices.get(invoiceId, companyId) });
+}

@@ -2,7 +2,7 @@
 // and production forms pick from, and the product groups. A change of a product, or any stock
 // movement (its stock shows in the catalogue), makes the products stale through here.
 
-import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { keepPreviousData, useQuery, useQueryClient } from "@tanstack/react-query";
 import { api } from "../api";
 import { queryKeys } from "../queryKeys";
 
@@ -40,6 +40,15 @@ export function useProductSearch(companyId: string, query: string, { enabled = t
     queryFn: () => api.products.search(companyId, query),
     enabled,
     staleTime: 30_000,
+  });
+}
+
+/** One page of the catalogue, searched and filtered by the backend; the last page shows while the next loads. */
+export function useProductPage(companyId: string, page: { query: string; tab: string; page: number }, pageSize: number) {
+  return useQuery({
+    queryKey: productKeys.list(companyId, page),
+    queryFn: () => api.products.listPaged(companyId, page.query === "" ? null : page.query, page.tab === "active", (page.page - 1) * pageSize, pageSize),
+    placeholderData: keepPreviousData,
   });
 }
 

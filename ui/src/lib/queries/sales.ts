@@ -1,7 +1,10 @@
 // The sales documents' queries: orders and quotes (one screen shows either), contracts and the
 // recurring invoice templates. A conversion into an invoice makes the invoices stale as well.
 
-import { useQueryClient } from "@tanstack/react-query";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { api } from "../api";
+import type { Order, OrderLine, Quote, QuoteLine } from "../api/orderTypes";
+import type { RecurringInvoice } from "../api/recurringTypes";
 import { queryKeys } from "../queryKeys";
 import { invoicesChanged } from "./invoices";
 
@@ -48,4 +51,51 @@ export function useContractsRefresh() {
 export function useRecurringRefresh(companyId: string) {
   const qc = useQueryClient();
   return () => qc.invalidateQueries({ queryKey: recurringKeys.list(companyId) });
+}
+
+// The reads of the sales screens, one hook per query.
+
+/** The company's orders or quotes. */
+export function useSalesDocuments(kind: SalesKind, companyId: string) {
+  return useQuery({
+    queryKey: salesKeys.list(kind, companyId),
+    queryFn: (): Promise<(Order | Quote)[]> => (kind === "orders" ? api.orders.list(companyId) : api.quotes.list(companyId)),
+  });
+}
+
+/** An edited order's or quote's lines, read fresh each time the form opens; nothing for a new one. */
+export function useSalesDocumentLines(kind: SalesKind, companyId: string, id: string | null) {
+  return useQuery({
+    queryKey: id !== null ? salesKeys.detail(kind, id) : salesKeys.none,
+    queryFn: async (): Promise<{ lines: (OrderLine | QuoteLine)[] }> =>
+      kind === "quotes" ? api.quotes.get(id!, companyId) : api.orders.get(id!, companyId),
+    enabled: id !== null,
+    staleTime: 0,
+  });
+}
+
+/** The contracts as the backend sends them; the screen types its rows. */
+export function useContracts<R>(companyId: string) {
+  return useQuery({ queryKey: contractKeys.list(companyId), queryFn: async () => (await api.contracts.list(companyId)) as R[] });
+}
+
+/** The recurring templates a contract made; the screen types its rows. */
+export function useContractTemplates<R>(companyId: string, contractId: string) {
+  return useQuery({
+    queryKey: contractKeys.recurring(contractId),
+    queryFn: async () => (await api.contracts.listRecurring(contractId, companyId)) as R[],
+  });
+}
+
+/** The partner an edited contract names; nothing is asked while it names none. */
+export function useContractPartner(companyId: string, contactId: string | null) {
+  return useQuery({
+    queryKey: contractKeys.partner(companyId, contactId),
+    queryFn: () => api.contacts.get(contactId!, companyId),
+    enabled: contactId !== null && contactId !== "",
+  });
+}
+
+export function useRecurringTemplates(companyId: string) {
+  return useQuery({ queryKey: recurringKeys.list(companyId), queryFn: async () => (await api.recurring.list(companyId)) as RecurringInvoice[] });
 }

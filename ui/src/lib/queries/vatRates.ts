@@ -1,6 +1,7 @@
 // The VAT rates' queries: the list (all, or only the active ones) and a rate.
 
-import { useQueryClient } from "@tanstack/react-query";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { api } from "../api";
 import { queryKeys } from "../queryKeys";
 
 export const vatRateKeys = queryKeys.vatRates;
@@ -9,4 +10,9 @@ export const vatRateKeys = queryKeys.vatRates;
 export function useVatRatesRefresh() {
   const qc = useQueryClient();
   return () => qc.invalidateQueries({ queryKey: vatRateKeys.all });
+}
+
+/** Every rate, or only the active ones (what a document may pick). */
+export function useVatRates(activeOnly: boolean) {
+  return useQuery({ queryKey: vatRateKeys.list(activeOnly), queryFn: () => api.vatRates.list(activeOnly) });
 }

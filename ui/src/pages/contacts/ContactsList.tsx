@@ -1,7 +1,6 @@
 // The partners page (/contacts): the customers and suppliers of the active company.
 
 import { useSearch } from "@tanstack/react-router";
-import { useQuery } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { ContactPicker } from "../../components/ContactPicker";
@@ -10,8 +9,7 @@ import { Icon } from "../../components/Icon";
 import { IconButton, MessagePage, PageButtons, RefreshButton, Toolbar } from "../../components/ListParts";
 import { api } from "../../lib/api";
 import { notify } from "../../lib/invoke";
-import { queryKeys } from "../../lib/queryKeys";
-import { useContactsRefresh } from "../../lib/queries/contacts";
+import { useContacts, useContactsRefresh } from "../../lib/queries/contacts";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { Tabs, tdClass } from "../../components/parts";
@@ -23,6 +21,7 @@ import { ImportWizard } from "./ImportWizard";
 import { ContactFormDialog } from "./ContactForm";
 import { contactInitials, filterContacts, pager, tabCounts, type ContactTab, type Pager } from "./contactRules";
 import type { Contact } from "../../lib/api/types";
+import { useCompanies } from "../../lib/queries/companies";
 
 type FormState = { mode: "closed" } | { mode: "create" } | { mode: "edit"; contact: Contact };
 
@@ -65,8 +64,8 @@ function CompanyContacts({ companyId }: { companyId: string }) {
   const [importing, setImporting] = useState(false);
   const [wizard, setWizard] = useState(false);
   const filter = { companyId };
-  const contacts = useQuery({ queryKey: queryKeys.contacts.list(filter), queryFn: () => api.contacts.list(filter) });
-  const companies = useQuery({ queryKey: queryKeys.companies.list(), queryFn: () => api.companies.list() });
+  const contacts = useContacts(filter);
+  const companies = useCompanies();
   const companyName = companies.data?.find((c) => c.id === companyId)?.legalName;
 
   const list = contacts.data ?? [];

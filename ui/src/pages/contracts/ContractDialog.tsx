@@ -1,11 +1,9 @@
 // The dialog that adds or edits a contract.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { ContactPicker } from "../../components/ContactPicker";
-import { api } from "../../lib/api";
-import { contractKeys } from "../../lib/queries/sales";
 import type { Contact } from "../../lib/api/types";
 import { errorText, notify } from "../../lib/invoke";
 import { DateField } from "../../components/DateField";
@@ -13,6 +11,7 @@ import { NumberInput } from "../../components/NumberInput";
 import { Dialog } from "../../components/parts";
 import { argsOf, emptyForm, formOf, type Contract, type ContractForm } from "./contractRules";
 import { call, today } from "./ContractsScreen";
+import { useContractPartner } from "../../lib/queries/sales";
 
 export function ContractDialog(props: { companyId: string; contract: Contract | null; onClose: () => void; onSaved: () => void }) {
   const { t } = useTranslation();
@@ -22,11 +21,7 @@ export function ContractDialog(props: { companyId: string; contract: Contract | 
   const [tried, setTried] = useState(false);
   // An edited contract shows the partner it already names, not an empty picker.
   const storedContactId = props.contract?.contactId ?? null;
-  const stored = useQuery({
-    queryKey: contractKeys.partner(props.companyId, storedContactId),
-    queryFn: () => api.contacts.get(storedContactId!, props.companyId),
-    enabled: storedContactId !== null && storedContactId !== "",
-  });
+  const stored = useContractPartner(props.companyId, storedContactId);
   useEffect(() => {
     if (stored.data && contact === null && f.contactId === stored.data.id) setContact(stored.data);
   }, [stored.data]); // eslint-disable-line react-hooks/exhaustive-deps

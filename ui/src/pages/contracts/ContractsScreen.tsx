@@ -2,7 +2,7 @@
 // table allows, a form in a dialog, a delete that asks for a second click, and the
 // templates linked to a contract fetched when asked for.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { ListHead, MessagePage } from "../../components/ListParts";
@@ -10,7 +10,7 @@ import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
 import { formatDate, localToday } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
-import { contractKeys, useContractsRefresh } from "../../lib/queries/sales";
+import { useContracts, useContractsRefresh, useContractTemplates } from "../../lib/queries/sales";
 import { useAppStore } from "../../lib/store";
 import { DataTable, type Column } from "../../components/kit";
 import { Tabs, dimText } from "../../components/parts";
@@ -21,12 +21,10 @@ type Linked = { id: string; templateName: string; nextIssueDate: string; active:
 
 export const call = api as unknown as {
   contracts: {
-    list: (companyId: string) => Promise<Contract[]>;
     create: (args: Record<string, unknown>) => Promise<Contract>;
     update: (args: Record<string, unknown>) => Promise<null>;
     setStatus: (id: string, companyId: string, status: string) => Promise<null>;
     delete: (id: string, companyId: string) => Promise<null>;
-    listRecurring: (contractId: string, companyId: string) => Promise<Linked[]>;
   };
 };
 
@@ -47,7 +45,7 @@ function Contracts({ companyId }: { companyId: string }) {
   const [editing, setEditing] = useState<{ contract: Contract | null } | null>(null);
   const [armed, setArmed] = useState<string | null>(null);
   const [open, setOpen] = useState<string | null>(null);
-  const list = useQuery({ queryKey: contractKeys.list(companyId), queryFn: () => call.contracts.list(companyId) });
+  const list = useContracts<Contract>(companyId);
   const failed = (e: unknown) => notify.error(errorText(e));
   const status = useMutation({
     mutationFn: (v: { id: string; status: string }) => call.contracts.setStatus(v.id, companyId, v.status),
@@ -152,7 +150,7 @@ function Contracts({ companyId }: { companyId: string }) {
 
 function LinkedTemplates({ contractId, companyId }: { contractId: string; companyId: string }) {
   const { t } = useTranslation();
-  const q = useQuery({ queryKey: contractKeys.recurring(contractId), queryFn: () => call.contracts.listRecurring(contractId, companyId) });
+  const q = useContractTemplates<Linked>(companyId, contractId);
   if (q.isPending) return <p className={dimText}>{t("shared.common.loading")}</p>;
   if (q.isError) return <p className={dimText}>{errorText(q.error)}</p>;
   if (q.data.length === 0) return <p className={dimText} data-testid="linked-empty">{t("contracts.linkedEmpty")}</p>;

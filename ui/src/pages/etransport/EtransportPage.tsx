@@ -2,17 +2,15 @@
 // as XML and sent to ANAF, then the register of the declarations sent with the state of
 // each code (in processing, valid, expiring, expired, rejected).
 
-import { useQuery } from "@tanstack/react-query";
 import { useEffect } from "react";
 import { useTranslation } from "react-i18next";
 import { MessagePage } from "../../components/ListParts";
-import { api } from "../../lib/api";
 import type { EtransportDeclarationRow } from "../../lib/api/anaf";
-import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
-import { etransportKeys } from "../../lib/queries/etransport";
 import { EtransportForm, useEtransportForm } from "./EtransportForm";
 import { Register } from "./EtransportRegister";
+import { useEtransportDeclarations } from "../../lib/queries/etransport";
+import { useCompany } from "../../lib/queries/companies";
 
 export function EtransportPage() {
   const { t } = useTranslation();
@@ -28,11 +26,8 @@ export function EtransportPage() {
 
 function EtransportScreen({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
-  const company = useQuery({ queryKey: queryKeys.companies.detail(companyId), queryFn: () => api.companies.get(companyId) });
-  const register = useQuery({
-    queryKey: etransportKeys.declarations(companyId),
-    queryFn: () => api.etransport.listDeclarations(companyId),
-  });
+  const company = useCompany(companyId);
+  const register = useEtransportDeclarations(companyId);
   const rows: EtransportDeclarationRow[] = register.data ?? [];
   // The register follows a row through its states: asked again while one is open.
   const open = rows.some((r) => r.state === "SUBMITTED" || r.state === "UNCONFIRMED" || r.state === "UPLOAD_STARTED");

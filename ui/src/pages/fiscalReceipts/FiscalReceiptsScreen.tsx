@@ -1,7 +1,7 @@
 // The Z reports of the active company: the list, the form of a report, and the side panel
 // with its VAT breakdown, its linked invoices, printing, posting and storno.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
@@ -12,13 +12,13 @@ import { formatMoney } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
-import { fiscalReceiptKeys, useFiscalReceiptsRefresh } from "../../lib/queries/fiscalReceipts";
-import { companyKeys } from "../../lib/queries/companies";
+import { useFiscalReceipts, useFiscalReceiptsRefresh } from "../../lib/queries/fiscalReceipts";
 import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
 import { zDate } from "./fiscalRules";
 import { StatusBadge, Layer, LayerHead } from "./zParts";
 import { ReceiptForm } from "./ReceiptForm";
 import { ReceiptDrawer } from "./ReceiptDrawer";
+import { useCompanies } from "../../lib/queries/companies";
 
 export function FiscalReceiptsScreen() {
   const { t } = useTranslation();
@@ -32,8 +32,8 @@ function ReceiptList({ companyId }: { companyId: string }) {
   const refreshReceipts = useFiscalReceiptsRefresh(companyId);
   const [creating, setCreating] = useState(false);
   const [openId, setOpenId] = useState<string | null>(null);
-  const list = useQuery({ queryKey: fiscalReceiptKeys.list(companyId), queryFn: () => api.fiscalReceipts.list(companyId, null, null) });
-  const companies = useQuery({ queryKey: companyKeys.list(), queryFn: () => api.companies.list() });
+  const list = useFiscalReceipts(companyId);
+  const companies = useCompanies();
   const rows: FiscalReceiptRow[] = list.data ?? [];
   const company = companies.data?.find((c) => c.id === companyId)?.legalName ?? "";
 

@@ -1,7 +1,7 @@
 // The side panel of one Z report: its figures, its VAT groups, the invoices issued against it,
 // printing, posting and storno.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
@@ -11,19 +11,19 @@ import type { FiscalReceiptDetail } from "../../lib/api/fiscalReceiptTypes";
 import { formatMoney, parseAmount } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
-import { fiscalReceiptKeys, useFiscalReceiptsRefresh } from "../../lib/queries/fiscalReceipts";
-import { companyKeys } from "../../lib/queries/companies";
+import { useFiscalReceipt, useFiscalReceiptsRefresh } from "../../lib/queries/fiscalReceipts";
 import { fillPrintDocument, zDate } from "./fiscalRules";
 import { StatusBadge, Layer, LayerHead } from "./zParts";
 import { ReceiptForm } from "./ReceiptForm";
 import { VatEditor, LinkedInvoices } from "./ReceiptVat";
+import { useCompany } from "../../lib/queries/companies";
 
 export function ReceiptDrawer({ companyId, id, companyName, onClose }: { companyId: string; id: string; companyName: string; onClose: () => void }) {
   const { t } = useTranslation();
   const refreshReceipts = useFiscalReceiptsRefresh(companyId);
   const [editing, setEditing] = useState(false);
-  const detail = useQuery({ queryKey: fiscalReceiptKeys.detail(companyId, id), queryFn: () => api.fiscalReceipts.get(id, companyId) });
-  const company = useQuery({ queryKey: companyKeys.detail(companyId), queryFn: () => api.companies.get(companyId) });
+  const detail = useFiscalReceipt(companyId, id);
+  const company = useCompany(companyId);
   const status = useMutation({
     mutationFn: (s: string) => api.fiscalReceipts.setStatus(id, companyId, s),
     onSuccess: (r) => {

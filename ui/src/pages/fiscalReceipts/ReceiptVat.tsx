@@ -1,6 +1,6 @@
 // The VAT groups of a Z report (edited while it is a draft) and the invoices issued against it.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
@@ -8,8 +8,6 @@ import { NumberInput } from "../../components/NumberInput";
 import { IconButton } from "../../components/ListParts";
 import { api } from "../../lib/api";
 import { useFiscalReceiptsRefresh } from "../../lib/queries/fiscalReceipts";
-import { invoiceKeys } from "../../lib/queries/invoices";
-import { vatRateKeys } from "../../lib/queries/vatRates";
 import type { FiscalReceiptDetail, VatLineInput } from "../../lib/api/fiscalReceiptTypes";
 import { formatMoney, formatNumber } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
@@ -17,12 +15,14 @@ import { DataTable } from "../../components/kit";
 import { Chip } from "../../components/parts";
 import { directRevenue, vatSum, vatSumMatches, zDate } from "./fiscalRules";
 import { type VatRate, sectionTitle } from "./zParts";
+import { useVatRates } from "../../lib/queries/vatRates";
+import { useInvoicesOfDay } from "../../lib/queries/invoices";
 
 export function VatEditor({ companyId, detail }: { companyId: string; detail: FiscalReceiptDetail }) {
   const { t } = useTranslation();
   const refreshReceipts = useFiscalReceiptsRefresh(companyId);
   const draft = detail.receipt.status === "DRAFT";
-  const rates = useQuery({ queryKey: vatRateKeys.list(true), queryFn: () => api.vatRates.list(true) });
+  const rates = useVatRates(true);
   const active = (rates.data ?? []) as VatRate[];
   // A field's value is null while it holds a text it refuses: the lines are then not saved.
   type Line = Omit<VatLineInput, "baza" | "tva"> & { baza: string | null; tva: string | null };
@@ -157,10 +157,7 @@ export function LinkedInvoices({ companyId, detail }: { companyId: string; detai
   const r = detail.receipt;
   const draft = r.status === "DRAFT";
   const [means, setMeans] = useState<Record<string, "CASH" | "CARD">>({});
-  const invoices = useQuery({
-    queryKey: invoiceKeys.ofDay(companyId, r.reportDate),
-    queryFn: () => api.invoices.list({ companyId, dateFrom: r.reportDate, dateTo: r.reportDate, statuses: ["VALIDATED"] }),
-  });
+  const invoices = useInvoicesOfDay(companyId, r.reportDate);
   const done = () => void refreshReceipts();
   const add = useMutation({
     mutationFn: (v: { invoiceId: string; amount: string; payMeans: "CASH" | "CARD" }) => api.fiscalReceipts.addInvoiceLink(r.id, companyId, v),

@@ -2,16 +2,16 @@
 // screens' line editor. In edit mode the stored lines replace the editor's once they arrive,
 // with the categories and rates they were stored with.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
 import type { Contact } from "../../lib/api/contacts";
-import type { Order, OrderLine, Quote, QuoteLine } from "../../lib/api/orderTypes";
+import type { Order, Quote } from "../../lib/api/orderTypes";
 import { errorText, notify } from "../../lib/invoke";
-import { salesKeys, useSalesRefresh } from "../../lib/queries/sales";
+import { useSalesDocumentLines, useSalesRefresh } from "../../lib/queries/sales";
 import { Modal } from "../../components/kit";
 import { LineItemsEditor } from "../../components/lines/LineItemsEditor";
 import { unreadableLine, type LineMark } from "../../lib/lines/lineProblems";
@@ -40,13 +40,7 @@ export function DocumentForm(props: { kind: DocKind; companyId: string; editing:
   const [lines, setLines] = useState<EditorLine[]>(() => (editing ? [] : [firstLine()]));
 
   const refreshSales = useSalesRefresh(kind, companyId);
-  const detail = useQuery({
-    queryKey: editing ? salesKeys.detail(kind, editing.id) : salesKeys.none,
-    queryFn: async (): Promise<{ lines: (OrderLine | QuoteLine)[] }> =>
-      quotes ? api.quotes.get(editing!.id, companyId) : api.orders.get(editing!.id, companyId),
-    enabled: editing !== null,
-    staleTime: 0,
-  });
+  const detail = useSalesDocumentLines(kind, companyId, editing?.id ?? null);
   // The stored lines go in once, when they first arrive (also straight from the cache).
   const loaded = useRef(false);
   useEffect(() => {

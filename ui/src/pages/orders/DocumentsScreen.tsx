@@ -2,7 +2,7 @@
 // and search, the menu of each row (status changes, conversion into an invoice, two-step
 // deletion) and the form to create or edit a document.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -14,8 +14,7 @@ import { api } from "../../lib/api";
 import type { Invoice } from "../../lib/api/invoices";
 import type { Order, Quote } from "../../lib/api/orderTypes";
 import { errorText, notify } from "../../lib/invoke";
-import { queryKeys } from "../../lib/queryKeys";
-import { salesKeys, useSalesRefresh } from "../../lib/queries/sales";
+import { useSalesDocuments, useSalesRefresh } from "../../lib/queries/sales";
 import { useAppStore } from "../../lib/store";
 import { Tabs } from "../../components/parts";
 import { CountLabel, MenuItem } from "../../components/DocumentParts";
@@ -35,6 +34,8 @@ import {
   type MenuAction,
   type Tab,
 } from "./documentRules";
+import { useCompanies } from "../../lib/queries/companies";
+import { useContacts } from "../../lib/queries/contacts";
 
 const TONE_CLASS = {
   sent: "text-(--text-dim)",
@@ -44,10 +45,6 @@ const TONE_CLASS = {
 } as const;
 
 type OpenMenu = { id: string; right: number; top: number; confirmDelete: boolean };
-
-function listOf(kind: DocKind, companyId: string): Promise<DocRow[]> {
-  return kind === "orders" ? api.orders.list(companyId) : api.quotes.list(companyId);
-}
 
 export function DocumentsScreen({ kind }: { kind: DocKind }) {
   const { t } = useTranslation();
@@ -72,13 +69,9 @@ function DocumentsList({ kind, companyId }: { kind: DocKind; companyId: string }
   const [menu, setMenu] = useState<OpenMenu | null>(null);
 
   const refreshSales = useSalesRefresh(kind, companyId);
-  const list = useQuery({ queryKey: salesKeys.list(kind, companyId), queryFn: () => listOf(kind, companyId) });
-  const companies = useQuery({ queryKey: queryKeys.companies.list(), queryFn: () => api.companies.list(), staleTime: 60_000 });
-  const contacts = useQuery({
-    queryKey: queryKeys.contacts.list({ companyId }),
-    queryFn: () => api.contacts.list({ companyId }),
-    staleTime: 60_000,
-  });
+  const list = useSalesDocuments(kind, companyId);
+  const companies = useCompanies({ staleTime: 60_000 });
+  const contacts = useContacts({ companyId }, { staleTime: 60_000 });
 
   const rows = list.data ?? [];
   const counts = tabCounts(kind, rows);

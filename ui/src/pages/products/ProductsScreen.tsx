@@ -3,7 +3,7 @@
 // with the stock card of one product below.
 
 import { useSearch } from "@tanstack/react-router";
-import { keepPreviousData, useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
@@ -12,8 +12,7 @@ import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
 import { numberFormat } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
-import { queryKeys } from "../../lib/queryKeys";
-import { useProductsRefresh } from "../../lib/queries/products";
+import { useProductGroups, useProductPage, useProductsRefresh } from "../../lib/queries/products";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { DataTable } from "../../components/kit";
@@ -23,6 +22,7 @@ import { negativeStock, PAGE_SIZE, pageView, selectedProduct, type Tab } from ".
 import { StockCard } from "./StockCard";
 import type { Product } from "../../lib/api/types";
 import { Pager, productColumns } from "./ProductRow";
+import { useCompanies } from "../../lib/queries/companies";
 
 type Modal = { kind: "closed" } | { kind: "create" } | { kind: "edit"; product: Product };
 
@@ -56,16 +56,9 @@ function Catalogue({ companyId }: { companyId: string }) {
     return () => clearTimeout(timer);
   }, [search]);
   const pageQuery = { query: needle, tab, page };
-  const products = useQuery({
-    queryKey: queryKeys.products.list(companyId, pageQuery),
-    queryFn: () => api.products.listPaged(companyId, needle === "" ? null : needle, tab === "active", (page - 1) * PAGE_SIZE, PAGE_SIZE),
-    placeholderData: keepPreviousData,
-  });
-  const companies = useQuery({ queryKey: queryKeys.companies.list(), queryFn: () => api.companies.list() });
-  const groups = useQuery({
-    queryKey: queryKeys.productGroups.list(companyId),
-    queryFn: () => api.productGroups.list(companyId),
-  });
+  const products = useProductPage(companyId, pageQuery, PAGE_SIZE);
+  const companies = useCompanies();
+  const groups = useProductGroups(companyId);
 
   const remove = useMutation({
     mutationFn: (p: Product) => api.products.delete(p.id, companyId),

@@ -2,15 +2,14 @@
 // and Active switches, a two-click delete and a 720 px dialog with the invoice line
 // editor, whose frequency and day propose the next issue date.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { ListHead, MessagePage } from "../../components/ListParts";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { formatDate } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
-import { queryKeys } from "../../lib/queryKeys";
-import { recurringKeys, useRecurringRefresh } from "../../lib/queries/sales";
+import { useRecurringRefresh, useRecurringTemplates } from "../../lib/queries/sales";
 import { useAppStore } from "../../lib/store";
 import { DataTable, type Column } from "../../components/kit";
 import { Switch, Tabs, dimText } from "../../components/parts";
@@ -18,6 +17,7 @@ import { filterTemplates, updateArgs, type Tab } from "./recurringRules";
 import { type RecurringInvoice } from "../../lib/api/recurringTypes";
 import { TemplateDialog } from "./TemplateDialog";
 import { call } from "./recurringApi";
+import { useContacts } from "../../lib/queries/contacts";
 
 export function RecurringScreen() {
   const { t } = useTranslation();
@@ -28,8 +28,8 @@ export function RecurringScreen() {
 
 function Templates({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
-  const list = useQuery({ queryKey: recurringKeys.list(companyId), queryFn: () => call.recurring.list(companyId) });
-  const contacts = useQuery({ queryKey: queryKeys.contacts.list({ companyId }), queryFn: () => call.contacts.list({ companyId }) });
+  const list = useRecurringTemplates(companyId);
+  const contacts = useContacts({ companyId });
   const [tab, setTab] = useState<Tab>("all");
   const [search, setSearch] = useState("");
   const [dialog, setDialog] = useState<{ template: RecurringInvoice | null } | null>(null);

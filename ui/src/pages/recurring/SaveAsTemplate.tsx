@@ -1,18 +1,16 @@
 // "Save as recurring template" from an invoice: the template dialog started with the
 // invoice's client, series, lines (each with its stored category and rate) and notes.
 
-import { useQuery } from "@tanstack/react-query";
-import { api } from "../../lib/api";
 import type { Contact, Invoice } from "../../lib/api/types";
-import { invoiceKeys } from "../../lib/queries/invoices";
 import { useRecurringRefresh } from "../../lib/queries/sales";
 import { lineFromStored, newRowId } from "../../lib/lines/lineRules";
 import { TemplateDialog } from "./TemplateDialog";
+import { useInvoiceForTemplate } from "../../lib/queries/invoices";
 
 export function SaveAsTemplate(props: { invoice: Invoice; customer: Contact | undefined; onClose: () => void }) {
   const refreshTemplates = useRecurringRefresh(props.invoice.companyId);
   const inv = props.invoice;
-  const full = useQuery({ queryKey: invoiceKeys.forTemplate(inv.id), queryFn: () => api.invoices.get(inv.id, inv.companyId) });
+  const full = useInvoiceForTemplate(inv.companyId, inv.id);
   if (!full.data) return null;
   return (
     <TemplateDialog

@@ -1,14 +1,12 @@
 // The recurring template's dialog: its client, frequency, next date and lines.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { ContactPicker } from "../../components/ContactPicker";
 import { DateField } from "../../components/DateField";
-import { api } from "../../lib/api";
 import type { Contact } from "../../lib/api/types";
 import { errorText, notify } from "../../lib/invoke";
-import { queryKeys } from "../../lib/queryKeys";
 import { LineItemsEditor } from "../../components/lines/LineItemsEditor";
 import { unreadableLine, type LineMark } from "../../lib/lines/lineProblems";
 import { newRowId, type EditorLine } from "../../lib/lines/lineRules";
@@ -17,6 +15,7 @@ import { Dialog, dimText } from "../../components/parts";
 import { FREQUENCIES, linesFromJson, linesToJson, proposedNextDate } from "./recurringRules";
 import { type RecurringInvoice } from "../../lib/api/recurringTypes";
 import { call } from "./recurringApi";
+import { useCompany } from "../../lib/queries/companies";
 
 export function startLine(): EditorLine {
   return { rowId: newRowId(), name: "Servicii", quantity: 1, unit: "buc", unitPrice: 0, vatRate: 21, vatCategory: "S" };
@@ -43,11 +42,7 @@ export function TemplateDialog(props: {
   const [series, setSeries] = useState(r?.series ?? props.seed?.series ?? "");
   // A new template proposes the company's own invoice series, as a new invoice does.
   const proposeSeries = r === null && props.seed === undefined;
-  const company = useQuery({
-    queryKey: queryKeys.companies.detail(props.companyId),
-    queryFn: () => api.companies.get(props.companyId),
-    enabled: proposeSeries,
-  });
+  const company = useCompany(props.companyId, { enabled: proposeSeries });
   const companySeries = company.data?.invoiceSeries?.trim() ?? "";
   useEffect(() => {
     if (proposeSeries && companySeries !== "") setSeries((typed) => (typed === "" ? companySeries : typed));

@@ -1,7 +1,7 @@
 // The national VAT-rate catalogue: the rates every company's document editors offer, with
 // the law's dates above them; a rate is added, edited, switched off or deleted here.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useRef, useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
@@ -10,7 +10,7 @@ import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
-import { useVatRatesRefresh, vatRateKeys } from "../../lib/queries/vatRates";
+import { useVatRates, useVatRatesRefresh } from "../../lib/queries/vatRates";
 import { Modal } from "../../components/kit";
 import { DataTable, type Column } from "../../components/kit";
 import { Switch } from "../../components/parts";
@@ -22,8 +22,8 @@ export function VatRatesPage() {
   const { t } = useTranslation();
   const refreshRates = useVatRatesRefresh();
   const [editing, setEditing] = useState<Editing>(null);
-  const list = useQuery({ queryKey: vatRateKeys.list(false), queryFn: () => api.vatRates.list(false) as Promise<VatRate[]> });
-  const rows = sortRates(list.data ?? []);
+  const list = useVatRates(false);
+  const rows = sortRates((list.data ?? []) as VatRate[]);
   const activeCount = rows.filter((r) => r.active).length;
   const invalidate = () => void refreshRates();
 
