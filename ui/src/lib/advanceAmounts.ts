@@ -2,6 +2,7 @@
 // Romanian form "1.234,56" or the plain "1234.56"), the advance's own VAT rate, and the VAT
 // of that base at that rate, all as exact decimals with two places.
 
+import { shortMonthNamesRo } from "./format";
 import { readNumberText } from "./numberText";
 import { compare, decToText, mul, parseDec, percentOf, round, ZERO, type Dec } from "./decimal";
 
@@ -70,11 +71,9 @@ export function roMoney(text: string): string {
   return `${negative ? "-" : ""}${grouped},${fraction}`;
 }
 
-const MONTHS = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
-
 /** Unix seconds as "05 mar 2026, 14:07" in local time. */
 export function settledAt(unix: number): string {
   const d = new Date(unix * 1000);
   const pad = (n: number) => String(n).padStart(2, "0");
-  return `${pad(d.getDate())} ${MONTHS[d.getMonth()]} ${d.getFullYear()}, ${pad(d.getHours())}:${pad(d.getMinutes())}`;
+  return `${pad(d.getDate())} ${shortMonthNamesRo[d.getMonth()]} ${d.getFullYear()}, ${pad(d.getHours())}:${pad(d.getMinutes())}`;
 }

@@ -1,6 +1,7 @@
 // The Declarations page's arithmetic: the reporting month's range, the period a return of a
 // given type declares, the due dates, the balance and the adjustment figures as sent.
 
+import { shortMonthNamesRo } from "./format";
 import { add, decToText, parseDec } from "./decimal";
 
 export type ReturnType = "L" | "T" | "S" | "A";
@@ -62,11 +63,9 @@ export function dueD101(year: number): DueDate {
   return year - 1 <= 2025 ? { year, month: 6, day: 25 } : { year, month: 3, day: 25 };
 }
 
-const SHORT_MONTHS = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
-
 /** "25 apr 2026". */
 export function formatDue(d: DueDate | null): string {
-  return d ? `${pad(d.day)} ${SHORT_MONTHS[d.month - 1]} ${d.year}` : "—";
+  return d ? `${pad(d.day)} ${shortMonthNamesRo[d.month - 1]} ${d.year}` : "—";
 }
 
 /** "01.04.2026". */

@@ -207,6 +207,9 @@ export const monthNamesRo = [
   "Decembrie",
 ] as const;
 
+/** The months' short names of the dates written in words ("05 mar 2026"), in every language. */
+export const shortMonthNamesRo: readonly string[] = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
+
 /**
  * A month's name as it is written inside a sentence: Romanian writes months in small letters
  * ("Perioada de raportare decembrie 2026"); English keeps its capital.
@@ -225,14 +228,12 @@ export function shortId(id: string, upper = false): string {
   return upper ? digits.toUpperCase() : digits.toLowerCase();
 }
 
-const MONTH_SHORT = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
-
 /** "2026-01-15" → "15 ian 2026"; a month outside 1 to 12 keeps its digits; empty → "—". */
 export function receiptDate(value: string | null | undefined): string {
   if (!value) return "—";
   const [year, month, day] = value.split("-");
   const m = Number(month);
-  const name = Number.isInteger(m) && m >= 1 && m <= 12 ? MONTH_SHORT[m - 1] : month;
+  const name = Number.isInteger(m) && m >= 1 && m <= 12 ? shortMonthNamesRo[m - 1] : month;
   return [day, name, year].filter((part) => part !== undefined).join(" ");
 }
 
@@ -254,13 +255,11 @@ export function formatUnix(seconds: number | null | undefined): string {
   return formatDateTime(seconds ?? null) || "—";
 }
 
-const SHORT_MONTHS = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
-
 /** "2026-01-05" as "05 ian 2026" (in every language); "—" for no date. */
 export function shortDate(date: string | null | undefined): string {
   if (!date) return "—";
   const [y, m, d] = date.split("-");
-  const month = SHORT_MONTHS[Number(m) - 1];
+  const month = shortMonthNamesRo[Number(m) - 1];
   if (!y || !d || month === undefined) return date;
   return `${d} ${month} ${y}`;
 }

@@ -1,6 +1,6 @@
 // How a stock card writes its quantities and days.
 
-const MONTHS = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
+import { shortMonthNamesRo } from "./format";
 
 /** Digits, optionally a point and more digits: no sign, no comma, no grouping. */
 export function isPlainQuantity(text: string): boolean {
@@ -11,6 +11,6 @@ export function isPlainQuantity(text: string): boolean {
 export function cardDate(date: string): string {
   const m = /^(\d{4})-(\d{2})-(\d{2})/.exec(date);
   if (!m) return date;
-  const month = MONTHS[Number(m[2]) - 1];
+  const month = shortMonthNamesRo[Number(m[2]) - 1];
   return month ? `${m[3]} ${month} ${m[1]}` : date;
 }
