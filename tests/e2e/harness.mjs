@@ -409,6 +409,14 @@ export async function holdAnswers(page, pattern) {
 /** The toast of the page that carries the text. */
 export const toastOf = (page, text) => page.locator("[data-sonner-toast]").filter({ hasText: text }).first();
 
+/** Chooses "YYYY-MM" in a screen's month field (a month's name and a year) named `label` within `scope`. */
+export async function pickMonth(scope, label, month) {
+  const [year, number] = month.split("-");
+  const field = scope.getByRole("group", { name: label, exact: true });
+  await field.getByRole("combobox", { name: `${label}: anul` }).selectOption(year);
+  await field.getByRole("combobox", { name: `${label}: luna` }).selectOption(number);
+}
+
 /**
  * Closes the notices that stay until closed, then waits until the page shows no toast. A toast
  * lying over a drawer's buttons takes the click, and it never times out while the pointer rests

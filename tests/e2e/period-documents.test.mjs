@@ -8,7 +8,7 @@ import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { activateCompany, eventually, launchBrowser, limit, passSignIn, pickMonth, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -72,7 +72,7 @@ describe("capital goods, provisions and accruals", () => {
 
     const record = page.getByTestId("cg-record-form");
     await record.getByLabel("% deducere nou").fill("50");
-    await record.getByLabel("Perioadă (decont)").fill("2025-06");
+    await pickMonth(record, "Perioadă (decont)", "2025-06");
     await eventually(() => record.getByTestId("cg-preview-amount").innerText(), "-21.000,00");
     await record.getByText("Clawback — D 635 / C 4426 (TVA dedusă devine cost).").waitFor();
     await shot("adjustment");
@@ -105,7 +105,7 @@ describe("capital goods, provisions and accruals", () => {
     await form.getByLabel("Cont provizion").selectOption("1516");
     await form.getByLabel("Sumă (lei)").fill("1.500,00");
     await form.getByLabel("Descriere").fill("Impozit contestat");
-    await form.getByLabel("Luna constituirii").fill("2025-03");
+    await pickMonth(form, "Luna constituirii", "2025-03");
     const submit = form.getByRole("button", { name: "Constituie" });
     await eventually(() => submit.isDisabled(), true);
     await form.getByLabel("Obligație actuală dintr-un eveniment trecut").check();
@@ -122,7 +122,7 @@ describe("capital goods, provisions and accruals", () => {
     await row.getByText("1516").waitFor();
     await eventually(() => sql("SELECT amount || '|' || status || '|' || created_period FROM provisions"), "1500.00|active|2025-03");
 
-    await view.getByLabel("Luna pentru reluare").fill("2025-06");
+    await pickMonth(view, "Luna pentru reluare", "2025-06");
     await confirmNext("Ok");
     await row.getByRole("button", { name: "Reluare în 2025-06" }).click();
     await toast("Provizion reluat (D 15x / C 7812).").waitFor();
@@ -148,7 +148,7 @@ describe("capital goods, provisions and accruals", () => {
     await form.getByLabel("Cont cheltuială (6xx)").fill("613");
     await form.getByLabel("Descriere").fill("Asigurare RCA 12 luni");
     await form.getByLabel("Sumă totală (lei)").fill("1.200,00");
-    await form.getByLabel("Lună de start").fill("2025-01");
+    await pickMonth(form, "Lună de start", "2025-01");
     await form.getByLabel("Eșalonare (luni)").fill("12");
     await form.getByRole("button", { name: "Înregistrează" }).click();
     await toast("Accrual înregistrat — constituirea a fost postată.").waitFor();
@@ -158,10 +158,10 @@ describe("capital goods, provisions and accruals", () => {
     await row.getByText("Cheltuială").waitFor();
     await eventually(() => sql("SELECT total_amount || '|' || start_period || '|' || months FROM accruals"), "1200.00|2025-01|12");
 
-    await view.getByLabel("Luna de recunoscut").fill("2025-01");
+    await pickMonth(view, "Luna de recunoscut", "2025-01");
     await view.getByRole("button", { name: "Recunoaște luna" }).click();
     await toast("Recunoaștere 2025-01: 100,00 RON postați.").waitFor();
-    await view.getByLabel("Luna de recunoscut").fill("2024-12");
+    await pickMonth(view, "Luna de recunoscut", "2024-12");
     await view.getByRole("button", { name: "Recunoaște luna" }).click();
     await toast("Nicio tranșă activă în 2024-12.").waitFor();
     await eventually(() => sql("SELECT count(*) FROM gl_journal WHERE source_type = 'ACCRUAL' AND source_id = '2025-01'"), "1");

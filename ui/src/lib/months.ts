@@ -18,3 +18,8 @@ export function monthBounds(year: number, month: number): { dateFrom: string; da
 export function monthPrefix(year: number, month: number): string {
   return `${year}-${pad2(month)}`;
 }
+
+/** The translation key of a month's full name (1..12), as the ledger's locale files hold them. */
+export function monthNameKey(month: number): string {
+  return `gl.months.${MONTH_KEYS[month - 1]}`;
+}

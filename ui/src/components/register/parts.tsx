@@ -3,9 +3,11 @@
 // signed amount.
 
 import type { ReactNode } from "react";
+import { useTranslation } from "react-i18next";
 import { Modal } from "../kit";
 import { NumberInput } from "../NumberInput";
 import { localToday } from "../../lib/format";
+import { monthNameKey } from "../../lib/months";
 
 export const fieldLabel = "gap-1 flex flex-col text-[12.5px] text-(--text-muted)";
 
@@ -46,13 +48,59 @@ export function RequiredAmount(props: { label: string; value: string | null; pla
   );
 }
 
+/**
+ * A month (YYYY-MM) as a choice of the month's name and a year. The browser's own month box
+ * writes its month in the browser's language ("December 2026" in an English one) and some web
+ * views show it as a bare text box; this one names the months in the screens' language.
+ */
+export function MonthInput({ label, value, onChange, className }: { label: string; value: string; onChange: (month: string) => void; className?: string }) {
+  const { t } = useTranslation();
+  const [year, month] = splitMonth(value);
+  const monthLabel = t("shared.common.monthOf", { label });
+  const yearLabel = t("shared.common.yearOf", { label });
+  return (
+    <span role="group" aria-label={label} className={`inline-flex gap-1 ${className ?? ""}`}>
+      <select className="input w-auto" aria-label={monthLabel} title={monthLabel} value={month} onChange={(e) => onChange(`${year}-${e.target.value}`)}>
+        {Array.from({ length: 12 }, (_, i) => i + 1).map((m) => (
+          <option key={m} value={String(m).padStart(2, "0")}>
+            {t(monthNameKey(m))}
+          </option>
+        ))}
+      </select>
+      <select className="input w-auto tabular-nums" aria-label={yearLabel} title={yearLabel} value={year} onChange={(e) => onChange(`${e.target.value}-${month}`)}>
+        {yearsAround(year).map((y) => (
+          <option key={y} value={y}>
+            {y}
+          </option>
+        ))}
+      </select>
+    </span>
+  );
+}
+
+/** The years a month field offers: fifteen back and three ahead of this year, and the chosen one. */
+function yearsAround(chosen: number): number[] {
+  const now = Number(currentMonth().slice(0, 4));
+  const first = Math.min(chosen, now - 15);
+  const last = Math.max(chosen, now + 3);
+  return Array.from({ length: last - first + 1 }, (_, i) => last - i);
+}
+
+/** "2026-03" as [2026, "03"]; an unreadable text is the current month. */
+function splitMonth(value: string): [number, string] {
+  const match = /^(\d{4})-(\d{2})$/.exec(value);
+  if (match && Number(match[2]) >= 1 && Number(match[2]) <= 12) return [Number(match[1]), match[2]];
+  const [y, m] = currentMonth().split("-");
+  return [Number(y), m];
+}
+
 /** A month field of a form (YYYY-MM), named by its caption. */
 export function MonthField({ label, value, onChange }: { label: string; value: string; onChange: (month: string) => void }) {
   return (
-    <label className={fieldLabel}>
-      <span>{label}</span>
-      <input type="month" className="input" value={value} aria-label={label} onChange={(e) => onChange(e.target.value)} />
-    </label>
+    <div className={fieldLabel}>
+      <span aria-hidden="true">{label}</span>
+      <MonthInput label={label} value={value} onChange={onChange} />
+    </div>
   );
 }
 

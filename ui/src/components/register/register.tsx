@@ -10,6 +10,7 @@ import { QueryErrorPanel } from "../QueryErrorPanel";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
 import { CancelButton, Modal } from "../kit";
+import { MonthInput } from "./parts";
 
 /** The register's page: its title, the count line under it, the head's tools and the rest. */
 export function RegisterPage(props: { testId: string; title: string; sub: string; tools: ReactNode; children: ReactNode }) {
@@ -34,7 +35,7 @@ export function DeleteRowButton({ label, disabled, onClick }: { label: string; d
 
 /** The month the head's tools act on. */
 export function HeadMonth({ value, label, onChange }: { value: string; label: string; onChange: (month: string) => void }) {
-  return <input type="month" className="input w-[150px]" value={value} aria-label={label} title={label} onChange={(e) => onChange(e.target.value)} />;
+  return <MonthInput label={label} value={value} onChange={onChange} />;
 }
 
 /**

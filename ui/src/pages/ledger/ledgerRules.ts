@@ -11,7 +11,7 @@ import type {
 } from "../../lib/api/types";
 import { formatDate, formatMoney, parseAmount, romaniaDay } from "../../lib/format";
 
-import { MONTH_KEYS } from "../../lib/months";
+import { MONTH_KEYS, monthNameKey } from "../../lib/months";
 import { searchKey } from "../../lib/searchText";
 export { MONTH_KEYS };
 
@@ -38,7 +38,7 @@ export function monthOf(date: Date): Month {
 
 /** The translation key of a month's name. */
 export function monthKey(month: number): string {
-  return `gl.months.${MONTH_KEYS[month - 1]}`;
+  return monthNameKey(month);
 }
 
 /** A day of the books in the screens' one date form ("05.03.2025"); any other text unchanged, the empty text as "—". */
