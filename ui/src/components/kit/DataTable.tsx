@@ -323,7 +323,7 @@ const SETTLED: ListQuery = { isPending: false, isError: false, error: null, refe
 export function EmptyState(props: { icon?: string; title: ReactNode; hint?: ReactNode; testId?: string }) {
   return (
     <div className="p-8 text-center text-(--text-dim)" data-testid={props.testId}>
-      {props.icon && <Icon name={props.icon} size={22} />}
+      {props.icon && <Icon name={props.icon} size={22} className="ic mx-auto" />}
       <div className="mt-2 font-semibold text-(--text)">{props.title}</div>
       {props.hint !== undefined && <div className="text-[12.5px]">{props.hint}</div>}
     </div>

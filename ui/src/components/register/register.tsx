@@ -72,7 +72,7 @@ export function RegisterTable(props: {
             {empty ? (
               <tr>
                 <td colSpan={props.columns} className="p-8 text-center text-(--text-dim)" data-testid={empty.testId}>
-                  <Icon name={empty.icon} size={22} />
+                  <Icon name={empty.icon} size={22} className="ic mx-auto" />
                   <div className="mt-2 font-semibold text-(--text)">{empty.title}</div>
                   <div className="text-[12.5px]">{empty.hint}</div>
                 </td>
