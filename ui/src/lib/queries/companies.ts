@@ -5,6 +5,8 @@
 import { useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { api } from "../api";
 import { queryKeys } from "../queryKeys";
+import type { TaxRegimeStatus } from "../api/companies";
+import { builtInEurRate, ceilingEurRate, ceilingRateDay, resolveCeilingRate } from "../eurRate";
 
 export const companyKeys = {
   ...queryKeys.companies,
@@ -67,5 +69,63 @@ export function useCertificates(companyId: string | null, { enabled = true }: { 
     queryKey: companyKeys.certificates(companyId ?? ""),
     queryFn: () => api.certificates.list(companyId!),
     enabled: companyId !== null && enabled,
+  });
+}
+
+// The ceilings' figures stay fresh for five minutes, so that moving between pages does not
+// make the ledger sum a year again; a failure is shown, not asked again.
+const CEILING_FRESH = { staleTime: 300_000, retry: false } as const;
+
+/** The EUR rate a year's ceilings are counted at: the central bank's of 31 December of the
+ *  previous year (when its feed is built, `bnrFeed`), else the program's fiscal table; when
+ *  neither, the reasons, each told by `describe`. */
+export function useCeilingEurRate(year: number, { bnrFeed, describe }: { bnrFeed: boolean; describe: (error: unknown) => string }) {
+  return useQuery({
+    queryKey: companyKeys.ceilingEurRate(year),
+    queryFn: () => resolveCeilingRate(year, bnrFeed ? api.bnr.fetchRate : () => Promise.resolve(null), api.bnr.yearEndEurRate, describe),
+    ...CEILING_FRESH,
+  });
+}
+
+/** The central bank's EUR rate of 31 December of the year before, else (on any failure) the
+ *  rate built in for the year; asked only once the feed is built. */
+export function useBnrCeilingEurRate(year: number, { enabled }: { enabled: boolean }) {
+  return useQuery({
+    queryKey: companyKeys.bnrEurRate(ceilingRateDay(year)),
+    queryFn: async () => {
+      try {
+        return ceilingEurRate(year, await api.bnr.fetchRate("EUR", ceilingRateDay(year)));
+      } catch {
+        return builtInEurRate(year);
+      }
+    },
+    enabled,
+    ...CEILING_FRESH,
+  });
+}
+
+/** The company's position against the micro-enterprise and cash-VAT ceilings, worked out at
+ *  the EUR rate; nothing is asked before there is a rate, or while `enabled` is false. */
+export function useTaxRegimeStatus<T = TaxRegimeStatus>(
+  companyId: string,
+  year: number,
+  eurRate: number | undefined,
+  { enabled = true, select }: { enabled?: boolean; select?: (status: TaxRegimeStatus) => T } = {},
+) {
+  return useQuery({
+    queryKey: companyKeys.taxRegimeAt(companyId, year, eurRate),
+    queryFn: () => api.companies.taxRegimeStatus(companyId, year, eurRate!),
+    enabled: eurRate !== undefined && enabled,
+    select,
+    ...CEILING_FRESH,
+  });
+}
+
+/** The company's turnover against the VAT registration ceiling. */
+export function useVatRegistrationStatus(companyId: string, year: number) {
+  return useQuery({
+    queryKey: companyKeys.vatRegistrationStatus(companyId, year),
+    queryFn: () => api.companies.vatRegistrationStatus(companyId, year),
+    ...CEILING_FRESH,
   });
 }

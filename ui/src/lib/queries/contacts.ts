@@ -23,8 +23,13 @@ export function useContactSearch(companyId: string | null, query: string, { enab
   });
 }
 
-/** The contacts of a filter (a company's, at least); `staleTime` for the screens that only name them. */
-export function useContacts(filter: { companyId: string }, { staleTime }: { staleTime?: number } = {}) {
-  return useQuery({ queryKey: contactKeys.list(filter), queryFn: () => api.contacts.list(filter), staleTime });
+/** The contacts of a filter (a company's, at least), nothing asked before a company is chosen;
+ *  `staleTime` for the screens that only name them. */
+export function useContacts(filter: { companyId: string | null }, { staleTime }: { staleTime?: number } = {}) {
+  return useQuery({
+    queryKey: contactKeys.list(filter),
+    queryFn: () => api.contacts.list(filter),
+    enabled: filter.companyId !== null,
+    ...(staleTime === undefined ? {} : { staleTime }),
+  });
 }
-

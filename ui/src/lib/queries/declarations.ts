@@ -2,7 +2,8 @@
 // period, the Intrastat position of a year (the dashboard reads the same answer) and the
 // register of filed declarations. Screens use these keys and never write one of their own.
 
-import { useQueryClient } from "@tanstack/react-query";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { api } from "../api";
 
 export const declarationKeys = {
   preflight: (kind: string, companyId: string, from: string, to: string) => ["preflight", kind.toLowerCase(), companyId, from, to] as const,
@@ -23,4 +24,16 @@ export function useDeclarationsRefresh(companyId: string) {
     filings: () => void qc.invalidateQueries({ queryKey: declarationKeys.filings(companyId) }),
     intrastat: () => void qc.invalidateQueries({ queryKey: declarationKeys.intrastatOf(companyId) }),
   };
+}
+
+/** The year's intra-community flows against the Intrastat thresholds, as of a day of that
+ *  year; the screen types the answer. Fresh for five minutes; a failure is not asked again. */
+export function useIntrastatStatus<R>(companyId: string, year: number, asOf: string, { enabled = true }: { enabled?: boolean } = {}) {
+  return useQuery({
+    queryKey: declarationKeys.intrastat(companyId, year),
+    queryFn: async () => (await api.declarations.intrastatStatus(companyId, asOf)) as R,
+    enabled,
+    staleTime: 300_000,
+    retry: false,
+  });
 }

@@ -6,6 +6,9 @@ import { useQuery, useQueryClient, type QueryClient } from "@tanstack/react-quer
 import { useMemo } from "react";
 import { api } from "../api";
 import { queryKeys } from "../queryKeys";
+import type { InvoiceFilter } from "../api/invoices";
+import { useCompanies } from "./companies";
+import { useContacts } from "./contacts";
 
 export const invoiceKeys = {
   ...queryKeys.invoices,
@@ -51,7 +54,7 @@ export function useInvoicesRefresh() {
 
 /** The company's invoices as the backend pages them; nothing is asked before a company is chosen. */
 export function useInvoiceList(
-  filter: { companyId: string | null; page?: { offset: number; limit: number } },
+  filter: InvoiceFilter & { companyId: string | null },
   { staleTime = 30_000, enabled = true }: { staleTime?: number; enabled?: boolean } = {},
 ) {
   return useQuery({
@@ -63,17 +66,12 @@ export function useInvoiceList(
 }
 
 export function useContactsMap(companyId: string | null) {
-  const filter = { companyId };
-  const contacts = useQuery({
-    queryKey: queryKeys.contacts.list(filter),
-    queryFn: () => api.contacts.list(filter),
-    enabled: companyId !== null,
-  });
+  const contacts = useContacts({ companyId });
   return useMemo(() => new Map((contacts.data ?? []).map((c) => [c.id, c])), [contacts.data]);
 }
 
 export function useCompanyName(companyId: string | null): string {
-  const companies = useQuery({ queryKey: queryKeys.companies.list(), queryFn: () => api.companies.list() });
+  const companies = useCompanies();
   return companies.data?.find((c) => c.id === companyId)?.legalName ?? "";
 }
 

@@ -2,6 +2,8 @@
 // dashboard's figures, and the archive's integrity check. They read what the documents
 // wrote and keep it for a while (each its own freshness), so no write names them.
 
+import { useQuery } from "@tanstack/react-query";
+import { api } from "../api";
 export const reportKeys = {
   aging: (companyId: string, direction: string, asOf: string) => ["aging", companyId, direction, asOf] as const,
   vatMonth: (year: number, month: number, companyId: string) => ["vatReport", year, month, companyId] as const,
@@ -12,3 +14,14 @@ export const archiveKeys = {
   /** The check of a company's archived files against their stored hashes. */
   integrity: (companyId: string) => ["archive", "integrity", companyId] as const,
 };
+
+/** The overview's ledger and ageing figures of a month, with the trend up to `trendTo`, read
+ *  at one moment; fresh for five minutes, a failure is not asked again. */
+export function useDashboardFigures(companyId: string, month: string, trendTo: string) {
+  return useQuery({
+    queryKey: reportKeys.dashboardFigures(companyId, month, trendTo),
+    queryFn: () => api.reports.dashboardFigures(companyId, month, trendTo),
+    staleTime: 300_000,
+    retry: false,
+  });
+}

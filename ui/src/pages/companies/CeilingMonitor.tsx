@@ -1,19 +1,14 @@
 // The ceiling cards of a company: VAT registration and micro-enterprise thresholds.
 
-import { useQuery } from "@tanstack/react-query";
 import { romaniaDay } from "../../lib/format";
 import { type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
-import { api } from "../../lib/api";
-import { queryKeys } from "../../lib/queryKeys";
-import { companyKeys } from "../../lib/queries/companies";
+import { useCeilingEurRate, useTaxRegimeStatus, useVatRegistrationStatus } from "../../lib/queries/companies";
 import { available } from "./available";
 import { Pill, type Tone } from "../../components/DirectoryParts";
 import { cashVatCard, formatLei, formatPct, formatRate, microCard, toNumber, vatCard, type CardLevel, type CeilingCard } from "./ceilingRules";
-import { resolveCeilingRate } from "../../lib/eurRate";
 import type { Company } from "../../lib/api/types";
-import { FIVE_MINUTES } from "./ceilingTimes";
 
 export const LEVEL_TONE: Record<CardLevel, Tone> = { ok: "ok", approaching: "warn", exceeded: "danger", na: "neutral", unknown: "neutral" };
 export const LEVEL_ICON: Record<CardLevel, string> = { ok: "checkC", approaching: "triangle", exceeded: "triangle", na: "dot", unknown: "dot" };
@@ -24,41 +19,22 @@ export function CeilingMonitor({ company }: { company: Company }) {
   const year = romaniaDay().year;
   // The central bank's rate of 31 December of the previous year; when it cannot be had, the
   // rate of the program's fiscal table; when neither, the micro card says why it has no figure.
-  const rate = useQuery({
-    queryKey: companyKeys.ceilingEurRate(year),
-    queryFn: () =>
-      resolveCeilingRate(
-        year,
-        available("fetch_bnr_rate") ? api.bnr.fetchRate : () => Promise.resolve(null),
-        api.bnr.yearEndEurRate,
-        // Quietly: a closed feed is expected offline. The fiscal table's refusal is Romanian
-        // text of the program's own; anything else is the feed's failure.
-        (error) => {
-          const { kind, message } = (error ?? {}) as { kind?: unknown; message?: unknown };
-          return kind === "Validation" && typeof message === "string" ? message.replace(/^Date invalide: /, "") : t("companies.plafon.micro.bnrFailed");
-        },
-      ),
-    staleTime: FIVE_MINUTES,
-    retry: false,
+  const rate = useCeilingEurRate(year, {
+    bnrFeed: available("fetch_bnr_rate"),
+    // Quietly: a closed feed is expected offline. The fiscal table's refusal is Romanian
+    // text of the program's own; anything else is the feed's failure.
+    describe: (error) => {
+      const { kind, message } = (error ?? {}) as { kind?: unknown; message?: unknown };
+      return kind === "Validation" && typeof message === "string" ? message.replace(/^Date invalide: /, "") : t("companies.plafon.micro.bnrFailed");
+    },
   });
   const usedRate = rate.data?.rate ?? null;
   const rateMissing =
     rate.data && rate.data.rate === null ? t("companies.plafon.micro.rateMissing", { year: year - 1, reasons: rate.data.reasons.join(" ") }) : undefined;
   // Without a rate the status is still asked for the turnover and the cash-VAT ceiling; its
   // micro figures, worked out at no rate, are not shown.
-  const tax = useQuery({
-    queryKey: companyKeys.taxRegimeAt(company.id, year, usedRate ?? 0),
-    queryFn: () => api.companies.taxRegimeStatus(company.id, year, usedRate ?? 0),
-    enabled: rate.data !== undefined,
-    staleTime: FIVE_MINUTES,
-    retry: false,
-  });
-  const vat = useQuery({
-    queryKey: queryKeys.companies.vatRegistrationStatus(company.id, year),
-    queryFn: () => api.companies.vatRegistrationStatus(company.id, year),
-    staleTime: FIVE_MINUTES,
-    retry: false,
-  });
+  const tax = useTaxRegimeStatus(company.id, year, usedRate ?? 0, { enabled: rate.data !== undefined });
+  const vat = useVatRegistrationStatus(company.id, year);
   const taxReply = tax.data;
   const vatReply = vat.data;
   const micro = microCard(taxReply, rateMissing);

@@ -1,7 +1,6 @@
 // The companies list (/companies): search, SPV tabs, the active company, deletion, and the
 // ceiling monitoring of the active company.
 
-import { useQuery } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -10,8 +9,7 @@ import { IconButton, RefreshButton, Toolbar } from "../../components/ListParts";
 import { api } from "../../lib/api";
 import { notify } from "../../lib/invoke";
 import { useFailureText } from "../../lib/failureText";
-import { queryKeys } from "../../lib/queryKeys";
-import { useCompaniesRefresh } from "../../lib/queries/companies";
+import { useCompanies, useCompaniesRefresh } from "../../lib/queries/companies";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { Tabs, tdClass } from "../../components/parts";
@@ -30,7 +28,7 @@ export function CompaniesList() {
   const setActiveCompanyId = useAppStore((s) => s.setActiveCompanyId);
   const [search, setSearch] = useState("");
   const [tab, setTab] = useState<SpvTab>("all");
-  const companies = useQuery({ queryKey: queryKeys.companies.list(), queryFn: () => api.companies.list() });
+  const companies = useCompanies();
 
   const list = companies.data ?? [];
   const shown = filterCompanies(list, search, tab);

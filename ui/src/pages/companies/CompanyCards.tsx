@@ -1,13 +1,13 @@
 // The company detail's cards of SPV access and of its certificates.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
 import { notify } from "../../lib/invoke";
 import { useFailureText } from "../../lib/failureText";
-import { companyKeys, useCompanyRefresh } from "../../lib/queries/companies";
+import { useCertificates, useCompanyRefresh } from "../../lib/queries/companies";
 import { DataTable, type Column } from "../../components/kit";
 import { available, laterHint } from "../../lib/later";
 import { Pill } from "../../components/DirectoryParts";
@@ -71,11 +71,7 @@ export function CertificatesCard({ companyId }: { companyId: string }) {
   const listed = available("anaf_get_certificates");
   const canRefresh = available("anaf_refresh_certificate");
   const canRevoke = available("anaf_revoke_certificate");
-  const certificates = useQuery({
-    queryKey: companyKeys.certificates(companyId),
-    queryFn: () => api.certificates.list(companyId),
-    enabled: listed,
-  });
+  const certificates = useCertificates(companyId, { enabled: listed });
   const reload = () => refreshCompany.certificates(companyId);
   const refresh = useMutation({
     mutationFn: () => api.certificates.refresh(companyId),

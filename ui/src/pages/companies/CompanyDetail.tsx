@@ -1,13 +1,11 @@
 // The company detail page (/companies/$id): identity, address, contact and billing cards,
 // the SPV connection and the ANAF certificates.
 
-import { useQuery } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
-import { api } from "../../lib/api";
-import { queryKeys } from "../../lib/queryKeys";
+import { useCompany } from "../../lib/queries/companies";
 import { CompanyNotFound, Crumb, LoadingPage, PageHead, Pill, RegimeChip } from "../../components/DirectoryParts";
 import { padNumber } from "./companyForm";
 import { SpvCard, CertificatesCard } from "./CompanyCards";
@@ -45,7 +43,7 @@ export const mono = (value: string | null | undefined) => <span className="mono"
 export function CompanyDetail({ id }: { id: string }) {
   const { t } = useTranslation();
   const navigate = useNavigate();
-  const company = useQuery({ queryKey: queryKeys.companies.detail(id), queryFn: () => api.companies.get(id) });
+  const company = useCompany(id);
   if (company.isPending) return <LoadingPage title={t("companies.detail.loadingTitle")} />;
   if (company.isError || !company.data) return <CompanyNotFound id={id} />;
   const c = company.data;

@@ -1,6 +1,6 @@
 // The creation form (/companies/new) and the edit form (/companies/$id/edit).
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useEffect, useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
@@ -9,8 +9,7 @@ import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { readyNewCompany } from "../../lib/companyDefaults";
 import { registerFailureText, useFailureText } from "../../lib/failureText";
-import { queryKeys } from "../../lib/queryKeys";
-import { useCompaniesRefresh } from "../../lib/queries/companies";
+import { useCompaniesRefresh, useCompany } from "../../lib/queries/companies";
 import { confirmAction } from "../../lib/shell";
 import { CompanyNotFound, Crumb, FieldMessage, FormButtons, FormCard, FormField, LoadingPage, PageHead } from "../../components/DirectoryParts";
 import { createCompanyInput, emptyCompanyForm, formFromCompany, padNumber, seriesChangeNeedsConfirm, updateCompanyInput } from "./companyForm";
@@ -148,7 +147,7 @@ export function CompanyCreateForm() {
 
 export function CompanyEditForm({ id }: { id: string }) {
   const { t } = useTranslation();
-  const company = useQuery({ queryKey: queryKeys.companies.detail(id), queryFn: () => api.companies.get(id) });
+  const company = useCompany(id);
   if (company.isPending) return <LoadingPage title={t("companies.form.editLoadingTitle")} />;
   if (company.isError || !company.data) return <CompanyNotFound id={id} />;
   return <EditBody company={company.data} loadedAt={company.dataUpdatedAt} />;

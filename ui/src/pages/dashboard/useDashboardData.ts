@@ -4,18 +4,16 @@
 // ledger sum a year again. A command of a part not built yet is not called at all: its card
 // shows the feature's hint instead.
 
-import { useQuery } from "@tanstack/react-query";
-import { api } from "../../lib/api";
-import { companyKeys } from "../../lib/queries/companies";
-import { reportKeys } from "../../lib/queries/reports";
-import type { Contact } from "../../lib/api/contacts";
-import type { Invoice, PagedList } from "../../lib/api/invoices";
+import { useBnrCeilingEurRate, useCompanies, useTaxRegimeStatus, useVatRegistrationStatus } from "../../lib/queries/companies";
+import { useContacts } from "../../lib/queries/contacts";
+import { useInvoiceList } from "../../lib/queries/invoices";
+import { useNotifications } from "../../lib/queries/notifications";
+import { useDashboardFigures } from "../../lib/queries/reports";
 import type { DashboardFigures } from "../../lib/api/accounting";
-import { builtInEurRate, ceilingEurRate, ceilingRateDay } from "../../lib/eurRate";
+import { builtInEurRate } from "../../lib/eurRate";
 import { localToday } from "../../lib/format";
 import { available, type LaterCommand } from "../../lib/later";
-import { declarationKeys } from "../../lib/queries/declarations";
-import { queryKeys } from "../../lib/queryKeys";
+import { useIntrastatStatus } from "../../lib/queries/declarations";
 import { monthOf, monthRange, trendMonths } from "./dashboardPeriods";
 
 export const FIVE_MINUTES = 300_000;
@@ -44,72 +42,28 @@ export function useDashboardData(companyId: string, selectedDay: string) {
   const year = monthOf(today).year;
   const trend = trendMonths(today).map(monthRange);
 
-  const companies = useQuery({ queryKey: queryKeys.companies.list(), queryFn: () => api.companies.list() });
-  const invoiceFilter = { companyId, page: { offset: 0, limit: 10 } };
-  const invoices = useQuery<PagedList<Invoice>>({
-    queryKey: queryKeys.invoices.list(invoiceFilter),
-    queryFn: () => api.invoices.list(invoiceFilter),
-  });
-  const rejectedFilter = { companyId, statuses: ["REJECTED"], page: { offset: 0, limit: 1 } };
-  const rejected = useQuery<PagedList<Invoice>>({
-    queryKey: queryKeys.invoices.list(rejectedFilter),
-    queryFn: () => api.invoices.list(rejectedFilter),
-  });
-  const notifications = useQuery({ queryKey: queryKeys.notifications.list(false), queryFn: () => api.notifications.list(false) });
-  const contacts = useQuery<Contact[]>({
-    queryKey: queryKeys.contacts.list({ companyId }),
-    queryFn: () => api.contacts.list({ companyId }),
-  });
+  const companies = useCompanies();
+  const invoices = useInvoiceList({ companyId, page: { offset: 0, limit: 10 } });
+  const rejected = useInvoiceList({ companyId, statuses: ["REJECTED"], page: { offset: 0, limit: 1 } });
+  const notifications = useNotifications(false);
+  const contacts = useContacts({ companyId });
 
   // The ceiling's EUR rate: the central bank's of 31 December of last year once that command
   // exists, else (and on any failure) the rate built in for the year.
   const bnrReady = available("fetch_bnr_rate");
-  const rate = useQuery({
-    queryKey: companyKeys.bnrEurRate(ceilingRateDay(year)),
-    queryFn: async () => {
-      try {
-        return ceilingEurRate(year, await api.bnr.fetchRate("EUR", ceilingRateDay(year)));
-      } catch {
-        return builtInEurRate(year);
-      }
-    },
-    enabled: bnrReady,
-    staleTime: FIVE_MINUTES,
-    retry: false,
-  });
+  const rate = useBnrCeilingEurRate(year, { enabled: bnrReady });
   const eurRon = bnrReady ? rate.data : builtInEurRate(year);
-  const taxRegime = useQuery({
-    queryKey: companyKeys.taxRegimeAt(companyId, year, eurRon),
-    queryFn: async () => ({ ...(await api.companies.taxRegimeStatus(companyId, year, eurRon!)), eurRate: eurRon! }),
-    enabled: eurRon !== undefined,
-    staleTime: FIVE_MINUTES,
-    retry: false,
-  });
-  const vatRegistration = useQuery({
-    queryKey: queryKeys.companies.vatRegistrationStatus(companyId, year),
-    queryFn: () => api.companies.vatRegistrationStatus(companyId, year),
-    staleTime: FIVE_MINUTES,
-    retry: false,
-  });
-  const intrastat = useQuery({
-    queryKey: declarationKeys.intrastat(companyId, year),
-    queryFn: () => api.declarations.intrastatStatus(companyId, today) as Promise<IntrastatStatus>,
-    enabled: available("intrastat_status"),
-    staleTime: FIVE_MINUTES,
-    retry: false,
-  });
+  // The banner tells the rate beside the status; the company's page reads the same status.
+  const taxRegime = useTaxRegimeStatus(companyId, year, eurRon, { select: (status) => ({ ...status, eurRate: eurRon! }) });
+  const vatRegistration = useVatRegistrationStatus(companyId, year);
+  const intrastat = useIntrastatStatus<IntrastatStatus>(companyId, year, today, { enabled: available("intrastat_status") });
 
   // The cards' ledger and ageing figures come in one answer, read at one moment from the stored
   // monthly balances; each card reads its part of it as it read its own report before.
   const monthKey = (m: { year: number; month: number }) => `${m.year}-${String(m.month).padStart(2, "0")}`;
   const shownMonth = monthKey(monthOf(selectedDay));
   const trendTo = monthKey(monthOf(today));
-  const figures = useQuery<DashboardFigures>({
-    queryKey: reportKeys.dashboardFigures(companyId, shownMonth, trendTo),
-    queryFn: () => api.reports.dashboardFigures(companyId, shownMonth, trendTo),
-    staleTime: FIVE_MINUTES,
-    retry: false,
-  });
+  const figures = useDashboardFigures(companyId, shownMonth, trendTo);
   const part = <T>(pick: (f: DashboardFigures) => T) => ({
     isPending: figures.isPending,
     isError: figures.isError,
