@@ -27,10 +27,8 @@ const RAW = new Map<string, string>([
 // Files still on their own <table>, each to move: the list only shrinks.
 const NOT_YET = new Set<string>([
   "components/lines/LineItemsEditor.tsx",
-  "pages/assets/AssetDialogs.tsx",
   "pages/payroll/PontajTab.tsx",
   "pages/nir/NirCreateModal.tsx",
-  "pages/dezmembrari/DezmembrareDialogs.tsx",
   "pages/ledger/ManualJournalDialog.tsx",
   "pages/ledger/ReportTabs.tsx",
   "pages/settings/PayrollConfigCard.tsx",

@@ -1,6 +1,7 @@
 // The fixed assets' queries: the asset list, and one asset's revaluations.
 
-import { useQueryClient } from "@tanstack/react-query";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { api } from "../api";
 
 export const assetKeys = {
   list: (companyId: string) => ["assets", companyId] as const,
@@ -20,4 +21,9 @@ export function useAssetsRefresh(companyId: string) {
       void qc.invalidateQueries({ queryKey: assetKeys.allRevaluations(companyId) });
     },
   };
+}
+
+/** One asset's revaluations, as its revaluation dialog lists them. */
+export function useAssetRevaluations(companyId: string, assetId: string) {
+  return useQuery({ queryKey: assetKeys.revaluations(companyId, assetId), queryFn: () => api.assets.listRevaluations(companyId, assetId) });
 }

@@ -1,16 +1,16 @@
 // The three small dialogs of the fixed-assets screen: the monthly run with its estimated
 // preview, the disposal and the revaluation of one asset.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
-import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
+import { listTd as td, numCell } from "../../components/DocumentParts";
 import { Icon } from "../../components/Icon";
-import { Modal, useModalClose } from "../../components/kit";
+import { DataTable, Modal, useModalClose } from "../../components/kit";
 import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
-import { assetKeys } from "../../lib/queries/assets";
+import { useAssetRevaluations } from "../../lib/queries/assets";
 import type { DepreciationRunResult, FixedAsset } from "../../lib/api/accounting";
 import { formatMoney, localToday, parseAmount } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
@@ -116,32 +116,33 @@ export function RunDialog(props: {
           {preview.length === 0 ? (
             <p className="m-0 py-4 text-center text-[13px] text-(--text-dim)">{t("assets.runModal.emptyPreview")}</p>
           ) : (
-            <table className="w-full border-collapse" data-testid="asset-run-preview">
-              <thead>
-                <tr>
-                  <th className={th}>{t("assets.runModal.table.asset")}</th>
-                  <th className={th}>{t("assets.runModal.table.entry")}</th>
-                  <th className={thNum}>{t("assets.runModal.table.amount")}</th>
-                </tr>
-              </thead>
-              <tbody>
-                {preview.map(({ asset, amount }) => (
-                  <tr key={asset.id}>
-                    <td className={td}>
+            <DataTable
+              rows={preview}
+              rowKey={(p) => p.asset.id}
+              testId="asset-run-preview"
+              columns={[
+                {
+                  key: "asset",
+                  header: t("assets.runModal.table.asset"),
+                  cell: ({ asset }) => (
+                    <>
                       <b>{asset.assetCode}</b> {asset.description}
-                    </td>
-                    <td className={td}>{previewEntry(asset.accountId)}</td>
-                    <td className={`${td} ${numCell}`}>{formatMoney(amount)}</td>
-                  </tr>
-                ))}
+                    </>
+                  ),
+                },
+                { key: "entry", header: t("assets.runModal.table.entry"), cell: ({ asset }) => previewEntry(asset.accountId) },
+                { key: "amount", header: t("assets.runModal.table.amount"), align: "right", className: "whitespace-nowrap", cell: ({ amount }) => formatMoney(amount) },
+              ]}
+              // The month's total, its label across the asset and entry columns.
+              foot={
                 <tr className="font-semibold">
                   <td className={td} colSpan={2}>
                     {t("assets.runModal.total", { month: name })}
                   </td>
                   <td className={`${td} ${numCell}`}>{formatMoney(total)}</td>
                 </tr>
-              </tbody>
-            </table>
+              }
+            />
           )}
           <div className="gap-2 flex items-center">
             <span className="flex-1 text-[12px] text-(--text-dim)">{t("assets.runModal.estimateNote")}</span>
@@ -210,10 +211,7 @@ export function RevalueDialog(props: { companyId: string; asset: FixedAsset; yea
   const [date, setDate] = useState(() => monthBounds(props.year, props.month).to);
   const box = useRef<HTMLDivElement>(null);
   useEffect(() => box.current?.querySelector("input")?.focus(), []);
-  const history = useQuery({
-    queryKey: assetKeys.revaluations(props.companyId, props.asset.id),
-    queryFn: () => api.assets.listRevaluations(props.companyId, props.asset.id),
-  });
+  const history = useAssetRevaluations(props.companyId, props.asset.id);
   const fairText = (fair ?? "").replace(",", ".").trim();
   const revalue = useMutation({
     mutationFn: () => api.assets.revalue(props.companyId, props.asset.id, fairText, date.trim()),

@@ -4,7 +4,7 @@
 import { useMutation } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { CancelButton, Modal } from "../../components/kit";
+import { CancelButton, DataTable, Modal, type Column } from "../../components/kit";
 import { Banner } from "../../components/Banner";
 import { DateField } from "../../components/DateField";
 import { LocationField } from "../../components/LocationField";
@@ -59,7 +59,6 @@ export function CreateDialog(props: { companyId: string; products: readonly Prod
   const setRow = (key: string, patch: Partial<ComponentRow>) => setRows((rs) => rs.map((r) => (r.key === key ? { ...r, ...patch } : r)));
   const dismantled = props.products.find((p) => p.id === productId);
   const previewRows = glPreview(dismantled, rows, props.products, t("dezmembrari.glPreview.rowOut"), t("dezmembrari.glPreview.rowDiff"));
-  const cell = "px-2 py-1.5 border-b border-b-(--border) text-[12.5px]";
 
   return (
     <Modal title={t("dezmembrari.modal.createTitle")} closeLabel={t("dezmembrari.modal.close")} testId="dezmembrare-form" width={860} busy={save.isPending} onClose={props.onClose} onSubmit={submit} bodyClassName="modal-body pt-3.5 gap-3.5 flex flex-col overflow-y-auto">
@@ -89,52 +88,63 @@ export function CreateDialog(props: { companyId: string; products: readonly Prod
           </div>
           <div className="gap-1.5 flex flex-col">
             <h3 className="m-0 text-[13px] font-semibold">{t("dezmembrari.modal.components")}</h3>
-            <table className="w-full border-collapse" data-testid="dz-components">
-              <thead>
-                <tr className="text-left text-(--text-dim) text-[12px]">
-                  <th className={cell}>{t("dezmembrari.modal.compProduct")}</th>
-                  <th className={`${cell} w-[120px]`}>{t("dezmembrari.modal.compQty")}</th>
-                  <th className={`${cell} w-[170px]`}>{t("dezmembrari.modal.compValue")}</th>
-                  <th className={`${cell} w-[110px] text-right`}>{t("dezmembrari.modal.compTotal")}</th>
-                  <th className={`${cell} w-[40px]`} />
-                </tr>
-              </thead>
-              <tbody>
-                {rows.map((r, i) => (
-                  <tr key={r.key} data-testid="dz-component">
-                    <td className={cell}>
-                      <select className="input" value={r.productId} onChange={(e) => setRow(r.key, { productId: e.target.value })} aria-label={`${t("dezmembrari.modal.compProduct")} ${i + 1}`}>
-                        <option value="">{t("dezmembrari.modal.compProductPick")}</option>
-                        {goods.map((p) => (
-                          <option key={p.id} value={p.id}>
-                            {p.name}
-                          </option>
-                        ))}
-                      </select>
-                    </td>
-                    <td className={cell}>
-                      <NumberInput className="input" value={r.qty} maxDecimals={6} allowNegative={false} aria-label={`${t("dezmembrari.modal.compQty")} ${i + 1}`} onChange={(v) => setRow(r.key, { qty: v ?? "" })} />
-                    </td>
-                    <td className={cell}>
-                      <NumberInput className="input" value={r.value} maxDecimals={2} allowNegative={false} aria-label={`${t("dezmembrari.modal.compValue")} ${i + 1}`} onChange={(v) => setRow(r.key, { value: v ?? "" })} />
-                    </td>
-                    <td className={`${cell} text-right mono`}>{formatMoney(rowTotal(r))}</td>
-                    <td className={cell}>
-                      <button
-                        type="button"
-                        className="icon-btn small"
-                        title={t("dezmembrari.modal.removeComponent")}
-                        aria-label={t("dezmembrari.modal.removeComponent")}
-                        disabled={rows.length <= 1}
-                        onClick={() => setRows((rs) => rs.filter((x) => x.key !== r.key))}
-                      >
-                        <Icon name="trash" size={14} />
-                      </button>
-                    </td>
-                  </tr>
-                ))}
-              </tbody>
-            </table>
+            <DataTable
+              rows={rows}
+              rowKey={(r) => r.key}
+              rowTestId={() => "dz-component"}
+              testId="dz-components"
+              className={table}
+              columns={dense<ComponentRow>([
+                {
+                  key: "product",
+                  header: t("dezmembrari.modal.compProduct"),
+                  cell: (r, i) => (
+                    <select className="input" value={r.productId} onChange={(e) => setRow(r.key, { productId: e.target.value })} aria-label={`${t("dezmembrari.modal.compProduct")} ${i + 1}`}>
+                      <option value="">{t("dezmembrari.modal.compProductPick")}</option>
+                      {goods.map((p) => (
+                        <option key={p.id} value={p.id}>
+                          {p.name}
+                        </option>
+                      ))}
+                    </select>
+                  ),
+                },
+                {
+                  key: "qty",
+                  header: t("dezmembrari.modal.compQty"),
+                  headClassName: "w-[120px]",
+                  cell: (r, i) => (
+                    <NumberInput className="input" value={r.qty} maxDecimals={6} allowNegative={false} aria-label={`${t("dezmembrari.modal.compQty")} ${i + 1}`} onChange={(v) => setRow(r.key, { qty: v ?? "" })} />
+                  ),
+                },
+                {
+                  key: "value",
+                  header: t("dezmembrari.modal.compValue"),
+                  headClassName: "w-[170px]",
+                  cell: (r, i) => (
+                    <NumberInput className="input" value={r.value} maxDecimals={2} allowNegative={false} aria-label={`${t("dezmembrari.modal.compValue")} ${i + 1}`} onChange={(v) => setRow(r.key, { value: v ?? "" })} />
+                  ),
+                },
+                { key: "total", header: t("dezmembrari.modal.compTotal"), align: "right", headClassName: "w-[110px]", className: "mono", cell: (r) => formatMoney(rowTotal(r)) },
+                {
+                  key: "remove",
+                  header: null,
+                  headClassName: "w-[40px]",
+                  cell: (r) => (
+                    <button
+                      type="button"
+                      className="icon-btn small"
+                      title={t("dezmembrari.modal.removeComponent")}
+                      aria-label={t("dezmembrari.modal.removeComponent")}
+                      disabled={rows.length <= 1}
+                      onClick={() => setRows((rs) => rs.filter((x) => x.key !== r.key))}
+                    >
+                      <Icon name="trash" size={14} />
+                    </button>
+                  ),
+                },
+              ])}
+            />
             <div className="flex items-center justify-between">
               <button type="button" className="btn" onClick={() => setRows((rs) => [...rs, newComponent()])}>
                 {t("dezmembrari.modal.addComponent")}
@@ -149,26 +159,26 @@ export function CreateDialog(props: { companyId: string; products: readonly Prod
               {preview ? "▲" : "▼"} {t("dezmembrari.glPreview.title")}
             </button>
             {preview && previewRows.length > 0 && (
-              <table className="w-full border-collapse" data-testid="dz-gl-preview">
-                <thead>
-                  <tr className="text-left text-(--text-dim) text-[12px]">
-                    <th className={`${cell} w-[80px]`}>{t("dezmembrari.glPreview.debit")}</th>
-                    <th className={`${cell} w-[80px]`}>{t("dezmembrari.glPreview.credit")}</th>
-                    <th className={cell}>{t("dezmembrari.glPreview.desc")}</th>
-                    <th className={`${cell} w-[170px] text-right`}>{t("dezmembrari.glPreview.amount")}</th>
-                  </tr>
-                </thead>
-                <tbody>
-                  {previewRows.map((r, i) => (
-                    <tr key={i} data-testid="dz-gl-row">
-                      <td className={`${cell} mono`}>{r.debit}</td>
-                      <td className={`${cell} mono`}>{r.credit}</td>
-                      <td className={cell}>{r.desc}</td>
-                      <td className={`${cell} text-right mono`}>{r.amount === null ? t("dezmembrari.glPreview.computed") : ron(r.amount)}</td>
-                    </tr>
-                  ))}
-                </tbody>
-              </table>
+              <DataTable
+                rows={previewRows}
+                rowKey={(_, i) => String(i)}
+                rowTestId={() => "dz-gl-row"}
+                testId="dz-gl-preview"
+                className={table}
+                columns={dense<(typeof previewRows)[number]>([
+                  { key: "debit", header: t("dezmembrari.glPreview.debit"), headClassName: "w-[80px]", className: "mono", cell: (r) => r.debit },
+                  { key: "credit", header: t("dezmembrari.glPreview.credit"), headClassName: "w-[80px]", className: "mono", cell: (r) => r.credit },
+                  { key: "desc", header: t("dezmembrari.glPreview.desc"), cell: (r) => r.desc },
+                  {
+                    key: "amount",
+                    header: t("dezmembrari.glPreview.amount"),
+                    align: "right",
+                    headClassName: "w-[170px]",
+                    className: "mono",
+                    cell: (r) => (r.amount === null ? t("dezmembrari.glPreview.computed") : ron(r.amount)),
+                  },
+                ])}
+              />
             )}
           </div>
           <label className={label}>
@@ -191,7 +201,6 @@ export function DetailDialog(props: { detail: DezmembrareWithLines; products: re
   const name = (id: string) => props.products.find((p) => p.id === id)?.name ?? id;
   const account = stockExpenseAccount(stockAccountOf(props.products.find((p) => p.id === d.dismantledProductId)));
   const total = lines.reduce((s, l) => s + Math.round(Number(l.totalFairValue) * 100), 0) / 100;
-  const cell = "px-2 py-1.5 border-b border-b-(--border) text-[12.5px]";
   return (
     <Dialog width={760} label={`${t("dezmembrari.title")} — ${shortDate(d.dezmembrareDate)}`} onClose={props.onClose}>
       <div data-testid="dezmembrare-detail" className="gap-3 flex flex-col">
@@ -217,32 +226,26 @@ export function DetailDialog(props: { detail: DezmembrareWithLines; products: re
           )}
         </div>
         <h3 className="m-0 text-[13px] font-semibold">{t("dezmembrari.modal.components")}</h3>
-        <table className="w-full border-collapse">
-          <thead>
-            <tr className="text-left text-(--text-dim) text-[12px]">
-              <th className={cell}>{t("dezmembrari.detail.colProduct")}</th>
-              <th className={`${cell} text-right`}>{t("dezmembrari.detail.colQty")}</th>
-              <th className={`${cell} text-right`}>{t("dezmembrari.detail.colFairValue")}</th>
-              <th className={`${cell} text-right`}>{t("dezmembrari.detail.colTotal")}</th>
-            </tr>
-          </thead>
-          <tbody>
-            {lines.map((l) => (
-              <tr key={l.id}>
-                <td className={cell}>{name(l.productId)}</td>
-                <td className={`${cell} text-right mono`}>{l.qty}</td>
-                <td className={`${cell} text-right mono`}>{ron(l.unitFairValue)}</td>
-                <td className={`${cell} text-right mono`}>{ron(l.totalFairValue)}</td>
-              </tr>
-            ))}
+        <DataTable
+          rows={lines}
+          rowKey={(l) => l.id}
+          className={table}
+          columns={dense<(typeof lines)[number]>([
+            { key: "product", header: t("dezmembrari.detail.colProduct"), cell: (l) => name(l.productId) },
+            { key: "qty", header: t("dezmembrari.detail.colQty"), align: "right", className: "mono", cell: (l) => l.qty },
+            { key: "fair", header: t("dezmembrari.detail.colFairValue"), align: "right", className: "mono", cell: (l) => ron(l.unitFairValue) },
+            { key: "total", header: t("dezmembrari.detail.colTotal"), align: "right", className: "mono", cell: (l) => ron(l.totalFairValue) },
+          ])}
+          // The components' total, its label across the first three columns.
+          foot={
             <tr>
               <td className={`${cell} font-semibold`} colSpan={3}>
                 {t("dezmembrari.detail.compTotal")}
               </td>
               <td className={`${cell} text-right mono font-semibold`}>{ron(total)}</td>
             </tr>
-          </tbody>
-        </table>
+          }
+        />
         {d.status === "POSTED" && (
           <div data-testid="dezmembrare-banner">
             <Banner>{t("dezmembrari.detail.banner", { account, amount: formatMoney(d.dismantledCarryingCost) })}</Banner>
@@ -255,5 +258,15 @@ export function DetailDialog(props: { detail: DezmembrareWithLines; products: re
 }
 
 export const label = "gap-1 flex flex-col text-[12.5px] text-(--text-muted)";
+
+// The dialogs' tables: the kit's table in the forms' smaller text, its cells closer together so
+// that the form's lines and preview fit the dialog.
+const table = "w-full border-collapse text-[12.5px]";
+const DENSE = "px-2! py-1.5!";
+function dense<R>(columns: Column<R>[]): Column<R>[] {
+  return columns.map((c) => ({ ...c, className: `${DENSE} ${c.className ?? ""}`, headClassName: `${DENSE} ${c.headClassName ?? ""}` }));
+}
+// A foot row's cell.
+const cell = "px-2 py-1.5 border-b border-b-(--border)";
 
 export type Location = { id: string; denumire: string };
