@@ -30,8 +30,6 @@ const NOT_YET = new Set<string>([
   "pages/payroll/PontajTab.tsx",
   "pages/nir/NirCreateModal.tsx",
   "pages/ledger/ManualJournalDialog.tsx",
-  "pages/ledger/ReportTabs.tsx",
-  "pages/settings/PayrollConfigCard.tsx",
   "pages/reports/journals/JournalTabs.tsx",
   "pages/stockTransfer/TransferModal.tsx",
 ]);

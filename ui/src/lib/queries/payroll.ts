@@ -1,7 +1,8 @@
 // The payroll's queries: the employees (the expense reports name them too), the secondary
 // offices, a month's medical leaves and the payroll settings, all under the "payroll" prefix.
 
-import { useQueryClient } from "@tanstack/react-query";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { api } from "../api";
 
 export const payrollKeys = {
   all: ["payroll"] as const,
@@ -22,4 +23,9 @@ export function usePayrollRefresh(companyId: string) {
     leaves: () => qc.invalidateQueries({ queryKey: payrollKeys.leavesOf(companyId) }),
     config: () => qc.invalidateQueries({ queryKey: payrollKeys.config(companyId) }),
   };
+}
+
+/** The company's payroll settings: its accounts and per diem amounts, defaults where not overridden. */
+export function usePayrollConfig(companyId: string) {
+  return useQuery({ queryKey: payrollKeys.config(companyId), queryFn: () => api.payrollConfig.get(companyId) });
 }

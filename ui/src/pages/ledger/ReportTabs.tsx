@@ -8,10 +8,20 @@ import { api } from "../../lib/api";
 import { formatMoney } from "../../lib/format";
 import { notify } from "../../lib/invoke";
 import { Chip } from "../../components/parts";
-import { Amount, CodeTag, Dash, table, td, tdNum, tdTight, th, thNum, thTight, useTabQuery, type TabProps } from "./bits";
+import { DataTable } from "../../components/kit";
+import { Amount, CodeTag, Dash, table, td, tdNum, tdTight, useTabQuery, type TabProps } from "./bits";
 import { ledgerKeys } from "../../lib/queries/ledger";
 import { balanceChecks, filterRegister, glDate, monthKey, pageView, REGISTER_PAGE_SIZE } from "./ledgerRules";
 import { Toolbar, Loading, Empty } from "./reportParts";
+
+// The register's and the balance's cells keep the ledger's denser padding, top-aligned for
+// the rows whose explanation or document runs over two lines, beside the kit's own.
+const registerTable = `${table} text-[12.5px]`;
+const registerHead = "px-2!";
+const registerCell = "px-2! py-1.5! align-top!";
+// The trial balance's eight amount columns sit closer together.
+const tightHead = "px-1! last:pr-3!";
+const tightCell = "px-1! py-1.5! align-top! text-[11.5px] whitespace-nowrap last:pr-3!";
 
 export function JournalTab(props: TabProps) {
   const { t } = useTranslation();
@@ -47,43 +57,48 @@ export function JournalTab(props: TabProps) {
         <Empty text={t("gl.journal.emptySearch")} testId="journal-empty-search" />
       ) : (
         <div className="card p-0 overflow-x-auto">
-          <table className={table} data-testid="journal-table">
-            <thead>
-              <tr>
-                <th className={`${thNum} w-[44px]`}>{t("gl.journal.th.nr")}</th>
-                <th className={th}>{t("gl.journal.th.date")}</th>
-                <th className={th}>{t("gl.journal.th.document")}</th>
-                <th className={th}>{t("gl.journal.th.explanation")}</th>
-                <th className={th}>{t("gl.journal.th.debitAcc")}</th>
-                <th className={th}>{t("gl.journal.th.creditAcc")}</th>
-                <th className={thNum}>{t("gl.journal.th.debitAmt")}</th>
-                <th className={thNum}>{t("gl.journal.th.creditAmt")}</th>
-              </tr>
-            </thead>
-            <tbody>
-              {shownRows.map((r) => (
-                <tr key={r.nrCrt} data-testid="journal-row">
-                  <td className={`${tdNum} text-(--text-dim)`}>{r.nrCrt}</td>
-                  <td className={`${td} whitespace-nowrap`}>{glDate(r.date)}</td>
-                  <td className={`${td} mono text-[11.5px] max-w-[220px] wrap-anywhere`}>
+          <DataTable
+            rows={shownRows}
+            rowKey={(r) => String(r.nrCrt)}
+            rowTestId={() => "journal-row"}
+            testId="journal-table"
+            className={registerTable}
+            columns={[
+              { key: "nr", header: t("gl.journal.th.nr"), align: "right", headClassName: `${registerHead} w-[44px]`, className: `${registerCell} whitespace-nowrap text-(--text-dim)`, cell: (r) => r.nrCrt },
+              { key: "date", header: t("gl.journal.th.date"), headClassName: registerHead, className: `${registerCell} whitespace-nowrap`, cell: (r) => glDate(r.date) },
+              {
+                key: "document",
+                header: t("gl.journal.th.document"),
+                headClassName: registerHead,
+                className: `${registerCell} mono text-[11.5px] max-w-[220px] wrap-anywhere`,
+                cell: (r) => (
+                  <>
                     {r.document || <Dash />}
                     {r.documentDate ? <span className="text-(--text-dim)"> / {glDate(r.documentDate)}</span> : null}
-                  </td>
-                  <td className={`${td} min-w-[120px]`}>
+                  </>
+                ),
+              },
+              {
+                key: "explanation",
+                header: t("gl.journal.th.explanation"),
+                headClassName: registerHead,
+                className: `${registerCell} min-w-[120px]`,
+                cell: (r) => (
+                  <>
                     {r.explanation}
                     {r.partner ? <div className="text-[11.5px] text-(--text-dim)">{r.partner}</div> : null}
-                  </td>
-                  <td className={`${td} mono`}>{r.debitAccount || <Dash />}</td>
-                  <td className={`${td} mono`}>{r.creditAccount || <Dash />}</td>
-                  <td className={tdNum}>
-                    <Amount value={r.debit} />
-                  </td>
-                  <td className={tdNum}>
-                    <Amount value={r.credit} />
-                  </td>
-                </tr>
-              ))}
-              {!searching && register.data && (
+                  </>
+                ),
+              },
+              { key: "debitAccount", header: t("gl.journal.th.debitAcc"), headClassName: registerHead, className: `${registerCell} mono`, cell: (r) => r.debitAccount || <Dash /> },
+              { key: "creditAccount", header: t("gl.journal.th.creditAcc"), headClassName: registerHead, className: `${registerCell} mono`, cell: (r) => r.creditAccount || <Dash /> },
+              { key: "debit", header: t("gl.journal.th.debitAmt"), align: "right", headClassName: registerHead, className: `${registerCell} whitespace-nowrap`, cell: (r) => <Amount value={r.debit} /> },
+              { key: "credit", header: t("gl.journal.th.creditAmt"), align: "right", headClassName: registerHead, className: `${registerCell} whitespace-nowrap`, cell: (r) => <Amount value={r.credit} /> },
+            ]}
+            // The month's turnover and whether it balances, the label across the first six columns; not
+            // while searching, when the rows shown are not the month's.
+            foot={
+              !searching && (
                 <tr data-testid="journal-total" className="bg-(--accent-soft)">
                   <td className={`${td} font-semibold`} colSpan={6}>
                     {t("gl.journal.total")}{" "}
@@ -96,9 +111,9 @@ export function JournalTab(props: TabProps) {
                   <td className={`${tdNum} font-semibold`}>{formatMoney(register.data.totalDebit)}</td>
                   <td className={`${tdNum} font-semibold`}>{formatMoney(register.data.totalCredit)}</td>
                 </tr>
-              )}
-            </tbody>
-          </table>
+              )
+            }
+          />
           <div className="px-3 py-2 gap-2 flex items-center flex-wrap text-[12.5px] text-(--text-dim)" data-testid="journal-pager">
             <span className="flex-1">
               {t("gl.journal.pagerShowing")} {view.first}–{view.last} {t("gl.journal.pagerOf")} {kept.length}{" "}
@@ -153,30 +168,35 @@ export function BalanceTab(props: TabProps) {
         <Empty text={t("gl.balance.empty")} testId="balance-empty" />
       ) : (
         <div className="card p-0 overflow-x-auto">
-          <table className={table} data-testid="balance-table">
-            <thead>
-              <tr>
-                <th className={th}>{t("gl.balance.th.account")}</th>
-                {heads.map((h) => (
-                  <th key={h} className={thTight}>
-                    {t(`gl.balance.th.${h}`)}
-                  </th>
-                ))}
-              </tr>
-            </thead>
-            <tbody>
-              {tb.rows.map((r) => (
-                <tr key={r.accountCode} data-testid="balance-row" data-code={r.accountCode}>
-                  <td className={`${td} min-w-[110px]`}>
+          <DataTable
+            rows={tb.rows}
+            rowKey={(r) => r.accountCode}
+            rowTestId={() => "balance-row"}
+            rowData={(r) => ({ code: r.accountCode })}
+            testId="balance-table"
+            className={registerTable}
+            columns={[
+              {
+                key: "account",
+                header: t("gl.balance.th.account"),
+                headClassName: registerHead,
+                className: `${registerCell} min-w-[110px]`,
+                cell: (r) => (
+                  <>
                     <CodeTag>{r.accountCode}</CodeTag> <span className="text-[12px]">{r.accountName}</span>
-                  </td>
-                  {cols.map((c) => (
-                    <td key={c} className={tdTight}>
-                      <Amount value={r[c]} />
-                    </td>
-                  ))}
-                </tr>
-              ))}
+                  </>
+                ),
+              },
+              ...cols.map((c, i) => ({
+                key: c,
+                header: t(`gl.balance.th.${heads[i]}`),
+                align: "right" as const,
+                headClassName: tightHead,
+                className: tightCell,
+                cell: (r: (typeof tb.rows)[number]) => <Amount value={r[c]} />,
+              })),
+            ]}
+            foot={
               <tr className="bg-(--accent-soft)" data-testid="balance-total">
                 <td className={`${td} font-semibold`}>{t("gl.balance.total")}</td>
                 {totals.map((v, i) => (
@@ -185,8 +205,8 @@ export function BalanceTab(props: TabProps) {
                   </td>
                 ))}
               </tr>
-            </tbody>
-          </table>
+            }
+          />
         </div>
       )}
       {tb && tb.rows.length > 0 && checks && (

@@ -2,14 +2,15 @@
 // posting and the three per diem amounts, each its built-in default unless overridden.
 // The rates table is the law's, shown for reference.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { Card, dimText, tableClass, tdClass, thClass } from "../../components/parts";
+import { DataTable } from "../../components/kit";
+import { Card, dimText, tdClass } from "../../components/parts";
 import { api } from "../../lib/api";
 import type { PayrollConfig, PayrollConfigKey, SetPayrollConfigInput } from "../../lib/api/payroll";
 import { errorText, notify } from "../../lib/invoke";
-import { payrollKeys, usePayrollRefresh } from "../../lib/queries/payroll";
+import { usePayrollConfig, usePayrollRefresh } from "../../lib/queries/payroll";
 
 type Row = { key: PayrollConfigKey; field: keyof Omit<PayrollConfig, "isOverride">; label: string; fallback: string };
 
@@ -68,7 +69,7 @@ export function configInput(form: Form): SetPayrollConfigInput {
 export function PayrollConfigCard({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
   const refreshPayroll = usePayrollRefresh(companyId);
-  const query = useQuery({ queryKey: payrollKeys.config(companyId), queryFn: () => api.payrollConfig.get(companyId) });
+  const query = usePayrollConfig(companyId);
   const [form, setForm] = useState<Form>(defaults);
   const [changed, setChanged] = useState(false);
   useEffect(() => {
@@ -139,67 +140,76 @@ export function PayrollConfigCard({ companyId }: { companyId: string }) {
         <>
           <div className={heading}>{t("settings.payrollConfig.accountMap.title")}</div>
           <p className="m-0 mb-2 text-(--text-dim) text-[12px]">{t("settings.payrollConfig.subtitle")}</p>
-          <table className={tableClass}>
-            <thead>
-              <tr>
-                <th className={thClass}>{t("settings.payrollConfig.accountMap.title")}</th>
-                <th className={`${thClass} text-right`}>{t("settings.payrollConfig.account")}</th>
-              </tr>
-            </thead>
-            <tbody>
-              {ACCOUNTS.map((r) => (
-                <tr key={r.key}>
-                  <td className={tdClass}>
+          <DataTable
+            rows={ACCOUNTS}
+            rowKey={(r) => r.key}
+            columns={[
+              {
+                key: "account",
+                header: t("settings.payrollConfig.accountMap.title"),
+                cell: (r) => (
+                  <>
                     {t(`settings.payrollConfig.accountMap.${r.label}`)} <span className="mono text-[11px] text-(--text-dim)">{r.fallback}</span>
-                  </td>
-                  <td className={`${tdClass} text-right`}>
-                    <input
-                      className={`input mono w-[110px] text-right ${form[r.key].trim() !== r.fallback ? "border-(--accent)" : ""}`}
-                      value={form[r.key]}
-                      placeholder={r.fallback}
-                      aria-label={t(`settings.payrollConfig.accountMap.${r.label}`)}
-                      onChange={(e) => edit(r.key, e.target.value)}
-                    />
-                  </td>
-                </tr>
-              ))}
-            </tbody>
-          </table>
+                  </>
+                ),
+              },
+              {
+                key: "value",
+                header: t("settings.payrollConfig.account"),
+                align: "right",
+                cell: (r) => (
+                  <input
+                    className={`input mono w-[110px] text-right ${form[r.key].trim() !== r.fallback ? "border-(--accent)" : ""}`}
+                    value={form[r.key]}
+                    placeholder={r.fallback}
+                    aria-label={t(`settings.payrollConfig.accountMap.${r.label}`)}
+                    onChange={(e) => edit(r.key, e.target.value)}
+                  />
+                ),
+              },
+            ]}
+          />
           <div className={heading}>{t("settings.payrollConfig.diurna.title")}</div>
           <p className="m-0 mb-2 text-(--text-dim) text-[12px]">{t("settings.payrollConfig.diurna.subtitle")}</p>
-          <table className={tableClass}>
-            <tbody>
-              {DIURNA.map((r) => (
-                <tr key={r.key}>
-                  <td className={tdClass}>{t(`settings.payrollConfig.diurna.${r.label}`)}</td>
-                  <td className={`${tdClass} text-right`}>
-                    <input
-                      className="input mono w-[110px] text-right"
-                      value={form[r.key]}
-                      inputMode="decimal"
-                      aria-label={t(`settings.payrollConfig.diurna.${r.label}`)}
-                      onChange={(e) => edit(r.key, e.target.value)}
-                    />
-                  </td>
-                </tr>
-              ))}
-            </tbody>
-          </table>
+          <DataTable
+            rows={DIURNA}
+            rowKey={(r) => r.key}
+            noHead
+            columns={[
+              { key: "name", header: null, cell: (r) => t(`settings.payrollConfig.diurna.${r.label}`) },
+              {
+                key: "value",
+                header: null,
+                align: "right",
+                cell: (r) => (
+                  <input
+                    className="input mono w-[110px] text-right"
+                    value={form[r.key]}
+                    inputMode="decimal"
+                    aria-label={t(`settings.payrollConfig.diurna.${r.label}`)}
+                    onChange={(e) => edit(r.key, e.target.value)}
+                  />
+                ),
+              },
+            ]}
+          />
           <div className={heading}>{t("settings.payrollConfig.rates2026.title")}</div>
-          <table className={tableClass}>
-            <tbody>
-              {RATES.map(([k, v]) => (
-                <tr key={k}>
-                  <td className={tdClass}>{t(`settings.payrollConfig.rates2026.${k}`)}</td>
-                  <td className={`${tdClass} text-right tabular-nums`}>{v}</td>
-                </tr>
-              ))}
+          <DataTable
+            rows={RATES}
+            rowKey={([k]) => k}
+            noHead
+            columns={[
+              { key: "name", header: null, cell: ([k]) => t(`settings.payrollConfig.rates2026.${k}`) },
+              { key: "value", header: null, align: "right", cell: ([, v]) => v },
+            ]}
+            // The personal deduction is a formula, not a figure of the table.
+            foot={
               <tr>
                 <td className={tdClass}>{t("settings.payrollConfig.rates2026.deducere")}</td>
                 <td className={`${tdClass} text-right`}>{t("settings.payrollConfig.rates2026.deducereFormula")}</td>
               </tr>
-            </tbody>
-          </table>
+            }
+          />
           <p className="m-0 mt-2 text-(--text-dim) text-[11.5px]">{t("settings.payrollConfig.rates2026.note")}</p>
         </>
       )}
