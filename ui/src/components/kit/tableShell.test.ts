@@ -30,7 +30,6 @@ const NOT_YET = new Set<string>([
   "pages/payroll/PontajTab.tsx",
   "pages/nir/NirCreateModal.tsx",
   "pages/ledger/ManualJournalDialog.tsx",
-  "pages/reports/journals/JournalTabs.tsx",
   "pages/stockTransfer/TransferModal.tsx",
 ]);
 

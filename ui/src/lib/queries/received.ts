@@ -63,3 +63,8 @@ export function useReceivedForNote(companyId: string, invoiceId: string | null) 
     staleTime: 60_000,
   });
 }
+
+/** Every received invoice of a company, for the purchases journal; `enabled` false while no company is chosen. */
+export function useReceivedJournal(companyId: string, enabled: boolean) {
+  return useQuery({ queryKey: receivedKeys.journal(companyId), queryFn: () => api.received.list({ companyId }), enabled });
+}

@@ -2,14 +2,15 @@
 // invoices from the page's list) and the purchase journal (the month's received invoices),
 // each with its CSV export; the purchase tab also reads the VAT of received invoices again.
 
-import { useQuery } from "@tanstack/react-query";
-import { useState } from "react";
+import { useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
+import type { TFunction } from "i18next";
 import { Icon } from "../../../components/Icon";
 import { QueryErrorPanel } from "../../../components/QueryErrorPanel";
-import { tableClass, tdClass, thClass } from "../../../components/parts";
+import { DataTable, type Column } from "../../../components/kit";
+import { tdClass } from "../../../components/parts";
 import { api } from "../../../lib/api";
-import { receivedKeys, useReceivedRefresh } from "../../../lib/queries/received";
+import { useReceivedJournal, useReceivedRefresh } from "../../../lib/queries/received";
 import { formatDate, formatMoney } from "../../../lib/format";
 import { knownStatus } from "../../../lib/invoiceStatus";
 import { errorText, notify } from "../../../lib/invoke";
@@ -66,33 +67,28 @@ function ExportButton({ busy, disabled, onClick, testId }: { busy: boolean; disa
   );
 }
 
-/** The net, VAT and total heads both journals have after their first three columns. */
-function AmountHeads() {
-  const { t } = useTranslation();
-  return (
-    <>
-      <th className={`${thClass} text-right`}>{t("d394.journals.colNet")}</th>
-      <th className={`${thClass} text-right`}>{t("d394.journals.colVat")}</th>
-      <th className={`${thClass} text-right`}>{t("d394.journals.colTotal")}</th>
-    </>
-  );
+/** The net, VAT and total columns both journals have after their first three. */
+function amountColumns<R>(t: TFunction, net: (row: R) => ReactNode, vat: (row: R) => ReactNode, total: (row: R) => ReactNode): Column<R>[] {
+  return [
+    { key: "net", header: t("d394.journals.colNet"), align: "right", cell: net },
+    { key: "vat", header: t("d394.journals.colVat"), align: "right", cell: vat },
+    { key: "total", header: t("d394.journals.colTotal"), align: "right", cell: total },
+  ];
 }
 
 /** The journal's totals row under its three amount columns; `after` is the number of columns that follow them. */
-function TotalsFoot({ totals, after }: { totals: ReturnType<typeof periodTotals>; after?: number }) {
+function TotalsRow({ totals, after }: { totals: ReturnType<typeof periodTotals>; after?: number }) {
   const { t } = useTranslation();
   return (
-    <tfoot>
-      <tr className="font-semibold">
-        <td className={tdClass} colSpan={3}>
-          {t("d394.journals.total")}
-        </td>
-        <td className={`${tdClass} text-right`}>{formatMoney(totals[0])}</td>
-        <td className={`${tdClass} text-right`}>{formatMoney(totals[1])}</td>
-        <td className={`${tdClass} text-right`}>{formatMoney(totals[2])}</td>
-        <td className={tdClass} colSpan={after} />
-      </tr>
-    </tfoot>
+    <tr className="font-semibold">
+      <td className={tdClass} colSpan={3}>
+        {t("d394.journals.total")}
+      </td>
+      <td className={`${tdClass} text-right`}>{formatMoney(totals[0])}</td>
+      <td className={`${tdClass} text-right`}>{formatMoney(totals[1])}</td>
+      <td className={`${tdClass} text-right`}>{formatMoney(totals[2])}</td>
+      <td className={tdClass} colSpan={after} />
+    </tr>
   );
 }
 
@@ -109,33 +105,25 @@ export function SalesJournalTab({ companyId, dateFrom, dateTo, countedInvoices, 
       {invoicesLoading ? null : countedInvoices.length === 0 ? (
         <p className="text-[13px] text-(--text-dim)">{t("d394.journals.salesEmpty")}</p>
       ) : (
-        <table className={tableClass} data-testid="sales-journal-table">
-          <thead>
-            <tr>
-              <th className={thClass}>{t("d394.journals.colNumber")}</th>
-              <th className={thClass}>{t("d394.journals.colDate")}</th>
-              <th className={thClass}>{t("d394.journals.colClient")}</th>
-              <AmountHeads />
-              <th className={thClass}>{t("d394.journals.colCurrency")}</th>
-              <th className={thClass}>{t("d394.journals.colStatus")}</th>
-            </tr>
-          </thead>
-          <tbody>
-            {countedInvoices.map((i) => (
-              <tr key={i.id}>
-                <td className={tdClass}>{i.fullNumber}</td>
-                <td className={tdClass}>{formatDate(i.issueDate)}</td>
-                <td className={tdClass}>{contactNames.get(i.contactId) ?? "—"}</td>
-                <td className={`${tdClass} text-right`}>{formatMoney(i.subtotalAmount)}</td>
-                <td className={`${tdClass} text-right`}>{formatMoney(i.vatAmount)}</td>
-                <td className={`${tdClass} text-right`}>{formatMoney(i.totalAmount)}</td>
-                <td className={tdClass}>{i.currency}</td>
-                <td className={tdClass}>{t(`invoices.status.${knownStatus(i.status)}`)}</td>
-              </tr>
-            ))}
-          </tbody>
-          <TotalsFoot totals={totals} after={2} />
-        </table>
+        <DataTable
+          rows={countedInvoices}
+          rowKey={(i) => i.id}
+          testId="sales-journal-table"
+          columns={[
+            { key: "number", header: t("d394.journals.colNumber"), cell: (i) => i.fullNumber },
+            { key: "date", header: t("d394.journals.colDate"), cell: (i) => formatDate(i.issueDate) },
+            { key: "client", header: t("d394.journals.colClient"), cell: (i) => contactNames.get(i.contactId) ?? "—" },
+            ...amountColumns<(typeof countedInvoices)[number]>(
+              t,
+              (i) => formatMoney(i.subtotalAmount),
+              (i) => formatMoney(i.vatAmount),
+              (i) => formatMoney(i.totalAmount),
+            ),
+            { key: "currency", header: t("d394.journals.colCurrency"), cell: (i) => i.currency },
+            { key: "status", header: t("d394.journals.colStatus"), cell: (i) => t(`invoices.status.${knownStatus(i.status)}`) },
+          ]}
+          foot={<TotalsRow totals={totals} after={2} />}
+        />
       )}
     </div>
   );
@@ -146,11 +134,7 @@ export function PurchaseJournalTab({ companyId, dateFrom, dateTo }: ReportTabPro
   const refreshReceived = useReceivedRefresh();
   const ex = useJournalExport("purchases", companyId, dateFrom, dateTo);
   const [reparsing, setReparsing] = useState(false);
-  const list = useQuery({
-    queryKey: receivedKeys.journal(companyId),
-    queryFn: () => api.received.list({ companyId }),
-    enabled: Boolean(companyId),
-  });
+  const list = useReceivedJournal(companyId, Boolean(companyId));
   const items = receivedOfMonth(list.data?.items ?? [], dateFrom, dateTo);
   const unparsed = items.some((i) => i.netAmount === null);
   const totals = periodTotals(items.map((i) => [i.netAmount ?? "0", i.vatAmount ?? "0", i.totalAmount]));
@@ -188,31 +172,24 @@ export function PurchaseJournalTab({ companyId, dateFrom, dateTo }: ReportTabPro
       ) : items.length === 0 ? (
         <p className="text-[13px] text-(--text-dim)">{t("d394.journals.purchasesEmpty")}</p>
       ) : (
-        <table className={tableClass} data-testid="purchase-journal-table">
-          <thead>
-            <tr>
-              <th className={thClass}>{t("d394.journals.colSupplier")}</th>
-              <th className={thClass}>{t("d394.journals.colNumber")}</th>
-              <th className={thClass}>{t("d394.journals.colDate")}</th>
-              <AmountHeads />
-              <th className={thClass}>{t("d394.journals.colCurrency")}</th>
-            </tr>
-          </thead>
-          <tbody>
-            {items.map((i) => (
-              <tr key={i.id}>
-                <td className={tdClass}>{i.issuerName}</td>
-                <td className={tdClass}>{`${i.series ?? ""}${i.number ?? ""}`}</td>
-                <td className={tdClass}>{formatDate(i.issueDate)}</td>
-                <td className={`${tdClass} text-right`}>{i.netAmount === null ? t("d394.journals.noVat") : formatMoney(i.netAmount)}</td>
-                <td className={`${tdClass} text-right`}>{i.vatAmount === null ? "—" : formatMoney(i.vatAmount)}</td>
-                <td className={`${tdClass} text-right`}>{formatMoney(i.totalAmount)}</td>
-                <td className={tdClass}>{i.currency}</td>
-              </tr>
-            ))}
-          </tbody>
-          <TotalsFoot totals={totals} />
-        </table>
+        <DataTable
+          rows={items}
+          rowKey={(i) => i.id}
+          testId="purchase-journal-table"
+          columns={[
+            { key: "supplier", header: t("d394.journals.colSupplier"), cell: (i) => i.issuerName },
+            { key: "number", header: t("d394.journals.colNumber"), cell: (i) => `${i.series ?? ""}${i.number ?? ""}` },
+            { key: "date", header: t("d394.journals.colDate"), cell: (i) => formatDate(i.issueDate) },
+            ...amountColumns<(typeof items)[number]>(
+              t,
+              (i) => (i.netAmount === null ? t("d394.journals.noVat") : formatMoney(i.netAmount)),
+              (i) => (i.vatAmount === null ? "—" : formatMoney(i.vatAmount)),
+              (i) => formatMoney(i.totalAmount),
+            ),
+            { key: "currency", header: t("d394.journals.colCurrency"), cell: (i) => i.currency },
+          ]}
+          foot={<TotalsRow totals={totals} />}
+        />
       )}
     </div>
   );
