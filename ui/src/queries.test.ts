@@ -53,7 +53,6 @@ const NOT_YET: string[] = [
   "components/lines/lineInputs.tsx",
   "pages/accounts/AccountsScreen.tsx",
   "pages/accruals/AccrualsPage.tsx",
-  "pages/assets/AssetDialogs.tsx",
   "pages/assets/AssetsPage.tsx",
   "pages/avize/AvizeScreen.tsx",
   "pages/capitalGoods/CapitalGoodsPage.tsx",
@@ -92,12 +91,10 @@ const NOT_YET: string[] = [
   "pages/reports/ReportsFrame.tsx",
   "pages/reports/TvaTab.tsx",
   "pages/reports/d394/D394Tab.tsx",
-  "pages/reports/journals/JournalTabs.tsx",
   "pages/reports/saft/SaftTab.tsx",
   "pages/reports/tax/taxParts.tsx",
   "pages/reports/vat/D390Tab.tsx",
   "pages/reports/vat/EtvaTab.tsx",
-  "pages/settings/PayrollConfigCard.tsx",
   "pages/stockTransfer/TransferModal.tsx",
 ];
 
