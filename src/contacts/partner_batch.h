@@ -43,4 +43,8 @@ class PartnerBatch {
   std::size_t kept_ = 0;
 };
 
+// The company's partners without a code (none, or only blanks), in the order
+// they were made: those an import finds by name.
+std::vector<PartnerKey> list_uncoded_partner_keys(Connection& c, std::string_view company_id);
+
 }  // namespace tavorin::db

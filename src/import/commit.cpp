@@ -1024,7 +1024,7 @@ class InvoiceWrites {
                 const std::unordered_map<std::string, std::optional<std::string>>& staged, const StagedLines& lines)
       : c_(c), batch_(std::move(batch_id)), company_(std::move(company_id)), r_(report), plan_(plan),
         staged_(staged), lines_(lines), vat_(vat_by_code(c, batch_)) {
-    for (const auto& k : db::list_partner_keys(c_, company_))
+    for (const auto& k : db::list_uncoded_partner_keys(c_, company_))
       if (!k.cui || text::trim(*k.cui).empty()) by_name_.emplace(k.legal_name, k.id);
   }
 
@@ -1250,6 +1250,7 @@ class BatchRows {
       if (r.table != StagingTable::Invoice) {
         resolved_.emplace(r.id, &r);
         db::keep_staged_row_outcome(c, r.table, r.id, r.key, r.matched, r.resolution, r.error);
+        if (r.table == StagingTable::Contact) contact_matched_.emplace(r.id, r.matched);
       }
     plan_accounts(c, batch_id);
     plan_contacts(c, batch_id, company_id);
@@ -1267,6 +1268,12 @@ class BatchRows {
     report(made_[kContacts], counts_[kContacts], "contact", r.contacts, r);
     report(made_[kProducts], counts_[kProducts], "product", r.products, r);
     openings(c, batch_id, company_id, r);
+  }
+
+  // Each staged partner's live partner as the write leaves it (matched, made,
+  // or none), as its staged row says; taken once, after the write.
+  std::unordered_map<std::string, std::optional<std::string>> take_staged_contacts() {
+    return std::move(contact_matched_);
   }
 
   static void discard(db::Connection& c) {
@@ -1292,8 +1299,10 @@ class BatchRows {
   // The staged row as the commit leaves it: its resolution, with the live
   // row made for it or the error it got.
   void outcome(db::Connection& c, StagingTable t, const std::string& id, const std::optional<std::string>& made,
-               const std::optional<std::string>& error) const {
+               const std::optional<std::string>& error) {
     const auto it = resolved_.find(id);
+    if (t == StagingTable::Contact)
+      contact_matched_[id] = error ? (it == resolved_.end() ? std::nullopt : it->second->matched) : made;
     const std::string key = it == resolved_.end() ? std::string() : it->second->key;
     if (error) {
       db::keep_staged_row_outcome(c, t, id, key, it == resolved_.end() ? std::nullopt : it->second->matched, "ERROR",
@@ -1389,7 +1398,7 @@ class BatchRows {
 
   // The rows a writer's code took meanwhile come out as errors.
   void settle(db::Connection& c, const std::vector<std::pair<std::string, std::string>>& refused,
-              std::vector<Made>& made, StagingTable t) const {
+              std::vector<Made>& made, StagingTable t) {
     if (refused.empty()) return;
     std::unordered_map<std::string, std::string> by_id(refused.begin(), refused.end());
     for (auto& m : made)
@@ -1478,6 +1487,7 @@ class BatchRows {
   CommitCounts counts_[3];
   std::vector<Made> made_[3];
   std::vector<db::CommitProduct> staged_products_;  // the products' staged rows, as made_[kProducts]
+  std::unordered_map<std::string, std::optional<std::string>> contact_matched_;
 };
 
 }  // namespace
@@ -1554,7 +1564,7 @@ Json commit_import(db::Pool& pool, std::string_view company_id_in, std::string_v
 
   // The invoices' partners made just now: a plan that took another outcome
   // for them is made again, knowing them.
-  facts.staged = db::staged_contact_matched_ids(c, batch_id);
+  facts.staged = rows->take_staged_contacts();
   if (!plan->assumptions_hold(*facts.staged)) {
     plan.reset();
     plan.emplace(make_plan(c, batch_id, company_id, keep_source_figures, staged_lines, facts));

@@ -365,15 +365,6 @@ std::optional<std::string> staged_contact_matched_id(Connection& c, std::string_
   return text_or_none(st, 0);
 }
 
-std::unordered_map<std::string, std::optional<std::string>> staged_contact_matched_ids(Connection& c,
-                                                                                      std::string_view batch_id) {
-  auto st = c.prepare("SELECT id, matched_id FROM import_staging_contact WHERE batch_id = ?1");
-  st.bind(1, batch_id);
-  std::unordered_map<std::string, std::optional<std::string>> out;
-  while (st.step()) out.emplace(text_or_empty(st, 0), text_or_none(st, 1));
-  return out;
-}
-
 void begin_staged_outcomes(Connection& c) {
   end_staged_outcomes(c);
   c.exec(

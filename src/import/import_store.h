@@ -110,9 +110,6 @@ std::unordered_map<std::string, std::vector<CommitLine>> commit_batch_invoice_li
 // The staged contact's matched id; none when the row or the id is missing.
 std::optional<std::string> staged_contact_matched_id(Connection& c, std::string_view staged_id);
 
-// The batch's staged contacts' matched ids by staging id (none where unset).
-std::unordered_map<std::string, std::optional<std::string>> staged_contact_matched_ids(Connection& c,
-                                                                                      std::string_view batch_id);
 
 void mark_staged_error(Connection& c, StagingTable t, std::string_view id, std::string_view message);
 // The staged invoices' outcomes decided before the write, kept on the
