@@ -1,5 +1,6 @@
 // The table of the invoice list: one row per invoice shown, with its selection box and
-// its two row buttons.
+// its two row buttons. Only the rows in the scrolling frame's view (and a margin) are
+// drawn; spacer rows keep the place of the others.
 
 import { available, laterHint } from "../../../lib/later";
 import { useRef, type Dispatch, type SetStateAction } from "react";
@@ -7,6 +8,7 @@ import { useWidth } from "../../../lib/useWidth";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../../components/Icon";
 import { IconButton, ScrollTable } from "../../../components/ListParts";
+import { SpacerRow, useRowWindow } from "../../../components/kit";
 import type { Invoice } from "../../../lib/api/types";
 import { formatMoney, formatDay } from "../../../lib/format";
 import type { ContactInfo } from "../listLogic";
@@ -33,11 +35,14 @@ export const FULL_LIST_PX = 1000;
 export function InvoiceRows({ shown, filtered, contacts, selection, setSelection, allSelected, paymentOf, open, openMenu }: Props) {
   const { t } = useTranslation();
   const box = useRef<HTMLDivElement>(null);
+  const body = useRef<HTMLTableSectionElement>(null);
   const width = useWidth(box);
   const folded = width !== null && width < FULL_LIST_PX;
   // The rows wait for the table's width, which the first layout gives before anything is
   // painted: a thousand rows laid out full and then again folded cost the screen a second.
   const rows = width === null ? [] : shown;
+  const win = useRowWindow(rows.length, body);
+  const columns = folded ? 7 : 11;
   const payment = (row: Invoice) =>
     row.status === "DRAFT" || row.status === "STORNED" || !available("list_payments") ? (
       <span className="text-(--text-dim)" title={available("list_payments") ? undefined : t(laterHint("list_payments"))}>
@@ -63,8 +68,9 @@ export function InvoiceRows({ shown, filtered, contacts, selection, setSelection
           <th className={`${th} w-[72px]`} />
         </tr>
       </thead>
-      <tbody>
-        {rows.map((row) => {
+      <tbody ref={body}>
+        <SpacerRow height={win.before} columns={columns} />
+        {rows.slice(win.first, win.last).map((row) => {
           const contact = contacts.get(row.contactId);
           return (
             <tr key={row.id} data-testid="invoice-row" onClick={() => open(row)} className="cursor-pointer">
@@ -117,6 +123,7 @@ export function InvoiceRows({ shown, filtered, contacts, selection, setSelection
             </tr>
           );
         })}
+        <SpacerRow height={win.after} columns={columns} />
       </tbody>
     </ScrollTable>
   );

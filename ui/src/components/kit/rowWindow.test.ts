@@ -1,0 +1,38 @@
+import { describe, expect, it } from "vitest";
+import { windowRange } from "./rowWindow";
+
+// 1,000 rows of 40 px in a frame 800 px tall (20 rows in view), 30 rows more on each side.
+const range = (top: number, current?: { first: number; last: number }, count = 1000) => windowRange(count, 40, top, 800, 30, current);
+
+describe("the rows a long list draws", () => {
+  it.each([
+    ["at the top: the rows in view and the margin under them", 0, { first: 0, last: 50 }],
+    ["the list starting lower on the page: fewer of its rows in view", 400, { first: 0, last: 40 }],
+    ["scrolled to row 500: the rows around it", -20_000, { first: 470, last: 550 }],
+    ["half a row scrolled: the row cut at the top is drawn", -20_020, { first: 470, last: 551 }],
+    ["at the end: up to the last row, none past it", -39_200, { first: 950, last: 1000 }],
+    ["scrolled past the list: its last rows", -50_000, { first: 970, last: 1000 }],
+    ["the list below the view: only the margin", 2000, { first: 0, last: 30 }],
+  ])("%s", (_, top, expected) => {
+    expect(range(top)).toEqual(expected);
+  });
+
+  it("a short list is drawn whole", () => {
+    expect(range(0, undefined, 12)).toEqual({ first: 0, last: 12 });
+    expect(range(0, undefined, 0)).toEqual({ first: 0, last: 0 });
+  });
+
+  it("a small scroll keeps the rows drawn; nearing their edge draws a new window", () => {
+    const at500 = range(-20_000);
+    // Ten rows on: still fifteen rows of margin to spare each side.
+    expect(range(-20_400, at500)).toBe(at500);
+    // Twenty rows on: ten left under the view, fewer than half the margin.
+    expect(range(-20_800, at500)).toEqual({ first: 490, last: 570 });
+    // Back up past the rows drawn above.
+    expect(range(-19_000, at500)).toEqual({ first: 445, last: 525 });
+  });
+
+  it("a list grown shorter under its window gets a window it has", () => {
+    expect(range(-20_000, { first: 470, last: 550 }, 100)).toEqual({ first: 70, last: 100 });
+  });
+});
