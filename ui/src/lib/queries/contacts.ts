@@ -33,3 +33,13 @@ export function useContacts(filter: { companyId: string | null }, { staleTime }:
     ...(staleTime === undefined ? {} : { staleTime }),
   });
 }
+
+/** One partner of the company; nothing is asked before both are known, and a failure is shown, not asked again. */
+export function useContact(companyId: string | null, contactId: string | undefined) {
+  return useQuery({
+    queryKey: contactKeys.detail(contactId ?? ""),
+    queryFn: () => api.contacts.get(contactId!, companyId!),
+    enabled: contactId !== undefined && companyId !== null,
+    retry: false,
+  });
+}

@@ -103,3 +103,67 @@ export function useInvoicesOfDay(companyId: string, day: string) {
 export function useInvoiceForTemplate(companyId: string, invoiceId: string) {
   return useQuery({ queryKey: invoiceKeys.forTemplate(invoiceId), queryFn: () => api.invoices.get(invoiceId, companyId) });
 }
+
+/** One invoice with its lines; nothing is asked before a company is chosen, and a failure is
+ *  shown, not asked again. `staleTime: 0` for the invoice's page, whose status moves in the
+ *  background (submission, status polling). */
+export function useInvoiceDetail(companyId: string | null, id: string, { staleTime }: { staleTime?: number } = {}) {
+  return useQuery({
+    queryKey: invoiceKeys.detail(id),
+    queryFn: () => api.invoices.get(id, companyId!),
+    enabled: companyId !== null,
+    retry: false,
+    ...(staleTime === undefined ? {} : { staleTime }),
+  });
+}
+
+/** The number the next invoice of the company takes; read afresh each time the form opens. */
+export function useNextInvoiceNumber(companyId: string | null) {
+  return useQuery({
+    queryKey: invoiceKeys.nextNumber(companyId),
+    queryFn: () => api.companies.getNextInvoiceNumber(companyId!),
+    enabled: companyId !== null,
+    retry: false,
+    gcTime: 0,
+  });
+}
+
+/** What stands in the way of sending a saved draft; asked only for a saved one. */
+export function useInvoiceValidation(invoiceId: string, companyId: string, { enabled }: { enabled: boolean }) {
+  return useQuery({
+    queryKey: invoiceKeys.validation(invoiceId),
+    queryFn: () => api.invoices.validateDraft(invoiceId, companyId),
+    enabled,
+    staleTime: 30_000,
+    retry: false,
+  });
+}
+
+/** The client's validated advance invoices an invoice may settle (the invoice itself left out). */
+export function useAdvanceCandidates(companyId: string | null, contactId: string, invoiceId: string) {
+  return useQuery({
+    queryKey: invoiceKeys.advances(companyId ?? "", contactId),
+    // The key names the client, not the invoice: the fetch keeps every advance of the client,
+    // and each invoice leaves itself out on reading.
+    queryFn: async () => {
+      const page = await api.invoices.list({ companyId, statuses: ["VALIDATED"], page: { offset: 0, limit: 10000 } });
+      return page.items.filter((i) => i.invoiceKind === "advance" && i.contactId === contactId);
+    },
+    select: (advances) => advances.filter((i) => i.id !== invoiceId),
+    enabled: companyId !== null && contactId !== "",
+  });
+}
+
+/** The advances a final invoice settles, as the backend sends them; the screen types its rows. */
+export function useAdvanceSettlements<R>(companyId: string | null, invoiceId: string, { enabled = true }: { enabled?: boolean } = {}) {
+  return useQuery({
+    queryKey: invoiceKeys.advanceSettlements(companyId ?? "", invoiceId),
+    queryFn: async () => (await api.advanceSettlements.list(companyId!, invoiceId)) as R[],
+    enabled: companyId !== null && enabled,
+  });
+}
+
+/** One invoice with its lines for a command that needs it now, from the cache when it is fresh. */
+export function fetchInvoice(qc: QueryClient, companyId: string, id: string) {
+  return qc.fetchQuery({ queryKey: invoiceKeys.detail(id), queryFn: () => api.invoices.get(id, companyId) });
+}

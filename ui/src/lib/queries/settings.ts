@@ -2,7 +2,7 @@
 // program's own state (archive size, autostart, activity log, version) and the integrations'
 // answers. A screen that writes a setting makes it stale through here.
 
-import { useQueries, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQueries, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { queryKeys } from "../queryKeys";
 import { api } from "../api";
 
@@ -48,11 +48,18 @@ export function useFormVersions() {
   });
 }
 
+const anafTestModeQuery = { queryKey: anafKeys.testMode, queryFn: () => api.settings.get("use_anaf_test_env") };
+
+/** The stored test-mode switch, read before a call leaves: the stored value, never the
+ *  default of a setting still loading. */
+export function ensureAnafTestMode(qc: QueryClient) {
+  return qc.ensureQueryData(anafTestModeQuery);
+}
+
 /** The stored test-mode switch ("1" when the ANAF calls go to the test environment). */
 export function useAnafTestModeQuery({ enabled = true, retry }: { enabled?: boolean; retry?: false } = {}) {
   return useQuery({
-    queryKey: anafKeys.testMode,
-    queryFn: () => api.settings.get("use_anaf_test_env"),
+    ...anafTestModeQuery,
     enabled,
     ...(retry === false ? { retry } : {}),
   });
@@ -133,5 +140,14 @@ export function useSmartbillCredentials(companyId: string | null) {
     queryKey: integrationKeys.smartbill(companyId ?? ""),
     queryFn: () => api.integrations.getSmartbillCredentials(companyId!),
     enabled: companyId !== null,
+  });
+}
+
+/** Where an invoice's push to SmartBill stands; a failure is shown, not asked again. */
+export function useSmartbillPush(companyId: string, invoiceId: string) {
+  return useQuery({
+    queryKey: integrationKeys.smartbillPush(invoiceId),
+    queryFn: () => api.integrations.getSmartbillPush(companyId, invoiceId),
+    retry: false,
   });
 }

@@ -2,14 +2,14 @@
 // button with its dialog, which links a validated advance of the same partner to this
 // invoice, and the card of the advances it settles, each of which can be undone.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
-import type { Invoice, InvoiceWithLines, PagedList } from "../../lib/api/invoices";
+import type { Invoice } from "../../lib/api/invoices";
 import { errorText, notify } from "../../lib/invoke";
-import { invoiceKeys, useInvoicesRefresh } from "../../lib/queries/invoices";
+import { fetchInvoice, useAdvanceCandidates, useAdvanceSettlements, useInvoicesRefresh } from "../../lib/queries/invoices";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { proposedRate, readBaseField, settlementAmounts } from "../../lib/advanceAmounts";
@@ -53,14 +53,7 @@ function RegularizeAdvanceModal({ invoice, onFailure, onClose }: { invoice: Invo
   const queryClient = useQueryClient();
   const refreshInvoices = useInvoicesRefresh();
   const companyId = useAppStore((s) => s.activeCompanyId);
-  const candidates = useQuery({
-    queryKey: invoiceKeys.advances(companyId ?? "", invoice.contactId),
-    queryFn: async () => {
-      const page = (await api.invoices.list({ companyId, statuses: ["VALIDATED"], page: { offset: 0, limit: 10000 } })) as PagedList<Invoice>;
-      return page.items.filter((i) => i.invoiceKind === "advance" && i.contactId === invoice.contactId && i.id !== invoice.id);
-    },
-    enabled: companyId !== null && invoice.contactId !== "",
-  });
+  const candidates = useAdvanceCandidates(companyId, invoice.contactId, invoice.id);
   const list = candidates.data ?? [];
 
   const save = useMutation({
@@ -71,10 +64,7 @@ function RegularizeAdvanceModal({ invoice, onFailure, onClose }: { invoice: Invo
       const typed = readBaseField(base);
       if (typed === null) throw new PageError(t("advances.detail.regularizeModal.amountInvalid"));
       // The advance's lines tell its own rate, which the ratio of its totals can miss.
-      const detail = await queryClient.fetchQuery({
-        queryKey: invoiceKeys.detail(chosen.id),
-        queryFn: () => api.invoices.get(chosen.id, companyId) as Promise<InvoiceWithLines>,
-      });
+      const detail = await fetchInvoice(queryClient, companyId, chosen.id);
       const rate = proposedRate(chosen.subtotalAmount, chosen.vatAmount, detail.lines.map((l) => l.vatRate));
       const amounts = settlementAmounts(typed, chosen.subtotalAmount, rate);
       return api.advanceSettlements.create({ companyId, finalInvoiceId: invoice.id, advanceInvoiceId: chosen.id, ...amounts });
@@ -107,11 +97,7 @@ export function SettledAdvancesCard({ invoice, onFailure }: { invoice: Invoice }
   const { t } = useTranslation();
   const refreshInvoices = useInvoicesRefresh();
   const companyId = useAppStore((s) => s.activeCompanyId);
-  const settlements = useQuery({
-    queryKey: invoiceKeys.advanceSettlements(companyId ?? "", invoice.id),
-    queryFn: () => api.advanceSettlements.list(companyId!, invoice.id) as Promise<AdvanceSettlement[]>,
-    enabled: companyId !== null && invoice.invoiceKind === "standard",
-  });
+  const settlements = useAdvanceSettlements<AdvanceSettlement>(companyId, invoice.id, { enabled: invoice.invoiceKind === "standard" });
   const remove = useMutation({
     mutationFn: async (id: string) => {
       if (companyId === null) throw new PageError(t("advances.detail.noActiveCompany"));

@@ -2,14 +2,14 @@
 // (credit note, devalidation, duplication, editing a draft). The parts of the page are in
 // detail/; this file holds what they share: the reads, the banners' texts and the dialogs.
 
-import { useQuery } from "@tanstack/react-query";
 import { useParams } from "@tanstack/react-router";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { MessagePage } from "../../components/ListParts";
-import { api } from "../../lib/api";
 import { notify } from "../../lib/invoke";
-import { queryKeys } from "../../lib/queryKeys";
+import { useCompany } from "../../lib/queries/companies";
+import { useContact } from "../../lib/queries/contacts";
+import { useInvoiceDetail } from "../../lib/queries/invoices";
 import { openUrl } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { AnafCard } from "./detail/AnafCard";
@@ -41,26 +41,11 @@ export function InvoiceDetail() {
     return () => setSelectedInvoiceId(null);
   }, [id, setSelectedInvoiceId]);
 
-  const data = useQuery({
-    queryKey: queryKeys.invoices.detail(id),
-    queryFn: () => api.invoices.get(id, companyId!),
-    enabled: companyId !== null,
-    retry: false,
-    // The status moves in the background too (submission, status polling): read it afresh.
-    staleTime: 0,
-  });
+  // The status moves in the background too (submission, status polling): read it afresh.
+  const data = useInvoiceDetail(companyId, id, { staleTime: 0 });
   const invoice = data.data?.invoice;
-  const company = useQuery({
-    queryKey: queryKeys.companies.detail(invoice?.companyId ?? ""),
-    queryFn: () => api.companies.get(invoice?.companyId!),
-    enabled: invoice !== undefined,
-  });
-  const contact = useQuery({
-    queryKey: queryKeys.contacts.detail(invoice?.contactId ?? ""),
-    queryFn: () => api.contacts.get(invoice?.contactId!, companyId!),
-    enabled: invoice !== undefined,
-    retry: false,
-  });
+  const company = useCompany(invoice?.companyId ?? "", { enabled: invoice !== undefined });
+  const contact = useContact(companyId, invoice?.contactId);
 
   const payment = usePaymentSummary(id, companyId);
   const ops = useInvoiceActions({ id, companyId, fullNumber: data.data?.invoice.fullNumber, setFailure, setMessage, setDialog });

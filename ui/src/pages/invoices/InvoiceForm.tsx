@@ -4,7 +4,7 @@
 
 import { openLayers } from "../../lib/useEscapeClose";
 import { confirmAction } from "../../lib/shell";
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -13,7 +13,7 @@ import { api } from "../../lib/api";
 import type { Company, Contact, Invoice, InvoiceDraftInput } from "../../lib/api/types";
 import { errorText, notify } from "../../lib/invoke";
 import { plainToNumber } from "../../lib/numberText";
-import { invoiceKeys, useInvoicesRefresh } from "../../lib/queries/invoices";
+import { useInvoicesRefresh, useInvoiceValidation } from "../../lib/queries/invoices";
 import { useAnafInvoiceActions } from "./anafActions";
 import { FormHeader } from "./form/FormHeader";
 import type { FormState } from "./form/formState";
@@ -54,13 +54,7 @@ export function InvoiceForm(props: { mode: "new" | "edit"; company: Company; ini
   const ron = form.currency !== "RON" ? ronEquivalent(figures.total, form.exchangeRate) : null;
   const warnings = lineWarnings(form.lines, form.issueDate, company.vatPayer);
 
-  const validation = useQuery({
-    queryKey: invoiceKeys.validation(props.invoice?.id ?? ""),
-    queryFn: () => api.invoices.validateDraft(props.invoice?.id ?? "", company.id),
-    enabled: props.invoice !== undefined,
-    staleTime: 30_000,
-    retry: false,
-  });
+  const validation = useInvoiceValidation(props.invoice?.id ?? "", company.id, { enabled: props.invoice !== undefined });
 
   const chooseBuyer = (buyer: Contact | null) => {
     if (buyer === null) {

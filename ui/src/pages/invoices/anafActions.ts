@@ -2,12 +2,12 @@
 // the list's row menu and the list's bulk bar. The environment follows the setting
 // `use_anaf_test_env`; every outcome is told in a notice and the invoice is read afresh.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { useInvoicesRefresh } from "../../lib/queries/invoices";
-import { anafKeys } from "../../lib/queries/settings";
+import { ensureAnafTestMode, useAnafTestModeQuery } from "../../lib/queries/settings";
 import { confirmAction } from "../../lib/shell";
 
 const IMPORTED_DRAFT = "Factura a fost importată din alt program";
@@ -35,11 +35,9 @@ export async function submitAsking(send: (confirmed: boolean) => Promise<string>
   }
 }
 
-const testModeQuery = { queryKey: anafKeys.testMode, queryFn: () => api.settings.get("use_anaf_test_env") };
-
 /** Whether the ANAF calls go to the test environment, and whether the setting has loaded. */
 export function useAnafTestModeSetting(): { testMode: boolean; ready: boolean } {
-  const setting = useQuery(testModeQuery);
+  const setting = useAnafTestModeQuery();
   return { testMode: setting.data === "1", ready: setting.isSuccess };
 }
 
@@ -71,7 +69,7 @@ export function useAnafInvoiceActions(companyId: string | null) {
   const { testMode, ready } = useAnafTestModeSetting();
   // An upload goes where the setting says, read before it leaves: never the
   // default of a setting still loading.
-  const currentTestMode = async () => (await queryClient.ensureQueryData(testModeQuery)) === "1";
+  const currentTestMode = async () => (await ensureAnafTestMode(queryClient)) === "1";
   // Every invoice view, the one sent among them.
   const refresh = (_id?: string) => void refreshInvoices.all();
   const submit = useMutation({

@@ -1,14 +1,13 @@
 // The new-invoice and edit pages: their guards, the reads they need, then the shared form.
 
-import { useQuery } from "@tanstack/react-query";
 import { Link, useParams } from "@tanstack/react-router";
 import { useEffect, useRef } from "react";
 import { useTranslation } from "react-i18next";
-import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { numberToPlain } from "../../lib/numberText";
-import { queryKeys } from "../../lib/queryKeys";
-import { invoiceKeys } from "../../lib/queries/invoices";
+import { useCompany } from "../../lib/queries/companies";
+import { useContact } from "../../lib/queries/contacts";
+import { useInvoiceDetail, useNextInvoiceNumber } from "../../lib/queries/invoices";
 import { useAppStore } from "../../lib/store";
 import { newFormState, type FormState } from "./form/formState";
 import { InvoiceForm } from "./InvoiceForm";
@@ -24,25 +23,15 @@ function Guard({ title, text, children }: { title: string; text: string; childre
   );
 }
 
-export function useCompany(companyId: string | null) {
-  return useQuery({
-    queryKey: queryKeys.companies.detail(companyId ?? ""),
-    queryFn: () => api.companies.get(companyId!),
-    enabled: companyId !== null,
-  });
+function useActiveCompany(companyId: string | null) {
+  return useCompany(companyId ?? "", { enabled: companyId !== null });
 }
 
 export function NewInvoice() {
   const { t } = useTranslation();
   const companyId = useAppStore((s) => s.activeCompanyId);
-  const company = useCompany(companyId);
-  const next = useQuery({
-    queryKey: invoiceKeys.nextNumber(companyId),
-    queryFn: () => api.companies.getNextInvoiceNumber(companyId!),
-    enabled: companyId !== null,
-    retry: false,
-    gcTime: 0,
-  });
+  const company = useActiveCompany(companyId);
+  const next = useNextInvoiceNumber(companyId);
   if (companyId === null) return <Guard title={t("invoices.form.titleNew")} text={t("invoices.form.noCompanyNew")} />;
   if (company.isPending || next.isPending) return <Guard title={t("invoices.form.titleNew")} text={t("invoices.common.loading")} />;
   if (!company.data) return <Guard title={t("invoices.form.titleNew")} text={errorText(company.error)} />;
@@ -53,20 +42,10 @@ export function EditInvoice() {
   const { t } = useTranslation();
   const { id } = useParams({ strict: false }) as { id: string };
   const companyId = useAppStore((s) => s.activeCompanyId);
-  const company = useCompany(companyId);
-  const invoice = useQuery({
-    queryKey: queryKeys.invoices.detail(id),
-    queryFn: () => api.invoices.get(id, companyId!),
-    enabled: companyId !== null,
-    retry: false,
-  });
+  const company = useActiveCompany(companyId);
+  const invoice = useInvoiceDetail(companyId, id);
   const contactId = invoice.data?.invoice.contactId;
-  const contact = useQuery({
-    queryKey: queryKeys.contacts.detail(contactId ?? ""),
-    queryFn: () => api.contacts.get(contactId!, companyId!),
-    enabled: contactId !== undefined && companyId !== null,
-    retry: false,
-  });
+  const contact = useContact(companyId, contactId);
   const told = useRef(false);
   useEffect(() => {
     if (contact.isError && !told.current) {

@@ -1,12 +1,10 @@
 // The invoice's road to ANAF: sending and status checks, what ANAF answered, and the
 // journal of everything that happened to the invoice.
 
-import { useQuery } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useTranslation } from "react-i18next";
-import { api } from "../../../lib/api";
 import { available } from "../../../lib/later";
-import { queryKeys } from "../../../lib/queryKeys";
+import { useAnafAuth } from "../../../lib/queries/settings";
 import { Icon } from "../../../components/Icon";
 import type { Invoice, InvoiceEvent } from "../../../lib/api/types";
 import type { detailActions } from "../listLogic";
@@ -24,12 +22,7 @@ export function AnafCard({ invoice, events, actions }: Props) {
   const busy = anaf.submit.isPending || anaf.check.isPending || anaf.reopen.isPending;
   const navigate = useNavigate();
   // The same answer as the top bar's: connecting in the settings refreshes both.
-  const auth = useQuery({
-    queryKey: queryKeys.anaf.auth(invoice.companyId),
-    queryFn: () => api.anaf.isAuthenticated(invoice.companyId),
-    enabled: available("anaf_is_authenticated"),
-    staleTime: 30_000,
-  });
+  const auth = useAnafAuth(invoice.companyId, { enabled: available("anaf_is_authenticated"), staleTime: 30_000 });
   return (
     <DetailCard
       title={t("invoices.detail.anafTitle")}

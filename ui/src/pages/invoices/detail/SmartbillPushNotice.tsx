@@ -3,13 +3,13 @@
 // the user settles, having looked in the SmartBill account: the invoice is there (under its
 // number) or it is not (then it may be pushed again from the menu).
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../../components/Icon";
 import { api } from "../../../lib/api";
 import { errorText } from "../../../lib/invoke";
-import { integrationKeys, useSettingsRefresh } from "../../../lib/queries/settings";
+import { useSettingsRefresh, useSmartbillPush } from "../../../lib/queries/settings";
 import { confirmAction } from "../../../lib/shell";
 
 type Props = {
@@ -24,11 +24,7 @@ export function SmartbillPushNotice({ invoiceId, companyId, setFailure, setMessa
   const refreshSettings = useSettingsRefresh();
   const [answer, setAnswer] = useState<string | null>(null);
   const [number, setNumber] = useState("");
-  const push = useQuery({
-    queryKey: integrationKeys.smartbillPush(invoiceId),
-    queryFn: () => api.integrations.getSmartbillPush(companyId, invoiceId),
-    retry: false,
-  });
+  const push = useSmartbillPush(companyId, invoiceId);
   const refresh = () => refreshSettings.smartbillPush(invoiceId);
   const check = useMutation({
     mutationFn: () => api.integrations.smartbillReconcile(companyId, invoiceId),
