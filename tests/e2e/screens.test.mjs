@@ -349,6 +349,7 @@ describe("the screens of payments to stock in an English browser", () => {
     const refusedFrom = sent.length;
     await dialog.getByRole("button", { name: "Creează șablon" }).click();
     await dialog.getByTestId("number-error").first().waitFor({ timeout: limit(5_000) });
+    await dialog.getByTestId("recurring-line-error").getByText("Linia 1: cantitatea scrisă nu poate fi citită").waitFor();
     await page.waitForTimeout(300);
     assert.deepEqual(sentTo("create_recurring_invoice", refusedFrom), []);
     await dialog.getByLabel("Cant. 1").fill("1.000,5");

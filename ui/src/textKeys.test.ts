@@ -39,6 +39,21 @@ function keysOf(text: string): string[] {
   return [...code.matchAll(/\bt\(\s*["'`]([A-Za-z0-9_]+\.[A-Za-z0-9_.]*[A-Za-z0-9_])["'`]/g)].map((m) => m[1]);
 }
 
+/** Whether a key's prefix names a group of texts (not a text, not nothing) in the language; null when its first part is no namespace. */
+function hasGroup(language: "ro" | "en", prefix: string): boolean | null {
+  const [namespace, ...path] = prefix.split(".");
+  let node: string | Tree | undefined = trees[language][namespace];
+  if (node === undefined) return null;
+  for (const part of path) node = node === undefined || typeof node === "string" ? undefined : node[part];
+  return node !== undefined && typeof node !== "string";
+}
+
+/** The fixed beginnings of the keys a source builds, t(`ns.group.${…}`) → "ns.group", comments left out. */
+function builtPrefixesOf(text: string): string[] {
+  const code = text.replace(/\/\*[\s\S]*?\*\//g, "").replace(/^\s*\/\/.*$/gm, "");
+  return [...code.matchAll(/\bt\(\s*`([A-Za-z0-9_]+(?:\.[A-Za-z0-9_]+)*)\.\$\{/g)].map((m) => m[1]);
+}
+
 test("every literal text key of the screens exists in Romanian and English", () => {
   const missing: string[] = [];
   for (const [file, text] of Object.entries(sources))
@@ -47,7 +62,19 @@ test("every literal text key of the screens exists in Romanian and English", () 
   expect(missing).toEqual([]);
 });
 
+test("every key a screen builds begins with a group of texts in Romanian and English", () => {
+  const missing: string[] = [];
+  for (const [file, text] of Object.entries(sources))
+    for (const prefix of builtPrefixesOf(text))
+      for (const language of ["ro", "en"] as const) if (hasGroup(language, prefix) === false) missing.push(`${language} ${prefix} (${file})`);
+  expect(missing).toEqual([]);
+});
+
 test("the check finds a key that names no text", () => {
+  // The order and recurring forms once looked their line faults up under a group that does not exist.
+  expect(builtPrefixesOf("notify.error(t(`invoices.check.${unread.problem.key}`, { n }));")).toEqual(["invoices.check"]);
+  expect(hasGroup("ro", "invoices.check")).toBe(false);
+  expect(hasGroup("ro", "invoices.form.check")).toBe(true);
   expect(keysOf('const a = t("etransport.props.goods");\n  // t("x.y") in a comment\n')).toEqual(["etransport.props.goods"]);
   expect(has("ro", "etransport.props.goods")).toBe(false);
   expect(has("ro", "etransport.form.goods")).toBe(true);

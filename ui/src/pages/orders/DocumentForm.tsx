@@ -88,7 +88,7 @@ export function DocumentForm(props: { kind: DocKind; companyId: string; editing:
     const unread = unreadableLine(lines);
     setMarks(unread ? [unread.mark] : []);
     if (unread) {
-      notify.error(t(`invoices.check.${unread.problem.key}`, { n: unread.problem.n }));
+      notify.error(t(`invoices.form.check.${unread.problem.key}`, { n: unread.problem.n }));
       return;
     }
     if (!date) {

@@ -70,7 +70,7 @@ export function TemplateDialog(props: {
     // A quantity or price its box refuses ("1.000": one thousand or one) is never saved as 0.
     const unread = unreadableLine(lines);
     setMarks(unread ? [unread.mark] : []);
-    if (unread) return setLineError(t(`invoices.check.${unread.problem.key}`, { n: unread.problem.n }));
+    if (unread) return setLineError(t(`invoices.form.check.${unread.problem.key}`, { n: unread.problem.n }));
     const blank = lines.findIndex((l) => l.name.trim() === "");
     if (blank >= 0) return setLineError(t("recurring.validate.lineName", { n: blank + 1 }));
     setLineError(null);
