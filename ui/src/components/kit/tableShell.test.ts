@@ -26,7 +26,6 @@ const RAW = new Map<string, string>([
 
 // Files still on their own <table>, each to move: the list only shrinks.
 const NOT_YET = new Set<string>([
-  "components/lines/LineItemsEditor.tsx",
   "pages/payroll/PontajTab.tsx",
   "pages/nir/NirCreateModal.tsx",
   "pages/ledger/ManualJournalDialog.tsx",

@@ -20,7 +20,6 @@ export function useOfferedRates(): number[] {
 }
 
 export const cell = "p-1 border-b border-b-(--border) align-middle";
-export const head = `${cell} text-[11px] font-semibold text-(--text-dim) text-left whitespace-nowrap`;
 export const small = "px-1.5 py-0 h-[30px]";
 
 /** The description: it wraps onto more rows instead of hiding what does not fit; Enter adds no line break. */

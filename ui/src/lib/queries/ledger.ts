@@ -35,9 +35,9 @@ export function useLedgerRefresh() {
   };
 }
 
-/** The accounts each kind of product posts to. */
-export function useAccountMapping(companyId: string) {
-  return useQuery({ queryKey: accountMappingKeys.list(companyId), queryFn: () => api.accountMapping.list(companyId) });
+/** The accounts each kind of product posts to; `enabled: false` asks nothing (no company chosen yet). */
+export function useAccountMapping(companyId: string, { enabled = true }: { enabled?: boolean } = {}) {
+  return useQuery({ queryKey: accountMappingKeys.list(companyId), queryFn: () => api.accountMapping.list(companyId), enabled });
 }
 
 /** The company's locked periods. */
