@@ -26,9 +26,7 @@ const RAW = new Map<string, string>([
 
 // Files still on their own <table>, each to move: the list only shrinks.
 const NOT_YET = new Set<string>([
-  "pages/payroll/PontajTab.tsx",
   "pages/nir/NirCreateModal.tsx",
-  "pages/ledger/ManualJournalDialog.tsx",
   "pages/stockTransfer/TransferModal.tsx",
 ]);
 

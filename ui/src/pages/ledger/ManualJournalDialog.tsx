@@ -11,8 +11,7 @@ import { api } from "../../lib/api";
 import type { Account } from "../../lib/api/types";
 import { formatNumber, localToday } from "../../lib/format";
 import { errorText } from "../../lib/invoke";
-import { Modal } from "../../components/kit";
-import { table, th, thNum } from "./bits";
+import { DataTable, Modal, type Column } from "../../components/kit";
 import { EmptyChartBanner } from "./EmptyChartBanner";
 import { canSave, dialogAmount, dialogProblem, dialogSums, linesToSend, typeSide, type DialogLine } from "./ledgerRules";
 
@@ -75,6 +74,61 @@ export function ManualJournalDialog(props: { companyId: string; accounts: readon
     if (value !== null) setLine(key, (l) => typeSide(l, side, value));
   };
 
+  const removeLine = (key: number) => {
+    setLines((all) => all.filter((l) => l.key !== key));
+    setRefused((r) => new Set([...r].filter((f) => !f.startsWith(`${key}-`))));
+  };
+  const columns: Column<DialogLine>[] = [
+    {
+      key: "account",
+      header: t("gl.nc.modal.th.account"),
+      className: "pr-2",
+      cell: (line, i) => (
+        <select
+          className="input"
+          value={line.accountCode}
+          aria-label={`${t("gl.nc.modal.th.account")} ${i + 1}`}
+          onChange={(e) => setLine(line.key, (l) => ({ ...l, accountCode: e.target.value }))}
+        >
+          <option value="">{t("gl.nc.modal.accountPlaceholder")}</option>
+          {props.accounts.map((a) => (
+            <option key={a.id} value={a.accountCode}>
+              {a.accountCode} — {a.accountName}
+            </option>
+          ))}
+        </select>
+      ),
+    },
+    {
+      key: "debit",
+      header: t("gl.nc.modal.th.debit"),
+      align: "right",
+      headClassName: "w-[140px]",
+      className: "pr-2",
+      cell: (line, i) => <SideAmount side="debit" line={line} row={i + 1} onChange={(v) => amount(line.key, "debit", v)} />,
+    },
+    {
+      key: "credit",
+      header: t("gl.nc.modal.th.credit"),
+      align: "right",
+      headClassName: "w-[140px]",
+      className: "pr-2",
+      cell: (line, i) => <SideAmount side="credit" line={line} row={i + 1} onChange={(v) => amount(line.key, "credit", v)} />,
+    },
+    {
+      key: "remove",
+      header: null,
+      headLabel: t("gl.nc.modal.th.remove"),
+      headClassName: "w-[32px]",
+      cell: (line) =>
+        lines.length > 2 && (
+          <IconButton small label={t("gl.nc.modal.removeLine")} onClick={() => removeLine(line.key)}>
+            <Icon name="xMark" size={14} />
+          </IconButton>
+        ),
+    },
+  ];
+
   const submit = () => {
     if (saving) return;
     setFailure("");
@@ -119,57 +173,15 @@ export function ManualJournalDialog(props: { companyId: string; accounts: readon
           </div>
           <div className="gap-1.5 flex flex-col">
             <h3 className="m-0 text-[13px] font-semibold">{t("gl.nc.modal.linesTitle")}</h3>
-            <table className={table}>
-              <thead>
-                <tr>
-                  <th className={th}>{t("gl.nc.modal.th.account")}</th>
-                  <th className={`${thNum} w-[140px]`}>{t("gl.nc.modal.th.debit")}</th>
-                  <th className={`${thNum} w-[140px]`}>{t("gl.nc.modal.th.credit")}</th>
-                  <th className={`${th} w-[32px]`} aria-label={t("gl.nc.modal.th.remove")} />
-                </tr>
-              </thead>
-              <tbody>
-                {lines.map((line, i) => (
-                  <tr key={line.key} data-testid="nc-line">
-                    <td className="py-1 pr-2">
-                      <select
-                        className="input"
-                        value={line.accountCode}
-                        aria-label={`${t("gl.nc.modal.th.account")} ${i + 1}`}
-                        onChange={(e) => setLine(line.key, (l) => ({ ...l, accountCode: e.target.value }))}
-                      >
-                        <option value="">{t("gl.nc.modal.accountPlaceholder")}</option>
-                        {props.accounts.map((a) => (
-                          <option key={a.id} value={a.accountCode}>
-                            {a.accountCode} — {a.accountName}
-                          </option>
-                        ))}
-                      </select>
-                    </td>
-                    <td className="py-1 pr-2">
-                      <SideAmount side="debit" line={line} row={i + 1} onChange={(v) => amount(line.key, "debit", v)} />
-                    </td>
-                    <td className="py-1 pr-2">
-                      <SideAmount side="credit" line={line} row={i + 1} onChange={(v) => amount(line.key, "credit", v)} />
-                    </td>
-                    <td className="py-1">
-                      {lines.length > 2 && (
-                        <IconButton
-                          small
-                          label={t("gl.nc.modal.removeLine")}
-                          onClick={() => {
-                            setLines((all) => all.filter((l) => l.key !== line.key));
-                            setRefused((r) => new Set([...r].filter((f) => !f.startsWith(`${line.key}-`))));
-                          }}
-                        >
-                          <Icon name="xMark" size={14} />
-                        </IconButton>
-                      )}
-                    </td>
-                  </tr>
-                ))}
-              </tbody>
-            </table>
+            <DataTable
+              rows={lines}
+              columns={columns}
+              rowKey={(line) => String(line.key)}
+              rowTestId={() => "nc-line"}
+              className="w-full border-collapse"
+              cellClass="py-1"
+              headClass={HEAD}
+            />
             <div>
               <button type="button" className="btn" onClick={() => setLines((all) => [...all, emptyLine()])}>
                 {t("gl.nc.modal.addLine")}
@@ -214,3 +226,7 @@ export function ManualJournalDialog(props: { companyId: string; accounts: readon
     </Modal>
   );
 }
+
+// The lines' boxes fill their cells, with a gap after each but the last and no rule under a
+// line; the heads are the ledger's.
+const HEAD = "px-2 py-2 border-b border-b-(--border) font-semibold text-[12px] text-(--text-dim) whitespace-nowrap";

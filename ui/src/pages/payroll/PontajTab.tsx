@@ -1,17 +1,15 @@
 // The timesheet of the month: one line per active employee, edited in place. The rows are
 // the tab's own and are read again each time the tab is opened or the month changes.
 
-import { useEffect, useState } from "react";
+import { useEffect, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
+import { DataTable, type Column } from "../../components/kit";
 import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
 import type { Employee, Pontaj } from "../../lib/api/payroll";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
 import { pontajDraft, pontajFields, type PontajDraft } from "./payrollRules";
-
-const th = "px-2.5 py-2 border-b border-b-(--border) text-left font-semibold text-[12px] text-(--text-dim) whitespace-nowrap";
-const td = "px-2.5 py-2 border-b border-b-(--border) text-[13px] align-middle";
 
 export function PontajTab(props: { companyId: string; period: string; employees: Employee[] }) {
   const { t } = useTranslation();
@@ -74,6 +72,69 @@ export function PontajTab(props: { companyId: string; period: string; employees:
     />
   );
 
+  // The line being edited holds the fields; the others show the month's figures, a dash
+  // where the employee has no timesheet yet.
+  const hoursField = (key: "overtimeHours" | "nightHours", aria: string) => (
+    <input className="input w-[72px] text-center" value={draft[key]} aria-label={aria} onChange={(x) => set(key, x.target.value)} />
+  );
+  const numberColumn = (key: "workedDays" | "overtimeHours" | "nightHours" | "absenceDays" | "leaveDays", header: string, field: (aria: string) => ReactNode): Column<Employee> => ({
+    key,
+    header,
+    align: "center",
+    cell: (e) => {
+      if (editing === e.id) return field(header);
+      const row = byEmployee.get(e.id);
+      return <span className="tabular-nums">{row ? row[key] : "—"}</span>;
+    },
+  });
+  const columns: Column<Employee>[] = [
+    { key: "employee", header: t("payroll.pontaj.th.employee"), className: "font-semibold", cell: (e) => e.fullName },
+    numberColumn("workedDays", t("payroll.pontaj.th.workedDays"), (aria) => dayField("workedDays", aria)),
+    numberColumn("overtimeHours", t("payroll.pontaj.th.overtimeHours"), (aria) => hoursField("overtimeHours", aria)),
+    numberColumn("nightHours", t("payroll.pontaj.th.nightHours"), (aria) => hoursField("nightHours", aria)),
+    numberColumn("absenceDays", t("payroll.pontaj.th.absenceDays"), (aria) => dayField("absenceDays", aria)),
+    numberColumn("leaveDays", t("payroll.pontaj.th.leaveDays"), (aria) => dayField("leaveDays", aria)),
+    {
+      key: "notes",
+      header: t("payroll.pontaj.th.notes"),
+      cell: (e) =>
+        editing === e.id ? (
+          <input className="input w-full" value={draft.notes} aria-label={t("payroll.pontaj.th.notes")} onChange={(x) => set("notes", x.target.value)} />
+        ) : (
+          <span className="text-[12px] text-(--text-dim)">{byEmployee.get(e.id)?.notes ?? ""}</span>
+        ),
+    },
+    {
+      key: "actions",
+      header: null,
+      className: "whitespace-nowrap",
+      cell: (e) => {
+        const row = byEmployee.get(e.id);
+        return editing === e.id ? (
+          <>
+            <button type="button" className="btn primary" disabled={busy || dayRefused} onClick={() => void save(e)}>
+              {busy ? t("payroll.common.saving") : t("payroll.pontaj.save")}
+            </button>{" "}
+            <button type="button" className="btn" disabled={busy} onClick={() => setEditing(null)}>
+              {t("payroll.common.cancel")}
+            </button>
+          </>
+        ) : (
+          <>
+            <button type="button" className="btn" onClick={() => edit(e)}>
+              {t("payroll.actions.edit")}
+            </button>{" "}
+            {row && (
+              <button type="button" className="btn danger" onClick={() => void remove(e, row)}>
+                {t("payroll.actions.delete")}
+              </button>
+            )}
+          </>
+        );
+      },
+    },
+  ];
+
   return (
     <div className="card p-0" data-testid="pontaj-tab">
       <div className="px-4 py-3 gap-3 flex items-start border-b border-b-(--border)">
@@ -88,75 +149,14 @@ export function PontajTab(props: { companyId: string; period: string; employees:
       {active.length === 0 ? (
         <p className="m-0 py-10 text-center text-(--text-dim) text-[13px]">{t("payroll.pontaj.empty", { period: props.period })}</p>
       ) : (
-        <div className="overflow-x-auto">
-          <table className="w-full border-collapse min-w-[900px]">
-            <thead>
-              <tr>
-                <th className={th}>{t("payroll.pontaj.th.employee")}</th>
-                <th className={`${th} text-center`}>{t("payroll.pontaj.th.workedDays")}</th>
-                <th className={`${th} text-center`}>{t("payroll.pontaj.th.overtimeHours")}</th>
-                <th className={`${th} text-center`}>{t("payroll.pontaj.th.nightHours")}</th>
-                <th className={`${th} text-center`}>{t("payroll.pontaj.th.absenceDays")}</th>
-                <th className={`${th} text-center`}>{t("payroll.pontaj.th.leaveDays")}</th>
-                <th className={th}>{t("payroll.pontaj.th.notes")}</th>
-                <th className={th} />
-              </tr>
-            </thead>
-            <tbody>
-              {active.map((e) => {
-                const row = byEmployee.get(e.id);
-                if (editing === e.id)
-                  return (
-                    <tr key={e.id} data-testid="pontaj-row" data-editing="true">
-                      <td className={`${td} font-semibold`}>{e.fullName}</td>
-                      <td className={`${td} text-center`}>{dayField("workedDays", t("payroll.pontaj.th.workedDays"))}</td>
-                      <td className={`${td} text-center`}>
-                        <input className="input w-[72px] text-center" value={draft.overtimeHours} aria-label={t("payroll.pontaj.th.overtimeHours")} onChange={(x) => set("overtimeHours", x.target.value)} />
-                      </td>
-                      <td className={`${td} text-center`}>
-                        <input className="input w-[72px] text-center" value={draft.nightHours} aria-label={t("payroll.pontaj.th.nightHours")} onChange={(x) => set("nightHours", x.target.value)} />
-                      </td>
-                      <td className={`${td} text-center`}>{dayField("absenceDays", t("payroll.pontaj.th.absenceDays"))}</td>
-                      <td className={`${td} text-center`}>{dayField("leaveDays", t("payroll.pontaj.th.leaveDays"))}</td>
-                      <td className={td}>
-                        <input className="input w-full" value={draft.notes} aria-label={t("payroll.pontaj.th.notes")} onChange={(x) => set("notes", x.target.value)} />
-                      </td>
-                      <td className={`${td} whitespace-nowrap`}>
-                        <button type="button" className="btn primary" disabled={busy || dayRefused} onClick={() => void save(e)}>
-                          {busy ? t("payroll.common.saving") : t("payroll.pontaj.save")}
-                        </button>{" "}
-                        <button type="button" className="btn" disabled={busy} onClick={() => setEditing(null)}>
-                          {t("payroll.common.cancel")}
-                        </button>
-                      </td>
-                    </tr>
-                  );
-                const cell = (v: number | string | undefined) => <td className={`${td} text-center tabular-nums`}>{row ? v : "—"}</td>;
-                return (
-                  <tr key={e.id} data-testid="pontaj-row">
-                    <td className={`${td} font-semibold`}>{e.fullName}</td>
-                    {cell(row?.workedDays)}
-                    {cell(row?.overtimeHours)}
-                    {cell(row?.nightHours)}
-                    {cell(row?.absenceDays)}
-                    {cell(row?.leaveDays)}
-                    <td className={`${td} text-[12px] text-(--text-dim)`}>{row?.notes ?? ""}</td>
-                    <td className={`${td} whitespace-nowrap`}>
-                      <button type="button" className="btn" onClick={() => edit(e)}>
-                        {t("payroll.actions.edit")}
-                      </button>{" "}
-                      {row && (
-                        <button type="button" className="btn danger" onClick={() => void remove(e, row)}>
-                          {t("payroll.actions.delete")}
-                        </button>
-                      )}
-                    </td>
-                  </tr>
-                );
-              })}
-            </tbody>
-          </table>
-        </div>
+        <DataTable
+          rows={active}
+          columns={columns}
+          rowKey={(e) => e.id}
+          rowTestId={() => "pontaj-row"}
+          rowData={(e) => ({ editing: editing === e.id ? "true" : undefined })}
+          className="w-full border-collapse text-[13px] min-w-[900px]"
+        />
       )}
       <p className="m-0 px-4 py-2.5 text-[11.5px] text-(--text-dim)">{t("payroll.pontaj.footnote")}</p>
     </div>
