@@ -66,7 +66,6 @@ const NOT_YET: string[] = [
   "pages/ledger/ManualJournals.tsx",
   "pages/ledger/StatementTabs.tsx",
   "pages/ledger/bits.tsx",
-  "pages/nir/NirCreateModal.tsx",
   "pages/payments/InvoicePayments.tsx",
   "pages/payments/PaymentsScreen.tsx",
   "pages/payments/SupplierPayments.tsx",
@@ -87,7 +86,6 @@ const NOT_YET: string[] = [
   "pages/reports/tax/taxParts.tsx",
   "pages/reports/vat/D390Tab.tsx",
   "pages/reports/vat/EtvaTab.tsx",
-  "pages/stockTransfer/TransferModal.tsx",
 ];
 
 const callsQueryHook = (text: string) => [...text.matchAll(CALLS_QUERY_HOOK)].length > 0;

@@ -25,10 +25,7 @@ const RAW = new Map<string, string>([
 ]);
 
 // Files still on their own <table>, each to move: the list only shrinks.
-const NOT_YET = new Set<string>([
-  "pages/nir/NirCreateModal.tsx",
-  "pages/stockTransfer/TransferModal.tsx",
-]);
+const NOT_YET = new Set<string>([]);
 
 function ownTables(): string[] {
   return Object.entries(sources)

@@ -68,3 +68,12 @@ export function useReceivedForNote(companyId: string, invoiceId: string | null) 
 export function useReceivedJournal(companyId: string, enabled: boolean) {
   return useQuery({ queryKey: receivedKeys.journal(companyId), queryFn: () => api.received.list({ companyId }), enabled });
 }
+
+/** The company's received invoices a reception note may be taken from (one long page, newest first). */
+export function useNirSources(companyId: string) {
+  return useQuery({
+    queryKey: receivedKeys.nirSource(companyId),
+    queryFn: () => api.received.list({ companyId, page: { offset: 0, limit: 300 } }),
+    staleTime: 30_000,
+  });
+}

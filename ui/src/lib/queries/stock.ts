@@ -129,3 +129,12 @@ export function useInventoryRegister(companyId: string | null, year: number) {
     enabled: !!companyId,
   });
 }
+
+/** A product's quantity on hand in a location, as the backend sends it; nothing is asked before both are chosen. */
+export function useStockOnHand(companyId: string, productId: string, locationId: string) {
+  return useQuery({
+    queryKey: stockKeys.onHand(companyId, productId, locationId),
+    queryFn: async () => (await api.gestiuni.stockOnHand(companyId, productId, locationId)) as unknown[],
+    enabled: productId !== "" && locationId !== "",
+  });
+}

@@ -1,6 +1,6 @@
 // A new reception note: its supplier, location, day, received invoice and lines.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useState } from "react";
 import { useNavigate } from "@tanstack/react-router";
 import { useTranslation } from "react-i18next";
@@ -8,13 +8,12 @@ import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
 import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
-import { receivedKeys } from "../../lib/queries/received";
+import { useNirSources } from "../../lib/queries/received";
 import { useNirRefresh } from "../../lib/queries/stock";
 import { errorText, notify } from "../../lib/invoke";
 import { formatDate, formatMoney } from "../../lib/format";
 import { listNumber } from "../../lib/receivedNumber";
-import { Modal } from "../../components/kit";
-import { listTd as td, listTh as th, listThNum as thNum } from "../../components/DocumentParts";
+import { DataTable, Modal, type Column } from "../../components/kit";
 import { Chip } from "../../components/parts";
 import { CompactProductPicker } from "../../components/ProductPicker";
 import { applyPrefill, buildInput, emptyForm, localToday, newLine, renumber, type Gestiune, type NirDocument, type NirForm, type NirInput, type NirLineInput } from "./nirRules";
@@ -69,11 +68,7 @@ export function NirCreateModal(props: { companyId: string; locations: Gestiune[]
     onError: (e) => notify.error(errorText(e, t("nir.saveError"))),
   });
   // The company's received invoices to take a note from, newest first; rejected ones are not received goods.
-  const received = useQuery({
-    queryKey: receivedKeys.nirSource(props.companyId),
-    queryFn: () => api.received.list({ companyId: props.companyId, page: { offset: 0, limit: 300 } }),
-    staleTime: 30_000,
-  });
+  const received = useNirSources(props.companyId);
   const sources = (received.data?.items ?? []).filter((r) => r.status !== "REJECTED");
   const prefill = useMutation({
     mutationFn: async (id: string) => (await api.nir.fromReceivedInvoice(props.companyId, id)) as NirInput,
@@ -83,6 +78,73 @@ export function NirCreateModal(props: { companyId: string; locations: Gestiune[]
     },
     onError: (e) => notify.error(errorText(e, t("nir.prefillError"))),
   });
+
+  const lineNumber = (i: number, field: "qty" | "unitCost" | "vatRate" | "adaosPct", value: string, header: string, decimals: { min?: number; max: number }) => (
+    <NumberInput
+      className="input text-right"
+      aria-label={header}
+      value={value}
+      minDecimals={decimals.min}
+      allowNegative={false}
+      maxDecimals={decimals.max}
+      showError={tried}
+      onChange={(v) => number(i, field, v)}
+    />
+  );
+  const columns: Column<NirLineInput>[] = [
+    { key: "no", header: t("nir.lineNo"), headClassName: "w-[60px]", className: "tabular-nums", cell: (_, i) => i + 1 },
+    {
+      key: "denumire",
+      header: t("nir.lineDenumire"),
+      cell: (l, i) => (
+        <div className="gap-1.5 flex items-center relative">
+          <input className="input flex-1" aria-label={t("nir.lineDenumire")} value={l.denumire} onChange={(e) => setLine(i, { denumire: e.target.value })} />
+          {!l.productId && (
+            <span className="text-(--warn) cursor-help" title={t("nir.noProductWarn")} data-testid="nir-no-product">
+              ⚠
+            </span>
+          )}
+          <CompactProductPicker companyId={props.companyId} onPick={(p) => setLine(i, { productId: p.id, denumire: p.name, um: p.unit, vatRate: p.vatRate })} />
+        </div>
+      ),
+    },
+    {
+      key: "um",
+      header: t("nir.lineUm"),
+      headClassName: "w-[80px]",
+      cell: (l, i) => <input className="input" aria-label={t("nir.lineUm")} value={l.um ?? ""} onChange={(e) => setLine(i, { um: e.target.value })} />,
+    },
+    { key: "qty", header: t("nir.lineQtyRec"), align: "right", headClassName: "w-[130px]", cell: (l, i) => lineNumber(i, "qty", l.qty, t("nir.lineQtyRec"), { max: 6 }) },
+    {
+      key: "unitCost",
+      header: t("nir.lineUnitCost"),
+      align: "right",
+      headClassName: "w-[110px]",
+      cell: (l, i) => lineNumber(i, "unitCost", l.unitCost, t("nir.lineUnitCost"), { min: 2, max: 6 }),
+    },
+    { key: "vatRate", header: t("nir.lineVatRate"), align: "right", headClassName: "w-[90px]", cell: (l, i) => lineNumber(i, "vatRate", l.vatRate, t("nir.lineVatRate"), { max: 2 }) },
+    ...(form.retailMode
+      ? [
+          {
+            key: "adaosPct",
+            header: t("nir.lineAdaosPct"),
+            align: "right",
+            headClassName: "w-[90px]",
+            cell: (l, i) => lineNumber(i, "adaosPct", l.adaosPct ?? "", t("nir.lineAdaosPct"), { max: 2 }),
+          } satisfies Column<NirLineInput>,
+        ]
+      : []),
+    {
+      key: "remove",
+      header: null,
+      headClassName: "w-[44px]",
+      cell: (_, i) => (
+        <button type="button" className="icon-btn small" title={t("nir.removeLine")} aria-label={t("nir.removeLine")} disabled={form.lines.length <= 1} onClick={() => removeLine(i)}>
+          ✕
+        </button>
+      ),
+    },
+  ];
 
   return (
     <Modal head={false} label={t("nir.new")} testId="nir-form" width={1100} onClose={props.onClose} bodyClassName="min-h-0 flex flex-col">
@@ -191,70 +253,14 @@ export function NirCreateModal(props: { companyId: string; locations: Gestiune[]
             </div>
           )}
           <div className="card p-0 shadow-none overflow-x-auto">
-            <table className="w-full border-collapse min-w-[860px]" data-testid="nir-lines">
-              <thead>
-                <tr>
-                  <th className={`${th} w-[60px]`}>{t("nir.lineNo")}</th>
-                  <th className={th}>{t("nir.lineDenumire")}</th>
-                  <th className={`${th} w-[80px]`}>{t("nir.lineUm")}</th>
-                  <th className={`${thNum} w-[130px]`}>{t("nir.lineQtyRec")}</th>
-                  <th className={`${thNum} w-[110px]`}>{t("nir.lineUnitCost")}</th>
-                  <th className={`${thNum} w-[90px]`}>{t("nir.lineVatRate")}</th>
-                  {form.retailMode && <th className={`${thNum} w-[90px]`}>{t("nir.lineAdaosPct")}</th>}
-                  <th className={`${th} w-[44px]`} />
-                </tr>
-              </thead>
-              <tbody>
-                {form.lines.map((l, i) => (
-                  <tr key={i} data-testid="nir-line">
-                    <td className={`${td} tabular-nums`}>{i + 1}</td>
-                    <td className={td}>
-                      <div className="gap-1.5 flex items-center relative">
-                        <input className="input flex-1" aria-label={t("nir.lineDenumire")} value={l.denumire} onChange={(e) => setLine(i, { denumire: e.target.value })} />
-                        {!l.productId && (
-                          <span className="text-(--warn) cursor-help" title={t("nir.noProductWarn")} data-testid="nir-no-product">
-                            ⚠
-                          </span>
-                        )}
-                        <CompactProductPicker
-                          companyId={props.companyId}
-                          onPick={(p) => setLine(i, { productId: p.id, denumire: p.name, um: p.unit, vatRate: p.vatRate })}
-                        />
-                      </div>
-                    </td>
-                    <td className={td}>
-                      <input className="input" aria-label={t("nir.lineUm")} value={l.um ?? ""} onChange={(e) => setLine(i, { um: e.target.value })} />
-                    </td>
-                    <td className={td}>
-                      <NumberInput className="input text-right" aria-label={t("nir.lineQtyRec")} value={l.qty} allowNegative={false} maxDecimals={6} showError={tried} onChange={(v) => number(i, "qty", v)} />
-                    </td>
-                    <td className={td}>
-                      <NumberInput className="input text-right" aria-label={t("nir.lineUnitCost")} value={l.unitCost} minDecimals={2} allowNegative={false} maxDecimals={6} showError={tried} onChange={(v) => number(i, "unitCost", v)} />
-                    </td>
-                    <td className={td}>
-                      <NumberInput className="input text-right" aria-label={t("nir.lineVatRate")} value={l.vatRate} allowNegative={false} maxDecimals={2} showError={tried} onChange={(v) => number(i, "vatRate", v)} />
-                    </td>
-                    {form.retailMode && (
-                      <td className={td}>
-                        <NumberInput className="input text-right" aria-label={t("nir.lineAdaosPct")} value={l.adaosPct ?? ""} allowNegative={false} maxDecimals={2} showError={tried} onChange={(v) => number(i, "adaosPct", v)} />
-                      </td>
-                    )}
-                    <td className={td}>
-                      <button
-                        type="button"
-                        className="icon-btn small"
-                        title={t("nir.removeLine")}
-                        aria-label={t("nir.removeLine")}
-                        disabled={form.lines.length <= 1}
-                        onClick={() => removeLine(i)}
-                      >
-                        ✕
-                      </button>
-                    </td>
-                  </tr>
-                ))}
-              </tbody>
-            </table>
+            <DataTable
+              rows={form.lines}
+              columns={columns}
+              rowKey={(_, i) => String(i)}
+              rowTestId={() => "nir-line"}
+              className="w-full border-collapse text-[13px] min-w-[860px]"
+              testId="nir-lines"
+            />
           </div>
           <div>
             <button type="button" className="btn" onClick={() => setForm((f) => ({ ...f, lines: [...f.lines, newLine(f.lines.length + 1)] }))}>

@@ -1,7 +1,7 @@
 // A new transfer between locations, and the printed slip of one.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
-import { stockKeys, useStockRefresh } from "../../lib/queries/stock";
+import { useMutation } from "@tanstack/react-query";
+import { useStockOnHand, useStockRefresh } from "../../lib/queries/stock";
 import { useState } from "react";
 import { NumberInput } from "../../components/NumberInput";
 import { useTranslation } from "react-i18next";
@@ -10,8 +10,8 @@ import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
-import { Modal } from "../../components/kit";
-import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
+import { DataTable, Modal, type Column } from "../../components/kit";
+import { listTd as td, numCell } from "../../components/DocumentParts";
 import { emptyTransferForm, localToday, locationText, qty3, slipNumber, transferInput, type Location, type ProductRow, type StockTransfer, type TransferForm } from "./transferRules";
 import { label } from "./transferParts";
 
@@ -30,11 +30,7 @@ export function TransferModal(props: {
   const [tried, setTried] = useState(false);
   const close = props.onClose;
   const set = <K extends keyof TransferForm>(key: K, value: TransferForm[K]) => setForm((f) => ({ ...f, [key]: value }));
-  const onHand = useQuery({
-    queryKey: stockKeys.onHand(props.companyId, form.productId, form.fromGestiuneId),
-    queryFn: async () => (await api.gestiuni.stockOnHand(props.companyId, form.productId, form.fromGestiuneId)) as unknown[],
-    enabled: form.productId !== "" && form.fromGestiuneId !== "",
-  });
+  const onHand = useStockOnHand(props.companyId, form.productId, form.fromGestiuneId);
   const send = useMutation({
     mutationFn: async () => (await api.stockTransfer.transfer(props.companyId, transferInput(form))) as StockTransfer,
     onSuccess: (transfer) => {
@@ -151,8 +147,18 @@ export function TransferSlip(props: { transfer: StockTransfer; products: Product
   const tr = props.transfer;
   const product = props.products.find((p) => p.id === tr.productId);
   const cell = `${td} border border-(--border)`;
-  const head = `${th} border border-(--border) bg-(--accent-soft)`;
-  const headNum = `${thNum} border border-(--border) bg-(--accent-soft)`;
+  // The printed slip's grid: every cell ruled, the heads shaded.
+  const ruled = "border border-(--border)";
+  const ruledHead = `${ruled} bg-(--accent-soft)`;
+  const slipColumns: Column<StockTransfer>[] = [
+    { key: "no", header: t("stockTransfer.printColNo"), className: ruled, headClassName: ruledHead, cell: () => 1 },
+    { key: "name", header: t("stockTransfer.printColDenumire"), className: ruled, headClassName: ruledHead, cell: (row) => product?.name ?? row.productId },
+    { key: "code", header: t("stockTransfer.printColCod"), className: ruled, headClassName: ruledHead, cell: () => product?.code ?? "—" },
+    { key: "unit", header: t("stockTransfer.printColUm"), className: ruled, headClassName: ruledHead, cell: () => product?.unit ?? "buc" },
+    { key: "qty", header: t("stockTransfer.printColQty"), align: "right", className: `${ruled} whitespace-nowrap`, headClassName: ruledHead, cell: (row) => qty3(row.qty) },
+    { key: "unitCost", header: t("stockTransfer.printColUnitCost"), align: "right", className: `${ruled} whitespace-nowrap`, headClassName: ruledHead, cell: (row) => row.unitCost },
+    { key: "value", header: t("stockTransfer.printColValue"), align: "right", className: `${ruled} whitespace-nowrap`, headClassName: ruledHead, cell: (row) => row.value },
+  ];
   const line = "____________________";
   return (
     <section className="page gap-4 flex flex-col" data-testid="transfer-detail">
@@ -183,30 +189,11 @@ export function TransferSlip(props: { transfer: StockTransfer; products: Product
             <b>{t("stockTransfer.printTo")}:</b> {locationText(props.locations, tr.toGestiuneId)}
           </div>
         </div>
-        <table className="w-full border-collapse text-[13px]">
-          <thead>
-            <tr>
-              <th className={head}>{t("stockTransfer.printColNo")}</th>
-              <th className={head}>{t("stockTransfer.printColDenumire")}</th>
-              <th className={head}>{t("stockTransfer.printColCod")}</th>
-              <th className={head}>{t("stockTransfer.printColUm")}</th>
-              <th className={headNum}>{t("stockTransfer.printColQty")}</th>
-              <th className={headNum}>{t("stockTransfer.printColUnitCost")}</th>
-              <th className={headNum}>{t("stockTransfer.printColValue")}</th>
-            </tr>
-          </thead>
-          <tbody>
-            <tr>
-              <td className={cell}>1</td>
-              <td className={cell}>{product?.name ?? tr.productId}</td>
-              <td className={cell}>{product?.code ?? "—"}</td>
-              <td className={cell}>{product?.unit ?? "buc"}</td>
-              <td className={`${cell} ${numCell}`}>{qty3(tr.qty)}</td>
-              <td className={`${cell} ${numCell}`}>{tr.unitCost}</td>
-              <td className={`${cell} ${numCell}`}>{tr.value}</td>
-            </tr>
-          </tbody>
-          <tfoot>
+        <DataTable
+          rows={[tr]}
+          columns={slipColumns}
+          rowKey={(row) => row.id}
+          foot={
             <tr>
               <td className={cell} colSpan={4} />
               <td className={`${cell} font-bold`} colSpan={2}>
@@ -214,8 +201,8 @@ export function TransferSlip(props: { transfer: StockTransfer; products: Product
               </td>
               <td className={`${cell} ${numCell} font-bold`}>{tr.value}</td>
             </tr>
-          </tfoot>
-        </table>
+          }
+        />
         {tr.notes && (
           <p className="m-0 text-[13px]">
             <b>{t("stockTransfer.printNotes")}:</b> {tr.notes}
