@@ -27,3 +27,7 @@ export function useAssetsRefresh(companyId: string) {
 export function useAssetRevaluations(companyId: string, assetId: string) {
   return useQuery({ queryKey: assetKeys.revaluations(companyId, assetId), queryFn: () => api.assets.listRevaluations(companyId, assetId) });
 }
+
+export function useAssets(companyId: string) {
+  return useQuery({ queryKey: assetKeys.list(companyId), queryFn: () => api.assets.list(companyId) });
+}

@@ -1,6 +1,7 @@
 // The capital goods' queries: the goods of a company and the adjustments of one good.
 
-import { useQueryClient } from "@tanstack/react-query";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { capitalGoodsApi } from "../api";
 
 export const capitalGoodKeys = {
   list: (companyId: string) => ["capital-goods", companyId],
@@ -15,4 +16,14 @@ export function useCapitalGoodsRefresh() {
     /** An adjustment recorded for a year: the good's adjustments. */
     adjustments: (goodId: string) => qc.invalidateQueries({ queryKey: capitalGoodKeys.adjustments(goodId) }),
   };
+}
+
+/** The company's capital goods as the backend sends them; the screen types its rows. */
+export function useCapitalGoods<R>(companyId: string) {
+  return useQuery({ queryKey: capitalGoodKeys.list(companyId), queryFn: async () => (await capitalGoodsApi.list(companyId)) as R[] });
+}
+
+/** The yearly adjustments of one good; the screen types its rows. */
+export function useCapitalGoodAdjustments<R>(companyId: string, goodId: string) {
+  return useQuery({ queryKey: capitalGoodKeys.adjustments(goodId), queryFn: async () => (await capitalGoodsApi.listAdjustments(goodId, companyId)) as R[] });
 }

@@ -18,10 +18,8 @@ export function useExpenseReports(companyId: string) {
   return useQuery({ queryKey: deconturiKeys.reports(companyId), queryFn: () => api.deconturi.listReports(companyId) });
 }
 
-/** The company's employees, for naming who an advance or a report is for. */
-export function useEmployees(companyId: string) {
-  return useQuery({ queryKey: deconturiKeys.employees(companyId), queryFn: () => api.payroll.list(companyId) });
-}
+/** The company's employees, for naming who an advance or a report is for: the payroll's own read. */
+export { useEmployees } from "./payroll";
 
 /** After a change: the advances, the reports, or both (an approval settles an advance). */
 export function useDeconturiRefresh(companyId: string) {

@@ -167,3 +167,12 @@ export function useAdvanceSettlements<R>(companyId: string | null, invoiceId: st
 export function fetchInvoice(qc: QueryClient, companyId: string, id: string) {
   return qc.fetchQuery({ queryKey: invoiceKeys.detail(id), queryFn: () => api.invoices.get(id, companyId) });
 }
+
+/** The validated invoices a delivery note may be tied to (the first 500). */
+export function useAvizLinkInvoices(companyId: string) {
+  return useQuery({
+    queryKey: invoiceKeys.avizLink(companyId),
+    queryFn: () => api.invoices.list({ companyId, statuses: ["VALIDATED"], page: { offset: 0, limit: 500 } }),
+    staleTime: 30_000,
+  });
+}

@@ -2,7 +2,8 @@
 // summaries the lists show, the payment instruments and the cash receipts. A payment changes
 // what the invoice lists show of it too, so it makes them stale as well.
 
-import { useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { api } from "../api";
 import { queryKeys } from "../queryKeys";
 import { invoicesChanged } from "./invoices";
 import { receivedChanged } from "./received";
@@ -44,4 +45,33 @@ export function useReceiptsRefresh(companyId: string) {
     void qc.invalidateQueries({ queryKey: receiptKeys.all });
     paymentsChanged(qc, companyId);
   };
+}
+
+// The reads of the payments' screens and cards, one hook per query.
+
+/** How far one invoice is paid; nothing is asked before a company is chosen. */
+export function usePaymentSummary(invoiceId: string, companyId: string | null) {
+  return useQuery({
+    queryKey: paymentKeys.summary(invoiceId, companyId ?? ""),
+    queryFn: () => api.payments.summary(invoiceId, companyId!),
+    enabled: companyId !== null,
+  });
+}
+
+/** How far one received invoice is paid to its supplier. */
+export function useReceivedPaymentSummary(invoiceId: string, companyId: string) {
+  return useQuery({ queryKey: paymentKeys.receivedSummary(invoiceId, companyId), queryFn: () => api.receivedPayments.summary(invoiceId, companyId) });
+}
+
+/** Every invoice's payment state, for the payments list. */
+export function usePaymentSummaries(companyId: string) {
+  return useQuery({ queryKey: paymentKeys.summaries(companyId), queryFn: () => api.payments.listSummaries(companyId) });
+}
+
+export function useInstruments(companyId: string) {
+  return useQuery({ queryKey: instrumentKeys.list(companyId), queryFn: () => api.paymentInstruments.list(companyId), staleTime: 30_000 });
+}
+
+export function useReceipts(companyId: string) {
+  return useQuery({ queryKey: receiptKeys.list(companyId), queryFn: () => api.receipts.list(companyId) });
 }

@@ -29,3 +29,18 @@ export function usePayrollRefresh(companyId: string) {
 export function usePayrollConfig(companyId: string) {
   return useQuery({ queryKey: payrollKeys.config(companyId), queryFn: () => api.payrollConfig.get(companyId) });
 }
+
+/** The company's employees: the payroll's, and every list that names them. */
+export function useEmployees(companyId: string) {
+  return useQuery({ queryKey: payrollKeys.employees(companyId), queryFn: () => api.payroll.list(companyId) });
+}
+
+/** The company's secondary offices (sedii). */
+export function useOffices(companyId: string) {
+  return useQuery({ queryKey: payrollKeys.offices(companyId), queryFn: () => api.payroll.listSedii(companyId) });
+}
+
+/** The medical leaves of a month (YYYY-MM). */
+export function useLeaves(companyId: string, period: string) {
+  return useQuery({ queryKey: payrollKeys.leaves(companyId, period), queryFn: () => api.payroll.listConcedii(companyId, period) });
+}

@@ -56,3 +56,8 @@ export function useProductPage(companyId: string, page: { query: string; tab: st
 export function useProductGroups(companyId: string) {
   return useQuery({ queryKey: productGroupKeys.list(companyId), queryFn: () => api.productGroups.list(companyId) });
 }
+
+/** Every product of a company under the catalogue's list key, as the dismantling and received-lines pickers read it. */
+export function useProductsList(companyId: string, { staleTime }: { staleTime?: number } = {}) {
+  return useQuery({ queryKey: productKeys.list(companyId, null), queryFn: () => api.products.list(companyId, null), staleTime });
+}

@@ -2,7 +2,7 @@
 // registers one (its deferral note is posted with it), the run that recognises a month's
 // slices, and deleting one after a confirmation.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
@@ -12,7 +12,7 @@ import { Chip } from "../../components/parts";
 import { accrualsApi } from "../../lib/api";
 import { formatMoney } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
-import { accrualKeys, useAccrualsRefresh } from "../../lib/queries/registers";
+import { useAccruals, useAccrualsRefresh } from "../../lib/queries/registers";
 import { useAppStore } from "../../lib/store";
 import { currentMonth, fieldLabel, MonthField, RequiredAmount, RequiredField } from "../../components/register/parts";
 import { DeleteRowButton, HeadMonth, RecordDialog, RegisterPage, RegisterTable, useConfirmedDelete, useDialogSave } from "../../components/register/register";
@@ -44,7 +44,7 @@ function AccrualList({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
   const [period, setPeriod] = useState(currentMonth);
   const [adding, setAdding] = useState(false);
-  const list = useQuery({ queryKey: accrualKeys.list(companyId), queryFn: () => accrualsApi.list(companyId) as Promise<Accrual[]> });
+  const list = useAccruals<Accrual>(companyId);
   const rows = list.data ?? [];
 
   const run = useMutation({

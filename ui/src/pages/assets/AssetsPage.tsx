@@ -3,14 +3,14 @@
 // card with the last depreciation run, and the dialogs that start each of them. The two
 // tables are AssetTables'.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { ListBody, ListHead, MessagePage, SearchInput } from "../../components/ListParts";
 import { Tabs } from "../../components/parts";
 import { api } from "../../lib/api";
-import { assetKeys, useAssetsRefresh } from "../../lib/queries/assets";
+import { useAssets, useAssetsRefresh } from "../../lib/queries/assets";
 import type { DepreciationRunResult, FixedAsset } from "../../lib/api/accounting";
 import { formatMoney, localToday, numberFormat } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
@@ -54,7 +54,7 @@ function AssetRegister({ companyId }: { companyId: string }) {
   const [lastRun, setLastRun] = useState<RunShown>(null);
   const [menu, setMenu] = useState<{ asset: FixedAsset; rect: DOMRect } | null>(null);
 
-  const list = useQuery({ queryKey: assetKeys.list(companyId), queryFn: () => api.assets.list(companyId) });
+  const list = useAssets(companyId);
   const assets = list.data ?? [];
   const number = (n: number) => numberFormat(i18n.language).format(n);
   const refresh = () => void refreshAssets.list();

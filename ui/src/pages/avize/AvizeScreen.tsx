@@ -2,7 +2,7 @@
 // note (issue a draft, convert an issued note into one of the client's validated invoices,
 // print), the form of a new note on the invoices' line editor and the printable form 14-3-6A.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -18,8 +18,7 @@ import { formatDate, formatMoney, shortDate, totalText } from "../../lib/format"
 import { errorText, notify } from "../../lib/invoke";
 import { fetchAviz, useAvize, useAvizeRefresh } from "../../lib/queries/avize";
 import { useCompanyName } from "../../lib/queries/companies";
-import { queryKeys } from "../../lib/queryKeys";
-import { invoiceKeys, useInvoicesRefresh } from "../../lib/queries/invoices";
+import { useAvizLinkInvoices, useInvoicesRefresh } from "../../lib/queries/invoices";
 import { useAppStore } from "../../lib/store";
 import { AvizForm } from "./AvizForm";
 import { AvizPrint } from "./AvizPrint";
@@ -36,6 +35,7 @@ import {
   type MenuAction,
   type Tab,
 } from "./avizRules";
+import { useContacts } from "../../lib/queries/contacts";
 
 
 export function AvizeScreen() {
@@ -65,7 +65,7 @@ function AvizeList({ companyId }: { companyId: string }) {
 
   const list = useAvize<Aviz>(companyId);
   const refresh = useAvizeRefresh();
-  const contacts = useQuery({ queryKey: queryKeys.contacts.list({ companyId }), queryFn: () => api.contacts.list({ companyId }), staleTime: 60_000 });
+  const contacts = useContacts({ companyId }, { staleTime: 60_000 });
   const companyName = useCompanyName(companyId) ?? "";
   const clientName = (id: string) => contacts.data?.find((c) => c.id === id)?.legalName ?? "—";
 
@@ -178,11 +178,7 @@ function ConvertDialog(props: { companyId: string; note: Aviz; onClose: () => vo
   const { t } = useTranslation();
   const { note } = props;
   const [invoiceId, setInvoiceId] = useState("");
-  const invoices = useQuery({
-    queryKey: invoiceKeys.avizLink(props.companyId),
-    queryFn: () => api.invoices.list({ companyId: props.companyId, statuses: ["VALIDATED"], page: { offset: 0, limit: 500 } }),
-    staleTime: 30_000,
-  });
+  const invoices = useAvizLinkInvoices(props.companyId);
   const choices = linkableInvoices<Invoice>(invoices.data?.items ?? [], note);
   const convert = useMutation({
     mutationFn: () => api.avize.convertToInvoice(props.companyId, note.id, invoiceId),

@@ -4,7 +4,6 @@
 // that adds a good. Deleting a good takes its adjustments and their notes, after a
 // confirmation.
 
-import { useQuery } from "@tanstack/react-query";
 import { Fragment, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
@@ -19,7 +18,7 @@ import { amountColour } from "../../components/register/parts";
 import { RegisterPage, RegisterTable, useConfirmedDelete } from "../../components/register/register";
 import { yearlySlice } from "./capitalGoodRules";
 import { RecordAdjustment, CreateGood } from "./CapitalGoodForms";
-import { capitalGoodKeys, useCapitalGoodsRefresh } from "../../lib/queries/capitalGoods";
+import { useCapitalGoodAdjustments, useCapitalGoods, useCapitalGoodsRefresh } from "../../lib/queries/capitalGoods";
 
 export type CapitalGood = {
   id: string;
@@ -64,7 +63,7 @@ function GoodsList({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
   const [creating, setCreating] = useState(false);
   const [open, setOpen] = useState<string | null>(null);
-  const list = useQuery({ queryKey: capitalGoodKeys.list(companyId), queryFn: () => capitalGoodsApi.list(companyId) as Promise<CapitalGood[]> });
+  const list = useCapitalGoods<CapitalGood>(companyId);
   const rows = list.data ?? [];
 
   const refreshGoods = useCapitalGoodsRefresh();
@@ -161,10 +160,7 @@ function GoodsList({ companyId }: { companyId: string }) {
 function AdjustmentsPanel({ companyId, good }: { companyId: string; good: CapitalGood }) {
   const { t } = useTranslation();
   const [recording, setRecording] = useState(false);
-  const list = useQuery({
-    queryKey: capitalGoodKeys.adjustments(good.id),
-    queryFn: () => capitalGoodsApi.listAdjustments(good.id, companyId) as Promise<CapitalGoodAdjustment[]>,
-  });
+  const list = useCapitalGoodAdjustments<CapitalGoodAdjustment>(companyId, good.id);
   const rows = list.data ?? [];
   return (
     <div className="px-6 py-3 gap-2 flex flex-col" data-testid="cg-adjustments">

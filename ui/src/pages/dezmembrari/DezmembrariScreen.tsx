@@ -2,7 +2,7 @@
 // (details, posting a draft), the dialog of a new draft with its GL preview by the products'
 // stock accounts, and the detail of a document with its components.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { EmptyState, ListScreen, RowMenu, useRowMenu, type Column } from "../../components/kit";
@@ -14,11 +14,11 @@ import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { fetchDezmembrare, useDezmembrari, useDezmembrariRefresh } from "../../lib/queries/avize";
 import { useCompanyName } from "../../lib/queries/companies";
-import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
 import { shortDate } from "../../lib/format";
 import { ron, tabCounts, TABS, visibleRows, type Dezmembrare, type DezmembrareWithLines, type ProductRow, type Tab } from "./dezmembrareRules";
 import { CreateDialog, DetailDialog } from "./DezmembrareDialogs";
+import { useProductsList } from "../../lib/queries/products";
 
 
 export function DezmembrariScreen() {
@@ -45,7 +45,7 @@ function DezmembrariList({ companyId }: { companyId: string }) {
 
   const list = useDezmembrari<Dezmembrare>(companyId);
   const refresh = useDezmembrariRefresh();
-  const products = useQuery({ queryKey: queryKeys.products.list(companyId, null), queryFn: () => api.products.list(companyId, null), staleTime: 60_000 });
+  const products = useProductsList(companyId, { staleTime: 60_000 });
   const companyName = useCompanyName(companyId) ?? "";
   const productList: ProductRow[] = products.data ?? [];
   const productName = (id: string) => productList.find((p) => p.id === id)?.name ?? id;

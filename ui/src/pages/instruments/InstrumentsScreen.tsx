@@ -2,14 +2,14 @@
 // registered, edited, deposited, collected, dishonoured, paid, discounted and deleted, each
 // step posting its own ledger journal in the backend.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { ListHead, ListSubtitle, MessagePage, SearchInput, Toolbar } from "../../components/ListParts";
 import { DataTable, EmptyState, type Column } from "../../components/kit";
 import { api } from "../../lib/api";
-import { instrumentKeys, useInstrumentsRefresh } from "../../lib/queries/payments";
+import { useInstruments, useInstrumentsRefresh } from "../../lib/queries/payments";
 import type { PaymentInstrument } from "../../lib/api/treasury";
 import { errorText, notify } from "../../lib/invoke";
 import { formatDate } from "../../lib/format";
@@ -56,7 +56,7 @@ function Register({ companyId }: { companyId: string }) {
   const [confirming, setConfirming] = useState<string | null>(null);
   const companyName = useCompanyName(companyId);
 
-  const list = useQuery({ queryKey: instrumentKeys.list(companyId), queryFn: () => api.paymentInstruments.list(companyId), staleTime: 30_000 });
+  const list = useInstruments(companyId);
   const refresh = () => void refreshInstruments();
 
   const remove = useMutation({

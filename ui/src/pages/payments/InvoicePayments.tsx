@@ -1,14 +1,14 @@
 // The payments of one issued invoice on its page: the card with the chip, the payments and
 // the balance still to collect, and the head's button with its dialog that records one.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
-import { paymentKeys, paymentsChanged } from "../../lib/queries/payments";
+import { paymentsChanged, usePaymentSummary } from "../../lib/queries/payments";
 import type { Invoice } from "../../lib/api/invoices";
 import { errorText, notify } from "../../lib/invoke";
 import { formatDate, formatMoney } from "../../lib/format";
@@ -16,15 +16,6 @@ import { Modal } from "../../components/kit";
 import { DetailCard, PaymentChip } from "../../components/DocumentParts";
 import { AmountInput, DeletePaymentButton, MethodLabel, MethodSelect, RateInput } from "./paymentParts";
 import { freshForm, paymentArgs, prefillAmount, restBani, scaled, settlesInFull, localToday, type PaymentForm } from "./paymentRules";
-
-/** How far one invoice is paid; nothing is asked before a company is chosen. */
-export function usePaymentSummary(invoiceId: string, companyId: string | null) {
-  return useQuery({
-    queryKey: paymentKeys.summary(invoiceId, companyId ?? ""),
-    queryFn: () => api.payments.summary(invoiceId, companyId!),
-    enabled: companyId !== null,
-  });
-}
 
 function useSummary(invoice: Invoice, companyId: string) {
   return usePaymentSummary(invoice.id, companyId);

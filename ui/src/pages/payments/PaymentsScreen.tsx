@@ -2,27 +2,24 @@
 // paid and what is still due, the status tabs, three totals in lei, a search, and the
 // dialog that records or deletes a payment.
 
-import { useQuery } from "@tanstack/react-query";
 import { Link } from "@tanstack/react-router";
 import { useMemo, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { ListHead, ListSubtitle, MessagePage, SearchInput, Toolbar } from "../../components/ListParts";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
-import { api } from "../../lib/api";
 import type { Invoice } from "../../lib/api/invoices";
 import { formatDate, formatMoney, initials } from "../../lib/format";
-import { queryKeys } from "../../lib/queryKeys";
-import { paymentKeys } from "../../lib/queries/payments";
 import { useAppStore } from "../../lib/store";
 import { useDebounced } from "../../lib/useDebounced";
 import { Chip, Tabs } from "../../components/parts";
 import { Avatar, CountLabel, numCell } from "../../components/DocumentParts";
 import { DataTable, type Column } from "../../components/kit";
-import { useCompanyName, useContactsMap } from "../../lib/queries/invoices";
+import { useCompanyName, useContactsMap, useInvoiceList } from "../../lib/queries/invoices";
 import { PaymentDialog } from "./PaymentDialog";
 import { type DialogTarget } from "./paymentParts";
 import { buildRows, chipOf, currencySuffix, filterRows, localToday, summaryMap, tabCounts, totals, type Tab } from "./paymentRules";
+import { usePaymentSummaries } from "../../lib/queries/payments";
 
 const LOADED = 1001;
 const DRAWN = 1000;
@@ -75,8 +72,8 @@ function Tracking({ companyId }: { companyId: string }) {
   const [target, setTarget] = useState<DialogTarget | null>(null);
 
   const filter = { companyId, page: { offset: 0, limit: LOADED } };
-  const list = useQuery({ queryKey: queryKeys.invoices.list(filter), queryFn: () => api.invoices.list(filter), staleTime: 30_000 });
-  const summaries = useQuery({ queryKey: paymentKeys.summaries(companyId), queryFn: () => api.payments.listSummaries(companyId) });
+  const list = useInvoiceList(filter);
+  const summaries = usePaymentSummaries(companyId);
   const contacts = useContactsMap(companyId);
   const companyName = useCompanyName(companyId);
 

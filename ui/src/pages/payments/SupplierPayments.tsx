@@ -2,13 +2,13 @@
 // the payments with their delete and payment-order buttons, what is paid and still due, and
 // the form that records a payment. The payment order opens as a printable page.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
-import { paymentKeys, paymentsChanged } from "../../lib/queries/payments";
+import { paymentsChanged, useReceivedPaymentSummary } from "../../lib/queries/payments";
 import type { ReceivedInvoice } from "../../lib/api/received";
 import type { OrdinPlataData } from "../../lib/api/treasury";
 import { errorText, notify } from "../../lib/invoke";
@@ -34,10 +34,7 @@ function methodText(t: (key: string) => string, method: string): string {
 export function SupplierPaymentsCard({ invoice, companyId }: { invoice: ReceivedInvoice; companyId: string }) {
   const { t } = useTranslation();
   const queryClient = useQueryClient();
-  const summary = useQuery({
-    queryKey: paymentKeys.receivedSummary(invoice.id, companyId),
-    queryFn: () => api.receivedPayments.summary(invoice.id, companyId),
-  });
+  const summary = useReceivedPaymentSummary(invoice.id, companyId);
   const [form, setForm] = useState({ amount: "", paidAt: localToday(), method: "transfer", rate: "" });
   // A figure its field refuses is kept apart from an empty one: it stops the save, with its message.
   const [refused, setRefused] = useState<{ amount?: boolean; rate?: boolean }>({});

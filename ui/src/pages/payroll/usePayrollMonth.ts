@@ -1,23 +1,23 @@
 // The payroll month's data and its commands: the employees, offices and leave certificates
 // with their saves and deletes (a delete asks first), and the REGES register's export.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
 import type { Employee, MedicalLeave, SecondaryOffice } from "../../lib/api/payroll";
 import { errorText, notify } from "../../lib/invoke";
-import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction, saveDialog } from "../../lib/shell";
 import { createInput, leaveInput, updateInput, type EmployeeDraft, type LeaveDraft } from "./payrollRules";
-import { payrollKeys, usePayrollRefresh } from "../../lib/queries/payroll";
+import { useEmployees, useLeaves, useOffices, usePayrollRefresh } from "../../lib/queries/payroll";
+import { useCompanies } from "../../lib/queries/companies";
 
 export function usePayrollMonth(companyId: string, period: string, onSaved: () => void, onSaveError: (text: string) => void) {
   const { t } = useTranslation();
   const refreshPayroll = usePayrollRefresh(companyId);
-  const employees = useQuery({ queryKey: payrollKeys.employees(companyId), queryFn: () => api.payroll.list(companyId) });
-  const offices = useQuery({ queryKey: payrollKeys.offices(companyId), queryFn: () => api.payroll.listSedii(companyId) });
-  const leaves = useQuery({ queryKey: payrollKeys.leaves(companyId, period), queryFn: () => api.payroll.listConcedii(companyId, period) });
-  const companies = useQuery({ queryKey: queryKeys.companies.list(), queryFn: () => api.companies.list() });
+  const employees = useEmployees(companyId);
+  const offices = useOffices(companyId);
+  const leaves = useLeaves(companyId, period);
+  const companies = useCompanies();
   const company = companies.data?.find((c) => c.id === companyId);
 
   const all: Employee[] = employees.data ?? [];

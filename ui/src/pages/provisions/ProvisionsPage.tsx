@@ -2,7 +2,7 @@
 // the three recognition conditions are ticked, reversing one (D 15x / C 7812) in the month
 // of the page head, and deleting one with its notes; both after a confirmation.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
@@ -13,7 +13,7 @@ import { provisionsApi } from "../../lib/api";
 import { formatMoney } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
-import { provisionKeys, useProvisionsRefresh } from "../../lib/queries/registers";
+import { useProvisions, useProvisionsRefresh } from "../../lib/queries/registers";
 import { useAppStore } from "../../lib/store";
 import { currentMonth, fieldLabel, MonthField, RequiredAmount, RequiredField } from "../../components/register/parts";
 import { DeleteRowButton, HeadMonth, RecordDialog, RegisterPage, RegisterTable, useConfirmedDelete, useDialogSave } from "../../components/register/register";
@@ -49,7 +49,7 @@ function ProvisionList({ companyId }: { companyId: string }) {
   const refreshProvisions = useProvisionsRefresh(companyId);
   const [period, setPeriod] = useState(currentMonth);
   const [creating, setCreating] = useState(false);
-  const list = useQuery({ queryKey: provisionKeys.list(companyId), queryFn: () => provisionsApi.list(companyId) as Promise<Provision[]> });
+  const list = useProvisions<Provision>(companyId);
   const rows = list.data ?? [];
 
   const reverse = useMutation({

@@ -1,7 +1,7 @@
 // The cash receipts of the active company: the list with its pager, the PDF of a receipt
 // opened in the viewer, deleting, and the dialog that issues a new one.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { Link } from "@tanstack/react-router";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -12,13 +12,15 @@ import { api } from "../../lib/api";
 import type { Receipt } from "../../lib/api/receiptTypes";
 import { formatMoney, numberFormat } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
-import { queryKeys } from "../../lib/queryKeys";
-import { receiptKeys, useReceiptsRefresh } from "../../lib/queries/payments";
+import { useReceipts, useReceiptsRefresh } from "../../lib/queries/payments";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
 import { NewReceiptModal } from "./NewReceiptModal";
 import { initials, pager, PAGE_SIZE, receiptDate, receiptNo } from "./receiptRules";
+import { useCompanies } from "../../lib/queries/companies";
+import { useContacts } from "../../lib/queries/contacts";
+import { useInvoiceList } from "../../lib/queries/invoices";
 
 const INVOICE_FILTER_LIMIT = 10000;
 
@@ -41,12 +43,12 @@ function ReceiptList({ companyId }: { companyId: string }) {
   const [creating, setCreating] = useState(false);
   const [page, setPage] = useState(1);
 
-  const list = useQuery({ queryKey: receiptKeys.list(companyId), queryFn: () => api.receipts.list(companyId) });
+  const list = useReceipts(companyId);
   const contactFilter = { companyId };
-  const contacts = useQuery({ queryKey: queryKeys.contacts.list(contactFilter), queryFn: () => api.contacts.list(contactFilter) });
-  const companies = useQuery({ queryKey: queryKeys.companies.list(), queryFn: () => api.companies.list() });
+  const contacts = useContacts(contactFilter);
+  const companies = useCompanies();
   const invoiceFilter = { companyId, page: { offset: 0, limit: INVOICE_FILTER_LIMIT } };
-  const invoices = useQuery({ queryKey: queryKeys.invoices.list(invoiceFilter), queryFn: () => api.invoices.list(invoiceFilter) });
+  const invoices = useInvoiceList(invoiceFilter);
 
   const rows: Receipt[] = list.data ?? [];
   const view = pager(rows.length, page);
