@@ -42,14 +42,15 @@ export function GoodsLines(props: {
         {t("etransport.form.add")}
       </button>
     </div>
-    {/* Each line in two rows of four: the purpose's name and the figures fit 1024 px. */}
+    {/* Each line in two rows: its name, code and purpose, then its five figures and the remove
+        button at the row's end; the purpose's name and the figures fit 1024 px. */}
     {props.goods.map((g, i) => (
-      <div key={i} className="gap-2 grid grid-cols-[repeat(4,minmax(0,1fr))_auto] items-end mb-2" data-testid="et-good">
+      <div key={i} className="gap-2 grid grid-cols-[repeat(5,minmax(0,1fr))_auto] items-end mb-2" data-testid="et-good">
         <input className={`${input} col-span-2`} placeholder={t("etransport.form.goodName")} aria-label={t("etransport.form.goodName")}
           value={g.denumireMarfa} onChange={(e) => props.setGood(i, { denumireMarfa: e.target.value })} />
         <input className={input} placeholder={t("etransport.form.ncCode")} aria-label={t("etransport.form.ncCode")}
           value={g.codTarifar} onChange={(e) => props.setGood(i, { codTarifar: e.target.value.trim() })} />
-        <select className={`${input} col-span-2`} aria-label={t("etransport.form.purpose")} value={g.codScopOperatiune}
+        <select className={`${input} col-span-3`} aria-label={t("etransport.form.purpose")} value={g.codScopOperatiune}
           onChange={(e) => props.setGood(i, { codScopOperatiune: e.target.value })}>
           {purposesFor(props.op).map((p) => (
             <option key={p} value={p}>
