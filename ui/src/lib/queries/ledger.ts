@@ -44,3 +44,8 @@ export function useAccountMapping(companyId: string, { enabled = true }: { enabl
 export function usePeriodLocks(companyId: string) {
   return useQuery({ queryKey: ledgerKeys.periodLocks(companyId), queryFn: () => api.gl.listPeriodLocks(companyId) });
 }
+
+/** The company's chart of accounts; `enabled` false while it is not needed yet. */
+export function useAccounts(companyId: string, { enabled = true }: { enabled?: boolean } = {}) {
+  return useQuery({ queryKey: accountKeys.list(companyId), queryFn: () => api.accounts.list(companyId), enabled });
+}

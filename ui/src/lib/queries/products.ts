@@ -57,7 +57,13 @@ export function useProductGroups(companyId: string) {
   return useQuery({ queryKey: productGroupKeys.list(companyId), queryFn: () => api.productGroups.list(companyId) });
 }
 
-/** Every product of a company under the catalogue's list key, as the dismantling and received-lines pickers read it. */
-export function useProductsList(companyId: string, { staleTime }: { staleTime?: number } = {}) {
-  return useQuery({ queryKey: productKeys.list(companyId, null), queryFn: () => api.products.list(companyId, null), staleTime });
+/** Every product of a company under the catalogue's list key, as the dismantling and received-lines pickers read it;
+ *  `enabled` false while not needed. */
+export function useProductsList(companyId: string, { enabled = true, staleTime }: { enabled?: boolean; staleTime?: number } = {}) {
+  return useQuery({
+    queryKey: productKeys.list(companyId, null),
+    queryFn: () => api.products.list(companyId, null),
+    enabled,
+    ...(staleTime === undefined ? {} : { staleTime }),
+  });
 }

@@ -77,3 +77,56 @@ export function useNirSources(companyId: string) {
     staleTime: 30_000,
   });
 }
+
+/** The company's received invoices as the backend pages them; nothing is asked before a company is chosen. */
+export function useReceivedList(filter: { companyId: string | null; page?: { offset: number; limit: number } }) {
+  return useQuery({
+    queryKey: receivedKeys.list(filter),
+    queryFn: () => api.received.list(filter),
+    enabled: filter.companyId !== null,
+    staleTime: 30_000,
+  });
+}
+
+/** One received invoice; nothing is asked before a company is chosen, and a failure is shown, not asked again. */
+export function useReceivedDetail(companyId: string | null, id: string) {
+  return useQuery({
+    queryKey: receivedKeys.detail(id),
+    queryFn: () => api.received.get(id, companyId!),
+    enabled: companyId !== null,
+    retry: false,
+  });
+}
+
+/** The lines of a received invoice; a failure is shown, not asked again. */
+export function useReceivedLines(companyId: string, id: string) {
+  return useQuery({ queryKey: receivedKeys.lines(id), queryFn: () => api.received.lines(id, companyId), retry: false });
+}
+
+/** The VAT lines of a received invoice; a failure is shown, not asked again. */
+export function useReceivedVatLines(companyId: string, id: string) {
+  return useQuery({ queryKey: receivedKeys.vatLines(id), queryFn: () => api.received.vatLines(id, companyId), retry: false });
+}
+
+/** A rate chosen for a reverse-charge line answers with the invoice's VAT lines: they are kept as they came. */
+export function storeReceivedVatLines(qc: QueryClient, id: string, lines: Awaited<ReturnType<typeof api.received.vatLines>>) {
+  qc.setQueryData(receivedKeys.vatLines(id), lines);
+}
+
+/** The supplier's advance invoices this one may settle (itself left out by the backend). */
+export function useReceivedAdvanceCandidates(companyId: string | null, issuerCui: string, invoiceId: string) {
+  return useQuery({
+    queryKey: receivedKeys.advanceCandidates(companyId ?? "", issuerCui, invoiceId),
+    queryFn: () => api.received.advanceCandidates(companyId!, issuerCui, invoiceId),
+    enabled: companyId !== null && issuerCui !== "",
+  });
+}
+
+/** The advances a received invoice settles, as the backend sends them; the screen types its rows. */
+export function useReceivedAdvanceSettlements<R>(companyId: string | null, invoiceId: string, { enabled = true }: { enabled?: boolean } = {}) {
+  return useQuery({
+    queryKey: receivedKeys.advanceSettlements(companyId ?? "", invoiceId),
+    queryFn: async () => (await api.advanceSettlements.listReceived(companyId!, invoiceId)) as R[],
+    enabled: companyId !== null && enabled,
+  });
+}

@@ -2,14 +2,14 @@
 // avans" button with its dialog, which links an approved advance of the same supplier to
 // this invoice, and the card of the advances it settles, each of which can be undone.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
 import type { ReceivedInvoice } from "../../lib/api/received";
 import { errorText, notify } from "../../lib/invoke";
-import { receivedKeys, useReceivedRefresh } from "../../lib/queries/received";
+import { useReceivedAdvanceCandidates, useReceivedAdvanceSettlements, useReceivedRefresh } from "../../lib/queries/received";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { proposedRate, readBaseField, settlementAmounts } from "../../lib/advanceAmounts";
@@ -51,11 +51,7 @@ function RegularizeReceivedAdvanceModal({ invoice, onClose }: { invoice: Receive
   const { t } = useTranslation();
   const refreshReceived = useReceivedRefresh();
   const companyId = useAppStore((s) => s.activeCompanyId);
-  const candidates = useQuery({
-    queryKey: receivedKeys.advanceCandidates(companyId ?? "", invoice.issuerCui, invoice.id),
-    queryFn: () => api.received.advanceCandidates(companyId!, invoice.issuerCui, invoice.id),
-    enabled: companyId !== null && invoice.issuerCui !== "",
-  });
+  const candidates = useReceivedAdvanceCandidates(companyId, invoice.issuerCui, invoice.id);
   const list = candidates.data ?? [];
 
   const save = useMutation({
@@ -97,11 +93,7 @@ export function SettledReceivedAdvancesCard({ invoice }: { invoice: ReceivedInvo
   const { t } = useTranslation();
   const refreshReceived = useReceivedRefresh();
   const companyId = useAppStore((s) => s.activeCompanyId);
-  const settlements = useQuery({
-    queryKey: receivedKeys.advanceSettlements(companyId ?? "", invoice.id),
-    queryFn: () => api.advanceSettlements.listReceived(companyId!, invoice.id) as Promise<ReceivedSettlement[]>,
-    enabled: companyId !== null && !invoice.isAdvance,
-  });
+  const settlements = useReceivedAdvanceSettlements<ReceivedSettlement>(companyId, invoice.id, { enabled: !invoice.isAdvance });
   const remove = useMutation({
     mutationFn: async (id: string) => {
       if (companyId === null) throw new PageError(t("advances.detail.noActiveCompanySelected"));

@@ -1,7 +1,7 @@
 // One received invoice: amounts and VAT breakdown, the review moves, the intra-community
 // kind and the advance mark, its SPV history, files and supplier.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useParams } from "@tanstack/react-router";
 import { useEffect, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
@@ -12,7 +12,7 @@ import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { openPdfViewer } from "../../lib/pdfFile";
 import { openXmlViewer } from "../../lib/xmlViewer";
-import { receivedKeys, useReceivedRefresh } from "../../lib/queries/received";
+import { useReceivedDetail, useReceivedRefresh } from "../../lib/queries/received";
 import { useAppStore } from "../../lib/store";
 import { formatMoney, formatDay } from "../../lib/format";
 import { DetailCard, DetailCrumb, PartyCard, PartyHead } from "../../components/DocumentParts";
@@ -32,12 +32,7 @@ export function ReceivedDetail() {
   const companyId = useAppStore((s) => s.activeCompanyId);
   const [confirmation, setConfirmation] = useState<ReceivedStatus | null>(null);
 
-  const query = useQuery({
-    queryKey: receivedKeys.detail(id),
-    queryFn: () => api.received.get(id, companyId!),
-    enabled: companyId !== null,
-    retry: false,
-  });
+  const query = useReceivedDetail(companyId, id);
   const refetchAll = async () => {
     await received.all();
   };

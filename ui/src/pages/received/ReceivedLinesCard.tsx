@@ -1,13 +1,14 @@
 // The received invoice's lines, each with the purchase account it is booked to and the catalogue
 // product it is matched to.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
-import { queryKeys } from "../../lib/queryKeys";
-import { receivedKeys, useReceivedRefresh } from "../../lib/queries/received";
+import { useAccounts } from "../../lib/queries/ledger";
+import { useProductsList } from "../../lib/queries/products";
+import { useReceivedLines, useReceivedRefresh } from "../../lib/queries/received";
 import { formatMoney, formatPrice, formatQuantity } from "../../lib/format";
 import type { ReceivedLine } from "../../lib/api/received";
 import type { Account } from "../../lib/api/accounting";
@@ -33,25 +34,12 @@ function withCurrent(options: Account[], current: string | undefined): { account
 /** The lines of the supplier's document, as read from its XML, each with the account it is booked on. */
 export function ReceivedLinesCard({ id, companyId, currency }: { id: string; companyId: string; currency: string }) {
   const { t } = useTranslation();
-  const lines = useQuery({
-    queryKey: receivedKeys.lines(id),
-    queryFn: () => api.received.lines(id, companyId),
-    retry: false,
-  });
+  const lines = useReceivedLines(companyId, id);
   const rows: ReceivedLine[] = lines.data ?? [];
   const received = useReceivedRefresh();
-  const chart = useQuery({
-    queryKey: queryKeys.accounts.list(companyId),
-    queryFn: () => api.accounts.list(companyId),
-    enabled: rows.length > 0,
-  });
+  const chart = useAccounts(companyId, { enabled: rows.length > 0 });
   const purchaseAccounts = purchaseAccountOptions(chart.data ?? []);
-  const products = useQuery({
-    queryKey: queryKeys.products.list(companyId, null),
-    queryFn: () => api.products.list(companyId, null),
-    enabled: rows.length > 0,
-    staleTime: 60_000,
-  });
+  const products = useProductsList(companyId, { enabled: rows.length > 0, staleTime: 60_000 });
   const productName = (productId: string | null | undefined) =>
     (products.data ?? []).find((p) => p.id === productId)?.name ?? "";
   const match = useMutation({

@@ -1,14 +1,14 @@
 // The inbox of received invoices: tabs, search, review moves one by one or in bulk, the
 // VAT re-reading and the CSV export of a selection.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { ListBody, ListHead, ListSubtitle, MessagePage, RefreshButton, ScrollTable, SearchInput, Toolbar } from "../../components/ListParts";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
-import { receivedKeys, useReceivedRefresh } from "../../lib/queries/received";
+import { useReceivedList, useReceivedRefresh } from "../../lib/queries/received";
 import { available } from "../../lib/later";
 import { saveTextFile } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
@@ -47,12 +47,7 @@ export function ReceivedList() {
   const search = useDebounced(typed, 250);
 
   const filter = { companyId, page: { offset: 0, limit: 1001 } };
-  const list = useQuery({
-    queryKey: receivedKeys.list(filter),
-    queryFn: () => api.received.list(filter),
-    enabled: companyId !== null,
-    staleTime: 30_000,
-  });
+  const list = useReceivedList(filter);
   const refetchAll = () => received.all();
 
   const move = useMutation({

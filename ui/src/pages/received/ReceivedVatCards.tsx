@@ -3,7 +3,7 @@
 // VAT breakdown with the buyer's own VAT on its reverse-charge lines, whose rate can be
 // chosen. Each change books the invoice again at once.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { DetailCard } from "../../components/DocumentParts";
@@ -14,7 +14,7 @@ import { api } from "../../lib/api";
 import type { ReceivedInvoice, ReceivedVatLine } from "../../lib/api/received";
 import { formatMoney } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
-import { receivedKeys, useReceivedRefresh } from "../../lib/queries/received";
+import { storeReceivedVatLines, useReceivedRefresh, useReceivedVatLines } from "../../lib/queries/received";
 import { isForeignCurrency, rateFromText } from "./receivedLogic";
 
 /** The rates a reverse-charge line may take; the backend refuses one not in force on the invoice's date. */
@@ -82,13 +82,12 @@ export function VatLinesCard({ invoice }: { invoice: ReceivedInvoice }) {
   const { t } = useTranslation();
   const queryClient = useQueryClient();
   const received = useReceivedRefresh();
-  const key = receivedKeys.vatLines(invoice.id);
-  const lines = useQuery({ queryKey: key, queryFn: () => api.received.vatLines(invoice.id, invoice.companyId), retry: false });
+  const lines = useReceivedVatLines(invoice.companyId, invoice.id);
   const choose = useMutation({
     mutationFn: ({ line, rate }: { line: ReceivedVatLine; rate: number }) =>
       api.received.setReverseChargeRate(invoice.id, invoice.companyId, line.id, rate),
     onSuccess: (answer) => {
-      queryClient.setQueryData(key, answer);
+      storeReceivedVatLines(queryClient, invoice.id, answer);
       void received.all();
       notify.success(t("received.vatLines.rateSaved"));
     },
