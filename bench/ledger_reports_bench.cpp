@@ -205,7 +205,11 @@ struct Books : bench::BenchBooks {
     j.description = h.description;
     j.source_type = h.source_type;
     j.source_id = h.source_id;
-    sums.add(j, entries);
+    std::vector<ledger::GlEntryTexts> texts;
+    for (const auto& e : entries) texts.push_back(ledger::gl_entry_texts(e));
+    ledger::balances::Turnover posted;
+    posted.add(j, entries, texts);
+    sums.add(posted);
     ledger::replace_gl_journal(c, std::move(j), std::move(entries), "nota contabilă nu poate fi postată");
   }
 

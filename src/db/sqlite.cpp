@@ -59,6 +59,10 @@ Statement& Statement::bind(int i, std::string_view v) {
   if (sqlite3_bind_text64(st_, i, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK) fail("bind");
   return *this;
 }
+Statement& Statement::bind_in_place(int i, std::string_view v) {
+  if (sqlite3_bind_text64(st_, i, v.data(), v.size(), SQLITE_STATIC, SQLITE_UTF8) != SQLITE_OK) fail("bind");
+  return *this;
+}
 Statement& Statement::bind_blob(int i, const void* p, std::size_t n) {
   if (sqlite3_bind_blob64(st_, i, p, n, SQLITE_TRANSIENT) != SQLITE_OK) fail("bind");
   return *this;
@@ -283,6 +287,23 @@ void Transaction::commit() {
 void Transaction::rollback() {
   c_.exec("ROLLBACK");
   done_ = true;
+}
+
+TriggersAside::TriggersAside(Connection& c) : c_(c) {
+  int enabled = 1;
+  if (sqlite3_db_config(c_.raw(), SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &enabled) != SQLITE_OK)
+    throw Error("the triggers' setting cannot be read: " + c_.message());
+  if (!enabled) return;
+  if (sqlite3_db_config(c_.raw(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, &enabled) != SQLITE_OK || enabled)
+    throw Error("the triggers cannot be set aside: " + c_.message());
+  restore_ = true;
+}
+TriggersAside::~TriggersAside() { restore(); }
+void TriggersAside::restore() {
+  if (!restore_) return;
+  int enabled = 0;
+  sqlite3_db_config(c_.raw(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, &enabled);
+  restore_ = false;
 }
 
 Savepoint::Savepoint(Connection& c, std::string_view name) : c_(c), name_(name) {

@@ -50,6 +50,13 @@ class Statement {
   Statement& bind(int i, const std::optional<T>& v) {
     return v ? bind(i, *v) : bind_null(i);
   }
+  // The text bound where it lies, not copied: it must stay as it is until the
+  // statement is reset. For rows written by the ten thousand.
+  Statement& bind_in_place(int i, std::string_view v);
+  Statement& bind_in_place(int i, const std::string& v) { return bind_in_place(i, std::string_view(v)); }
+  Statement& bind_in_place(int i, const std::optional<std::string>& v) {
+    return v ? bind_in_place(i, *v) : bind_null(i);
+  }
 
   // Advances to the next row; false when done.
   bool step();
@@ -138,6 +145,24 @@ class Transaction {
  private:
   Connection& c_;
   bool done_ = false;
+};
+
+// The connection's triggers set aside while it lives, for a writer that keeps
+// what they would keep itself (the ledger's month generation): no other
+// connection is touched, statements are prepared again without them, and the
+// setting the connection had comes back at the end, on any road out.
+class TriggersAside {
+ public:
+  explicit TriggersAside(Connection& c);
+  ~TriggersAside();
+  TriggersAside(const TriggersAside&) = delete;
+  TriggersAside& operator=(const TriggersAside&) = delete;
+  // The triggers back now.
+  void restore();
+
+ private:
+  Connection& c_;
+  bool restore_ = false;
 };
 
 // A nested step inside the caller's open transaction: rolled back to (and

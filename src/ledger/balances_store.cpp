@@ -211,18 +211,30 @@ BalanceCheck check_gl_balances(db::Connection& c, std::string_view company_id, s
 
 namespace balances {
 
-Batch::Batch(db::Connection& tx) : tx_(tx) {
+namespace {
+db::Connection& in_transaction(db::Connection& tx) {
   db::require_transaction(tx, "balances::Batch");
+  return tx;
+}
+}  // namespace
+
+Batch::Batch(db::Connection& tx) : tx_(in_transaction(tx)), aside_(tx) {
   tx.cached("INSERT INTO gl_balance_batch (id, open_until) VALUES (1, 2)").run();
 }
 
-void Batch::add(const GlJournal& j, const std::vector<GlEntry>& entries) {
+void Batch::removed(std::string_view company_id, std::string_view date) {
+  ++t_.journals_[{std::string(company_id), std::string(date.substr(0, 7))}];
+}
+
+void Turnover::add(const GlJournal& j, const std::vector<GlEntry>& entries, const std::vector<GlEntryTexts>& texts) {
   const std::string period = j.transaction_date.substr(0, 7);
-  for (const auto& e : entries) {
+  ++journals_[{j.company_id, period}];
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const auto& e = entries[i];
     Sums line;
     line.lines = 1;
-    add_amount_text(gl_amount_text(e.debit), line.debit, line.irregular);
-    add_amount_text(gl_amount_text(e.credit), line.credit, line.irregular);
+    add_amount_text(texts[i].debit, line.debit, line.irregular);
+    add_amount_text(texts[i].credit, line.credit, line.irregular);
     auto add = [&](Sums& s) {
       s.debit += line.debit;
       s.credit += line.credit;
@@ -230,11 +242,26 @@ void Batch::add(const GlJournal& j, const std::vector<GlEntry>& entries) {
       s.lines += 1;
     };
     add(sums_[{j.company_id, period, e.account_code}]);
-    const std::string customer = e.customer_id.value_or(""), supplier = e.supplier_id.value_or("");
-    if (e.partner_cui || !customer.empty() || !supplier.empty())
-      add(partners_[{j.company_id, e.partner_cui ? "P" + *e.partner_cui : std::string(), customer, supplier, period,
-                     e.account_code}]);
+    const bool customer = e.customer_id && !e.customer_id->empty(), supplier = e.supplier_id && !e.supplier_id->empty();
+    if (e.partner_cui || customer || supplier)
+      add(partners_[{j.company_id, e.partner_cui ? "P" + *e.partner_cui : std::string(), e.customer_id.value_or(""),
+                     e.supplier_id.value_or(""), period, e.account_code}]);
   }
+}
+
+void Batch::add(const Turnover& inserted) {
+  auto merge = [](auto& into, const auto& from) {
+    for (const auto& [k, s] : from) {
+      auto& t = into[k];
+      t.debit += s.debit;
+      t.credit += s.credit;
+      t.irregular += s.irregular;
+      t.lines += s.lines;
+    }
+  };
+  merge(t_.sums_, inserted.sums_);
+  merge(t_.partners_, inserted.partners_);
+  for (const auto& [k, n] : inserted.journals_) t_.journals_[k] += n;
 }
 
 void Batch::remove(std::string_view journal_pk) {
@@ -256,9 +283,9 @@ void Batch::remove(std::string_view journal_pk) {
     const bool has_partner = st.column_type(5) != SQLITE_NULL;
     std::string customer = text_at(st, 6), supplier = text_at(st, 7);
     if (has_partner || !customer.empty() || !supplier.empty())
-      sub(partners_[{company, has_partner ? "P" + text_at(st, 5) : std::string(), std::move(customer),
-                     std::move(supplier), period, account}]);
-    sub(sums_[{std::move(company), std::move(period), std::move(account)}]);
+      sub(t_.partners_[{company, has_partner ? "P" + text_at(st, 5) : std::string(), std::move(customer),
+                        std::move(supplier), period, account}]);
+    sub(t_.sums_[{std::move(company), std::move(period), std::move(account)}]);
   }
 }
 
@@ -269,7 +296,7 @@ void Batch::finish() {
       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT (company_id, period, account_code) DO UPDATE SET "
       "debit_cents = debit_cents + excluded.debit_cents, credit_cents = credit_cents + excluded.credit_cents, "
       "irregular = irregular + excluded.irregular, lines = lines + excluded.lines");
-  for (const auto& [k, s] : sums_) {
+  for (const auto& [k, s] : t_.sums_) {
     if (s.debit == 0 && s.credit == 0 && s.irregular == 0 && s.lines == 0) continue;
     up.bind(1, std::get<0>(k)).bind(2, std::get<1>(k)).bind(3, std::get<2>(k));
     up.bind(4, s.debit).bind(5, s.credit).bind(6, s.irregular).bind(7, s.lines);
@@ -282,7 +309,7 @@ void Batch::finish() {
       "ON CONFLICT (company_id, partner_key, customer_id, supplier_id, period, account_code) DO UPDATE SET "
       "debit_cents = debit_cents + excluded.debit_cents, credit_cents = credit_cents + excluded.credit_cents, "
       "irregular = irregular + excluded.irregular, lines = lines + excluded.lines");
-  for (const auto& [k, s] : partners_) {
+  for (const auto& [k, s] : t_.partners_) {
     if (s.debit == 0 && s.credit == 0 && s.irregular == 0 && s.lines == 0) continue;
     pup.bind(1, std::get<0>(k)).bind(2, std::get<1>(k)).bind(3, std::get<2>(k)).bind(4, std::get<3>(k));
     pup.bind(5, std::get<4>(k)).bind(6, std::get<5>(k));
@@ -290,7 +317,16 @@ void Batch::finish() {
     pup.run();
     pup.reset();
   }
+  auto ch = tx_.cached(
+      "INSERT INTO gl_journal_changes (company_id, period, changes) VALUES (?1, ?2, ?3) "
+      "ON CONFLICT (company_id, period) DO UPDATE SET changes = changes + excluded.changes");
+  for (const auto& [k, n] : t_.journals_) {
+    ch.bind(1, k.first).bind(2, k.second).bind(3, n);
+    ch.run();
+    ch.reset();
+  }
   tx_.cached("DELETE FROM gl_balance_batch").run();
+  aside_.restore();
   open_ = false;
 }
 

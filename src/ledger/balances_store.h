@@ -51,35 +51,61 @@ struct RangePlan {
 std::optional<RangePlan> plan_range(db::Connection& c, std::string_view company_id, std::string_view first,
                                     std::string_view last);
 
-// The stored sums of a transaction that writes many journals (the month's
-// generation), kept in memory and written once at its end: while the batch is
-// open the database's triggers stand aside. It is opened on the caller's write
-// transaction and `finish` writes the sums and closes it; it must come before
-// the commit, which the database refuses while a batch is open. Journals are
-// counted as the posting stores them (the amounts' two-decimal texts).
-class Batch {
+// What journals about to be inserted add to the stored sums and to the count
+// of writes to each month's journals, summed before the write (the month's
+// generation sums its plan while it reads, without the write lock) and handed
+// to a Batch whole. Journals are counted as the posting stores them (the
+// amounts' two-decimal texts, as gl_entry_texts makes them).
+class Turnover {
  public:
-  explicit Batch(db::Connection& tx);
-  Batch(const Batch&) = delete;
-  Batch& operator=(const Batch&) = delete;
-
-  // A journal about to be inserted with these lines.
-  void add(const GlJournal& journal, const std::vector<GlEntry>& entries);
-  // A stored journal about to be deleted: its lines as stored.
-  void remove(std::string_view journal_pk);
-  void finish();
-
   struct Sums {
     std::int64_t debit = 0, credit = 0, irregular = 0, lines = 0;
   };
   using AccountKey = std::tuple<std::string, std::string, std::string>;  // company, period, account
   // company, partner key, customer, supplier, period, account
   using PartnerKey = std::tuple<std::string, std::string, std::string, std::string, std::string, std::string>;
+  using MonthKey = std::pair<std::string, std::string>;  // company, period
+
+  // A journal with these lines and their texts (one each, in order).
+  void add(const GlJournal& journal, const std::vector<GlEntry>& entries, const std::vector<GlEntryTexts>& texts);
+
+ private:
+  friend class Batch;
+  std::map<AccountKey, Sums> sums_;
+  std::map<PartnerKey, Sums> partners_;
+  std::map<MonthKey, std::int64_t> journals_;
+};
+
+// The stored sums of a transaction that writes many journals (the month's
+// generation), kept in memory and written once at its end, with the count of
+// writes to each month's journals (gl_journal_changes): while the batch is
+// open the connection's triggers are set aside (db::TriggersAside), so its
+// writer writes only journals and lines, counted here, and rows of tables
+// that have no trigger. It is opened on the caller's write transaction and
+// `finish` writes the sums and counts and closes it; it must come before the
+// commit, which the database refuses while a batch is open.
+class Batch {
+ public:
+  explicit Batch(db::Connection& tx);
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+
+  // Journals inserted (or about to be) on the batch's transaction.
+  void add(const Turnover& inserted);
+  // A stored journal about to be deleted: its lines as stored.
+  void remove(std::string_view journal_pk);
+  // A journal of the company dated `date` deleted.
+  void removed(std::string_view company_id, std::string_view date);
+  void finish();
+
+  using Sums = Turnover::Sums;
+  using AccountKey = Turnover::AccountKey;
+  using PartnerKey = Turnover::PartnerKey;
 
  private:
   db::Connection& tx_;
-  std::map<AccountKey, Sums> sums_;
-  std::map<PartnerKey, Sums> partners_;
+  db::TriggersAside aside_;
+  Turnover t_;
   bool open_ = true;
 };
 

@@ -34,6 +34,7 @@ std::unique_ptr<JournalRun> plan_run(db::Connection& read, std::string_view comp
   // skipped and reported.
   for (const auto& source : sources)
     for (const auto& type : source.covers) run->remove_stale(type);
+  run->seal();
   return run;
 }
 

@@ -9,6 +9,7 @@
 #include "ledger/fx_vat.h"
 #include "ledger/gl_generation_store.h"
 #include "ledger/posting.h"
+#include "support/dates.h"
 
 namespace tavorin::ledger {
 
@@ -69,6 +70,7 @@ void JournalRun::refuse_locked(const std::optional<std::string>& date, const std
 }
 
 std::optional<std::string> JournalRun::drop(std::string_view source_type, const std::string& source_id) {
+  sealed_ = false;
   // A journal this run planned already (a source posting one document
   // twice) is no longer written.
   if (auto p = planned_.find({std::string(source_type), source_id}); p != planned_.end()) {
@@ -96,7 +98,10 @@ std::optional<std::string> JournalRun::drop(std::string_view source_type, const 
 }
 
 bool JournalRun::write(BuiltJournal b) {
+  sealed_ = false;
   const auto& j = b.journal;
+  if (!dates::parse_date(j.transaction_date))
+    throw AppError::validation(invalid_date_text("Data documentului", j.transaction_date));
   ensure_journal_balanced(b.entries, j.source_id);
   // A journal built exactly as it is stored stays: the same books without
   // deleting and writing it again (counted as replaced all the same).
@@ -149,40 +154,63 @@ void JournalRun::remove_stale(std::string_view source_type) {
   }
 }
 
-void JournalRun::apply(db::Connection& tx) {
-  db::require_transaction(tx, "JournalRun::apply");
-  const std::set<std::string> locked = glstore::locked_months(tx, company_);
-  balances::Batch batch(tx);
-  // The program's accounts the lines name, each added to the chart once
-  // (with a journal of the company that names it) instead of once a line.
-  std::map<std::string, std::pair<std::string, GlEntry>> program_accounts_named;
+void JournalRun::seal() {
+  inserted_ = balances::Turnover{};
+  insert_months_.clear();
+  program_accounts_named_.clear();
   auto note_accounts = [&](const std::string& pk, const std::vector<GlEntry>& entries) {
     for (const auto& e : entries)
-      if (is_program_account(e.account_code)) program_accounts_named.try_emplace(e.account_code, pk, e);
+      if (is_program_account(e.account_code)) program_accounts_named_.try_emplace(e.account_code, pk, e);
   };
-  for (const auto& step : plan_) {
+  for (auto& step : plan_) {
     switch (step.kind) {
-      case Step::Kind::Remove:
-        refuse_locked(step.date, locked);
-        if (!step.pk.empty()) batch.remove(step.pk);
-        glstore::delete_journal(tx, company_, step.source_type, step.source_id);
-        break;
       case Step::Kind::Insert: {
-        const auto& j = step.built.journal;
-        insert_gl_journal(tx, j);
-        for (const auto& e : step.built.entries) insert_gl_entry_line(tx, j.id, e);
-        batch.add(j, step.built.entries);
-        note_accounts(j.id, step.built.entries);
+        step.texts.clear();
+        step.texts.reserve(step.built.entries.size());
+        for (const auto& e : step.built.entries) step.texts.push_back(gl_entry_texts(e));
+        inserted_.add(step.built.journal, step.built.entries, step.texts);
+        insert_months_.insert(step.built.journal.transaction_date.substr(0, 7));
+        note_accounts(step.built.journal.id, step.built.entries);
         break;
       }
       case Step::Kind::KeepAccounts:
         note_accounts(step.pk, step.built.entries);
         break;
+      case Step::Kind::Remove:
       case Step::Kind::Nothing:
         break;
     }
   }
-  for (const auto& [code, named] : program_accounts_named) add_program_accounts(tx, named.first, {named.second});
+  sealed_ = true;
+}
+
+void JournalRun::apply(db::Connection& tx) {
+  db::require_transaction(tx, "JournalRun::apply");
+  if (!sealed_) seal();
+  const std::set<std::string> locked = glstore::locked_months(tx, company_);
+  // A month locked since the plan was read: nothing of the run is written.
+  for (const auto& month : insert_months_)
+    if (locked.count(month)) throw AppError::validation(locked_period_text(month, "nota contabilă nu poate fi postată"));
+  balances::Batch batch(tx);
+  GlJournalWriter writer(tx);
+  for (const auto& step : plan_) {
+    switch (step.kind) {
+      case Step::Kind::Remove:
+        refuse_locked(step.date, locked);
+        if (!step.pk.empty()) batch.remove(step.pk);
+        if (auto date = glstore::delete_journal(tx, company_, step.source_type, step.source_id))
+          batch.removed(company_, *date);
+        break;
+      case Step::Kind::Insert:
+        writer.insert(step.built.journal, step.built.entries, step.texts);
+        break;
+      case Step::Kind::KeepAccounts:
+      case Step::Kind::Nothing:
+        break;
+    }
+  }
+  batch.add(inserted_);
+  for (const auto& [code, named] : program_accounts_named_) add_program_accounts(tx, named.first, {named.second});
   batch.finish();
 }
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "db/sqlite.h"
+#include "ledger/balances_store.h"
 #include "ledger/gl_generation.h"
 #include "ledger/gl_journals.h"
 #include "support/decimal.h"
@@ -64,9 +65,14 @@ class JournalRun {
   void remove_stale(std::string_view source_type);
   // The months outside the range whose journals the plan removes.
   const std::set<std::string>& months_outside() const { return months_outside_; }
-  // Writes the plan on `tx` (a write transaction) with the stored monthly
-  // sums it changes; before the commit. The months of every journal it
-  // removes are checked open again on `tx`.
+  // The plan complete (every source asked, the stale journals planned for
+  // removal): what its inserts add to the stored sums, the months they are
+  // dated in and the program's accounts their lines name are worked out now,
+  // before the write, so that `apply` only writes.
+  void seal();
+  // Writes the sealed plan on `tx` (a write transaction) with the stored
+  // monthly sums it changes; before the commit. The months of every journal
+  // it removes or inserts are checked open again on `tx`.
   void apply(db::Connection& tx);
   ~JournalRun();
 
@@ -80,6 +86,7 @@ class JournalRun {
     std::string source_type, source_id, pk;
     std::optional<std::string> date;  // of the journal removed
     BuiltJournal built;               // Insert; KeepAccounts uses its lines
+    std::vector<GlEntryTexts> texts;  // Insert: its lines' amount texts, made by `seal`
   };
 
   db::Connection& read_;
@@ -96,6 +103,13 @@ class JournalRun {
   // The step of each journal planned for insertion, by source type and id.
   std::map<std::pair<std::string, std::string>, std::size_t> planned_;
   std::set<std::string> months_outside_;
+  // Made by `seal`.
+  bool sealed_ = false;
+  balances::Turnover inserted_;
+  std::set<std::string> insert_months_;
+  // The program's accounts the lines name, each with a journal of the
+  // company that names it, to be added to the chart once.
+  std::map<std::string, std::pair<std::string, GlEntry>> program_accounts_named_;
 };
 
 struct JournalSource {

@@ -16,6 +16,18 @@ namespace tavorin::ledger {
 
 // ---- journals and entries ------------------------------------------------------
 
+namespace {
+
+constexpr const char* kInsertJournal =
+    "INSERT INTO gl_journal (id, company_id, journal_id, journal_type, transaction_id, transaction_date, "
+    "description, source_type, source_id, customer_id, supplier_id) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)";
+constexpr const char* kInsertLine =
+    "INSERT INTO gl_entry (id, journal_pk, record_id, account_code, debit, credit, partner_cui, customer_id, "
+    "supplier_id, tax_type, tax_code, tax_percentage, tax_base, tax_amount, amount_fx_foreign, currency_code) "
+    "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16)";
+
+}  // namespace
+
 void insert_gl_journal(db::Connection& conn, const GlJournal& j) {
   db::require_transaction(conn, "insert_gl_journal");
   // The engines check date and lock themselves, with their own words; this
@@ -23,9 +35,7 @@ void insert_gl_journal(db::Connection& conn, const GlJournal& j) {
   if (!dates::parse_date(j.transaction_date))
     throw AppError::validation(invalid_date_text("Data documentului", j.transaction_date));
   ensure_period_unlocked(conn, j.company_id, j.transaction_date, "nota contabilă nu poate fi postată");
-  auto st = conn.cached(
-      "INSERT INTO gl_journal (id, company_id, journal_id, journal_type, transaction_id, transaction_date, "
-      "description, source_type, source_id, customer_id, supplier_id) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)");
+  auto st = conn.cached(kInsertJournal);
   st.bind(1, j.id).bind(2, j.company_id).bind(3, j.journal_id).bind(4, j.journal_type).bind(5, j.transaction_id);
   st.bind(6, j.transaction_date).bind(7, j.description).bind(8, j.source_type).bind(9, j.source_id);
   st.bind(10, j.customer_id).bind(11, j.supplier_id);
@@ -60,27 +70,49 @@ void add_program_account_if_missing(db::Connection& conn, std::string_view journ
 }  // namespace
 
 void insert_gl_entry(db::Connection& conn, std::string_view journal_pk, const GlEntry& e) {
-  insert_gl_entry_line(conn, journal_pk, e);
+  db::require_transaction(conn, "insert_gl_entry");
+  {
+    const GlEntryTexts t = gl_entry_texts(e);
+    auto st = conn.cached(kInsertLine);
+    st.bind(1, e.id).bind(2, journal_pk).bind(3, e.record_id).bind(4, e.account_code);
+    st.bind(5, t.debit).bind(6, t.credit);
+    st.bind(7, e.partner_cui).bind(8, e.customer_id).bind(9, e.supplier_id);
+    st.bind(10, e.tax_type).bind(11, e.tax_code).bind(12, e.tax_percentage).bind(13, e.tax_base).bind(14, e.tax_amount);
+    st.bind(15, t.fx).bind(16, e.currency_code);
+    st.run();
+  }
   if (is_program_account(e.account_code)) add_program_account_if_missing(conn, journal_pk, e.account_code);
 }
 
-void insert_gl_entry_line(db::Connection& conn, std::string_view journal_pk, const GlEntry& e) {
-  db::require_transaction(conn, "insert_gl_entry");
-  {
-    auto st = conn.cached(
-        "INSERT INTO gl_entry (id, journal_pk, record_id, account_code, debit, credit, partner_cui, customer_id, "
-        "supplier_id, tax_type, tax_code, tax_percentage, tax_base, tax_amount, amount_fx_foreign, currency_code) "
-        "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16)");
-    st.bind(1, e.id).bind(2, journal_pk).bind(3, e.record_id).bind(4, e.account_code);
-    st.bind(5, gl_amount_text(e.debit)).bind(6, gl_amount_text(e.credit));
-    st.bind(7, e.partner_cui).bind(8, e.customer_id).bind(9, e.supplier_id);
-    st.bind(10, e.tax_type).bind(11, e.tax_code).bind(12, e.tax_percentage).bind(13, e.tax_base).bind(14, e.tax_amount);
-    if (e.amount_fx_foreign)
-      st.bind(15, gl_amount_text(*e.amount_fx_foreign));
-    else
-      st.bind_null(15);
-    st.bind(16, e.currency_code);
-    st.run();
+GlEntryTexts gl_entry_texts(const GlEntry& e) {
+  GlEntryTexts t{gl_amount_text(e.debit), gl_amount_text(e.credit), std::nullopt};
+  if (e.amount_fx_foreign) t.fx = gl_amount_text(*e.amount_fx_foreign);
+  return t;
+}
+
+GlJournalWriter::GlJournalWriter(db::Connection& tx)
+    : journal_((db::require_transaction(tx, "GlJournalWriter"), tx.cached(kInsertJournal))),
+      line_(tx.cached(kInsertLine)) {}
+
+void GlJournalWriter::insert(const GlJournal& j, const std::vector<GlEntry>& entries,
+                             const std::vector<GlEntryTexts>& texts) {
+  journal_.bind_in_place(1, j.id).bind_in_place(2, j.company_id).bind_in_place(3, j.journal_id);
+  journal_.bind_in_place(4, j.journal_type).bind_in_place(5, j.transaction_id).bind_in_place(6, j.transaction_date);
+  journal_.bind_in_place(7, j.description).bind_in_place(8, j.source_type).bind_in_place(9, j.source_id);
+  journal_.bind_in_place(10, j.customer_id).bind_in_place(11, j.supplier_id);
+  journal_.run();
+  journal_.reset();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const GlEntry& e = entries[i];
+    const GlEntryTexts& t = texts[i];
+    line_.bind_in_place(1, e.id).bind_in_place(2, j.id).bind(3, e.record_id).bind_in_place(4, e.account_code);
+    line_.bind_in_place(5, t.debit).bind_in_place(6, t.credit);
+    line_.bind_in_place(7, e.partner_cui).bind_in_place(8, e.customer_id).bind_in_place(9, e.supplier_id);
+    line_.bind_in_place(10, e.tax_type).bind_in_place(11, e.tax_code).bind_in_place(12, e.tax_percentage);
+    line_.bind_in_place(13, e.tax_base).bind_in_place(14, e.tax_amount).bind_in_place(15, t.fx);
+    line_.bind_in_place(16, e.currency_code);
+    line_.run();
+    line_.reset();
   }
 }
 

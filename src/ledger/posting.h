@@ -188,9 +188,31 @@ void insert_period_lock(db::Pool& pool, std::string_view company_id, std::string
 // adds that account to the company's chart when the chart lacks it.
 void insert_gl_journal(db::Connection& conn, const GlJournal& journal);
 void insert_gl_entry(db::Connection& conn, std::string_view journal_pk, const GlEntry& entry);
-// The line alone, without the chart: for a writer of many journals, which
-// adds the program's accounts of all their lines once (add_program_accounts).
-void insert_gl_entry_line(db::Connection& conn, std::string_view journal_pk, const GlEntry& entry);
+
+// A line's amount texts as they are stored (gl_amount_text): the debit, the
+// credit and the foreign amount (none for lei), made once per line.
+struct GlEntryTexts {
+  std::string debit, credit;
+  std::optional<std::string> fx;
+};
+GlEntryTexts gl_entry_texts(const GlEntry& entry);
+
+// The writer of many journals on one write transaction (the month's
+// generation): its two inserts prepared once and reset after each row, and
+// every text bound where it lies, so the journals, lines and texts handed to
+// it stay as they are while it writes them. It checks nothing and adds nothing
+// to the chart: the caller has validated the dates, balanced the journals,
+// checked their months open and removed the journals they replace, and adds
+// the program's accounts of all the lines once (add_program_accounts).
+class GlJournalWriter {
+ public:
+  explicit GlJournalWriter(db::Connection& tx);
+  // The journal and its lines, `texts` one for each line.
+  void insert(const GlJournal& journal, const std::vector<GlEntry>& entries, const std::vector<GlEntryTexts>& texts);
+
+ private:
+  db::Statement journal_, line_;
+};
 // What insert_gl_entry adds to the chart for these lines (the program's own
 // accounts it lacks), for a journal kept as it is stored.
 void add_program_accounts(db::Connection& conn, std::string_view journal_pk, const std::vector<GlEntry>& entries);

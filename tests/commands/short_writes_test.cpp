@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -387,6 +388,55 @@ TEST(ShortWrites, TheImportsPartnersAndProductsAreThoseThePagesMake) {
                        "s.batch_id = '" + batch + "' AND s.resolution = 'NEW'"), 2);
   EXPECT_EQ(q_text(b.t, "SELECT matched_id FROM import_staging_contact WHERE batch_id = '" + batch + "'"),
             made_contact);
+}
+
+namespace {
+
+// The company's stored monthly sums against its lines, as the repair check reads them.
+void expect_sums_equal_the_lines(books::Books& b) {
+  const auto check = b.t.call("check_gl_balances", {{"companyId", b.co}});
+  ASSERT_TRUE(check.ok) << compact(check.value);
+  EXPECT_EQ(check.value["balanced"], true) << compact(check.value);
+  EXPECT_GT(check.value["lines"].get<int>(), 0);
+}
+
+}  // namespace
+
+// The month's generation and the audit file of that month (which posts the
+// month again) on 1,500 imported invoices, with the partner saved every 250 ms
+// while each reads and then writes: no save is refused or waits a second for
+// the write (the journals go in at once, in one short transaction), every
+// invoice is booked once, and the stored sums stay those of the lines.
+TEST(ShortWrites, TheMonthsGenerationAndTheAuditFileWriteInOneShortTransaction) {
+  constexpr int kInvoices = 1500;
+  books::Books b;
+  const std::string batch = stage_package(b, kInvoices);
+  const auto imported = commit_batch(b, batch);
+  ASSERT_TRUE(imported.ok) << compact(imported.value);
+  ASSERT_EQ(imported.value["invoices"]["created"], kInvoices) << compact(imported.value);
+  // Imported as drafts: each marked validated, as the user marks them.
+  std::stringstream ids(q_text(b.t, "SELECT group_concat(id) FROM invoices WHERE company_id = '" + b.co + "'"));
+  for (std::string id; std::getline(ids, id, ',');) b.mark_validated(id);
+  const books::OutDir out{b.t, "short-write-month"};
+  const std::vector<std::pair<const char*, std::function<cmd::Reply()>>> writers = {
+      {"the month's generation",
+       [&] {
+         return b.t.call("generate_gl_entries",
+                         {{"companyId", b.co}, {"periodFrom", "2024-03-01"}, {"periodTo", "2024-03-31"}});
+       }},
+      {"the audit file", [&] { return books::export_saft_month(b, 2024, 3, out / "month.xml"); }},
+  };
+  for (const auto& [what, writer] : writers) {
+    SCOPED_TRACE(what);
+    double longest_ms = 0;
+    const auto r = run_held(b, "ledger.generate.after_sales", writer, std::chrono::milliseconds(1000), &longest_ms);
+    ASSERT_TRUE(r.ok) << compact(r.value);
+    EXPECT_LT(longest_ms, 1000.0) << "a partner save waited for the write";
+    EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM gl_journal WHERE source_type = 'INVOICE' AND company_id = '" + b.co +
+                             "'"),
+              kInvoices);
+    expect_sums_equal_the_lines(b);
+  }
 }
 
 // What the plan read changes while the commit waits for the lock: a month of
