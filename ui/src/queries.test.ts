@@ -49,7 +49,6 @@ const CALLS_QUERY_HOOK = /\b(?:useQuery|useQueries|useInfiniteQuery)\s*(?:<[^;()
 
 /** The files that still call a query hook themselves. Only shrinks: take a file off once it asks through its module. */
 const NOT_YET: string[] = [
-  "components/lines/lineInputs.tsx",
   "pages/accounts/AccountsScreen.tsx",
   "pages/declarations/DeclarationsPage.tsx",
   "pages/declarations/FilingsCard.tsx",

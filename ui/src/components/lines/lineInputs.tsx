@@ -1,20 +1,14 @@
 // The line editor's inputs and the rates it offers.
 
-import { useQuery } from "@tanstack/react-query";
 import { type ReactNode } from "react";
-import { api } from "../../lib/api";
-import { queryKeys } from "../../lib/queryKeys";
+import { useVatRates } from "../../lib/queries/vatRates";
 import { BUILT_IN_RATES } from "../../lib/lines/lineRules";
 import { type LineField } from "../../lib/lines/lineProblems";
 
 /** The rates offered: the active VAT-rate records, else the built-in list. */
 export function useOfferedRates(): number[] {
-  const rates = useQuery({
-    queryKey: queryKeys.vatRates.list(true),
-    queryFn: () => api.vatRates.list(true),
-    retry: false,
-    staleTime: 60_000,
-  });
+  // An editor without the records still offers the built-in rates: no retries, no waiting.
+  const rates = useVatRates(true, { retry: false, staleTime: 60_000 });
   const list = (rates.data ?? []).map((r) => Number.parseFloat(r.rate)).filter((n) => Number.isFinite(n));
   return list.length > 0 ? list : [...BUILT_IN_RATES];
 }

@@ -13,6 +13,11 @@ export function useVatRatesRefresh() {
 }
 
 /** Every rate, or only the active ones (what a document may pick). */
-export function useVatRates(activeOnly: boolean) {
-  return useQuery({ queryKey: vatRateKeys.list(activeOnly), queryFn: () => api.vatRates.list(activeOnly) });
+export function useVatRates(activeOnly: boolean, { retry, staleTime }: { retry?: boolean; staleTime?: number } = {}) {
+  return useQuery({
+    queryKey: vatRateKeys.list(activeOnly),
+    queryFn: () => api.vatRates.list(activeOnly),
+    ...(retry === undefined ? {} : { retry }),
+    ...(staleTime === undefined ? {} : { staleTime }),
+  });
 }
