@@ -50,24 +50,12 @@ const CALLS_QUERY_HOOK = /\b(?:useQuery|useQueries|useInfiniteQuery)\s*(?:<[^;()
 /** The files that still call a query hook themselves. Only shrinks: take a file off once it asks through its module. */
 const NOT_YET: string[] = [
   "pages/accounts/AccountsScreen.tsx",
-  "pages/declarations/DeclarationsPage.tsx",
-  "pages/declarations/FilingsCard.tsx",
-  "pages/declarations/IntrastatCard.tsx",
   "pages/lazy/DocumentCards.tsx",
   "pages/lazy/DocumentsPage.tsx",
   "pages/ledger/EmptyChartBanner.tsx",
   "pages/ledger/ManualJournals.tsx",
   "pages/ledger/StatementTabs.tsx",
   "pages/ledger/bits.tsx",
-  "pages/reports/AgingTab.tsx",
-  "pages/reports/ArchiveIntegrityCard.tsx",
-  "pages/reports/ReportsFrame.tsx",
-  "pages/reports/TvaTab.tsx",
-  "pages/reports/d394/D394Tab.tsx",
-  "pages/reports/saft/SaftTab.tsx",
-  "pages/reports/tax/taxParts.tsx",
-  "pages/reports/vat/D390Tab.tsx",
-  "pages/reports/vat/EtvaTab.tsx",
 ];
 
 const callsQueryHook = (text: string) => [...text.matchAll(CALLS_QUERY_HOOK)].length > 0;

@@ -3,6 +3,12 @@
 import { command } from "./entry";
 import type { DeclExportResult, DeclPreflightIssue } from "./payroll";
 
+/** A declaration in the register of the filed ones. */
+export type Filing = { id: string; kind: string; period: string; isRectificative: boolean; anafStatus: string; filedAt: number };
+/** One flow of the Intrastat position: the year's value so far and its share of the threshold. */
+export type Flow = { ytdRon: string; pct: number; level: string };
+export type Intrastat = { thresholdRon: string; dispatches: Flow; arrivals: Flow };
+
 
 export type D100DividendObligation = { codOblig: string; label: string; amount: string; deadline: string; count: number };
 export type D100Computation = {

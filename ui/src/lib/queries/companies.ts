@@ -58,9 +58,12 @@ export function useCompanyRefresh() {
   };
 }
 
-/** One company as stored (its series, its SPV state); nothing is asked while `enabled` is false. */
-export function useCompany(companyId: string, { enabled = true }: { enabled?: boolean } = {}) {
-  return useQuery({ queryKey: companyKeys.detail(companyId), queryFn: () => api.companies.get(companyId), enabled });
+/**
+ * One company as stored (its series, its SPV state); nothing is asked while `enabled` is false.
+ * `refetchOnMount: "always"` reads it afresh each time a screen opens.
+ */
+export function useCompany(companyId: string, { enabled = true, refetchOnMount }: { enabled?: boolean; refetchOnMount?: boolean | "always" } = {}) {
+  return useQuery({ queryKey: companyKeys.detail(companyId), queryFn: () => api.companies.get(companyId), enabled, refetchOnMount });
 }
 
 /** The company's certificates; nothing is asked before there is a company, or while `enabled` is false. */

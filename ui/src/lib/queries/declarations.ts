@@ -4,6 +4,8 @@
 
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { api } from "../api";
+import type { Filing } from "../api/declarations";
+import type { DeclPreflightIssue } from "../api/payroll";
 
 export const declarationKeys = {
   preflight: (kind: string, companyId: string, from: string, to: string) => ["preflight", kind.toLowerCase(), companyId, from, to] as const,
@@ -27,13 +29,60 @@ export function useDeclarationsRefresh(companyId: string) {
 }
 
 /** The year's intra-community flows against the Intrastat thresholds, as of a day of that
- *  year; the screen types the answer. Fresh for five minutes; a failure is not asked again. */
-export function useIntrastatStatus<R>(companyId: string, year: number, asOf: string, { enabled = true }: { enabled?: boolean } = {}) {
+ *  year; the screen types the answer. Fresh for five minutes; a failure is not asked again
+ *  unless `retry` says how many times. */
+export function useIntrastatStatus<R>(
+  companyId: string,
+  year: number,
+  asOf: string,
+  { enabled = true, retry = false }: { enabled?: boolean; retry?: false | number } = {},
+) {
   return useQuery({
     queryKey: declarationKeys.intrastat(companyId, year),
     queryFn: async () => (await api.declarations.intrastatStatus(companyId, asOf)) as R,
     enabled,
     staleTime: 300_000,
-    retry: false,
+    retry,
+  });
+}
+
+// The reads of the declarations page and of the reports' declaration tabs, one hook per query.
+
+/** A declaration's pre-filing checks for a period; `enabled` false asks nothing yet. */
+export function usePreflight(kind: string, companyId: string, from: string, to: string, { enabled = true }: { enabled?: boolean } = {}) {
+  return useQuery({
+    queryKey: declarationKeys.preflight(kind, companyId, from, to),
+    queryFn: async () => (await api.declarations.preflight(companyId, kind, from, to)) as DeclPreflightIssue[],
+    enabled,
+    staleTime: 30_000,
+  });
+}
+
+/** The register of the company's filed declarations. */
+export function useFilings(companyId: string) {
+  return useQuery({
+    queryKey: declarationKeys.filings(companyId),
+    queryFn: async () => (await api.declarations.listFilings(companyId)) as Filing[],
+    staleTime: 60_000,
+  });
+}
+
+/** The D390 statement of a period; nothing is asked before the company and both days are known. */
+export function useD390(companyId: string, from: string, to: string) {
+  return useQuery({
+    queryKey: declarationKeys.d390(companyId, from, to),
+    queryFn: () => api.d390.compute(companyId, from, to),
+    enabled: companyId !== "" && from !== "" && to !== "",
+    staleTime: 60_000,
+  });
+}
+
+/** The D394 of a period as the books give it. */
+export function useD394(companyId: string, from: string, to: string) {
+  return useQuery({
+    queryKey: declarationKeys.d394(companyId, from, to),
+    queryFn: () => api.d394.compute(companyId, from, to),
+    enabled: companyId !== "",
+    staleTime: 60_000,
   });
 }

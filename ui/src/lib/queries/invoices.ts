@@ -5,6 +5,7 @@
 import { useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { useMemo } from "react";
 import { api } from "../api";
+import type { Invoice } from "../api/types";
 import { queryKeys } from "../queryKeys";
 import type { InvoiceFilter } from "../api/invoices";
 import { useCompanies } from "./companies";
@@ -174,5 +175,32 @@ export function useAvizLinkInvoices(companyId: string) {
     queryKey: invoiceKeys.avizLink(companyId),
     queryFn: () => api.invoices.list({ companyId, statuses: ["VALIDATED"], page: { offset: 0, limit: 500 } }),
     staleTime: 30_000,
+  });
+}
+
+// The reports' read of a month's invoices.
+
+const MONTH_PAGE = 10_000;
+
+/**
+ * Every invoice issued in one month, asked of the backend by the month's issue dates and read
+ * page after page: a list of the company's first 10000 invoices would silently leave out the
+ * later ones of a month.
+ */
+export async function fetchMonthInvoices(companyId: string, dateFrom: string, dateTo: string): Promise<Invoice[]> {
+  const out: Invoice[] = [];
+  for (let offset = 0; ; offset += MONTH_PAGE) {
+    const page = await api.invoices.list({ companyId, dateFrom, dateTo, page: { offset, limit: MONTH_PAGE } });
+    out.push(...page.items);
+    if (page.items.length < MONTH_PAGE || out.length >= page.total) return out;
+  }
+}
+
+/** A month's invoices, every status; the reports page and its tabs share the one cached answer. */
+export function useMonthInvoices(companyId: string | null, dateFrom: string, dateTo: string) {
+  return useQuery({
+    queryKey: invoiceKeys.list({ companyId: companyId ?? "", dateFrom, dateTo, all: true }),
+    queryFn: () => fetchMonthInvoices(companyId ?? "", dateFrom, dateTo),
+    enabled: !!companyId,
   });
 }

@@ -79,12 +79,15 @@ export function useNirSources(companyId: string) {
 }
 
 /** The company's received invoices as the backend pages them; nothing is asked before a company is chosen. */
-export function useReceivedList(filter: { companyId: string | null; page?: { offset: number; limit: number } }) {
+export function useReceivedList(
+  filter: { companyId: string | null; page?: { offset: number; limit: number } },
+  { staleTime = 30_000 }: { staleTime?: number } = {},
+) {
   return useQuery({
     queryKey: receivedKeys.list(filter),
     queryFn: () => api.received.list(filter),
     enabled: filter.companyId !== null,
-    staleTime: 30_000,
+    staleTime,
   });
 }
 

@@ -4,6 +4,8 @@
 
 import { useQuery } from "@tanstack/react-query";
 import { api } from "../api";
+import type { AgingDirection } from "../api/accounting";
+
 export const reportKeys = {
   aging: (companyId: string, direction: string, asOf: string) => ["aging", companyId, direction, asOf] as const,
   vatMonth: (year: number, month: number, companyId: string) => ["vatReport", year, month, companyId] as const,
@@ -23,5 +25,37 @@ export function useDashboardFigures(companyId: string, month: string, trendTo: s
     queryFn: () => api.reports.dashboardFigures(companyId, month, trendTo),
     staleTime: 300_000,
     retry: false,
+  });
+}
+
+// The reads of the reports page, one hook per query.
+
+/** The ageing of receivables or payables on a day; nothing is asked before a company is chosen. */
+export function useAging(companyId: string, direction: AgingDirection, asOf: string) {
+  return useQuery({
+    queryKey: reportKeys.aging(companyId, direction, asOf),
+    queryFn: () => api.reports.aging(companyId, direction, asOf),
+    enabled: companyId !== "",
+    staleTime: 60_000,
+  });
+}
+
+/** A month's VAT report, asked by the month's first and last day. */
+export function useVatMonthReport(companyId: string, year: number, month: number, dateFrom: string, dateTo: string) {
+  return useQuery({
+    queryKey: reportKeys.vatMonth(year, month, companyId),
+    queryFn: () => api.reports.generateVatReport(dateFrom, dateTo, companyId),
+    enabled: companyId !== "",
+    staleTime: 60_000,
+  });
+}
+
+/** The check of a company's archived files against their stored hashes. */
+export function useArchiveIntegrity(companyId: string) {
+  return useQuery({
+    queryKey: archiveKeys.integrity(companyId),
+    queryFn: () => api.archive.verifyIntegrity(companyId),
+    enabled: companyId !== "",
+    staleTime: 60_000,
   });
 }

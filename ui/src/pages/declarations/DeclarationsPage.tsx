@@ -5,7 +5,6 @@
 // cards that lead to the other declarations on the reports page. The D300's files are made by
 // useD300Files; the Intrastat card and the filings' register are their own files.
 
-import { useQuery } from "@tanstack/react-query";
 import { useCallback, useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useNavigate } from "@tanstack/react-router";
@@ -16,8 +15,8 @@ import { api } from "../../lib/api";
 import { monthInSentence, romaniaDay } from "../../lib/format";
 import { MONTH_KEYS } from "../../lib/months";
 import { errorText, notify } from "../../lib/invoke";
-import { declarationKeys, useDeclarationsRefresh } from "../../lib/queries/declarations";
-import { queryKeys } from "../../lib/queryKeys";
+import { useCompany } from "../../lib/queries/companies";
+import { usePreflight, useDeclarationsRefresh } from "../../lib/queries/declarations";
 import { useAppStore } from "../../lib/store";
 import type { ReportView } from "../../routes";
 import { D300Detail } from "./D300Parts";
@@ -64,12 +63,8 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
   // Inside a sentence or after a dash the month is written in small letters.
   const periodInText = `${monthInSentence(monthName)} ${year}`;
 
-  const company = useQuery({ queryKey: queryKeys.companies.detail(companyId), queryFn: () => api.companies.get(companyId) });
-  const preflight = useQuery({
-    queryKey: declarationKeys.preflight("D300", companyId, range.from, range.to),
-    queryFn: async () => (await api.declarations.preflight(companyId, "D300", range.from, range.to)) as Issue[],
-    staleTime: 30_000,
-  });
+  const company = useCompany(companyId);
+  const preflight = usePreflight("D300", companyId, range.from, range.to);
 
   const setFlag = (patch: Partial<typeof busy>) => setBusy((b) => ({ ...b, ...patch }));
   const clearResult = () => {

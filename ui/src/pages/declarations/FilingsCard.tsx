@@ -1,22 +1,17 @@
 // The register of the company's filed declarations, each deletable after a confirmation.
 
-import { useQuery } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
 import { DataTable, type Column } from "../../components/kit";
 import { api } from "../../lib/api";
 import { notify } from "../../lib/invoke";
-import { declarationKeys, useDeclarationsRefresh } from "../../lib/queries/declarations";
+import { useDeclarationsRefresh, useFilings } from "../../lib/queries/declarations";
 import { confirmAction } from "../../lib/shell";
 import type { Filing } from "./declarationParts";
 
 export function FilingsCard({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
   const refresh = useDeclarationsRefresh(companyId);
-  const filings = useQuery({
-    queryKey: declarationKeys.filings(companyId),
-    queryFn: async () => (await api.declarations.listFilings(companyId)) as Filing[],
-    staleTime: 60_000,
-  });
+  const filings = useFilings(companyId);
 
   const deleteFiling = async (id: string) => {
     if (!(await confirmAction(t("declarations.filings.confirmDelete")))) return;

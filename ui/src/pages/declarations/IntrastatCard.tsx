@@ -1,23 +1,18 @@
 // The Intrastat card: the year's arrivals and dispatches against the threshold, checked again
 // on demand (and with every "recalculate all" of the page, through the declarations' refresh).
 
-import { useQuery } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
-import { api } from "../../lib/api";
 import { localToday } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { intrastatLevel } from "../../lib/declarationRules";
-import { declarationKeys } from "../../lib/queries/declarations";
+import { useIntrastatStatus } from "../../lib/queries/declarations";
 import { Card, Chip, Kv, money, type Intrastat } from "./declarationParts";
 
 export function IntrastatCard({ companyId, year }: { companyId: string; year: number }) {
   const { t } = useTranslation();
   const today = localToday();
-  const intrastat = useQuery({
-    queryKey: declarationKeys.intrastat(companyId, year),
-    queryFn: async () => (await api.declarations.intrastatStatus(companyId, today)) as Intrastat,
-    staleTime: 300_000,
-  });
+  // The card's own reading asks once more after a failure; its button asks again at will.
+  const intrastat = useIntrastatStatus<Intrastat>(companyId, year, today, { retry: 1 });
   const level = intrastatLevel(intrastat.data?.arrivals.level, intrastat.data?.dispatches.level);
 
   const checkIntrastat = async () => {

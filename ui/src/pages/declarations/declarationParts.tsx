@@ -33,9 +33,7 @@ export type D300Result = {
 };
 export type Issue = { severity: string; code: string; message: string; hint: string; link?: string };
 export type ExportResult = { path: string; written: boolean; dukAvailable: boolean; dukPassed: boolean; issues: Issue[] };
-export type Filing = { id: string; kind: string; period: string; isRectificative: boolean; anafStatus: string; filedAt: number };
-export type Flow = { ytdRon: string; pct: number; level: string };
-export type Intrastat = { thresholdRon: string; dispatches: Flow; arrivals: Flow };
+export type { Filing, Flow, Intrastat } from "../../lib/api/declarations";
 export type CompanyWithRep = Company & { legalRepLastName?: string | null; legalRepFirstName?: string | null; legalRepFunction?: string | null };
 
 export type Submission = {

@@ -1,7 +1,6 @@
 // The aged balance of the active company at a chosen day, for its customers or its suppliers,
 // and its CSV file. It uses none of the page's month: the as-of day is its own.
 
-import { useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
@@ -9,7 +8,7 @@ import { Icon } from "../../components/Icon";
 import { DataTable, type Column } from "../../components/kit";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
-import { reportKeys } from "../../lib/queries/reports";
+import { useAging } from "../../lib/queries/reports";
 import type { AgingDirection, AgingRow } from "../../lib/api/accounting";
 import { formatMoney, localToday, parseAmount } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
@@ -42,12 +41,7 @@ export function AgingTab({ companyId }: Pick<ReportTabProps, "companyId">) {
   const [today] = useState(() => localToday());
   const [asOf, setAsOf] = useState(today);
   const [exporting, setExporting] = useState(false);
-  const report = useQuery({
-    queryKey: reportKeys.aging(companyId ?? "", direction, asOf),
-    queryFn: () => api.reports.aging(companyId, direction, asOf),
-    enabled: !!companyId,
-    staleTime: 60_000,
-  });
+  const report = useAging(companyId, direction, asOf);
   const rows = report.data?.rows ?? [];
 
   const runExport = async () => {

@@ -2,15 +2,13 @@
 // files as four rows (what is archived, what is missing, what is missing within the legal
 // retention period, the retention term), run when the tab opens and again on demand.
 
-import { useQuery } from "@tanstack/react-query";
 import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { DataTable, type Column } from "../../components/kit";
 import { Chip } from "../../components/parts";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
-import { api } from "../../lib/api";
-import { archiveKeys } from "../../lib/queries/reports";
+import { useArchiveIntegrity } from "../../lib/queries/reports";
 import type { ArchiveIntegrity } from "../../lib/api/system";
 import { notify } from "../../lib/invoke";
 
@@ -25,12 +23,7 @@ export function missingNames(missing: readonly string[]): { shown: string[]; mor
 export function ArchiveIntegrityCard({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
   const k = (key: string, values?: Record<string, unknown>) => t(`reports.integrity.${key}`, values);
-  const check = useQuery({
-    queryKey: archiveKeys.integrity(companyId),
-    queryFn: () => api.archive.verifyIntegrity(companyId),
-    enabled: companyId !== "",
-    staleTime: 60_000,
-  });
+  const check = useArchiveIntegrity(companyId);
   const d: ArchiveIntegrity | undefined = check.data;
   const missing = d?.missing ?? [];
   const ok = d ? d.ok !== false : true;

@@ -2,21 +2,20 @@
 // with its own address (/reports?view=…). The frame loads the company's invoice list once and
 // hands every tab the month's slice of it; the tabs' content lives in their own files.
 
-import { useQuery } from "@tanstack/react-query";
 import { useNavigate, useSearch } from "@tanstack/react-router";
 import { useCallback, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { MonthPopover } from "../../components/MonthPopover";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
-import { api } from "../../lib/api";
 import { localToday } from "../../lib/format";
 import { MONTH_KEYS } from "../../lib/months";
-import { queryKeys } from "../../lib/queryKeys";
+import { useContacts } from "../../lib/queries/contacts";
+import { useInvoiceList, useMonthInvoices } from "../../lib/queries/invoices";
 import { useAppStore } from "../../lib/store";
 import { REPORT_VIEWS, type ReportView } from "../../routes";
 import { INVOICE_LIST_TABS, TAB_LABEL_KEYS, monthSlices, type ReportTabProps } from "./frame";
-import { fetchMonthInvoices, issuedOf, monthInvoicesKey } from "./monthInvoices";
+import { issuedOf } from "./monthInvoices";
 import { REPORT_TABS } from "./tabRegistry";
 
 export function ReportsFrame() {
@@ -32,26 +31,13 @@ export function ReportsFrame() {
   const closePeriod = useCallback(() => setPeriodOpen(false), []);
 
   const filter = { companyId, page: { offset: 0, limit: 10000 } };
-  const invoices = useQuery({
-    queryKey: queryKeys.invoices.list(filter),
-    queryFn: () => api.invoices.list(filter),
-    enabled: !!companyId,
-  });
-  const contactFilter = { companyId };
-  const contacts = useQuery({
-    queryKey: queryKeys.contacts.list(contactFilter),
-    queryFn: () => api.contacts.list(contactFilter),
-    enabled: !!companyId,
-  });
+  const invoices = useInvoiceList(filter);
+  const contacts = useContacts({ companyId });
 
   const items = invoices.data?.items;
   const slices = useMemo(() => monthSlices(items ?? [], year, month), [items, year, month]);
   // The month's own invoices, all of them, once they are read: the list above stops at 10000.
-  const monthList = useQuery({
-    queryKey: monthInvoicesKey(companyId ?? "", slices.dateFrom, slices.dateTo),
-    queryFn: () => fetchMonthInvoices(companyId ?? "", slices.dateFrom, slices.dateTo),
-    enabled: !!companyId,
-  });
+  const monthList = useMonthInvoices(companyId, slices.dateFrom, slices.dateTo);
   const monthItems = monthList.data;
   const monthOwn = useMemo(
     () =>

@@ -2,21 +2,20 @@
 // the month's figures, the VAT summary by rate and category with its CSV file, the month's
 // issued invoices and the archive check. The month comes from the page.
 
-import { useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
-import { api } from "../../lib/api";
-import { reportKeys } from "../../lib/queries/reports";
+import { useMonthInvoices } from "../../lib/queries/invoices";
+import { useReceivedList } from "../../lib/queries/received";
+import { useVatMonthReport } from "../../lib/queries/reports";
 import type { VatGroup } from "../../lib/api/accounting";
 import { formatMoney, monthInSentence } from "../../lib/format";
 import { notify } from "../../lib/invoke";
 import { available, laterHint, type LaterCommand } from "../../lib/later";
 import { MONTH_KEYS } from "../../lib/months";
-import { queryKeys } from "../../lib/queryKeys";
 import { runAccountingExport, type AccountingProgram } from "../../lib/exports/accountingExport";
 import type { ReportTabProps } from "./frame";
-import { fetchMonthInvoices, issuedOf, monthInvoicesKey } from "./monthInvoices";
+import { issuedOf } from "./monthInvoices";
 import { ArchiveIntegrityCard } from "./ArchiveIntegrityCard";
 import { TvaGroups, TvaInvoices } from "./TvaTables";
 import { runInvoicesXlsxExport, runInvoicesZipExport, runVatCsvExport } from "../../lib/exports/reportExports";
@@ -30,24 +29,9 @@ export function TvaTab({ companyId, year, month, dateFrom, dateTo, contactNames,
   const monthName = monthInSentence(t(`declarations.months.${MONTH_KEYS[month - 1]}`));
   const [busy, setBusy] = useState<Record<string, boolean>>({});
 
-  const vat = useQuery({
-    queryKey: reportKeys.vatMonth(year, month, companyId),
-    queryFn: () => api.reports.generateVatReport(dateFrom, dateTo, companyId),
-    enabled: !!companyId,
-    staleTime: 60_000,
-  });
-  const invoices = useQuery({
-    queryKey: monthInvoicesKey(companyId, dateFrom, dateTo),
-    queryFn: () => fetchMonthInvoices(companyId, dateFrom, dateTo),
-    enabled: !!companyId,
-  });
-  const receivedFilter = { companyId };
-  const received = useQuery({
-    queryKey: queryKeys.received.list(receivedFilter),
-    queryFn: () => api.received.list(receivedFilter),
-    enabled: !!companyId,
-    staleTime: 60_000,
-  });
+  const vat = useVatMonthReport(companyId, year, month, dateFrom, dateTo);
+  const invoices = useMonthInvoices(companyId, dateFrom, dateTo);
+  const received = useReceivedList({ companyId }, { staleTime: 60_000 });
 
   const monthInvoices = invoices.data ?? [];
   const counted = issuedOf(monthInvoices);

@@ -1,6 +1,7 @@
 import { afterEach, expect, test, vi } from "vitest";
 import { api } from "../../lib/api";
-import { amountInLei, fetchMonthInvoices } from "./monthInvoices";
+import { fetchMonthInvoices } from "../../lib/queries/invoices";
+import { amountInLei } from "./monthInvoices";
 
 afterEach(() => vi.restoreAllMocks());
 

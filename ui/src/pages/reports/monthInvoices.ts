@@ -1,26 +1,8 @@
-// Every invoice issued in one month, asked of the backend by the month's issue dates and read
-// page after page: the page's list of the company's first 10000 invoices would silently leave
-// out the later ones of a month. The reports page and its tabs share the one cached answer.
+// What the reports count of a month's invoices (read through useMonthInvoices): the issued
+// ones, and an invoice's amounts in lei.
 
-import { api } from "../../lib/api";
 import type { Invoice } from "../../lib/api/types";
-import { queryKeys } from "../../lib/queryKeys";
 import { decToText, mul, parseDec, round, type Dec } from "../../lib/decimal";
-
-const PAGE = 10_000;
-
-export function monthInvoicesKey(companyId: string, dateFrom: string, dateTo: string) {
-  return queryKeys.invoices.list({ companyId, dateFrom, dateTo, all: true });
-}
-
-export async function fetchMonthInvoices(companyId: string, dateFrom: string, dateTo: string): Promise<Invoice[]> {
-  const out: Invoice[] = [];
-  for (let offset = 0; ; offset += PAGE) {
-    const page = await api.invoices.list({ companyId, dateFrom, dateTo, page: { offset, limit: PAGE } });
-    out.push(...page.items);
-    if (page.items.length < PAGE || out.length >= page.total) return out;
-  }
-}
 
 /** The month's invoices that are issued (validated by ANAF, or credited since): a draft or one still at ANAF is not counted. */
 export function issuedOf(invoices: Invoice[]): Invoice[] {

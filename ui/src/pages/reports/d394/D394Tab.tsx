@@ -2,7 +2,6 @@
 // and purchases per supplier), the pre-filing checks, the informative extract, and the
 // official preview and export through the declarant dialog.
 
-import { useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../../components/Icon";
@@ -13,7 +12,6 @@ import type { D394Submission } from "../../../lib/api/declarations";
 import type { DeclPreflightIssue } from "../../../lib/api/payroll";
 import { formatMoney } from "../../../lib/format";
 import { errorText, notify } from "../../../lib/invoke";
-import { queryKeys } from "../../../lib/queryKeys";
 import { openPath, saveDialog } from "../../../lib/shell";
 import { useOfficialExport } from "../../../lib/useOfficialExport";
 import { showXmlText } from "../../../lib/xmlViewer";
@@ -22,7 +20,8 @@ import { DukIssues, PreflightIssues } from "../declarationIssues";
 import { D394Dialog } from "./D394Dialog";
 import { declaredPeriod, extractFileName, initialForm, officialFileName, previewFileName, toSubmission, type D394Form } from "./d394Rules";
 import { GroupTable } from "./D394Groups";
-import { declarationKeys } from "../../../lib/queries/declarations";
+import { useCompany } from "../../../lib/queries/companies";
+import { useD394, usePreflight } from "../../../lib/queries/declarations";
 
 const XML_FILTER = [{ name: "XML", extensions: ["xml"] }];
 
@@ -36,19 +35,9 @@ export function D394Tab({ companyId, year, month, dateFrom, dateTo, selectView }
   const [lastSubmission, setLastSubmission] = useState<D394Submission | null>(null);
   const setFlag = (patch: Partial<typeof busy>) => setBusy((b) => ({ ...b, ...patch }));
 
-  const summary = useQuery({
-    queryKey: declarationKeys.d394(companyId, dateFrom, dateTo),
-    queryFn: () => api.d394.compute(companyId, dateFrom, dateTo),
-    enabled: Boolean(companyId),
-    staleTime: 60_000,
-  });
-  const preflight = useQuery({
-    queryKey: declarationKeys.preflight("D394", companyId, dateFrom, dateTo),
-    queryFn: async () => (await api.declarations.preflight(companyId, "D394", dateFrom, dateTo)) as DeclPreflightIssue[],
-    enabled: Boolean(companyId),
-    staleTime: 30_000,
-  });
-  const company = useQuery({ queryKey: queryKeys.companies.detail(companyId), queryFn: () => api.companies.get(companyId), enabled: Boolean(companyId) });
+  const summary = useD394(companyId, dateFrom, dateTo);
+  const preflight = usePreflight("D394", companyId, dateFrom, dateTo, { enabled: companyId !== "" });
+  const company = useCompany(companyId, { enabled: companyId !== "" });
 
   const openDialog = () => {
     if (!company.data) return;

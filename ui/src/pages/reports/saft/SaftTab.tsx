@@ -2,7 +2,6 @@
 // (view, official export through the validator, pre-filing checks) and the simple extract
 // of the month's issued invoices.
 
-import { useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../../components/Icon";
@@ -14,7 +13,7 @@ import { MONTH_KEYS } from "../../../lib/months";
 import { openPath, saveDialog, writeTextFile } from "../../../lib/shell";
 import { showXmlText } from "../../../lib/xmlViewer";
 import { dukVerdict } from "../../../lib/declarationRules";
-import { declarationKeys } from "../../../lib/queries/declarations";
+import { usePreflight } from "../../../lib/queries/declarations";
 import { DukIssues, PreflightIssues } from "../declarationIssues";
 import type { ReportTabProps } from "../frame";
 import { extractFileName, officialFileName, quarterOf, saftBounds, saftParams, viewFileName, type SaftCadence } from "./saftRules";
@@ -38,12 +37,7 @@ export function SaftTab({ companyId, year, month, yearValidatedInvoices }: Repor
         : t("reports.saft.periodMonthly", { month: monthName, year });
   const monthLabel = t("reports.saft.periodMonthly", { month: monthName, year });
 
-  const preflight = useQuery({
-    queryKey: declarationKeys.preflight("D406", companyId, bounds.from, bounds.to),
-    queryFn: async () => (await api.declarations.preflight(companyId, "D406", bounds.from, bounds.to)) as DeclPreflightIssue[],
-    enabled: Boolean(companyId),
-    staleTime: 30_000,
-  });
+  const preflight = usePreflight("D406", companyId, bounds.from, bounds.to, { enabled: companyId !== "" });
 
   const view = async () => {
     setFlag({ view: true });

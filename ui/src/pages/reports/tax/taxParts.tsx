@@ -2,13 +2,13 @@
 // signs (the company's legal representative), the XML preview as a page, the official
 // export with the validator's verdict, and the list of the validator's findings.
 
-import { useQuery } from "@tanstack/react-query";
+import type { UseQueryResult } from "@tanstack/react-query";
 import type { TFunction } from "i18next";
 import { api } from "../../../lib/api";
 import type { DeclExportResult } from "../../../lib/api/payroll";
 import type { Company } from "../../../lib/api/companies";
 import { errorText, notify } from "../../../lib/invoke";
-import { queryKeys } from "../../../lib/queryKeys";
+import { useCompany } from "../../../lib/queries/companies";
 import { openPath, saveDialog } from "../../../lib/shell";
 import { dukVerdict } from "../../../lib/declarationRules";
 
@@ -18,12 +18,8 @@ export type CompanyRecord = Company & {
   legalRepFunction?: string | null;
 };
 
-export function useCompanyRecord(companyId: string) {
-  return useQuery({
-    queryKey: queryKeys.companies.detail(companyId),
-    queryFn: async () => (await api.companies.get(companyId)) as CompanyRecord,
-    enabled: companyId !== "",
-  });
+export function useCompanyRecord(companyId: string): UseQueryResult<CompanyRecord> {
+  return useCompany(companyId, { enabled: companyId !== "" });
 }
 
 export const digitsOnly = (cui: string | null | undefined) => (cui ?? "").replace(/\D/g, "");

@@ -2,7 +2,6 @@
 // month as the books give it (partner groups in whole lei, what had to be left out), its XML
 // preview in the viewer and its export to a file, initial or rectifying.
 
-import { useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../../components/Icon";
@@ -10,7 +9,7 @@ import { QueryErrorPanel } from "../../../components/QueryErrorPanel";
 import { DataTable } from "../../../components/kit";
 import { Chip } from "../../../components/parts";
 import { api } from "../../../lib/api";
-import { declarationKeys } from "../../../lib/queries/declarations";
+import { useD390 } from "../../../lib/queries/declarations";
 import type { D390Operation, D390Rectify } from "../../../lib/api/declarations";
 import { monthBounds } from "../../../lib/months";
 import { formatWholeLei, localToday } from "../../../lib/format";
@@ -47,12 +46,7 @@ export function D390Tab({ companyId, dateFrom, dateTo }: ReportTabProps) {
   const [exporting, setExporting] = useState(false);
   const [previewing, setPreviewing] = useState(false);
   const [rectifying, setRectifying] = useState(false);
-  const statement = useQuery({
-    queryKey: declarationKeys.d390(companyId ?? "", dateFrom, dateTo),
-    queryFn: () => api.d390.compute(companyId, dateFrom, dateTo),
-    enabled: !!companyId && !!dateFrom && !!dateTo,
-    staleTime: 60_000,
-  });
+  const statement = useD390(companyId, dateFrom, dateTo);
   const ops = statement.data?.operations ?? [];
   const rectify = statement.data?.rectify ?? [];
   const dropped = statement.data?.dropped ?? 0;

@@ -4,7 +4,6 @@
 // for VAT has no such statement (it declares its intra-Community purchases in D301 and deducts
 // nothing): the tab says so instead of offering the download and the figures.
 
-import { useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../../components/Icon";
@@ -13,7 +12,8 @@ import { Chip } from "../../../components/parts";
 import { api } from "../../../lib/api";
 import type { EtvaJsonFile, EtvaReconciliation } from "../../../lib/api/declarations";
 import { errorText, notify } from "../../../lib/invoke";
-import { queryKeys } from "../../../lib/queryKeys";
+import { useCompany } from "../../../lib/queries/companies";
+import { useAnafTestModeQuery } from "../../../lib/queries/settings";
 import type { ReportTabProps } from "../frame";
 
 const k = "vatTabs.etva";
@@ -34,16 +34,8 @@ export function EtvaTab({ companyId, dateFrom, dateTo }: ReportTabProps) {
   const [reconciling, setReconciling] = useState(false);
   // The same environment as every other ANAF call of the program: the setting, not a guess.
   // Read afresh each time the tab opens: a registration changed meanwhile decides what it shows.
-  const company = useQuery({
-    queryKey: queryKeys.companies.detail(companyId),
-    queryFn: () => api.companies.get(companyId),
-    enabled: companyId !== "",
-    refetchOnMount: "always",
-  });
-  const testMode = useQuery({
-    queryKey: queryKeys.anaf.testMode,
-    queryFn: () => api.settings.get("use_anaf_test_env"),
-  });
+  const company = useCompany(companyId, { enabled: companyId !== "", refetchOnMount: "always" });
+  const testMode = useAnafTestModeQuery();
 
   const fetchFiles = async () => {
     if (!companyId) return;
