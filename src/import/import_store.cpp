@@ -392,13 +392,17 @@ void keep_staged_outcome(Connection& c, std::string_view id, std::string_view ke
 }
 
 void write_staged_outcomes(Connection& c) {
-  c.prepare(
-       "UPDATE import_staging_invoice SET dedup_key = o.dedup_key, matched_id = o.matched_id, resolution = "
-       "o.resolution, error = o.error, partner_matched_id = CASE WHEN o.partners_set THEN o.partner_matched_id "
-       "ELSE import_staging_invoice.partner_matched_id END, partner_staging_id = CASE WHEN o.partners_set THEN "
-       "o.partner_staging_id ELSE import_staging_invoice.partner_staging_id END FROM temp.import_staged_outcomes o "
-       "WHERE o.id = import_staging_invoice.id")
-      .run();
+  // A row whose resolution stays (most: the stage resolved them as the commit
+  // does) is written without it, so the batch's index of resolutions is not
+  // rewritten for it.
+  static const std::string set =
+      "dedup_key = o.dedup_key, matched_id = o.matched_id, error = o.error, partner_matched_id = CASE WHEN "
+      "o.partners_set THEN o.partner_matched_id ELSE import_staging_invoice.partner_matched_id END, "
+      "partner_staging_id = CASE WHEN o.partners_set THEN o.partner_staging_id ELSE "
+      "import_staging_invoice.partner_staging_id END FROM temp.import_staged_outcomes o WHERE o.id = "
+      "import_staging_invoice.id AND import_staging_invoice.resolution ";
+  c.prepare("UPDATE import_staging_invoice SET " + set + "IS o.resolution").run();
+  c.prepare("UPDATE import_staging_invoice SET resolution = o.resolution, " + set + "IS NOT o.resolution").run();
 }
 
 void end_staged_outcomes(Connection& c) { c.exec("DROP TABLE IF EXISTS temp.import_staged_outcomes"); }
@@ -457,9 +461,12 @@ void write_staged_row_outcomes(Connection& c) {
   static const char* const tables[] = {"import_staging_contact", "import_staging_product", "import_staging_account"};
   for (int t = 0; t < 3; ++t) {
     const std::string table = tables[t];
-    c.prepare("UPDATE " + table +
-              " SET dedup_key = o.dedup_key, matched_id = o.matched_id, resolution = o.resolution, error = o.error "
-              "FROM temp.import_row_outcomes o WHERE o.tbl = ?1 AND o.id = " + table + ".id")
+    // As the invoices' outcomes: the resolution only where it changes.
+    const std::string set = " dedup_key = o.dedup_key, matched_id = o.matched_id, error = o.error FROM "
+                            "temp.import_row_outcomes o WHERE o.tbl = ?1 AND o.id = " + table + ".id AND " + table +
+                            ".resolution ";
+    c.prepare("UPDATE " + table + " SET" + set + "IS o.resolution").bind(1, static_cast<std::int64_t>(t)).run();
+    c.prepare("UPDATE " + table + " SET resolution = o.resolution," + set + "IS NOT o.resolution")
         .bind(1, static_cast<std::int64_t>(t))
         .run();
   }
