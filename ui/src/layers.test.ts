@@ -43,7 +43,7 @@ function upwardImports(): string[] {
 // Within pages/, a screen's folder is its own: it imports its own files and the floors under
 // it, never another folder's internals. What two screens share lives in components/ or lib/.
 // The router's entry folders put a route's screen together from the folders, so they may
-// reach into any of them.
+// take any folder's screen (checked below: its screen, nothing else).
 const ENTRY_FOLDERS = ["lazy", "eager"];
 
 // A screen that shows another domain's own card or dialog, which that domain keeps with its
@@ -78,6 +78,47 @@ function crossPageImports(): string[] {
   return [...new Set(found)].sort();
 }
 
+// An entry folder takes a folder's screen, a component, and nothing else of it: a rule, a
+// value or a type a screen keeps is its folder's own, and what the entry's own files need
+// of it lives in components/ or lib/ like anything two screens share.
+const ENTRY_EXCEPTIONS: Record<string, string> = {};
+
+/** What an import statement names: `{ A, b as c, type D }`, a default name, or `* as all`. */
+function importedNames(clause: string): { name: string; type: boolean }[] {
+  const whole = /^type\s/.test(clause);
+  const names: { name: string; type: boolean }[] = [];
+  const body = clause.replace(/^type\s+/, "");
+  const braces = body.match(/\{([^}]*)\}/);
+  const head = body.replace(/\{[^}]*\}/, "").replace(/,/g, " ").trim();
+  if (head !== "") names.push({ name: head, type: whole });
+  for (const piece of braces ? braces[1].split(",") : []) {
+    const item = piece.trim();
+    if (item === "") continue;
+    names.push({ name: item.replace(/^type\s+/, "").split(/\s+as\s+/)[0].trim(), type: whole || /^type\s/.test(item) });
+  }
+  return names;
+}
+
+const SCREEN_NAME = /^[A-Z][a-z0-9]\w*$/;
+
+function entryReachesInternals(texts: Record<string, string> = sources): string[] {
+  const found: string[] = [];
+  const statement = /import\s+([^;]*?)\s+from\s*["'](\.{1,2}\/[^"']+)["']/g;
+  for (const [path, text] of Object.entries(texts)) {
+    const own = pageFolder(path);
+    if (own === null || !ENTRY_FOLDERS.includes(own)) continue;
+    for (const match of text.matchAll(statement)) {
+      const target = resolve(path, match[2]);
+      const folder = pageFolder(target);
+      if (folder === null || folder === own) continue;
+      for (const { name, type } of importedNames(match[1])) {
+        if (type || !SCREEN_NAME.test(name)) found.push(`${path.replace(/^\.\//, "")} → ${target.replace(/^\.\//, "")}: ${name}`);
+      }
+    }
+  }
+  return [...new Set(found)].sort();
+}
+
 test("lib/ and components/ import nothing from the floors above them", () => {
   expect(Object.keys(sources).length).toBeGreaterThan(20);
   expect(upwardImports()).toEqual([]);
@@ -94,4 +135,30 @@ test("the checks see an upward import and a reach into another screen", () => {
   expect(pageFolder(resolve("./pages/nir/NirDetail.tsx", "../received/receivedLogic"))).toBe("received");
   expect(pageFolder(resolve("./pages/nir/NirDetail.tsx", "./nirRules"))).toBe("nir");
   expect(pageFolder(resolve("./pages/invoices/detail/A.tsx", "../../../lib/format"))).toBeNull();
+});
+
+test("an entry folder takes another folder's screen only, none of its rules, values or types", () => {
+  expect(entryReachesInternals()).toEqual(Object.keys(ENTRY_EXCEPTIONS).sort());
+});
+
+test("the entry check tells a screen from a folder's internals", () => {
+  const entry = {
+    "./pages/lazy/X.tsx": [
+      'import { InvoiceList } from "../invoices/InvoiceList";',
+      'import { AssetsPage as Screen } from "../assets/AssetsPage";',
+      'import { PAGE_SIZE, documentRows, type DocRow } from "../documents/documentsLogic";',
+      'import type { Company } from "../companies/types";',
+      'import * as all from "../received/receivedLogic";',
+      'import { OwnCard } from "./OwnCard";',
+      'import { formatMoney } from "../../lib/format";',
+    ].join("\n"),
+    "./pages/invoices/Y.tsx": 'import { rowsOf } from "../received/receivedLogic";',
+  };
+  expect(entryReachesInternals(entry)).toEqual([
+    "pages/lazy/X.tsx → pages/companies/types: Company",
+    "pages/lazy/X.tsx → pages/documents/documentsLogic: DocRow",
+    "pages/lazy/X.tsx → pages/documents/documentsLogic: PAGE_SIZE",
+    "pages/lazy/X.tsx → pages/documents/documentsLogic: documentRows",
+    "pages/lazy/X.tsx → pages/received/receivedLogic: * as all",
+  ]);
 });

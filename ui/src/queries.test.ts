@@ -50,8 +50,6 @@ const CALLS_QUERY_HOOK = /\b(?:useQuery|useQueries|useInfiniteQuery)\s*(?:<[^;()
 /** The files that still call a query hook themselves. Only shrinks: take a file off once it asks through its module. */
 const NOT_YET: string[] = [
   "pages/accounts/AccountsScreen.tsx",
-  "pages/lazy/DocumentCards.tsx",
-  "pages/lazy/DocumentsPage.tsx",
   "pages/ledger/EmptyChartBanner.tsx",
   "pages/ledger/ManualJournals.tsx",
   "pages/ledger/StatementTabs.tsx",

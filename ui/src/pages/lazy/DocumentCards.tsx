@@ -1,14 +1,13 @@
 // The documents page's cards: the archive check's banner, the invoice template and the
 // recurring invoices.
 
-import { useQuery } from "@tanstack/react-query";
 import { Link, useNavigate } from "@tanstack/react-router";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { dimText } from "../../components/parts";
-import { api } from "../../lib/api";
-import { queryKeys } from "../../lib/queryKeys";
-import type { RecurringInvoice } from "../../lib/api/recurringTypes";
+import { useContacts } from "../../lib/queries/contacts";
+import { useRecurringTemplates } from "../../lib/queries/sales";
+import { useSetting } from "../../lib/queries/settings";
 
 export function IntegrityBanner({ result, onRecheck }: { result: { ok: boolean; checked: number; missing: string[]; missingUnderRetention: number }; onRecheck: () => void }) {
   const { t, i18n } = useTranslation();
@@ -50,10 +49,9 @@ export function TemplateCard() {
   const { t } = useTranslation();
   const k = (key: string, values?: Record<string, unknown>) => t(`documents.${key}`, values);
   const navigate = useNavigate();
-  const setting = (key: string) => ({ queryKey: queryKeys.settings.get(key), queryFn: () => api.settings.get(key) });
-  const preset = useQuery(setting("invoice_template_preset")).data || "clasic";
-  const accent = useQuery(setting("invoice_template_accent")).data || "#000000";
-  const words = useQuery(setting("invoice_template_show_words")).data !== "0";
+  const preset = useSetting("invoice_template_preset").data || "clasic";
+  const accent = useSetting("invoice_template_accent").data || "#000000";
+  const words = useSetting("invoice_template_show_words").data !== "0";
   const known = PRESETS.includes(preset);
   return (
     <section className="card p-4 gap-2 flex flex-col" data-testid="documents-template">
@@ -75,8 +73,8 @@ export function TemplateCard() {
 export function RecurringCard({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
   const k = (key: string, values?: Record<string, unknown>) => t(`documents.${key}`, values);
-  const list = useQuery({ queryKey: queryKeys.recurring.list(companyId), queryFn: () => listRecurring(companyId) });
-  const contacts = useQuery({ queryKey: queryKeys.contacts.list({ companyId }), queryFn: () => api.contacts.list({ companyId }) });
+  const list = useRecurringTemplates(companyId);
+  const contacts = useContacts({ companyId });
   const templates = list.data ?? [];
   const clientName = (id: string) => contacts.data?.find((c) => c.id === id)?.legalName ?? "—";
   return (
@@ -113,9 +111,6 @@ export function RecurringCard({ companyId }: { companyId: string }) {
     </section>
   );
 }
-
-export const listRecurring = (companyId: string) =>
-  (api as unknown as { recurring: { list: (id: string) => Promise<RecurringInvoice[]> } }).recurring.list(companyId);
 
 export const PRESETS = ["clasic", "modern", "minimal"];
 

@@ -8,7 +8,7 @@ import { dimText } from "../../components/parts";
 import { errorText, notify } from "../../lib/invoke";
 import { MONTH_KEYS } from "../../lib/months";
 import { fileStat, openPath, readBinaryFile, saveDialog, writeBinaryFile } from "../../lib/shell";
-import { PAGE_SIZE, fileNameOf, filterRows, namesFile, pageButtons, pageCount, rowMonths, shortDate, sizeText, type DocFilter, type DocRow } from "../documents/documentsLogic";
+import { PAGE_SIZE, fileNameOf, filterRows, namesFile, pageButtons, pageCount, rowMonths, shortDate, sizeText, type DocFilter, type DocRow } from "../../lib/documentRows";
 
 export function DocumentTable({ rows }: { rows: DocRow[] }) {
   const { t } = useTranslation();

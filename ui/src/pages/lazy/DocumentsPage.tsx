@@ -1,15 +1,16 @@
-import { useQuery } from "@tanstack/react-query";
 import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { dimText } from "../../components/parts";
 import { api } from "../../lib/api";
-import { archiveKeys } from "../../lib/queries/reports";
+import { useCompanies } from "../../lib/queries/companies";
+import { useInvoiceList } from "../../lib/queries/invoices";
+import { useReceivedList } from "../../lib/queries/received";
+import { useArchiveIntegrity } from "../../lib/queries/reports";
 import { errorText, notify } from "../../lib/invoke";
-import { queryKeys } from "../../lib/queryKeys";
 import { openPath } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
-import { documentRows } from "../documents/documentsLogic";
+import { documentRows } from "../../lib/documentRows";
 import { DocumentTable } from "./DocumentTable";
 import { IntegrityBanner, TemplateCard, RecurringCard } from "./DocumentCards";
 import { ListBody } from "../../components/ListParts";
@@ -20,7 +21,7 @@ export function DocumentsPage() {
   const { t } = useTranslation();
   const k = (key: string, values?: Record<string, unknown>) => t(`documents.${key}`, values);
   const companyId = useAppStore((s) => s.activeCompanyId);
-  const companies = useQuery({ queryKey: queryKeys.companies.list(), queryFn: () => api.companies.list() });
+  const companies = useCompanies();
   const company = (companies.data ?? []).find((c) => c.id === companyId) ?? null;
 
   if (!companyId) {
@@ -39,19 +40,9 @@ export function DocumentsPage() {
 function CompanyDocuments({ companyId, companyName }: { companyId: string; companyName: string }) {
   const { t } = useTranslation();
   const k = (key: string, values?: Record<string, unknown>) => t(`documents.${key}`, values);
-  const issued = useQuery({
-    queryKey: queryKeys.invoices.list({ companyId, page: ALL }),
-    queryFn: () => api.invoices.list({ companyId, page: ALL }),
-  });
-  const received = useQuery({
-    queryKey: queryKeys.received.list({ companyId, page: ALL }),
-    queryFn: () => api.received.list({ companyId, page: ALL }),
-  });
-  const integrity = useQuery({
-    queryKey: archiveKeys.integrity(companyId),
-    queryFn: () => api.archive.verifyIntegrity(companyId),
-    staleTime: 60_000,
-  });
+  const issued = useInvoiceList({ companyId, page: ALL });
+  const received = useReceivedList({ companyId, page: ALL });
+  const integrity = useArchiveIntegrity(companyId);
   const [exporting, setExporting] = useState(false);
 
   const rows = useMemo(() => documentRows(issued.data?.items ?? [], received.data?.items ?? []), [issued.data, received.data]);

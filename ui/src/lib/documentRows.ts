@@ -1,9 +1,9 @@
 // The documents page without its screen: the rows made from the company's invoices, their
 // filter and pages, and the texts of dates and sizes.
 
-import type { Invoice } from "../../lib/api/invoices";
-import type { ReceivedInvoice } from "../../lib/api/received";
-import { searchKey } from "../../lib/searchText";
+import type { Invoice } from "./api/invoices";
+import type { ReceivedInvoice } from "./api/received";
+import { searchKey } from "./searchText";
 
 export type DocKind = "invoice" | "receipt" | "declaration";
 

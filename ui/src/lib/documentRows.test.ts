@@ -1,7 +1,7 @@
 import { describe, expect, test } from "vitest";
-import type { Invoice } from "../../lib/api/invoices";
-import type { ReceivedInvoice } from "../../lib/api/received";
-import { documentRows, fileNameOf, filterRows, namesFile, pageButtons, pageCount, rowMonths, shortDate, sizeText, type DocRow } from "./documentsLogic";
+import type { Invoice } from "./api/invoices";
+import type { ReceivedInvoice } from "./api/received";
+import { documentRows, fileNameOf, filterRows, namesFile, pageButtons, pageCount, rowMonths, shortDate, sizeText, type DocRow } from "./documentRows";
 
 const issued = (id: string, fullNumber: string, issueDate: string, paths: Partial<Pick<Invoice, "xmlPath" | "pdfPath" | "signatureXmlPath">>) =>
   ({ id, fullNumber, issueDate, xmlPath: null, pdfPath: null, ...paths }) as Invoice;
