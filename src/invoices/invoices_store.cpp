@@ -448,6 +448,16 @@ std::int64_t write_given_number_drafts(Connection& c, std::int64_t at, std::stri
       "ORDER BY d.seq");
   invoices.bind(1, at).bind(2, imported_batch_id).run();
   const std::int64_t written = c.changes();
+  // Their search rows at once: the search trigger leaves an import's invoices.
+  c.prepare(
+       "INSERT INTO invoice_search_rows (invoice_id) SELECT d.id FROM temp.given_number_invoices d JOIN invoices i "
+       "ON i.id = d.id WHERE i.imported_batch_id IS NOT NULL ORDER BY d.seq")
+      .run();
+  c.prepare(
+       "INSERT INTO invoice_search (rowid, full_number, notes) SELECT r.search_rowid, i.full_number, i.notes FROM "
+       "temp.given_number_invoices d JOIN invoices i ON i.id = d.id JOIN invoice_search_rows r ON r.invoice_id = "
+       "d.id WHERE i.imported_batch_id IS NOT NULL ORDER BY d.seq")
+      .run();
   c.prepare(
        "INSERT INTO invoice_line_items (id, invoice_id, position, name, description, quantity, unit, unit_price, "
        "vat_rate, vat_category, subtotal_amount, vat_amount, total_amount, cpv_code, art331_code, revenue_kind) "

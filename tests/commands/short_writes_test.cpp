@@ -332,6 +332,14 @@ TEST(ShortWrites, TheImportsCommitMakesItsPartnersAndProductsAtOnce) {
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM invoices i JOIN contacts k ON k.id = i.contact_id WHERE i.company_id = '" +
                        b.co + "' AND k.legal_name = 'Partener ' || (i.number - 1) || ' SRL'"), 1000);
   EXPECT_LT(longest_ms, 1000.0) << "a partner save waited for the import's write";
+  // Their search rows, made at once after them, find them as any invoice's.
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM invoice_search"), q_int(b.t, "SELECT COUNT(*) FROM invoices"));
+  const std::string number = q_text(b.t, "SELECT full_number FROM invoices WHERE company_id = '" + b.co +
+                                             "' AND number = 777");
+  const auto found = b.t.call("list_invoices", {{"filter", {{"companyId", b.co}, {"query", number}}}});
+  ASSERT_TRUE(found.ok) << compact(found.value);
+  ASSERT_EQ(found.value["items"].size(), 1u) << number << " " << compact(found.value["items"]);
+  EXPECT_EQ(found.value["items"][0]["fullNumber"], number);
 }
 
 // The partners and products an import makes at once are the rows the
