@@ -50,10 +50,7 @@ const CALLS_QUERY_HOOK = /\b(?:useQuery|useQueries|useInfiniteQuery)\s*(?:<[^;()
 /** The files that still call a query hook themselves. Only shrinks: take a file off once it asks through its module. */
 const NOT_YET: string[] = [
   "pages/accounts/AccountsScreen.tsx",
-  "pages/ledger/EmptyChartBanner.tsx",
-  "pages/ledger/ManualJournals.tsx",
   "pages/ledger/StatementTabs.tsx",
-  "pages/ledger/bits.tsx",
 ];
 
 const callsQueryHook = (text: string) => [...text.matchAll(CALLS_QUERY_HOOK)].length > 0;

@@ -6,6 +6,7 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { queryKeys } from "../queryKeys";
 import { api } from "../api";
+import { errorText, notify } from "../invoke";
 
 const GL = "gl";
 
@@ -45,7 +46,43 @@ export function usePeriodLocks(companyId: string) {
   return useQuery({ queryKey: ledgerKeys.periodLocks(companyId), queryFn: () => api.gl.listPeriodLocks(companyId) });
 }
 
-/** The company's chart of accounts; `enabled` false while it is not needed yet. */
-export function useAccounts(companyId: string, { enabled = true }: { enabled?: boolean } = {}) {
-  return useQuery({ queryKey: accountKeys.list(companyId), queryFn: () => api.accounts.list(companyId), enabled });
+/** The company's chart of accounts; `enabled` false while it is not needed yet, `retry: false` where a failed load may just leave a list empty. */
+export function useAccounts(companyId: string, { enabled = true, retry }: { enabled?: boolean; retry?: boolean } = {}) {
+  return useQuery({ queryKey: accountKeys.list(companyId), queryFn: () => api.accounts.list(companyId), enabled, ...(retry === undefined ? {} : { retry }) });
+}
+
+/** The month a tab of the ledger page shows, and the postings made since the page opened. */
+export type LedgerPeriod = { companyId: string; periodFrom: string; periodTo: string; refresh: number };
+
+/**
+ * The data of one tab of the ledger page: loaded when the tab is shown and holds nothing for its
+ * key, never again while the key stays; a failure is said in a toast with the tab's own text.
+ * The tabs' named hooks below are built on it.
+ */
+export function useLedgerTab<T>(key: readonly unknown[], enabled: boolean, load: () => Promise<T>, failure: string) {
+  return useQuery({
+    queryKey: key,
+    enabled,
+    staleTime: Infinity,
+    retry: false,
+    refetchOnWindowFocus: false,
+    queryFn: async () => {
+      try {
+        return await load();
+      } catch (error) {
+        notify.error(errorText(error, failure));
+        throw error;
+      }
+    },
+  });
+}
+
+/** The manual journal entries of the month. */
+export function useManualJournals(p: LedgerPeriod, failure: string) {
+  return useLedgerTab(ledgerKeys.tab("nc", p.companyId, p.periodFrom, p.periodTo, p.refresh), true, () => api.gl.listManualJournals(p.companyId, p.periodFrom, p.periodTo), failure);
+}
+
+/** The balance sheet's summary up to the month. */
+export function useBilant(p: LedgerPeriod, failure: string) {
+  return useLedgerTab(ledgerKeys.tab("bilant", p.companyId, p.periodFrom, p.periodTo, p.refresh), true, () => api.gl.bilant(p.companyId, p.periodFrom, p.periodTo), failure);
 }

@@ -10,26 +10,20 @@ import { Icon } from "../../components/Icon";
 import { numCell } from "../../components/DocumentParts";
 import { DataTable, type Column } from "../../components/kit";
 import { Chip, dimText } from "../../components/parts";
-import { api } from "../../lib/api";
 import type { BilantSummary } from "../../lib/api/accounting";
 import { formatMoney, parseAmount, signedMoney } from "../../lib/format";
 import { BilantDialog } from "./BilantDialog";
-import { GlCard, table, useTabQuery, type TabProps } from "./bits";
-import { ledgerKeys } from "../../lib/queries/ledger";
+import { GlCard, table, type TabProps } from "./bits";
 import { isNil, synthDate } from "./ledgerRules";
 import { Loading } from "./reportParts";
+import { useBilant } from "../../lib/queries/ledger";
 
 export function BilantTab(props: TabProps) {
   const { t } = useTranslation();
-  const { companyId, periodFrom, periodTo, refresh } = props;
+  const { companyId } = props;
   const year = props.month.year;
   const [dialog, setDialog] = useState(false);
-  const summary = useTabQuery(
-    ledgerKeys.tab("bilant", companyId, periodFrom, periodTo, refresh),
-    true,
-    () => api.gl.bilant(companyId, periodFrom, periodTo),
-    t("gl.notify.bilantError"),
-  );
+  const summary = useBilant(props, t("gl.notify.bilantError"));
   const s = summary.data;
   const loading = summary.isPending && summary.fetchStatus !== "idle";
   return (

@@ -1,17 +1,17 @@
 // Where the company's chart of accounts is empty, the ledger says so and offers to load the
 // standard chart on the spot, with the chart page's own seeding.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
-import { accountKeys, useLedgerRefresh } from "../../lib/queries/ledger";
+import { useAccounts, useLedgerRefresh } from "../../lib/queries/ledger";
 
 export function EmptyChartBanner({ companyId, onSeeded }: { companyId: string; onSeeded?: () => void }) {
   const { t } = useTranslation();
   const refreshLedger = useLedgerRefresh();
-  const accounts = useQuery({ queryKey: accountKeys.list(companyId), queryFn: () => api.accounts.list(companyId) });
+  const accounts = useAccounts(companyId);
   const seed = useMutation({
     mutationFn: () => api.accounts.seedStandard(companyId),
     onSuccess: async (count) => {

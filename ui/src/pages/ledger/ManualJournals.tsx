@@ -1,7 +1,7 @@
 // The manual-journal tab: the month's notes, their deletion, and the dialog that records a
 // new balanced note.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { Trash2 } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -15,28 +15,19 @@ import { formatMoney } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
 import { dimText } from "../../components/parts";
-import { Dash, table, useTabQuery, type TabProps } from "./bits";
-import { accountKeys, ledgerKeys, useLedgerRefresh } from "../../lib/queries/ledger";
+import { Dash, table, type TabProps } from "./bits";
+import { useAccounts, useLedgerRefresh, useManualJournals } from "../../lib/queries/ledger";
 import { glDate } from "./ledgerRules";
 import { ManualJournalDialog } from "./ManualJournalDialog";
 
 export function ManualJournalsTab(props: TabProps) {
   const { t } = useTranslation();
-  const { companyId, periodFrom, periodTo, refresh } = props;
+  const { companyId } = props;
   const refreshLedger = useLedgerRefresh();
   const [dialog, setDialog] = useState(false);
-  const journals = useTabQuery(
-    ledgerKeys.tab("nc", companyId, periodFrom, periodTo, refresh),
-    true,
-    () => api.gl.listManualJournals(companyId, periodFrom, periodTo),
-    t("gl.notify.ncListError"),
-  );
+  const journals = useManualJournals(props, t("gl.notify.ncListError"));
   // A failed load of the accounts leaves the dialog's list empty, without a word.
-  const accounts = useQuery({
-    queryKey: accountKeys.list(companyId),
-    queryFn: () => api.accounts.list(companyId),
-    retry: false,
-  });
+  const accounts = useAccounts(companyId, { retry: false });
 
   const remove = useMutation({
     mutationFn: (j: ManualJournal) => api.gl.deleteManualJournal(companyId, j.sourceId),

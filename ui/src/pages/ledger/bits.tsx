@@ -1,10 +1,8 @@
 // Small pieces of the ledger page: amount cells, account-code tags inside texts, the cards
 // of the closings tab and the loading query of a tab.
 
-import { useQuery } from "@tanstack/react-query";
 import type { ReactNode } from "react";
 import { formatMoney } from "../../lib/format";
-import { errorText, notify } from "../../lib/invoke";
 import { isNil, type Month } from "./ledgerRules";
 
 export const th = "px-2 py-2 border-b border-b-(--border) text-left font-semibold text-[12px] text-(--text-dim) whitespace-nowrap";
@@ -42,27 +40,8 @@ export function Dash() {
   return <span className="text-(--text-dim)">—</span>;
 }
 
-/**
- * The data of one tab: loaded when the tab is shown and holds nothing for its key, never
- * again while the key stays; a failure is said in a toast with the tab's own fallback.
- */
-export function useTabQuery<T>(key: readonly unknown[], enabled: boolean, load: () => Promise<T>, fallback: string) {
-  return useQuery({
-    queryKey: key,
-    enabled,
-    staleTime: Infinity,
-    retry: false,
-    refetchOnWindowFocus: false,
-    queryFn: async () => {
-      try {
-        return await load();
-      } catch (error) {
-        notify.error(errorText(error, fallback));
-        throw error;
-      }
-    },
-  });
-}
+/** The loading query of a tab, now the ledger's queries' own; the tabs not yet asking through a named hook still reach it here. */
+export { useLedgerTab as useTabQuery } from "../../lib/queries/ledger";
 
 /** A card with its title, a chip at the right and its rows. */
 export function GlCard(props: { title: ReactNode; chip?: ReactNode; testId?: string; children: ReactNode; muted?: boolean }) {
