@@ -21,7 +21,8 @@ export const companyKeys = {
 
 /** Every company of this installation. */
 export function useCompanies({ staleTime }: { staleTime?: number } = {}) {
-  return useQuery({ queryKey: companyKeys.list(), queryFn: () => api.companies.list(), staleTime });
+  // An option left out keeps the client's default: a key given as undefined would replace it.
+  return useQuery({ queryKey: companyKeys.list(), queryFn: () => api.companies.list(), ...(staleTime === undefined ? {} : { staleTime }) });
 }
 
 /** The legal name of a company of the list, once the list is loaded. */
@@ -63,7 +64,12 @@ export function useCompanyRefresh() {
  * `refetchOnMount: "always"` reads it afresh each time a screen opens.
  */
 export function useCompany(companyId: string, { enabled = true, refetchOnMount }: { enabled?: boolean; refetchOnMount?: boolean | "always" } = {}) {
-  return useQuery({ queryKey: companyKeys.detail(companyId), queryFn: () => api.companies.get(companyId), enabled, refetchOnMount });
+  return useQuery({
+    queryKey: companyKeys.detail(companyId),
+    queryFn: () => api.companies.get(companyId),
+    enabled,
+    ...(refetchOnMount === undefined ? {} : { refetchOnMount }),
+  });
 }
 
 /** The company's certificates; nothing is asked before there is a company, or while `enabled` is false. */
