@@ -306,6 +306,20 @@ void TriggersAside::restore() {
   restore_ = false;
 }
 
+CacheSize::CacheSize(Connection& c, std::int64_t kib) : c_(c) {
+  auto st = c_.prepare("PRAGMA cache_size");
+  if (st.step()) before_ = st.get_int(0);
+  st.reset();
+  c_.exec("PRAGMA cache_size = " + std::to_string(-kib));
+}
+CacheSize::~CacheSize() {
+  if (!before_) return;
+  try {
+    c_.exec("PRAGMA cache_size = " + std::to_string(*before_));
+  } catch (...) {
+  }
+}
+
 Savepoint::Savepoint(Connection& c, std::string_view name) : c_(c), name_(name) {
   c_.exec("SAVEPOINT " + name_);
 }

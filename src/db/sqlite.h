@@ -165,6 +165,22 @@ class TriggersAside {
   bool restore_ = false;
 };
 
+// The connection's page cache set to `kib` KiB while it lives, for one large
+// write (the month's generation), and the size it had back at the end: the
+// pages the write dirties stay in memory until its commit instead of being
+// written out and read back within it. No other connection is touched.
+class CacheSize {
+ public:
+  CacheSize(Connection& c, std::int64_t kib);
+  ~CacheSize();
+  CacheSize(const CacheSize&) = delete;
+  CacheSize& operator=(const CacheSize&) = delete;
+
+ private:
+  Connection& c_;
+  std::optional<std::int64_t> before_;
+};
+
 // A nested step inside the caller's open transaction: rolled back to (and
 // released) unless released, so a failed part leaves the rest of the
 // transaction as it was. `name` is a fixed identifier of the calling code.

@@ -15,6 +15,9 @@ namespace tavorin::ledger {
 
 namespace {
 
+// The page cache of the run's write, in KiB: what a month's journals dirty.
+constexpr std::int64_t kWriteCacheKiB = 64 * 1024;
+
 struct Registry {
   std::mutex mu;
   std::vector<JournalSource> sources;
@@ -191,6 +194,10 @@ void JournalRun::apply(db::Connection& tx) {
   // A month locked since the plan was read: nothing of the run is written.
   for (const auto& month : insert_months_)
     if (locked.count(month)) throw AppError::validation(locked_period_text(month, "nota contabilă nu poate fi postată"));
+  // The lines go into the middle of every index of ten years of books (an
+  // account's, a partner's): with the connection's small cache their pages
+  // would be written out and read back again and again within the one write.
+  db::CacheSize cache(tx, kWriteCacheKiB);
   balances::Batch batch(tx);
   GlJournalWriter writer(tx);
   for (const auto& step : plan_) {
