@@ -5,8 +5,9 @@
 // lists from the click on their link in the sidebar; each until the last of the screen's
 // calls has answered and none follows for a while. Each load counts its calls, the bytes
 // of their answers and its slowest call, and for the lists the time until the page's last
-// long task has ended (its drawing of the rows, which no answer's time shows). Three fresh
-// pages; prints every figure and the median of each; asserts nothing.
+// long task has ended (its drawing of the rows, which no answer's time shows; for the
+// overview from the reload's start). Three fresh pages; prints every figure and the median
+// of each, and each call of the overview's last load with its time and bytes; asserts nothing.
 //
 //   node bench/page_loads_bench.mjs
 //     TAVORIN_BENCH_BOOKS=<file>   a database the bench saved before (else it is made now,
@@ -53,6 +54,16 @@ const company = execFileSync("sqlite3", [path.join(dataDir, "data.db"), "SELECT 
   encoding: "utf8",
 }).trim();
 
+// Runs at the start of every document, so that a reload's own long tasks (from its
+// navigation on: performance.now()'s origin) are seen too.
+function watchLongTasks() {
+  window.__longTasksEnd = 0;
+  window.__loadStart = 0;
+  new PerformanceObserver((list) => {
+    for (const e of list.getEntries()) window.__longTasksEnd = Math.max(window.__longTasksEnd, e.startTime + e.duration);
+  }).observe({ type: "longtask", buffered: true });
+}
+
 // The calls a page makes from `start()` on, until the last has answered and
 // QUIET_MS pass without another.
 async function timedLoad(page, start) {
@@ -74,13 +85,11 @@ async function timedLoad(page, start) {
   page.on("requestfinished", onFinished);
   page.on("requestfailed", onFinished);
   // The page's own work after its answers (drawing a thousand rows): until the end of its
-  // last long task, on a page that stays (a reload starts a new one, which is not watched).
+  // last long task. The watch is installed in every document (watchLongTasks); a page that
+  // stays counts from here, a reload from its own start.
   await page.evaluate(() => {
     window.__longTasksEnd = 0;
     window.__loadStart = performance.now();
-    new PerformanceObserver((list) => {
-      for (const e of list.getEntries()) window.__longTasksEnd = Math.max(window.__longTasksEnd, e.startTime + e.duration);
-    }).observe({ type: "longtask" });
   });
   const began = performance.now();
   await start();
@@ -100,6 +109,13 @@ async function timedLoad(page, start) {
   const all = [...calls.entries()];
   const slowest = all.reduce((a, b) => (b[1].done - b[1].sent > a[1].done - a[1].sent ? b : a));
   return {
+    each: all
+      .map(([request, c]) => ({
+        name: new URL(request.url()).pathname.slice("/ipc/".length),
+        ms: c.done - c.sent,
+        bytes: c.bytes ?? 0,
+      }))
+      .sort((a, b) => b.ms - a.ms),
     ms: Math.max(...all.map(([, c]) => c.done)) - began,
     calls: all.length,
     bytes: all.reduce((n, [, c]) => n + (c.bytes ?? 0), 0),
@@ -116,6 +132,7 @@ try {
   for (let round = 0; round < ROUNDS; round += 1) {
     const context = await browser.newContext({ viewport: { width: 1280, height: 860 } });
     context.setDefaultTimeout(120_000);
+    await context.addInitScript(watchLongTasks);
     const page = await context.newPage();
     await page.goto(`${server.baseUrl}#token=${server.token}`);
     await passSignIn(page);
@@ -146,6 +163,11 @@ try {
       `  ${screen}: ${each.join("; ")}; median ${ms(median(rounds.map((r) => r.ms)))}` +
         `${busy.length ? `, page busy ${ms(median(busy))}` : ""}`,
     );
+    // The overview's goal is per call: each one of the last round, slowest first.
+    if (screen === "overview") {
+      for (const c of rounds[rounds.length - 1].each)
+        console.log(`    ${c.name}: ${ms(c.ms)}, ${(c.bytes / 1024).toFixed(1)} KB`);
+    }
   }
 } finally {
   await browser.close();
