@@ -49,8 +49,6 @@ const CALLS_QUERY_HOOK = /\b(?:useQuery|useQueries|useInfiniteQuery)\s*(?:<[^;()
 
 /** The files that still call a query hook themselves. Only shrinks: take a file off once it asks through its module. */
 const NOT_YET: string[] = [
-  "pages/accounts/AccountsScreen.tsx",
-  "pages/ledger/StatementTabs.tsx",
 ];
 
 const callsQueryHook = (text: string) => [...text.matchAll(CALLS_QUERY_HOOK)].length > 0;

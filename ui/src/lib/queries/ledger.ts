@@ -86,3 +86,8 @@ export function useManualJournals(p: LedgerPeriod, failure: string) {
 export function useBilant(p: LedgerPeriod, failure: string) {
   return useLedgerTab(ledgerKeys.tab("bilant", p.companyId, p.periodFrom, p.periodTo, p.refresh), true, () => api.gl.bilant(p.companyId, p.periodFrom, p.periodTo), failure);
 }
+
+/** The partners the partner-balance tab picks from, read once while the ledger page stays open. */
+export function useLedgerPartners(companyId: string) {
+  return useQuery({ queryKey: ledgerKeys.partners(companyId), queryFn: () => api.contacts.list({ companyId }), staleTime: Infinity, retry: false });
+}

@@ -1,7 +1,7 @@
 // The chart of accounts of the active company: seeded from the standard chart, searched,
 // grouped by class and paged on the client, edited in a dialog, switched on and off in place.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { Trash2 } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -17,7 +17,7 @@ import { Switch, Tabs, dimText, tableClass, thClass } from "../../components/par
 import { DataTable, type Column, type GroupLine, type RowGroup } from "../../components/kit";
 import { AccountDialog } from "./AccountDialog";
 import { classLabel, PAGE_SIZE, pageView, startsGroup, toggleInput, visibleAccounts, type Tab } from "./accountRules";
-import { accountKeys, useLedgerRefresh } from "../../lib/queries/ledger";
+import { useAccounts, useLedgerRefresh } from "../../lib/queries/ledger";
 
 type Modal = { kind: "closed" } | { kind: "create" } | { kind: "edit"; account: Account };
 
@@ -36,7 +36,7 @@ function Chart({ companyId }: { companyId: string }) {
   const [page, setPage] = useState(1);
   const [modal, setModal] = useState<Modal>({ kind: "closed" });
 
-  const list = useQuery({ queryKey: accountKeys.list(companyId), queryFn: () => api.accounts.list(companyId) });
+  const list = useAccounts(companyId);
   const refreshAll = () => void refreshLedger.accounts();
 
   const seed = useMutation({

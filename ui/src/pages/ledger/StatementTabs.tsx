@@ -1,6 +1,5 @@
 // The ledger's statements: the general ledger by account, the partner balances and the profit and loss.
 
-import { useQuery } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
 import type { PnlLine } from "../../lib/api/accounting";
@@ -9,7 +8,7 @@ import { formatMoney, parseAmount } from "../../lib/format";
 import { Chip, dimText } from "../../components/parts";
 import { DataTable, type RowGroup } from "../../components/kit";
 import { Amount, CodeTag, Dash, table, td, tdNum, useTabQuery, type TabProps } from "./bits";
-import { ledgerKeys } from "../../lib/queries/ledger";
+import { ledgerKeys, useLedgerPartners } from "../../lib/queries/ledger";
 import { closingOf, glDate, openingOf } from "./ledgerRules";
 import { Loading, Empty } from "./reportParts";
 
@@ -86,12 +85,7 @@ export function PartnerTab(props: TabProps) {
   const { t } = useTranslation();
   const { companyId, periodFrom, periodTo, refresh } = props;
   const cui = props.view.partnerCui;
-  const partners = useQuery({
-    queryKey: ledgerKeys.partners(companyId),
-    queryFn: () => api.contacts.list({ companyId }),
-    staleTime: Infinity,
-    retry: false,
-  });
+  const partners = useLedgerPartners(companyId);
   const ledger = useTabQuery(
     ledgerKeys.partner(companyId, cui, periodFrom, periodTo, refresh),
     cui !== "",
