@@ -151,3 +151,13 @@ export function useSmartbillPush(companyId: string, invoiceId: string) {
     retry: false,
   });
 }
+
+/** The validator's paths saved: the answer is the new state, kept as it came. */
+export function storeDukValidator(qc: QueryClient, state: Awaited<ReturnType<typeof api.settings.dukValidator>>) {
+  qc.setQueryData(settingKeys.dukValidator, state);
+}
+
+/** SmartBill's credentials saved: what is stored now, without asking it again. */
+export function storeSmartbillCredentials(qc: QueryClient, companyId: string, status: Awaited<ReturnType<typeof api.integrations.getSmartbillCredentials>>) {
+  qc.setQueryData(integrationKeys.smartbill(companyId), status);
+}

@@ -10,12 +10,10 @@ import { Icon } from "../../components/Icon";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { Card, Chip, SettingsRow } from "../../components/parts";
 import { api } from "../../lib/api";
-import type { DukValidatorState } from "../../lib/api/settings";
 import { errorText, notify } from "../../lib/invoke";
-import { queryKeys } from "../../lib/queryKeys";
 import { openDialog } from "../../lib/shell";
 import { dukChip, dukDetails, javaDescription } from "./dukLogic";
-import { useDukValidator } from "../../lib/queries/settings";
+import { storeDukValidator, useDukValidator } from "../../lib/queries/settings";
 
 export function DukValidatorCard() {
   const { t } = useTranslation();
@@ -29,7 +27,7 @@ export function DukValidatorCard() {
     setBusy(true);
     try {
       const next = await api.settings.setDukValidator(root, java);
-      queryClient.setQueryData<DukValidatorState>(queryKeys.settings.dukValidator, next);
+      storeDukValidator(queryClient, next);
       notify.success(k(done));
     } catch (error) {
       notify.error(errorText(error, k("notify.dukSaveFailed")));

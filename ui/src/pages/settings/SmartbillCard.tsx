@@ -9,10 +9,8 @@ import { Icon } from "../../components/Icon";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { Card, Chip, SettingsRow } from "../../components/parts";
 import { api } from "../../lib/api";
-import type { SmartbillCredentialsStatus } from "../../lib/api/integrations";
 import { notify } from "../../lib/invoke";
-import { queryKeys } from "../../lib/queryKeys";
-import { useSmartbillCredentials } from "../../lib/queries/settings";
+import { storeSmartbillCredentials, useSmartbillCredentials } from "../../lib/queries/settings";
 
 export const STORED_TOKEN = "••••••••";
 
@@ -28,7 +26,6 @@ export function SmartbillCard({ companyId }: { companyId: string | null }) {
   const [saving, setSaving] = useState(false);
   const [saved, setSaved] = useState(false);
   const queryClient = useQueryClient();
-  const key = queryKeys.integrations.smartbill(companyId ?? "");
 
   // A failed read is retried and then shown with a retry button: an empty field after a
   // failed read would look like no token is stored, and saving it would lose the user.
@@ -59,7 +56,7 @@ export function SmartbillCard({ companyId }: { companyId: string | null }) {
       await api.integrations.setSmartbillCredentials(companyId, user, sent);
       // The token field is set here too: data equal to what was cached does not change
       // the query's value, so the effect above would not turn a new token into bullets.
-      queryClient.setQueryData<SmartbillCredentialsStatus>(key, { user, configured: sent !== null || configured });
+      storeSmartbillCredentials(queryClient, companyId, { user, configured: sent !== null || configured });
       if (sent !== null) setToken(STORED_TOKEN);
       setSaved(true);
     } catch {
