@@ -8,7 +8,6 @@ import { api } from "../api";
 import type { Invoice } from "../api/types";
 import { queryKeys } from "../queryKeys";
 import type { InvoiceFilter } from "../api/invoices";
-import { useCompanies } from "./companies";
 import { useContacts } from "./contacts";
 
 export const invoiceKeys = {
@@ -69,11 +68,6 @@ export function useInvoiceList(
 export function useContactsMap(companyId: string | null) {
   const contacts = useContacts({ companyId });
   return useMemo(() => new Map((contacts.data ?? []).map((c) => [c.id, c])), [contacts.data]);
-}
-
-export function useCompanyName(companyId: string | null): string {
-  const companies = useCompanies();
-  return companies.data?.find((c) => c.id === companyId)?.legalName ?? "";
 }
 
 /** ANAF's answer moved invoices' states (the backend's event): the lists and, when named, the invoice. */

@@ -11,7 +11,7 @@ import type { BankStatement } from "../../lib/api/treasury";
 import { formatMoney } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { useAppStore } from "../../lib/store";
-import { useCompanyName } from "../../lib/queries/invoices";
+import { useCompanyName } from "../../lib/queries/companies";
 import { DataTable, EmptyState, type Column } from "../../components/kit";
 import { Chip } from "../../components/parts";
 import { MAX_STATEMENT_BYTES } from "./bankRules";
@@ -36,7 +36,7 @@ export function BankImportScreen() {
 
 function ImportPage({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
-  const companyName = useCompanyName(companyId);
+  const companyName = useCompanyName(companyId) ?? "";
   const [format, setFormat] = useState<Format>("AUTO");
   const [importing, setImporting] = useState(false);
   const [statements, setStatements] = useState<BankStatement[]>([]);

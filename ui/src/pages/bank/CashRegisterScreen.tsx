@@ -10,7 +10,7 @@ import type { AccountLedger } from "../../lib/api/accounting";
 import { formatMoney, romaniaDay } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { useAppStore } from "../../lib/store";
-import { useCompanyName } from "../../lib/queries/invoices";
+import { useCompanyName } from "../../lib/queries/companies";
 import { Tabs } from "../../components/parts";
 import { monthBounds, MONTH_KEYS, printDocument, printFileName, tiles, type Month } from "./bankRules";
 import { CashRegisterTable } from "./CashRegisterTable";
@@ -83,7 +83,7 @@ function MonthPicker(props: { value: Month; onChange: (m: Month) => void; onClos
 
 function Register({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
-  const companyName = useCompanyName(companyId);
+  const companyName = useCompanyName(companyId) ?? "";
   const monthName = useMonthName();
   const now = romaniaDay();
   const [period, setPeriod] = useState<Month>({ year: now.year, month: now.month });

@@ -15,7 +15,7 @@ import { errorText, notify } from "../../lib/invoke";
 import { formatDate } from "../../lib/format";
 import { useAppStore } from "../../lib/store";
 import { Chip, Tabs } from "../../components/parts";
-import { useCompanyName } from "../../lib/queries/invoices";
+import { useCompanyName } from "../../lib/queries/companies";
 import { CountLabel } from "../../components/DocumentParts";
 import { DiscountDialog, EventDialog, InstrumentForm, type EventKind } from "./InstrumentDialogs";
 import { chipStyle, filterInstruments, rowActions, tabCounts, TABS, type RowAction, type Tab } from "./instrumentRules";
@@ -54,7 +54,7 @@ function Register({ companyId }: { companyId: string }) {
   const [form, setForm] = useState<FormTarget>(null);
   const [action, setAction] = useState<Action>(null);
   const [confirming, setConfirming] = useState<string | null>(null);
-  const companyName = useCompanyName(companyId);
+  const companyName = useCompanyName(companyId) ?? "";
 
   const list = useInstruments(companyId);
   const refresh = () => void refreshInstruments();

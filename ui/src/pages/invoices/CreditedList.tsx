@@ -7,7 +7,8 @@ import { DataTable, type Column } from "../../components/kit";
 import { ListSubtitle, MessagePage } from "../../components/ListParts";
 import { useAppStore } from "../../lib/store";
 import { formatMoney, formatDay, initials } from "../../lib/format";
-import { useCompanyName, useContactsMap, useInvoiceList } from "../../lib/queries/invoices";
+import { useCompanyName } from "../../lib/queries/companies";
+import { useContactsMap, useInvoiceList } from "../../lib/queries/invoices";
 import { Avatar, StatusChip } from "../../components/DocumentParts";
 
 export function CreditedList() {
@@ -17,7 +18,7 @@ export function CreditedList() {
   const filter = { companyId };
   const list = useInvoiceList(filter);
   const contacts = useContactsMap(companyId);
-  const companyName = useCompanyName(companyId);
+  const companyName = useCompanyName(companyId) ?? "";
 
   const head = (
     <div>

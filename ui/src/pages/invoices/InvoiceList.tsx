@@ -17,7 +17,8 @@ import { useXmlImport } from "../../components/XmlImport";
 import { runAccountingExport } from "../../lib/exports/accountingExport";
 import { runInvoicesXlsxExport } from "../../lib/exports/reportExports";
 import { activeFilterCount, filterInvoices, footerSums, monthsOf, NO_FILTERS, tabCounts, type ListFilters } from "./listLogic";
-import { useCompanyName, useContactsMap, useInvoiceList } from "../../lib/queries/invoices";
+import { useCompanyName } from "../../lib/queries/companies";
+import { useContactsMap, useInvoiceList } from "../../lib/queries/invoices";
 import { InvoiceRows } from "./list/InvoiceRows";
 import { ListToolbar, type ListPopup } from "./list/ListToolbar";
 import { useAnafInvoiceActions } from "./anafActions";
@@ -49,7 +50,7 @@ export function InvoiceList() {
   // the rows' summaries were.
   const list = useInvoiceList(filter, { staleTime: 0 });
   const contacts = useContactsMap(companyId);
-  const companyName = useCompanyName(companyId);
+  const companyName = useCompanyName(companyId) ?? "";
   const paymentOf = useMemo(
     () => new Map((list.data?.items ?? []).flatMap((r) => (r.paymentStatus ? [[r.id, r.paymentStatus] as const] : []))),
     [list.data],

@@ -15,7 +15,8 @@ import { useDebounced } from "../../lib/useDebounced";
 import { Chip, Tabs } from "../../components/parts";
 import { Avatar, CountLabel, numCell } from "../../components/DocumentParts";
 import { DataTable, type Column } from "../../components/kit";
-import { useCompanyName, useContactsMap, useInvoiceList } from "../../lib/queries/invoices";
+import { useCompanyName } from "../../lib/queries/companies";
+import { useContactsMap, useInvoiceList } from "../../lib/queries/invoices";
 import { PaymentDialog } from "./PaymentDialog";
 import { type DialogTarget } from "./paymentParts";
 import { buildRows, chipOf, currencySuffix, filterRows, localToday, summaryMap, tabCounts, totals, type Tab } from "./paymentRules";
@@ -75,7 +76,7 @@ function Tracking({ companyId }: { companyId: string }) {
   const list = useInvoiceList(filter);
   const summaries = usePaymentSummaries(companyId);
   const contacts = useContactsMap(companyId);
-  const companyName = useCompanyName(companyId);
+  const companyName = useCompanyName(companyId) ?? "";
 
   const today = localToday();
   const names = useMemo(() => new Map([...contacts].map(([id, c]) => [id, c.legalName])), [contacts]);

@@ -14,7 +14,7 @@ import { saveTextFile } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { useDebounced } from "../../lib/useDebounced";
 import { formatMoney } from "../../lib/format";
-import { useCompanyName } from "../../lib/queries/invoices";
+import { useCompanyName } from "../../lib/queries/companies";
 import { CappedNote, CountLabel, HeadCheck, ListFooter, listTh as th, listThNum as thNum, SelectionBar } from "../../components/DocumentParts";
 import { Tabs } from "../../components/parts";
 import { filterReceived, incomplete, RECEIVED_TABS, receivedFooter, receivedTabCounts, toApprove, toggleAll, type ReceivedStatus, type ReceivedTab } from "./receivedLogic";
@@ -38,7 +38,7 @@ export function ReceivedList() {
     importFailed: "received.notify.importFailed",
     importError: "received.notify.importError",
   });
-  const companyName = useCompanyName(companyId);
+  const companyName = useCompanyName(companyId) ?? "";
   const [typed, setTyped] = useState("");
   const [tab, setTab] = useState<ReceivedTab>("all");
   const [selection, setSelection] = useState<string[]>([]);

@@ -10,7 +10,7 @@ import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { useAppStore } from "../../lib/store";
-import { useCompanyName } from "../../lib/queries/invoices";
+import { useCompanyName } from "../../lib/queries/companies";
 import { useLocations, useStockRefresh } from "../../lib/queries/stock";
 import { DataTable, type Column } from "../../components/kit";
 import { Chip, Dialog, dimText } from "../../components/parts";
@@ -44,7 +44,7 @@ export function GestiuniScreen() {
 function Gestiuni({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
   const refreshStock = useStockRefresh();
-  const companyName = useCompanyName(companyId);
+  const companyName = useCompanyName(companyId) ?? "";
   const [editing, setEditing] = useState<{ gestiune: Gestiune | null } | null>(null);
   const list = useLocations(companyId);
   const refresh = refreshStock.locations;
