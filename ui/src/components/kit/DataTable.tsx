@@ -32,9 +32,13 @@
 //   denser statement, headers that wrap in a fixed layout).
 
 import { Fragment, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
-import { Icon } from "../Icon";
 import { ListBody, type ListQuery } from "../ListParts";
-import { nextSort, rowAfterKey, sortRows, type SortDir, type SortState, type SortValue } from "./tableRules";
+import { nextSort, rowAfterKey, type SortState, type SortValue } from "./tableRules";
+import { ALIGN, classes } from "./tableCells";
+import { GroupRow, sortGroups, type RowGroup } from "./tableGroups";
+
+export type { GroupLine, RowGroup } from "./tableGroups";
+export { EmptyState } from "./EmptyState";
 
 export type Column<R> = {
   key: string;
@@ -51,27 +55,6 @@ export type Column<R> = {
   headLabel?: string;
   /** A test id on each of this column's cells, or one of the row's. */
   cellTestId?: string | ((row: R) => string | undefined);
-};
-
-/**
- * A line of a group of its own (its heading, its subtotal): `label` from the first column up
- * to the first column of `cells`, then each of `cells` under its column, spanning the columns
- * after it up to the next one given. The first column's own key in `cells` is not used.
- */
-export type GroupLine = {
-  label: ReactNode;
-  cells?: Readonly<Record<string, ReactNode>>;
-  /** Classes of the line's row, and of each of its cells (beside the table's base cell classes). */
-  className?: string;
-  cellClassName?: string;
-  testId?: string;
-};
-
-export type RowGroup<R> = {
-  key: string;
-  heading?: GroupLine;
-  rows: readonly R[];
-  subtotal?: GroupLine;
 };
 
 export type DataTableProps<R> = {
@@ -123,7 +106,6 @@ export type DataTableProps<R> = {
 const TABLE = "w-full border-collapse text-[13px]";
 const BASE_TH = "px-2.5 py-2 border-b border-b-(--border) font-semibold text-[12px] text-(--text-dim) whitespace-nowrap";
 const BASE_TD = "px-2.5 py-2 border-b border-b-(--border) align-middle";
-const ALIGN = { left: "text-left", right: "text-right tabular-nums", center: "text-center" } as const;
 
 export function DataTable<R>(props: DataTableProps<R>) {
   const [sort, setSort] = useState<SortState>(props.initialSort ?? null);
@@ -276,40 +258,7 @@ export function DataTable<R>(props: DataTableProps<R>) {
   );
 }
 
-/** Each group's rows in the column's order; the groups stay where they were. */
-function sortGroups<R>(groups: readonly RowGroup<R>[], value: (row: R) => SortValue, dir: SortDir): RowGroup<R>[] {
-  return groups.map((group) => ({ ...group, rows: sortRows(group.rows, value, dir) }));
-}
-
-/** A group's heading or subtotal line: the label, then the cells under their columns. */
-function GroupRow<R>({ line, columns, cellClass }: { line: GroupLine; columns: readonly Column<R>[]; cellClass: string }) {
-  const starts = columns.map((column, index) => index === 0 || (line.cells !== undefined && column.key in line.cells));
-  const cells: ReactNode[] = [];
-  columns.forEach((column, index) => {
-    if (!starts[index]) return;
-    let span = 1;
-    while (index + span < columns.length && !starts[index + span]) span++;
-    const own = index === 0 ? undefined : classes(ALIGN[column.align ?? "left"], column.className);
-    cells.push(
-      <td key={column.key} colSpan={span > 1 ? span : undefined} className={classes(cellClass, own, line.cellClassName)}>
-        {index === 0 ? line.label : line.cells?.[column.key]}
-      </td>,
-    );
-  });
-  return (
-    <tr data-table-group="" data-testid={line.testId} className={line.className}>
-      {cells}
-    </tr>
-  );
-}
-
 const OPENABLE = "cursor-pointer hover:bg-(--hover) focus-visible:outline-2 focus-visible:outline-(--accent) focus-visible:-outline-offset-2";
-
-/** The classes given, without empty ones; no attribute at all when none is left. */
-function classes(...names: (string | undefined)[]): string | undefined {
-  const joined = names.filter(Boolean).join(" ");
-  return joined === "" ? undefined : joined;
-}
 
 function dataAttributes(values: Record<string, string | undefined> | undefined): Record<string, string> {
   const out: Record<string, string> = {};
@@ -318,14 +267,3 @@ function dataAttributes(values: Record<string, string | undefined> | undefined):
 }
 
 const SETTLED: ListQuery = { isPending: false, isError: false, error: null, refetch: () => {} };
-
-/** An empty list's block: an icon, a bold line and a hint under it. */
-export function EmptyState(props: { icon?: string; title: ReactNode; hint?: ReactNode; testId?: string }) {
-  return (
-    <div className="p-8 text-center text-(--text-dim)" data-testid={props.testId}>
-      {props.icon && <Icon name={props.icon} size={22} className="ic mx-auto" />}
-      <div className="mt-2 font-semibold text-(--text)">{props.title}</div>
-      {props.hint !== undefined && <div className="text-[12.5px]">{props.hint}</div>}
-    </div>
-  );
-}
