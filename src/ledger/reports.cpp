@@ -218,6 +218,16 @@ TrialBalance trial_balance_rows(db::Connection& conn, std::string_view company_i
   return build_trial_balance(read_account_turnover(conn, company_id, first, last, excluded_sources), names);
 }
 
+std::vector<TrialBalance> trial_balances_rows(db::Connection& conn, std::string_view company_id,
+                                              const std::vector<std::pair<std::string, std::string>>& ranges) {
+  const AccountNames names = names_for_reports(conn, company_id);
+  std::vector<TrialBalance> out;
+  out.reserve(ranges.size());
+  for (const auto& turnover : read_account_turnovers(conn, company_id, ranges))
+    out.push_back(build_trial_balance(turnover, names));
+  return out;
+}
+
 // ---- for the turnover checks ------------------------------------------------------------
 
 std::map<std::string, RevenueMovement> revenue_movement(db::Pool& pool, std::string_view company_id,

@@ -129,6 +129,13 @@ bool turnover_from_stored(db::Connection& c, std::string_view company_id, const 
 
 }  // namespace
 
+namespace {
+
+void take_out_sources(db::Connection& c, std::string_view company_id, std::string_view first, std::string_view last,
+                      const std::vector<std::string>& excluded, ByAccount<AccountTurnover>& sums);
+
+}  // namespace
+
 std::map<std::string, AccountTurnover> read_account_turnover(db::Connection& c, std::string_view company_id,
                                                              std::string_view first, std::string_view last,
                                                              const std::vector<std::string>& excluded) {
@@ -142,6 +149,71 @@ std::map<std::string, AccountTurnover> read_account_turnover(db::Connection& c, 
     sums = ByAccount<AccountTurnover>();
     turnover_from_lines(c, company_id, first, last, sums);
   }
+  take_out_sources(c, company_id, first, last, excluded, sums);
+  return std::move(sums).ordered();
+}
+
+std::vector<std::map<std::string, AccountTurnover>> read_account_turnovers(
+    db::Connection& c, std::string_view company_id, const std::vector<std::pair<std::string, std::string>>& ranges) {
+  // Each range's opening sums every stored month before it: over a long history
+  // that read is the work, so the stored sums are read once for all the ranges,
+  // each row placed by every range's plan as read_account_turnover places it.
+  std::vector<balances::RangePlan> plans;
+  std::string latest;
+  for (const auto& [first, last] : ranges) {
+    auto plan = balances::plan_range(c, company_id, first, last);
+    if (!plan) break;
+    if (plan->last_month.text > latest) latest = plan->last_month.text;
+    plans.push_back(std::move(*plan));
+  }
+  std::vector<ByAccount<AccountTurnover>> sums(ranges.size());
+  bool stored = plans.size() == ranges.size() && !ranges.empty();
+  if (stored) {
+    auto st = c.cached(
+        "SELECT period, account_code, debit_cents, credit_cents, irregular, lines FROM gl_balance "
+        "WHERE company_id = ?1 AND period <= ?2 AND lines > 0");
+    st.bind(1, company_id).bind(2, latest);
+    while (st.step()) {
+      if (st.get_int(4) != 0) {
+        stored = false;
+        break;
+      }
+      const std::string_view period = text_view_of(st, 0), account = text_view_of(st, 1);
+      const std::int64_t debit = st.get_int(2), credit = st.get_int(3), lines = st.get_int(5);
+      for (std::size_t i = 0; i < plans.size(); ++i) {
+        const balances::Place place = plans[i].place(period);
+        if (place == balances::Place::Lines || place == balances::Place::After) continue;
+        AccountTurnover& t = sums[i].at(account);
+        if (place == balances::Place::Before) {
+          t.opening_net.add_cents(static_cast<__int128>(debit) - credit);
+        } else {
+          t.period_debit.add_cents(debit);
+          t.period_credit.add_cents(credit);
+          t.period_lines += lines;
+        }
+      }
+    }
+  }
+  std::vector<std::map<std::string, AccountTurnover>> out;
+  out.reserve(ranges.size());
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    const auto& [first, last] = ranges[i];
+    if (!stored) {
+      out.push_back(read_account_turnover(c, company_id, first, last));
+      continue;
+    }
+    const auto& plan = plans[i];
+    if (!plan.first_whole) turnover_of_month(c, company_id, plan.first_month, first, last, sums[i]);
+    if (!plan.one_month() && !plan.last_whole) turnover_of_month(c, company_id, plan.last_month, first, last, sums[i]);
+    out.push_back(std::move(sums[i]).ordered());
+  }
+  return out;
+}
+
+namespace {
+
+void take_out_sources(db::Connection& c, std::string_view company_id, std::string_view first, std::string_view last,
+                      const std::vector<std::string>& excluded, ByAccount<AccountTurnover>& sums) {
   // The journals of the excluded source types are then taken back out, as the
   // VAT reconciliation takes out the VAT closings: they are few, and found
   // through the source index (named: by the date index the planner would walk
@@ -167,8 +239,9 @@ std::map<std::string, AccountTurnover> read_account_turnover(db::Connection& c, 
       }
     }
   }
-  return std::move(sums).ordered();
 }
+
+}  // namespace
 
 void for_each_register_line(db::Connection& c, std::string_view company_id, std::string_view from,
                             std::string_view to, const std::function<void(const RegisterLineView&)>& f) {

@@ -24,8 +24,7 @@ MonthRange range_of(const dates::Month& m) {
 // The cash the balance sheet shows at the end of a month: only the closing
 // balances count, so the month's own start is irrelevant and the opening comes
 // from the stored monthly sums.
-Json cash_at(db::Connection& conn, const std::string& company_id, const MonthRange& m) {
-  const auto tb = ledger::trial_balance_rows(conn, company_id, m.first, m.last);
+Json cash_of(const ledger::TrialBalance& tb, const MonthRange& m) {
   return ledger::gl_amount_text(bilant::summarize_bilant(tb.rows, m.last).cash_bank);
 }
 
@@ -59,14 +58,22 @@ Json dashboard_figures(db::Connection& conn, const DashboardRequest& req) {
     for (auto it = months.rbegin(); it != months.rend(); ++it) trend.push_back(range_of(*it));
   }
 
+  // The selected month and every month of the trend, their trial balances read together: each opening
+  // sums the whole stored history, which one read then does for all of them.
+  std::vector<std::pair<std::string, std::string>> cash_ranges{{selected.first, selected.last}};
+  for (const auto& m : trend)
+    if (m.month != selected.month) cash_ranges.emplace_back(m.first, m.last);
+  const auto cash_balances = ledger::trial_balances_rows(conn, req.company_id, cash_ranges);
+
   Json j = Json::object();
   j["month"] = selected.month;
-  j["cashBank"] = cash_at(conn, req.company_id, selected);
+  j["cashBank"] = cash_of(cash_balances[0], selected);
   Json cash_trend = Json::array();
+  std::size_t next = 1;
   for (const auto& m : trend) {
     Json e = Json::object();
     e["month"] = m.month;
-    e["cashBank"] = m.month == selected.month ? j["cashBank"] : cash_at(conn, req.company_id, m);
+    e["cashBank"] = m.month == selected.month ? j["cashBank"] : cash_of(cash_balances[next++], m);
     cash_trend.push_back(std::move(e));
   }
   j["cashTrend"] = std::move(cash_trend);
