@@ -20,6 +20,8 @@ const RULES: { what: string; pattern: RegExp }[] = [
   // `const listKey = [...]`, `const detailKey = (id: string) => [...]`, `export const fooKeys = [...]`
   { what: "defines a key array of its own", pattern: /\b\w*Keys?\s*=\s*(?:\([^()]*\)\s*(?::[^=]*)?=>\s*)?\[/g },
   { what: "hands a query hook a key array", pattern: /\buse\w*Query\s*(?:<[^>]*>)?\(\s*\[/g },
+  // Reading, dropping or refreshing the cache by hand is a module's business too.
+  { what: "works the query cache itself", pattern: /\.(?:setQueryData|getQueryData|fetchQuery|ensureQueryData|prefetchQuery|removeQueries|resetQueries|refetchQueries|cancelQueries)\s*\(/g },
 ];
 
 /** Each rule a text breaks, once per line, as "path:line: what". */

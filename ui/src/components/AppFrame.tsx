@@ -5,6 +5,7 @@ import { Outlet, useNavigate, useRouterState } from "@tanstack/react-router";
 import { Suspense, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useFormVersions } from "../lib/queries/settings";
+import { useRefreshShown } from "../lib/queries/shell";
 import { subscribeBackendEvents } from "../lib/backendEvents";
 import { NARROW_WINDOW_PX, sidebarShownCollapsed, useAppStore } from "../lib/store";
 import { useTheme } from "../lib/useTheme";
@@ -50,6 +51,7 @@ function isDark(theme: string): boolean {
 export function AppFrame() {
   useTheme();
   const queryClient = useQueryClient();
+  const refreshShown = useRefreshShown();
   const navigate = useNavigate();
   // The container is keyed by the path of the page it shows, not the address being loaded:
   // while a page's chunk loads the previous page stays, and must not be remounted as if new.
@@ -85,7 +87,7 @@ export function AppFrame() {
         event.preventDefault();
         if (action === "palette") setCommandOpen(true);
         else if (action === "newInvoice") void navigate({ to: "/invoices/new" });
-        else if (action === "refresh") void queryClient.refetchQueries({ type: "active" });
+        else if (action === "refresh") void refreshShown();
         else if (action === "help") setHelpOpen(true);
         else if (action === "toggleTheme") setTheme(isDark(themeRef.current) ? "light" : "dark");
         return;
@@ -100,7 +102,7 @@ export function AppFrame() {
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [navigate, queryClient, setCommandOpen, setTheme]);
+  }, [navigate, refreshShown, setCommandOpen, setTheme]);
 
   return (
     <>

@@ -1,6 +1,8 @@
-// The shell's own queries: the command palette's search over a company's records.
+// The shell's own queries: the command palette's search over a company's records, and the
+// refresh of whatever the screen shows.
 
-import { useQuery } from "@tanstack/react-query";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useCallback } from "react";
 import { api } from "../api";
 import type { Contact, Invoice, Product } from "../api/types";
 
@@ -34,4 +36,17 @@ export function usePaletteSearch(companyId: string | null, term: string, { enabl
     enabled,
     staleTime: 10_000,
   });
+}
+
+/** The refresh of the shortcut and the overview's button: every query a screen shows now is read
+ *  again; true when one of them failed. */
+export function useRefreshShown() {
+  const qc = useQueryClient();
+  return useCallback(async () => {
+    await qc.refetchQueries({ type: "active" });
+    return qc
+      .getQueryCache()
+      .findAll({ type: "active" })
+      .some((q) => q.state.status === "error");
+  }, [qc]);
 }

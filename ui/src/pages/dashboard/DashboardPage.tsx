@@ -1,7 +1,6 @@
 // The start page: for the active company and a chosen month, the warnings, the figures, the
 // six-month trend, the latest notifications and the latest invoices.
 
-import { useQueryClient } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useCallback, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
@@ -12,6 +11,7 @@ import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { formatWholeLei, localToday, parseDate } from "../../lib/format";
 import { notify } from "../../lib/invoke";
 import { useAppStore } from "../../lib/store";
+import { useRefreshShown } from "../../lib/queries/shell";
 import { ceilingBanners } from "./ceilingBanners";
 import { addMonths, calendarGrid, MONTH_KEYS, monthOf, type Month } from "./dashboardPeriods";
 import { FigureCards } from "./DashboardCards";
@@ -137,7 +137,7 @@ function longDate(day: string, language: string): string {
 function Head({ selectedDay, onSelect, legalName }: { selectedDay: string; onSelect: (day: string) => void; legalName?: string }) {
   const { t, i18n } = useTranslation();
   const navigate = useNavigate();
-  const queryClient = useQueryClient();
+  const refreshShown = useRefreshShown();
   const [open, setOpen] = useState(false);
   const closeCalendar = useCallback(() => setOpen(false), []);
   const calendarRef = usePopupClose(open, closeCalendar);
@@ -147,11 +147,7 @@ function Head({ selectedDay, onSelect, legalName }: { selectedDay: string; onSel
   async function refresh() {
     setRefreshing(true);
     try {
-      await queryClient.refetchQueries({ type: "active" });
-      const failed = queryClient
-        .getQueryCache()
-        .findAll({ type: "active" })
-        .some((q) => q.state.status === "error");
+      const failed = await refreshShown();
       if (failed) notify.warn(t("dashboard.notify.refreshFailed"));
       else notify.success(t("dashboard.notify.refreshed"));
     } finally {

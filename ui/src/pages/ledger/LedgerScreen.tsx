@@ -2,7 +2,6 @@
 // ledger. Each tab loads its data when it is shown for the chosen company and month; a new
 // month, a new company or a refresh after a posting drops all of it.
 
-import { useQueryClient } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
@@ -13,7 +12,7 @@ import { useAppStore } from "../../lib/store";
 import { useEscapeClose } from "../../lib/useEscapeClose";
 import { Popover } from "../../components/kit";
 import { dimText } from "../../components/parts";
-import { ledgerKeys } from "../../lib/queries/ledger";
+import { useLedgerRefresh } from "../../lib/queries/ledger";
 import { type LedgerView } from "./bits";
 import { ClosingsTab } from "./ClosingsTab";
 import { EmptyChartBanner } from "./EmptyChartBanner";
@@ -34,7 +33,9 @@ export function LedgerScreen() {
 
 function Ledger({ companyId }: { companyId: string }) {
   const { t, i18n } = useTranslation();
-  const queryClient = useQueryClient();
+  const ledgerQueries = useLedgerRefresh();
+  const dropOnLeave = useRef(ledgerQueries.drop);
+  dropOnLeave.current = ledgerQueries.drop;
   const [month, setMonthState] = useState<Month>(() => monthOf(new Date()));
   const [tab, setTab] = useState<LedgerTab>("journal");
   const [refresh, setRefresh] = useState(0);
@@ -46,18 +47,18 @@ function Ledger({ companyId }: { companyId: string }) {
   const period = `${t(monthKey(month.month))} ${month.year}`;
 
   // A company chosen anew starts from nothing, like a new month.
-  useEffect(() => () => queryClient.removeQueries({ queryKey: ledgerKeys.all }), [queryClient]);
+  useEffect(() => () => dropOnLeave.current(), []);
 
   const setMonth = (next: Month) => {
     if (next.year === month.year && next.month === month.month) return;
-    queryClient.removeQueries({ queryKey: ledgerKeys.all });
+    ledgerQueries.drop();
     generation.clear();
     reconciliation.clear();
     setMonthState(next);
     setView({ page: 1 });
   };
   const onPosted = () => {
-    queryClient.removeQueries({ queryKey: ledgerKeys.all });
+    ledgerQueries.drop();
     setRefresh((n) => n + 1);
   };
   const reconciliation = useReconciliation(companyId, periodFrom, periodTo, refresh);
