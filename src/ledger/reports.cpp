@@ -219,7 +219,7 @@ TrialBalance trial_balance_rows(db::Connection& conn, std::string_view company_i
 }
 
 std::vector<TrialBalance> trial_balances_rows(db::Connection& conn, std::string_view company_id,
-                                              const std::vector<std::pair<std::string, std::string>>& ranges) {
+                                              const std::vector<TurnoverRange>& ranges) {
   const AccountNames names = names_for_reports(conn, company_id);
   std::vector<TrialBalance> out;
   out.reserve(ranges.size());

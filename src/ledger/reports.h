@@ -108,10 +108,15 @@ TrialBalance trial_balance_rows(db::Pool& pool, std::string_view company_id, std
 // so several reads of one document see the same books.
 TrialBalance trial_balance_rows(db::Connection& conn, std::string_view company_id, std::string_view first,
                                 std::string_view last, const std::vector<std::string>& excluded_sources = {});
-// The trial balance of each [first, last] range (every source type), as trial_balance_rows gives it, with the
-// stored monthly sums read once for all: the ranges of a trend cost one read of the history, not one each.
+// A range of a report, both days included, without the journals of the `excluded` source types.
+struct TurnoverRange {
+  std::string first, last;
+  std::vector<std::string> excluded = {};
+};
+// The trial balance of each range, as trial_balance_rows gives it, with the stored monthly sums read once for
+// all: the ranges of a trend cost one read of the history, not one each.
 std::vector<TrialBalance> trial_balances_rows(db::Connection& conn, std::string_view company_id,
-                                              const std::vector<std::pair<std::string, std::string>>& ranges);
+                                              const std::vector<TurnoverRange>& ranges);
 
 // ---- journal register --------------------------------------------------------------
 

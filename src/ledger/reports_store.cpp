@@ -153,15 +153,16 @@ std::map<std::string, AccountTurnover> read_account_turnover(db::Connection& c, 
   return std::move(sums).ordered();
 }
 
-std::vector<std::map<std::string, AccountTurnover>> read_account_turnovers(
-    db::Connection& c, std::string_view company_id, const std::vector<std::pair<std::string, std::string>>& ranges) {
+std::vector<std::map<std::string, AccountTurnover>> read_account_turnovers(db::Connection& c,
+                                                                           std::string_view company_id,
+                                                                           const std::vector<TurnoverRange>& ranges) {
   // Each range's opening sums every stored month before it: over a long history
   // that read is the work, so the stored sums are read once for all the ranges,
   // each row placed by every range's plan as read_account_turnover places it.
   std::vector<balances::RangePlan> plans;
   std::string latest;
-  for (const auto& [first, last] : ranges) {
-    auto plan = balances::plan_range(c, company_id, first, last);
+  for (const auto& range : ranges) {
+    auto plan = balances::plan_range(c, company_id, range.first, range.last);
     if (!plan) break;
     if (plan->last_month.text > latest) latest = plan->last_month.text;
     plans.push_back(std::move(*plan));
@@ -197,14 +198,15 @@ std::vector<std::map<std::string, AccountTurnover>> read_account_turnovers(
   std::vector<std::map<std::string, AccountTurnover>> out;
   out.reserve(ranges.size());
   for (std::size_t i = 0; i < ranges.size(); ++i) {
-    const auto& [first, last] = ranges[i];
+    const auto& [first, last, excluded] = ranges[i];
     if (!stored) {
-      out.push_back(read_account_turnover(c, company_id, first, last));
+      out.push_back(read_account_turnover(c, company_id, first, last, excluded));
       continue;
     }
     const auto& plan = plans[i];
     if (!plan.first_whole) turnover_of_month(c, company_id, plan.first_month, first, last, sums[i]);
     if (!plan.one_month() && !plan.last_whole) turnover_of_month(c, company_id, plan.last_month, first, last, sums[i]);
+    take_out_sources(c, company_id, first, last, excluded, sums[i]);
     out.push_back(std::move(sums[i]).ordered());
   }
   return out;

@@ -25,10 +25,11 @@ std::map<std::string, AccountTurnover> read_account_turnover(db::Connection& c, 
                                                              std::string_view first, std::string_view last,
                                                              const std::vector<std::string>& excluded = {});
 
-// The turnover of each [first, last] range as read_account_turnover gives it
-// (no source type taken out), the stored monthly sums read once for them all.
-std::vector<std::map<std::string, AccountTurnover>> read_account_turnovers(
-    db::Connection& c, std::string_view company_id, const std::vector<std::pair<std::string, std::string>>& ranges);
+// The turnover of each range as read_account_turnover gives it, the stored
+// monthly sums read once for them all.
+std::vector<std::map<std::string, AccountTurnover>> read_account_turnovers(db::Connection& c,
+                                                                           std::string_view company_id,
+                                                                           const std::vector<TurnoverRange>& ranges);
 
 // One line of the register query, valid during the callback only.
 struct RegisterLineView {

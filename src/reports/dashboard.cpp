@@ -60,10 +60,12 @@ Json dashboard_figures(db::Connection& conn, const DashboardRequest& req) {
 
   // The selected month and every month of the trend, their trial balances read together: each opening
   // sums the whole stored history, which one read then does for all of them.
-  std::vector<std::pair<std::string, std::string>> cash_ranges{{selected.first, selected.last}};
+  // The last one is the month's VAT as the trial balance without the VAT closings holds it.
+  std::vector<ledger::TurnoverRange> ranges{{selected.first, selected.last}};
   for (const auto& m : trend)
-    if (m.month != selected.month) cash_ranges.emplace_back(m.first, m.last);
-  const auto cash_balances = ledger::trial_balances_rows(conn, req.company_id, cash_ranges);
+    if (m.month != selected.month) ranges.push_back({m.first, m.last});
+  ranges.push_back({selected.first, selected.last, {std::string(ledger::kVatCloseSource)}});
+  const auto cash_balances = ledger::trial_balances_rows(conn, req.company_id, ranges);
 
   Json j = Json::object();
   j["month"] = selected.month;
@@ -78,10 +80,8 @@ Json dashboard_figures(db::Connection& conn, const DashboardRequest& req) {
   }
   j["cashTrend"] = std::move(cash_trend);
 
-  // The month's VAT as the trial balance without the VAT closings holds it.
-  const std::vector<std::string> no_vat_close{std::string(ledger::kVatCloseSource)};
   Json vat_rows = Json::array();
-  for (const auto& row : ledger::trial_balance_rows(conn, req.company_id, selected.first, selected.last, no_vat_close).rows)
+  for (const auto& row : cash_balances.back().rows)
     if (row.account_code == "4426" || row.account_code == "4427") vat_rows.push_back(row.to_json());
   j["vatRows"] = std::move(vat_rows);
 
