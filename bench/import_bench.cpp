@@ -16,23 +16,13 @@
 #include <string>
 
 #include "bench_books.h"
+#include "support/fiscal_codes.h"
 #include "write_lock_probe.h"
 #include "db/pool.h"
 
 namespace {
 
 using namespace tavorin;
-
-// A valid Romanian fiscal code built on `base` (its check digit appended).
-std::string cui_of(long base) {
-  const std::string d = std::to_string(base);
-  static const int w[] = {7, 5, 3, 2, 1, 7, 5, 3, 2};
-  int sum = 0;
-  const std::size_t off = 9 - d.size();
-  for (std::size_t i = 0; i < d.size(); ++i) sum += (d[i] - '0') * w[off + i];
-  const int c = sum * 10 % 11 % 10;
-  return d + std::to_string(c);
-}
 
 std::string le16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
 std::string le32(unsigned v) {
@@ -62,7 +52,7 @@ std::string partner_dbf(int rows, long first) {
   }
   h += '\x0D';
   for (int i = 0; i < rows; ++i) {
-    std::string vals[] = {cui_of(first + i), "Firma " + std::to_string(i) + " SRL", "Str. Lungă " + std::to_string(i),
+    std::string vals[] = {fixture::valid_cui(first + i), "Firma " + std::to_string(i) + " SRL", "Str. Lungă " + std::to_string(i),
                           "Cluj"};
     h += ' ';
     for (int k = 0; k < 4; ++k) {
@@ -78,7 +68,7 @@ std::string winmentor_package(int invoices, int lines_each) {
   std::string s = "[InfoPachet]\nTipdocument=Factura iesire\n";
   for (int i = 1; i <= invoices; ++i) {
     s += "[Factura_" + std::to_string(i) + "]\nNrDoc=" + std::to_string(i) + "\nSerieCarnet=WM\nData=05.03.2024\n";
-    s += "CodClient=" + cui_of(1000000 + i % 500) + "\n[Items_" + std::to_string(i) + "]\n";
+    s += "CodClient=" + fixture::valid_cui(1000000 + i % 500) + "\n[Items_" + std::to_string(i) + "]\n";
     for (int l = 1; l <= lines_each; ++l)
       s += "Item_" + std::to_string(l) + "=A" + std::to_string(l) + ";buc;2;10,50;Depozit\n";
   }
@@ -102,8 +92,8 @@ void run_import(benchmark::State& st, const std::string& source, const std::stri
       c->exec("BEGIN");
       for (int i = 0; i < existing; ++i)
         c->exec("INSERT INTO contacts (id, company_id, contact_type, cui, cui_key, legal_name) VALUES ('k" +
-                std::to_string(i) + "', '" + company + "', 'CUSTOMER', '" + cui_of(2000000 + i) + "', '" +
-                cui_of(2000000 + i) + "', 'Existent " + std::to_string(i) + "')");
+                std::to_string(i) + "', '" + company + "', 'CUSTOMER', '" + fixture::valid_cui(2000000 + i) + "', '" +
+                fixture::valid_cui(2000000 + i) + "', 'Existent " + std::to_string(i) + "')");
       c->exec("COMMIT");
     }
     const auto path = books.dir / "source.bin";

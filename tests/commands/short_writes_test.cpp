@@ -23,6 +23,7 @@
 #include "support/books/declarations.h"
 #include "support/crash_reads.h"
 #include "support/decimal.h"
+#include "support/fiscal_codes.h"
 #include "support/test_hooks.h"
 
 using namespace tavorin;
@@ -246,30 +247,20 @@ cmd::Reply commit_batch(books::Books& b, const std::string& batch) {
   return b.t.call("import_wave_c_commit", {{"companyId", b.co}, {"batchId", batch}});
 }
 
-// A valid Romanian fiscal code built on `base` (its control digit appended).
-std::string cui_of(long base) {
-  const std::string d = std::to_string(base);
-  static const int w[] = {7, 5, 3, 2, 1, 7, 5, 3, 2};
-  int sum = 0;
-  const std::size_t off = 9 - d.size();
-  for (std::size_t i = 0; i < d.size(); ++i) sum += (d[i] - '0') * w[off + i];
-  return d + std::to_string(sum * 10 % 11 % 10);
-}
-
 // A WinMentor package that brings `partners` new partners and as many new
 // articles, and an invoice of one line to each of the first `invoices` of them.
 std::string partners_package(int partners, int invoices) {
   std::string s = "[InfoPachet]\r\nTipdocument=Factura iesire\r\n";
   for (int i = 0; i < partners; ++i) {
     const std::string n = std::to_string(i);
-    s += "[ParteneriNoi_P" + n + "]\r\nCodFiscal=" + cui_of(4100000 + i) + "\r\nDenumire=Partener " + n +
+    s += "[ParteneriNoi_P" + n + "]\r\nCodFiscal=" + fixture::valid_cui(4100000 + i) + "\r\nDenumire=Partener " + n +
          " SRL\r\nAdresa=Str. Lunga " + n + "\r\nLocalitate=Cluj-Napoca\r\n";
     s += "[ArticoleNoi_A" + n + "]\r\nDenumire=Articol " + n + "\r\nProcTVA=19\r\nPretVanzare=10,50\r\n";
   }
   for (int i = 1; i <= invoices; ++i) {
     const std::string n = std::to_string(i);
     s += "[Factura_" + n + "]\r\nNrDoc=" + n + "\r\nSerieCarnet=WP\r\nData=05.03.2024\r\nCodClient=" +
-         cui_of(4100000 + i - 1) + "\r\n[Items_" + n + "]\r\nItem_1=A" + std::to_string(i - 1) +
+         fixture::valid_cui(4100000 + i - 1) + "\r\n[Items_" + n + "]\r\nItem_1=A" + std::to_string(i - 1) +
          ";buc;2;10,50;Depozit\r\n";
   }
   return s;
@@ -354,7 +345,7 @@ TEST(ShortWrites, TheImportsCommitMakesItsPartnersAndProductsAtOnce) {
 // path refuses is refused with its words, and the rest are made.
 TEST(ShortWrites, TheImportsPartnersAndProductsAreThoseThePagesMake) {
   books::Books b;
-  const std::string cui = cui_of(4200001);
+  const std::string cui = fixture::valid_cui(4200001);
   const auto k = b.t.call("create_contact", {{"input", {{"companyId", b.co},
                                                         {"contactType", "CUSTOMER"},
                                                         {"cui", cui},

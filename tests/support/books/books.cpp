@@ -8,6 +8,7 @@
 #include "fakes/bnr_fake.h"
 #include "platform/credentials.h"
 #include "support/clock.h"
+#include "support/fiscal_codes.h"
 
 namespace tavorin::books {
 
@@ -95,13 +96,8 @@ std::string make_company(fixture::TestApp& t, const CompanyOptions& o) {
 const std::string& Companies::add(fixture::TestApp& t, const std::string& label, const std::string& name,
                                   bool active) {
   // A valid fiscal code of its own for each company: a number and its control digit.
-  const std::string digits = std::to_string(100001 + ids_.size());
-  static const char key[] = "753217532";
-  int sum = 0;
-  for (std::size_t i = 0; i < digits.size(); ++i) sum += (digits[i] - '0') * (key[9 - digits.size() + i] - '0');
-  const int control = sum * 10 % 11 % 10;
   CompanyOptions o;
-  o.cui = "RO" + digits + std::to_string(control);
+  o.cui = "RO" + fixture::valid_cui(100001 + static_cast<long>(ids_.size()));
   o.name = name;
   o.active = active;
   t.sign_in("admin");
