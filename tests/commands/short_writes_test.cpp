@@ -8,8 +8,10 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -46,7 +48,18 @@ class PartnerSaves {
     if (thread_.joinable()) thread_.join();
   }
   int saves() const { return saves_; }
-  double longest_ms() const { return longest_ms_; }
+  // The longest save so far, the one still waiting included.
+  double longest_ms() const {
+    const auto started = started_ns_.load();
+    double ms = longest_ms_;
+    if (started != 0) {
+      const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+      ms = std::max(ms, static_cast<double>(now - started) / 1e6);
+    }
+    return ms;
+  }
   std::vector<std::string> refused() {
     std::lock_guard lk(mu_);
     return refused_;
@@ -56,11 +69,13 @@ class PartnerSaves {
   void loop() {
     for (int i = 0; !stop_; ++i) {
       const auto t0 = std::chrono::steady_clock::now();
+      started_ns_ = std::chrono::duration_cast<std::chrono::nanoseconds>(t0.time_since_epoch()).count();
       auto r = b_.t.call("update_contact", {{"id", partner_},
                                             {"companyId", b_.co},
                                             {"input", {{"legalName", "Client " + std::to_string(i) + " SRL"}}}});
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
       if (ms > longest_ms_) longest_ms_ = ms;
+      started_ns_ = 0;
       ++saves_;
       if (!r.ok) {
         std::lock_guard lk(mu_);
@@ -74,6 +89,7 @@ class PartnerSaves {
   std::atomic<bool> stop_{false};
   std::atomic<int> saves_{0};
   std::atomic<double> longest_ms_{0};
+  std::atomic<std::int64_t> started_ns_{0};  // the save under way, 0 between saves
   std::mutex mu_;
   std::vector<std::string> refused_;
   std::thread thread_;
@@ -106,7 +122,9 @@ cmd::Reply run_held(books::Books& b, const std::string& pause, const std::functi
   w.join();
   saves.stop();
   if (longest_after_ms) *longest_after_ms = saves.longest_ms();
-  EXPECT_GE(saves_while_held, static_cast<int>(hold.count() / 250) - 1);
+  // Saves went on while the writer read (a loaded machine makes each one slower:
+  // their number is not a measure), and none waited, the one under way included.
+  EXPECT_GE(saves_while_held, 2);
   EXPECT_LT(longest_while_held, 750.0) << "a partner save waited for the writer's reading";
   EXPECT_TRUE(saves.refused().empty()) << saves.refused().front();
   return reply;
