@@ -4,7 +4,7 @@
 
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, walkTools, watchErrors } from "./harness.mjs";
 import { UBL_INVOICE_OPEN, fakeAnafEnv, startFakeAnaf } from "./fake-anaf-program.mjs";
 
 const SUPPLIER_INVOICE = `<?xml version="1.0" encoding="UTF-8"?>
@@ -33,11 +33,7 @@ describe("the SPV synchronisation", () => {
   let errors;
   let company;
 
-  async function command(name, body) {
-    const answer = await bridgePost(server, `/ipc/${name}`, body);
-    assert.equal(answer.status, 200, `${name}: ${answer.body}`);
-    return JSON.parse(answer.body);
-  }
+  const command = walkTools(() => server).ipc;
 
   before(async () => {
     anaf = await startFakeAnaf();

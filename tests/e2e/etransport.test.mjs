@@ -5,7 +5,7 @@
 
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, clearToasts, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, watchErrors } from "./harness.mjs";
+import { activateCompany, bridgePost, clearToasts, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
 import { fakeAnafEnv, startFakeAnaf } from "./fake-anaf-program.mjs";
 
 function localDay(offsetDays = 0) {
@@ -21,11 +21,7 @@ describe("e-Transport", () => {
   let errors;
   let company;
 
-  async function command(name, body) {
-    const answer = await bridgePost(server, `/ipc/${name}`, body);
-    assert.equal(answer.status, 200, `${name}: ${answer.body}`);
-    return JSON.parse(answer.body);
-  }
+  const command = walkTools(() => server).ipc;
   const rows = () => command("list_etransport_declarations", { companyId: company.id });
 
   before(async () => {

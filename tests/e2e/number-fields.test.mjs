@@ -7,7 +7,7 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { activateCompany, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, walkTools, watchErrors } from "./harness.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -16,11 +16,7 @@ describe("number fields in an English and a Romanian browser", () => {
   let company;
   let customer;
 
-  async function command(name, body) {
-    const answer = await bridgePost(server, `/ipc/${name}`, body);
-    assert.equal(answer.status, 200, `${name}: ${answer.body}`);
-    return JSON.parse(answer.body);
-  }
+  const command = walkTools(() => server).ipc;
 
   before(async () => {
     await mkdir(ARTIFACTS, { recursive: true });

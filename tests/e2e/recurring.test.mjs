@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, walkTools, watchErrors } from "./harness.mjs";
 
 describe("recurring invoices", () => {
   let server;
@@ -20,11 +20,7 @@ describe("recurring invoices", () => {
     return execFileSync("sqlite3", ["-cmd", ".timeout 5000", path.join(server.dataDir, "data.db"), statement], { encoding: "utf8" }).trim();
   }
 
-  async function command(name, body) {
-    const answer = await bridgePost(server, `/ipc/${name}`, body);
-    assert.equal(answer.status, 200, `${name}: ${answer.body}`);
-    return JSON.parse(answer.body);
-  }
+  const command = walkTools(() => server).ipc;
 
   before(async () => {
     server = await startTavorin({ extraArgs: ["--test-hooks"] });

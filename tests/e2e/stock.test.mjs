@@ -10,7 +10,7 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { activateCompany, bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, walkTools, watchErrors } from "./harness.mjs";
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -23,11 +23,7 @@ describe("stock locations and the stock card", () => {
   let product;
   let depot;
 
-  async function command(name, body) {
-    const answer = await bridgePost(server, `/ipc/${name}`, body);
-    assert.equal(answer.status, 200, `${name}: ${answer.body}`);
-    return JSON.parse(answer.body);
-  }
+  const command = walkTools(() => server).ipc;
 
   async function openNav(key) {
     const entry = page.locator(`[data-nav=${key}]`);
