@@ -8,15 +8,18 @@
 // 1,000,000 ledger lines. Prints figures; asserts nothing.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "bench_books.h"
 #include "write_lock_probe.h"
@@ -44,22 +47,47 @@ long anon_kb() {
   return 0;
 }
 
-// The largest anonymous memory seen while `f` runs, sampled every 20 ms.
+// A field of /proc/self/status in kB (VmHWM, RssFile, ...).
+long status_kb(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  const std::string key = std::string(field) + ":";
+  while (std::getline(in, line))
+    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
+  return 0;
+}
+
+// The resident peak (VmHWM) set back to the resident size now, so the next
+// reading is the peak of what runs after it alone.
+void reset_resident_peak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The largest anonymous and file-backed resident memory seen while `f` runs,
+// sampled every 20 ms.
+struct Peaks {
+  long anon = 0, file = 0;
+};
 template <class F>
-long anon_peak_during(F&& f) {
+Peaks peaks_during(F&& f) {
   std::atomic<bool> done{false};
-  std::atomic<long> peak{anon_kb()};
+  std::atomic<long> anon{anon_kb()}, file{status_kb("RssFile")};
   std::thread sampler([&] {
     while (!done) {
-      const long now = anon_kb();
-      if (now > peak) peak = now;
+      const long a = anon_kb(), m = status_kb("RssFile");
+      if (a > anon) anon = a;
+      if (m > file) file = m;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   });
   f();
   done = true;
   sampler.join();
-  return peak;
+  return {anon, file};
+}
+template <class F>
+long anon_peak_during(F&& f) {
+  return peaks_during(std::forward<F>(f)).anon;
 }
 
 // A company with `lines` ledger lines (two per note) in the quarter, documents beside them,
@@ -133,55 +161,191 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// What the file rests on read and nothing done with it: one statement per
+// table (the ledger's notes with their lines, the stored monthly sums, the
+// invoices with their lines, the received invoices with their VAT lines, the
+// payments, the stock card, the contacts, the products) over the same rows
+// the export reads, every column's bytes fetched; the ledger both in the
+// file's order (the sort the file needs) and as stored.
+struct FloorRead {
+  double ordered = 0, stored = 0;
+  long rows = 0;
+};
+FloorRead read_floor(Quarter& q) {
+  auto c = q.app->state()->pool->acquire();
+  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+  FloorRead out;
+  auto drain = [&](const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(c->raw(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+      throw std::runtime_error(sqlite3_errmsg(c->raw()));
+    sqlite3_bind_text(st, 1, q.co.c_str(), -1, SQLITE_TRANSIENT);
+    std::size_t bytes = 0;
+    const int n = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      ++out.rows;
+      for (int i = 0; i < n; ++i) {
+        benchmark::DoNotOptimize(sqlite3_column_text(st, i));
+        bytes += static_cast<std::size_t>(sqlite3_column_bytes(st, i));
+      }
+    }
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(bytes);
+  };
+  const std::string ledger =
+      "SELECT j.id, j.journal_id, j.journal_type, j.transaction_id, j.transaction_date, j.description, "
+      "j.customer_id, j.supplier_id, e.record_id, e.account_code, e.debit, e.credit, e.customer_id, e.supplier_id, "
+      "e.tax_type, e.tax_code, e.tax_percentage, e.tax_base, e.tax_amount FROM gl_journal j JOIN gl_entry e ON "
+      "e.journal_pk = j.id WHERE j.company_id = ?1 AND j.transaction_date >= '2026-01-01' AND "
+      "j.transaction_date <= '2026-03-31'";
+  const std::vector<std::string> others = {
+      "SELECT period, account_code, debit_cents, credit_cents FROM gl_balance WHERE company_id = ?1 AND period <= "
+      "'2026-03'",
+      "SELECT period, customer_id, supplier_id, debit_cents, credit_cents FROM gl_partner_balance WHERE company_id = "
+      "?1 AND period <= '2026-03'",
+      "SELECT i.*, l.* FROM invoices i LEFT JOIN invoice_line_items l ON l.invoice_id = i.id WHERE i.company_id = ?1 "
+      "AND i.issue_date >= '2026-01-01' AND i.issue_date <= '2026-03-31' ORDER BY i.issue_date, i.id, l.position",
+      "SELECT r.*, v.* FROM received_invoices r LEFT JOIN received_invoice_vat_lines v ON v.received_invoice_id = "
+      "r.id WHERE r.company_id = ?1 AND r.issue_date >= '2026-01-01' AND r.issue_date <= '2026-03-31'",
+      "SELECT * FROM payments WHERE company_id = ?1 AND paid_at >= '2026-01-01' AND paid_at <= '2026-03-31' "
+      "ORDER BY paid_at, id",
+      "SELECT * FROM stock_ledger WHERE company_id = ?1 AND entry_date >= '2026-01-01' AND entry_date <= "
+      "'2026-03-31' ORDER BY entry_date, seq",
+      "SELECT * FROM contacts WHERE company_id = ?1 ORDER BY legal_name, id",
+      "SELECT * FROM products WHERE company_id = ?1",
+  };
+  auto t0 = std::chrono::steady_clock::now();
+  drain(ledger);
+  out.stored = seconds_since(t0);
+  out.rows = 0;
+  t0 = std::chrono::steady_clock::now();
+  drain(ledger + " ORDER BY j.journal_id, j.transaction_date, j.transaction_id, j.id, e.record_id");
+  const double ledger_ordered = seconds_since(t0);
+  t0 = std::chrono::steady_clock::now();
+  for (const auto& sql : others) drain(sql);
+  const double rest = seconds_since(t0);
+  out.ordered = ledger_ordered + rest;
+  out.stored += rest;
+  tx.commit();
+  return out;
+}
+
+// A file of `bytes` written as the export writes its file: 64 KB at a time,
+// synced to the disk at its end.
+double write_floor(const fs::path& path, std::uintmax_t bytes) {
+  const auto t0 = std::chrono::steady_clock::now();
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return -1;
+  std::setvbuf(f, nullptr, _IONBF, 0);
+  const std::string chunk(64 * 1024, 'x');
+  for (std::uintmax_t done = 0; done < bytes;) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uintmax_t>(chunk.size(), bytes - done));
+    std::fwrite(chunk.data(), 1, n, f);
+    done += n;
+  }
+  ::fsync(fileno(f));
+  std::fclose(f);
+  const double s = seconds_since(t0);
+  std::error_code ec;
+  fs::remove(path, ec);
+  return s;
+}
+
+// The bench's files kept in $TAVORIN_SAFT_BENCH_KEEP when it is set, to
+// compare one build's file with another's.
+void keep(const fs::path& file, const std::string& name) {
+  const char* dir = std::getenv("TAVORIN_SAFT_BENCH_KEEP");
+  if (!dir || !*dir) return;
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  fs::copy_file(file, fs::path(dir) / name, fs::copy_options::overwrite_existing, ec);
+}
+
+// The schema, in the shared folder beside the source tree (or beside the tree
+// of worktrees that holds it).
+std::string schema_path() {
+  for (fs::path p = fs::canonical("/proc/self/exe").parent_path(); p.has_parent_path() && p != p.root_path();
+       p = p.parent_path()) {
+    const fs::path x = p / "shared" / "conformance" / "declarations" / "Ro_SAFT_Schema_v248_20231121.xsd";
+    if (fs::exists(x)) return x.string();
+  }
+  return {};
+}
+
+// The export beside its floor: the same rows read (read_floor) and a file of
+// the same size written (write_floor), measured right after it on the same
+// books. Memory: the anonymous peak (heap, SQLite's caches and sorts, stacks:
+// what the export itself holds) sampled during the export, the file-backed
+// peak and the resident peak (VmHWM, set back before each export), which add
+// the database's pages that the connections map into memory as they read
+// them (each connection maps the file; the pages are the page cache's,
+// shared and given back under pressure, and grow with what was read, not
+// with what is held).
+struct ExportFigures {
+  double seconds = 0;
+  std::uintmax_t bytes = 0;
+  Peaks peaks;
+  long before_anon = 0, resident_peak = 0;
+};
+
+bool export_quarter(benchmark::State& st, Quarter& q, const fs::path& dest, ExportFigures& x) {
+  x.before_anon = anon_kb();
+  reset_resident_peak();
+  const auto t0 = std::chrono::steady_clock::now();
+  cmd::Reply r;
+  x.peaks = peaks_during([&] {
+    r = cmd::invoke(*q.app, "export_saft_official",
+                    {{"params", q.params(nullptr, 1, dest.string())}, {"skipDukOverride", false}});
+  });
+  x.seconds = seconds_since(t0);
+  x.resident_peak = status_kb("VmHWM");
+  if (!r.ok) {
+    st.SkipWithError(compact(r.value).c_str());
+    return false;
+  }
+  x.bytes = fs::file_size(dest);
+  return true;
+}
+
+void print_export(const char* what, const ExportFigures& x, Quarter& q) {
+  std::printf("%s: %.2f s, %.1f MB, anonymous memory peak %ld MB (before %ld MB), file-backed resident peak %ld MB, "
+              "resident peak (VmHWM) %ld MB\n",
+              what, x.seconds, x.bytes / 1e6, x.peaks.anon / 1024, x.before_anon / 1024, x.peaks.file / 1024,
+              x.resident_peak / 1024);
+  const FloorRead rd = read_floor(q);
+  const double wr = write_floor(q.out / "floor.bin", x.bytes);
+  std::printf("  floor: %ld rows read in %.2f s (the ledger in the file's order; %.2f s as stored) + %.1f MB "
+              "written in %.2f s = %.2f s; the export is %.2fx the floor\n",
+              rd.rows, rd.ordered, rd.stored, x.bytes / 1e6, wr, rd.ordered + wr, x.seconds / (rd.ordered + wr));
+}
+
 void BM_SaftOfficialQuarter(benchmark::State& st) {
   for (auto _ : st) {
-    long small_peak = 0;
     {
       Quarter small("saft-small", 100000, 3000, 2000, 1000, 100000);
       const auto dest = small.out / "small.xml";
-      const long before = anon_kb();
-      const auto t0 = std::chrono::steady_clock::now();
-      cmd::Reply r;
-      small_peak = anon_peak_during([&] {
-        r = cmd::invoke(*small.app, "export_saft_official",
-                        {{"params", small.params(nullptr, 1, dest.string())}, {"skipDukOverride", false}});
-      });
-      if (!r.ok) st.SkipWithError(compact(r.value).c_str());
-      std::printf("100,000-line quarter: %.2f s, %.1f MB, anonymous memory peak %ld MB (before %ld MB), "
-                  "peak RSS with the mapped database %ld MB\n",
-                  seconds_since(t0), fs::file_size(dest) / 1e6, small_peak / 1024, before / 1024, peak_rss_kb() / 1024);
+      ExportFigures x;
+      if (!export_quarter(st, small, dest, x)) return;
+      print_export("100,000-line quarter", x, small);
+      keep(dest, "small.xml");
     }
     Quarter big("saft-big", 1000000, 30000, 20000, 10000, 1000000);
     const auto dest = big.out / "big.xml";
-    const long before = anon_kb();
-    const auto t0 = std::chrono::steady_clock::now();
-    cmd::Reply r;
-    const long big_peak = anon_peak_during([&] {
-      r = cmd::invoke(*big.app, "export_saft_official",
-                      {{"params", big.params(nullptr, 1, dest.string())}, {"skipDukOverride", false}});
-    });
-    if (!r.ok) {
-      st.SkipWithError(compact(r.value).c_str());
-      return;
-    }
-    std::printf("1,000,000-line quarter: %.2f s, %.1f MB, anonymous memory peak %ld MB (before %ld MB; the "
-                "100,000-line quarter's %ld MB), peak RSS with the mapped database %ld MB\n",
-                seconds_since(t0), fs::file_size(dest) / 1e6, big_peak / 1024, before / 1024, small_peak / 1024,
-                peak_rss_kb() / 1024);
+    ExportFigures x;
+    if (!export_quarter(st, big, dest, x)) return;
+    print_export("1,000,000-line quarter", x, big);
+    keep(dest, "big.xml");
     // The file alone, the ledger already regenerated: the annual file reads the whole
     // ledger's balances and no month is posted again.
     const auto t2 = std::chrono::steady_clock::now();
+    cmd::Reply r;
     const long stream_peak = anon_peak_during([&] {
       r = cmd::invoke(*big.app, "preview_saft_official_xml", {{"params", big.params(nullptr, 1, "")}});
     });
     std::printf("the same quarter previewed again (over the 25 MB cap: %s) after %.2f s, anonymous memory peak %ld MB\n",
                 r.ok ? "no" : "refused", seconds_since(t2), stream_peak / 1024);
-    // The schema beside the source tree, which holds the build folder of this program.
-    const std::string xsd =
-        (fs::canonical("/proc/self/exe").parent_path().parent_path().parent_path() / "shared" / "conformance" /
-         "declarations" / "Ro_SAFT_Schema_v248_20231121.xsd")
-            .string();
-    if (fs::exists(xsd)) {
+    const std::string xsd = schema_path();
+    if (!xsd.empty()) {
       const std::string t = (big.out / "big.t.xml").string();
       const std::string sed = "sed 's#xmlns=\"mfp:anaf:dgti:d406:declaratie:v1\"#xmlns=\"mfp:anaf:dgti:d406t:declaratie:v1\"#' '" +
                               dest.string() + "' > '" + t + "'";
@@ -190,6 +354,8 @@ void BM_SaftOfficialQuarter(benchmark::State& st) {
         const int rc = std::system(("xmllint --stream --noout --schema '" + xsd + "' '" + t + "' 2>/dev/null").c_str());
         std::printf("xmllint --stream of that file: %.2f s (exit %d)\n", seconds_since(t1), rc);
       }
+    } else {
+      std::printf("xmllint --stream of that file: not run, the schema is not beside the source tree\n");
     }
   }
 }
