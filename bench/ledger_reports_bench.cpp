@@ -3,9 +3,13 @@
 // one transaction per 5,000 journals whose stored sums are kept in a batch and
 // checked against the lines, as a month's generation writes them): at scale 1
 // ten years 2016-2025 with 1,000,000 ledger lines, of which March 2025 holds
-// 20,000, and 100,000 invoices to 1,000 clients; TAVORIN_BENCH_SCALE=3 or 10
-// makes the history 3 or 10 times as long with as many lines a month (30 or
-// 100 years ending in 2025), March 2025 and the invoices unchanged. The trial balance of 2025, the
+// 20,000, 100,000 invoices to 1,000 clients, and received invoices from 300
+// suppliers over the same ten years, taken in as the program takes them (a
+// local fake ANAF's SPV inbox, then anaf_sync_spv), all still open: fewer
+// than the 50,000 of the target books (kReceived says why);
+// TAVORIN_BENCH_SCALE=3 or 10 makes the history 3 or 10 times as long with as
+// many lines a month (30 or 100 years ending in 2025), March 2025 and the
+// invoices of both sides unchanged. The trial balance of 2025, the
 // general ledger and the register of March, a partner's ledger. Each report is
 // timed with its openings read from the stored monthly sums (/stored:1) and,
 // for the figure before them, with every reader sent back to the lines
@@ -27,6 +31,7 @@
 #include <vector>
 
 #include "bench_books.h"
+#include "bench_received.h"
 #include "commands/registry.h"
 #include "db/sqlite.h"
 #include "fakes/bnr_fake.h"
@@ -55,6 +60,21 @@ constexpr int kMarchLines = 20000;
 constexpr int kLinesPerJournal = 5;
 constexpr int kInvoices = 100000;
 constexpr int kContacts = 1000;
+// Received invoices over the same ten years, from 300 suppliers. The target
+// books hold 50,000, but the program's intake of SPV messages takes about 60
+// a second here (each downloaded, archived and stored in a transaction of its
+// own): 50,000 would add some 14 minutes to making the books, so they hold a
+// fifth of the target, about three minutes of intake.
+constexpr int kReceivedTarget = 50000;
+constexpr int kReceivedShare = 5;
+constexpr int kReceived = kReceivedTarget / kReceivedShare;
+
+// TAVORIN_BENCH_RECEIVED=<n> takes in n received invoices instead (50000: the
+// target's; 0: none).
+int received_count() {
+  const char* v = std::getenv("TAVORIN_BENCH_RECEIVED");
+  return v ? std::atoi(v) : kReceived;
+}
 
 const char* const kAccounts[] = {"101",  "121",  "371",  "401",  "4111", "4426", "4427", "5121",
                                  "5311", "601",  "607",  "628",  "641",  "704",  "707",  "766"};
@@ -63,6 +83,7 @@ struct Books : bench::BenchBooks {
   std::string company_id;
   double seed_seconds = 0;
   long long lines = 0;
+  long long received = 0;
 
   Books() : BenchBooks("ledger-reports") {
     company_id = create_company();
@@ -166,6 +187,13 @@ struct Books : bench::BenchBooks {
       invoice.reset();
     }
     itx.commit();
+    // Ten years of supplier invoices, through the SPV inbox and the program's intake.
+    const auto intake = bench::receive_through_spv(*app, company_id, "RO12345674", "Firma Mea SRL",
+                                                   {.count = received_count(), .first_year = 2016, .years = 10});
+    received = intake.kept;
+    std::fprintf(stderr, "books: %d received invoices through the SPV inbox: documents %.1f s, intake %.1f s (%.0f a second)\n",
+                 intake.messages, intake.build_seconds, intake.sync_seconds,
+                 intake.sync_seconds > 0 ? intake.messages / intake.sync_seconds : 0.0);
     // Books kept over years live in the database file, not in the write-ahead
     // log that one large insert leaves behind.
     c->exec("PRAGMA wal_checkpoint(TRUNCATE)");
@@ -345,6 +373,65 @@ void BM_FloorAgingReceivables(benchmark::State& st) {
 }
 BENCHMARK(BM_FloorAgingReceivables)->ArgName("sorted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
 
+// The aged payables of March 2025 over the books' received invoices, and
+// their floor: the received invoices up to the day in the report's order and
+// the payments made to suppliers by then, read by sqlite3 as the report reads
+// them.
+void BM_AgingPayables(benchmark::State& st) {
+  auto& b = books();
+  b.time_checked(st, "aging_report", {{"companyId", b.company_id}, {"direction", "PAYABLE"}, {"asOf", "2025-03-31"}});
+  st.counters["received"] = static_cast<double>(b.received);
+}
+BENCHMARK(BM_AgingPayables)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+
+void BM_FloorAgingPayables(benchmark::State& st) {
+  const std::string co = books().company_id;
+  floor_read(st, {{"SELECT id, COALESCE(NULLIF(document_number,''), COALESCE(series,'') || COALESCE(number,'')), "
+                   "issuer_cui, issuer_name, CAST(total_amount AS TEXT), issue_date, currency, exchange_rate FROM "
+                   "received_invoices WHERE company_id = ?1 AND issue_date <= ?2 ORDER BY issuer_cui, issue_date, id",
+                   {co, "2025-03-31"}},
+                  {"SELECT received_invoice_id, CAST(amount AS TEXT) FROM received_invoice_payments WHERE "
+                   "company_id = ?1 AND substr(paid_at,1,10) <= ?2",
+                   {co, "2025-03-31"}}});
+}
+BENCHMARK(BM_FloorAgingPayables)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+
+// The received invoices' screen: its one list call (the newest 1,001, as the
+// page asks them; /0) and the whole list the purchases journal asks (/1,
+// the command's default page). Beside it the floor: the count and the rows
+// of the screen's page read by sqlite3.
+void BM_ReceivedList(benchmark::State& st) {
+  auto& b = books();
+  Json filter = {{"companyId", b.company_id}};
+  if (st.range(0) == 0) filter["page"] = {{"offset", 0}, {"limit", 1001}};
+  st.SetLabel(st.range(0) == 0 ? "screen page of 1001" : "default page");
+  b.time_checked(st, "list_received_invoices", {{"filter", filter}});
+  st.counters["received"] = static_cast<double>(b.received);
+}
+BENCHMARK(BM_ReceivedList)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+
+void BM_FloorReceivedList(benchmark::State& st) {
+  const std::string co = books().company_id;
+  floor_read(st, {{"SELECT COUNT(*) FROM received_invoices WHERE company_id = ?1", {co}},
+                  {"SELECT id, company_id, anaf_download_id, anaf_index, issuer_cui, issuer_name, series, number, "
+                   "document_number, total_amount, net_amount, vat_amount, currency, exchange_rate, issue_date, "
+                   "due_date, xml_path, pdf_path, status, intra_eu_kind, COALESCE(is_advance, 0), downloaded_at, "
+                   "created_at, COALESCE(booked_on, issue_date) FROM received_invoices WHERE company_id = ?1 "
+                   "ORDER BY issue_date DESC LIMIT 1001",
+                   {co}}});
+}
+BENCHMARK(BM_FloorReceivedList)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+
+// The VAT return and the informative statement of March 2025, whose
+// purchases are the month's received invoices among the ten years of them.
+void BM_DeclarationsMonth(benchmark::State& st) {
+  auto& b = books();
+  const char* command = st.range(0) == 0 ? "compute_d300" : "compute_d394";
+  st.SetLabel(command);
+  b.time_checked(st, command, {{"companyId", b.company_id}, {"periodFrom", "2025-03-01"}, {"periodTo", "2025-03-31"}});
+}
+BENCHMARK(BM_DeclarationsMonth)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+
 }  // namespace
 
 namespace {
@@ -501,15 +588,16 @@ void BM_DashboardCommandAlone(benchmark::State& st) {
   const std::pair<const char*, Json> calls[] = {
       {"get_dashboard_figures", {{"companyId", co}, {"month", "2025-03"}, {"trendTo", "2025-03"}}},
       {"aging_report", {{"companyId", co}, {"direction", "RECEIVABLE"}, {"asOf", "2025-03-31"}}},
+      {"aging_report", {{"companyId", co}, {"direction", "PAYABLE"}, {"asOf", "2025-03-31"}}},
       {"bilant", {{"companyId", co}, {"periodFrom", "2025-03-01"}, {"periodTo", "2025-03-31"}}},
       {"list_contacts", {{"filter", {{"companyId", co}}}}},
       {"tax_regime_status", {{"companyId", co}, {"year", 2025}, {"eurRon", 4.9741}}},
   };
   const auto& [name, args] = calls[st.range(0)];
-  st.SetLabel(name);
+  st.SetLabel(name == std::string("aging_report") ? std::string(name) + " " + args["direction"].get<std::string>() : name);
   b.time_checked(st, name, args);
 }
-BENCHMARK(BM_DashboardCommandAlone)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_DashboardCommandAlone)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
 
 }  // namespace
 

@@ -1,7 +1,8 @@
-// The page loads of the overview, the issued invoices and the products screens in Chromium
-// against the real program, on the ledger reports bench's ten-year books (1,000,000 ledger
-// lines, 100,000 invoices to 1,000 clients) with 20,000 products made through create_product.
-// The overview is timed from a reload of the page (its cold load: nothing cached), the two
+// The page loads of the overview, the issued and received invoices and the products screens
+// in Chromium against the real program, on the ledger reports bench's ten-year books (1,000,000
+// ledger lines, 100,000 invoices to 1,000 clients, the received invoices it takes in through the
+// fake SPV inbox) with 20,000 products made through create_product.
+// The overview is timed from a reload of the page (its cold load: nothing cached), the three
 // lists from the click on their link in the sidebar; each until the last of the screen's
 // calls has answered and none follows for a while. Each load counts its calls, the bytes
 // of their answers and its slowest call, and for the lists the time until the page's last
@@ -11,7 +12,7 @@
 //
 //   node bench/page_loads_bench.mjs
 //     TAVORIN_BENCH_BOOKS=<file>   a database the bench saved before (else it is made now,
-//                                  by build/tavorin_bench's BM_SaveBooksForPages, ~1-4 min)
+//                                  by build/tavorin_bench's BM_SaveBooksForPages, ~4-7 min)
 //     TAVORIN_BENCH_SCALE=3|10     the history 3 or 10 times as long when it is made now
 //     TAVORIN_BIN                  the program (build/tavorin)
 
@@ -127,7 +128,7 @@ async function timedLoad(page, start) {
 
 const server = await startTavorin({ extraArgs: ["--data-dir", dataDir] });
 const browser = await launchBrowser();
-const loads = { overview: [], invoices: [], products: [] };
+const loads = { overview: [], invoices: [], received: [], products: [] };
 try {
   for (let round = 0; round < ROUNDS; round += 1) {
     const context = await browser.newContext({ viewport: { width: 1280, height: 860 } });
@@ -145,6 +146,9 @@ try {
       }),
     );
     loads.invoices.push(await timedLoad(page, () => page.getByRole("link", { name: "Facturi emise" }).first().click()));
+    loads.received.push(
+      await timedLoad(page, () => page.getByRole("link", { name: "Facturi primite" }).first().click()),
+    );
     loads.products.push(
       await timedLoad(page, () => page.getByRole("link", { name: "Articole & stocuri" }).first().click()),
     );
