@@ -449,14 +449,21 @@ std::int64_t write_given_number_drafts(Connection& c, std::int64_t at, std::stri
   invoices.bind(1, at).bind(2, imported_batch_id).run();
   const std::int64_t written = c.changes();
   // Their search rows at once: the search trigger leaves an import's invoices.
-  c.prepare(
-       "INSERT INTO invoice_search_rows (invoice_id) SELECT d.id FROM temp.given_number_invoices d JOIN invoices i "
-       "ON i.id = d.id WHERE i.imported_batch_id IS NOT NULL ORDER BY d.seq")
+  // Numbered on from the last search row in the drafts' order, as the table
+  // would number them one by one, so neither statement looks an invoice or a
+  // search row up by its id for each invoice.
+  auto last = c.prepare("SELECT COALESCE(MAX(search_rowid), 0) FROM invoice_search_rows");
+  last.step();
+  const std::int64_t numbered = last.get_int(0);
+  static const std::string drafts_written =
+      " FROM temp.given_number_invoices d JOIN temp.given_number_contacts k ON k.contact_key = d.contact_key "
+      "ORDER BY d.seq";
+  c.prepare("INSERT INTO invoice_search_rows (search_rowid, invoice_id) SELECT ?1 + d.seq, d.id" + drafts_written)
+      .bind(1, numbered)
       .run();
-  c.prepare(
-       "INSERT INTO invoice_search (rowid, full_number, notes) SELECT r.search_rowid, i.full_number, i.notes FROM "
-       "temp.given_number_invoices d JOIN invoices i ON i.id = d.id JOIN invoice_search_rows r ON r.invoice_id = "
-       "d.id WHERE i.imported_batch_id IS NOT NULL ORDER BY d.seq")
+  c.prepare("INSERT INTO invoice_search (rowid, full_number, notes) SELECT ?1 + d.seq, d.full_number, d.notes" +
+            drafts_written)
+      .bind(1, numbered)
       .run();
   c.prepare(
        "INSERT INTO invoice_line_items (id, invoice_id, position, name, description, quantity, unit, unit_price, "
