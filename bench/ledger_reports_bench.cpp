@@ -515,7 +515,9 @@ void BM_DashboardColdLoad(benchmark::State& st) {
   add("list_invoices",
       {{"filter", {{"companyId", co}, {"statuses", Json::array({"REJECTED"})}, {"page", {{"offset", 0}, {"limit", 1}}}}}});
   add("list_notifications", {{"onlyUnread", false}});
-  add("list_contacts", {{"filter", {{"companyId", co}}}});
+  // The page read every partner of the company to name its table's clients,
+  // until the invoice rows came with their client's name.
+  if (!one_call) add("list_contacts", {{"filter", {{"companyId", co}}}});
   add("vat_registration_status", {{"companyId", co}, {"year", 2025}});
   add("intrastat_status", {{"companyId", co}, {"asOf", "2025-03-15"}});
   if (one_call) {

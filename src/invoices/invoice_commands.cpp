@@ -1,6 +1,7 @@
 // Issued invoices: reading one, the paged list, draft creation and editing,
 // status moves, deletion, credit notes, duplicates and devalidation.
 #include "commands/families.h"
+#include "contacts/partner_reads.h"
 #include "db/audit.h"
 #include "invoices/invoices.h"
 #include "invoices/issued.h"
@@ -8,6 +9,8 @@
 #include "support/dates.h"
 #include "support/search_text.h"
 #include "support/text.h"
+
+#include <map>
 
 namespace tavorin::cmd {
 
@@ -94,9 +97,23 @@ Json list_invoices(Ctx&, AppState& state, std::optional<InvoiceFilterArg> filter
   ids.reserve(page.items.size());
   for (const auto& inv : page.items) ids.push_back(inv.id);
   const auto statuses = payments::payment_statuses(*state.pool, *f.company_id, ids);
-  for (auto& item : out["items"]) {
-    auto it = statuses.find(item["id"].get<std::string>());
+  // And each row's client as the partner is named now, with its fiscal code:
+  // the lists show and search the rows by them without reading every partner
+  // of the company. Each partner is read once, however many rows name it.
+  std::map<std::string, contacts::PartnerNameCode, std::less<>> partners;
+  {
+    auto c = state.pool->acquire();
+    for (const auto& inv : page.items)
+      if (!partners.contains(inv.contact_id)) partners.emplace(inv.contact_id, contacts::partner_name_code(*c, inv.contact_id));
+  }
+  auto& items = out["items"];
+  for (std::size_t i = 0; i < page.items.size(); ++i) {
+    auto& item = items[i];
+    auto it = statuses.find(page.items[i].id);
     item["paymentStatus"] = it == statuses.end() ? Json(nullptr) : Json(it->second);
+    const auto& partner = partners.find(page.items[i].contact_id)->second;
+    item["contactName"] = partner.legal_name;
+    item["contactCui"] = partner.cui;
   }
   return out;
 }

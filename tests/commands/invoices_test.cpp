@@ -670,6 +670,46 @@ TEST(InvoiceList, FiltersPagesAndCountsEveryMatch) {
   EXPECT_EQ(db::query_invoices(s.t.pool(), f).total, 6);
 }
 
+// A list row is the stored invoice, its payment status and its client as the
+// partner is named now, with the fiscal code (empty when it has none): the
+// screens name and search the rows by these without reading the partners.
+TEST(InvoiceList, EachRowCarriesItsClientsNameAndCode) {
+  Invoices s;
+  const std::string coded = s.b.partner().name("Ștefan Țesătorie SRL").cui("RO18547290").make();
+  auto for_client = [&](const std::string& contact) {
+    auto in = s.input();
+    in["contactId"] = contact;
+    return s.draft(in);
+  };
+  const std::string first = for_client(coded);
+  for_client(s.client);
+  for_client(coded);
+  s.b.mark_validated(first);
+  s.b.ok("update_contact", {{"id", coded}, {"companyId", s.co}, {"input", {{"legalName", "Ștefan Țesătorie SA"}}}});
+
+  for (const Json& page : {Json(nullptr), Json{{"offset", 1}, {"limit", 2}}}) {
+    Json filter = {{"companyId", s.co}};
+    if (!page.is_null()) filter["page"] = page;
+    auto r = s.t.call("list_invoices", {{"filter", filter}});
+    ASSERT_TRUE(r.ok) << compact(r.value);
+    for (const auto& row : r.value["items"]) {
+      const bool of_coded = row["contactId"] == coded;
+      EXPECT_EQ(row["contactName"], of_coded ? "Ștefan Țesătorie SA" : "Client SRL") << row["fullNumber"];
+      EXPECT_EQ(row["contactCui"], of_coded ? "RO18547290" : "") << row["fullNumber"];
+      // The rest of the row is the invoice as get_invoice answers it.
+      auto one = s.t.call("get_invoice", {{"id", row["id"]}, {"companyId", s.co}});
+      ASSERT_TRUE(one.ok);
+      Json stored = row;
+      for (const char* added : {"paymentStatus", "contactName", "contactCui"}) stored.erase(added);
+      EXPECT_EQ(compact(stored), compact(one.value["invoice"])) << row["fullNumber"];
+    }
+  }
+  auto validated = s.t.call("list_invoices", {{"filter", {{"companyId", s.co}, {"statuses", {"VALIDATED"}}}}});
+  ASSERT_EQ(validated.value["items"].size(), 1u);
+  EXPECT_EQ(validated.value["items"][0]["contactName"], "Ștefan Țesătorie SA");
+  EXPECT_EQ(validated.value["items"][0]["paymentStatus"], "UNPAID");
+}
+
 // The text search reads the search table the invoices' writes keep: a draft's
 // new notes are found and its old ones no longer, a deleted draft is gone, and
 // a number is found by any part of it.

@@ -182,6 +182,8 @@ describe("dashboard", () => {
     for (const report of ["bilant", "aging_report", "trial_balance", "profit_and_loss"])
       assert.equal(dashboardCalls.filter((c) => c === report).length, 0, report);
     assert.equal(dashboardCalls.filter((c) => c === "list_invoices").length, 2);
+    // The table's clients come named in its rows: the company's partners are not read.
+    assert.equal(dashboardCalls.filter((c) => c === "list_contacts").length, 0);
     console.log(`cold load: ${dashboardCalls.length} commands`);
     for (const size of SIZES) {
       await page.setViewportSize(size);

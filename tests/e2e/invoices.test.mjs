@@ -217,12 +217,17 @@ describe("issued and received invoices", () => {
     await page.getByTestId("credited-row").first().waitFor({ timeout: limit(10_000) });
     await eventually(() => page.getByTestId("credited-row").allInnerTexts().then((rows) => rows.map((r) => r.split("\t")[0].trim())), ["FACT-0001"]);
     await eventually(async () => (await page.getByTestId("credited-row").innerText()).includes("206,11 RON"), true);
+    await eventually(async () => (await page.getByTestId("credited-row").innerText()).includes("Alfa Construcții SA"), true);
     await shot("credited");
   });
 
   test("the list filters by tab, search, period and amount", async () => {
+    const from = calls.length;
     await openIssued();
     await page.getByTestId("invoice-row").first().waitFor();
+    // Each row names its client as the list answers it, without the company's partners.
+    await eventually(async () => (await page.getByTestId("invoice-row").allInnerTexts()).every((row) => row.includes("Alfa Construcții SA")), true);
+    assert.deepEqual(calls.slice(from).filter((c) => c.command === "list_contacts"), []);
     const numbers = async () => (await page.getByTestId("invoice-row").locator("td:nth-child(2)").allInnerTexts()).map((s) => s.trim()).sort();
     const shows = (expected) => eventually(numbers, expected);
     await shows(["FACT-0001", "FACT-0002", "SFACT-0003"]);
@@ -235,6 +240,11 @@ describe("issued and received invoices", () => {
     await shows(["SFACT-0003"]);
     await page.getByPlaceholder("Caută după număr sau client…").fill("alfa cons");
     await shows(["FACT-0002", "SFACT-0003"]);
+    await page.getByPlaceholder("Caută după număr sau client…").fill("99887760");
+    await shows(["FACT-0002", "SFACT-0003"]);
+    await page.getByPlaceholder("Caută după număr sau client…").fill("RO4455");
+    await page.getByText("Nicio înregistrare pentru filtrele aplicate.").waitFor();
+    await page.getByPlaceholder("Caută după număr sau client…").fill("");
 
     await page.getByRole("tab", { name: /Stornate/ }).click();
     await shows(["FACT-0001"]);

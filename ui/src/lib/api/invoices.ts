@@ -36,6 +36,9 @@ export type Invoice = {
   updatedAt: number;
   /** In the list's rows: how far the invoice is paid, as its payment summary says. */
   paymentStatus?: "UNPAID" | "PARTIAL" | "PAID" | null;
+  /** In the list's rows: the client as the partner is named now, and its fiscal code ("" without one). */
+  contactName?: string;
+  contactCui?: string;
 };
 
 export type InvoiceLine = {

@@ -7,10 +7,14 @@ import { api } from "../api";
 
 export const contactKeys = queryKeys.contacts;
 
-/** After any change of a company's partners: every contact list, search and detail again. */
+/** After any change of a company's partners: every contact list, search and detail again, and
+ *  the invoice lists, whose rows carry their client's name. */
 export function useContactsRefresh() {
   const qc = useQueryClient();
-  return () => qc.invalidateQueries({ queryKey: contactKeys.all });
+  return async () => {
+    await qc.invalidateQueries({ queryKey: contactKeys.all });
+    await qc.invalidateQueries({ queryKey: [...queryKeys.invoices.all, "list"] });
+  };
 }
 
 /** The company's partners whose name or code holds the text, for a picker. */

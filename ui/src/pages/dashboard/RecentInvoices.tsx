@@ -28,7 +28,6 @@ export function RecentInvoices({ data }: { data: DashboardData }) {
   const close = useCallback(() => setOpen(false), []);
   const popupRef = usePopupClose(open, close);
   const rows = (data.invoices.data?.items ?? []).slice(0, 10);
-  const names = new Map((data.contacts.data ?? []).map((c) => [c.id, c.legalName]));
   const shown = (id: Hideable) => !hidden.includes(id);
   const toggle = (id: Hideable) => setHidden((h) => (h.includes(id) ? h.filter((x) => x !== id) : [...h, id]));
   type Row = (typeof rows)[number];
@@ -39,8 +38,8 @@ export function RecentInvoices({ data }: { data: DashboardData }) {
       className: "max-w-[280px] whitespace-nowrap",
       cell: (row) => (
         <span className="gap-2 flex items-center min-w-0">
-          <Avatar text={clientInitials(names.get(row.contactId))} />
-          <span className="truncate">{names.get(row.contactId) ?? "—"}</span>
+          <Avatar text={clientInitials(row.contactName)} />
+          <span className="truncate">{row.contactName || "—"}</span>
         </span>
       ),
     },

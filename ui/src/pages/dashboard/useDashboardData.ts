@@ -1,11 +1,11 @@
-// The overview's queries. The page asks only for what it shows: ten invoices for the table and
-// one rejected invoice for the banner, whatever the company's number of invoices. The ledger
+// The overview's queries. The page asks only for what it shows: ten invoices for the table (each
+// with its client's name) and one rejected invoice for the banner, whatever the company's number
+// of invoices or partners. The ledger
 // and ceiling figures stay fresh for five minutes, so moving between pages does not make the
 // ledger sum a year again. A command of a part not built yet is not called at all: its card
 // shows the feature's hint instead.
 
 import { useBnrCeilingEurRate, useCompanies, useTaxRegimeStatus, useVatRegistrationStatus } from "../../lib/queries/companies";
-import { useContacts } from "../../lib/queries/contacts";
 import { useInvoiceList } from "../../lib/queries/invoices";
 import { useNotifications } from "../../lib/queries/notifications";
 import { useDashboardFigures } from "../../lib/queries/reports";
@@ -46,7 +46,6 @@ export function useDashboardData(companyId: string, selectedDay: string) {
   const invoices = useInvoiceList({ companyId, page: { offset: 0, limit: 10 } });
   const rejected = useInvoiceList({ companyId, statuses: ["REJECTED"], page: { offset: 0, limit: 1 } });
   const notifications = useNotifications(false);
-  const contacts = useContacts({ companyId });
 
   // The ceiling's EUR rate: the central bank's of 31 December of last year once that command
   // exists, else (and on any failure) the rate built in for the year.
@@ -87,7 +86,6 @@ export function useDashboardData(companyId: string, selectedDay: string) {
     invoices,
     rejected,
     notifications,
-    contacts,
     taxRegime,
     vatRegistration,
     intrastat,

@@ -8,7 +8,7 @@ import { ListSubtitle, MessagePage } from "../../components/ListParts";
 import { useAppStore } from "../../lib/store";
 import { formatMoney, formatDay, initials } from "../../lib/format";
 import { useCompanyName } from "../../lib/queries/companies";
-import { useContactsMap, useInvoiceList } from "../../lib/queries/invoices";
+import { useInvoiceList } from "../../lib/queries/invoices";
 import { Avatar, StatusChip } from "../../components/DocumentParts";
 
 export function CreditedList() {
@@ -17,7 +17,6 @@ export function CreditedList() {
   const companyId = useAppStore((s) => s.activeCompanyId);
   const filter = { companyId };
   const list = useInvoiceList(filter);
-  const contacts = useContactsMap(companyId);
   const companyName = useCompanyName(companyId) ?? "";
 
   const head = (
@@ -30,7 +29,7 @@ export function CreditedList() {
     return <MessagePage testId="credited-page" head={head} text={t("invoices.credited.noCompany")} />;
   }
   const rows = (list.data?.items ?? []).filter((r) => r.status === "STORNED");
-  const name = (row: (typeof rows)[number]) => contacts.get(row.contactId)?.legalName ?? "—";
+  const name = (row: (typeof rows)[number]) => row.contactName || "—";
   const columns: Column<(typeof rows)[number]>[] = [
     { key: "number", header: t("invoices.list.col.number"), className: "mono font-semibold", cell: (row) => row.fullNumber },
     { key: "date", header: t("invoices.list.col.date"), cell: (row) => formatDay(row.issueDate) },

@@ -18,7 +18,7 @@ import { runAccountingExport } from "../../lib/exports/accountingExport";
 import { runInvoicesXlsxExport } from "../../lib/exports/reportExports";
 import { activeFilterCount, filterInvoices, footerSums, monthsOf, NO_FILTERS, tabCounts, type ListFilters } from "./listLogic";
 import { useCompanyName } from "../../lib/queries/companies";
-import { useContactsMap, useInvoiceList } from "../../lib/queries/invoices";
+import { useInvoiceList } from "../../lib/queries/invoices";
 import { InvoiceRows } from "./list/InvoiceRows";
 import { ListToolbar, type ListPopup } from "./list/ListToolbar";
 import { useAnafInvoiceActions } from "./anafActions";
@@ -45,11 +45,11 @@ export function InvoiceList() {
   const search = useDebounced(typed, 250);
 
   const filter = { companyId, page: { offset: 0, limit: LOADED } };
-  // The rows come with their payment status, so the table is drawn once, coloured. A payment
+  // The rows come with their payment status and their client's name and fiscal code, so the
+  // table is drawn once, coloured, and searched without the company's partners. A payment
   // may be recorded from other screens: the list is read again each time it is shown, as
   // the rows' summaries were.
   const list = useInvoiceList(filter, { staleTime: 0 });
-  const contacts = useContactsMap(companyId);
   const companyName = useCompanyName(companyId) ?? "";
   const paymentOf = useMemo(
     () => new Map((list.data?.items ?? []).flatMap((r) => (r.paymentStatus ? [[r.id, r.paymentStatus] as const] : []))),
@@ -72,7 +72,7 @@ export function InvoiceList() {
 
   const rows = list.data?.items ?? [];
   const total = list.data?.total ?? 0;
-  const filtered = filterInvoices(rows, { ...filters, search }, contacts);
+  const filtered = filterInvoices(rows, { ...filters, search });
   const shown = filtered.slice(0, SHOWN);
   const counts = tabCounts(rows, total);
   const sums = footerSums(filtered);
@@ -185,7 +185,6 @@ export function InvoiceList() {
           <InvoiceRows
             shown={shown}
             filtered={filtered}
-            contacts={contacts}
             selection={selection}
             setSelection={setSelection}
             allSelected={allSelected}

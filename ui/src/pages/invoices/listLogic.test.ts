@@ -8,7 +8,6 @@ import {
   monthsOf,
   NO_FILTERS,
   tabCounts,
-  type ContactInfo,
   type ListFilters,
 } from "./listLogic";
 import type { Invoice } from "../../lib/api/types";
@@ -25,16 +24,15 @@ function invoice(over: Partial<Invoice>): Invoice {
   };
 }
 
+// The clients as the list's rows carry them.
+const k1 = { contactId: "k1", contactName: "Ștefan Țesătorie SRL", contactCui: "RO123" };
+const k2 = { contactId: "k2", contactName: "Alfa Beta SA", contactCui: "RO998877" };
 const rows = [
-  invoice({ id: "a", fullNumber: "FACT-0001", status: "VALIDATED", issueDate: "2026-03-10", totalAmount: "121", contactId: "k1" }),
-  invoice({ id: "b", fullNumber: "FACT-0002", status: "REJECTED", issueDate: "2026-02-01", totalAmount: "50.5", contactId: "k2" }),
-  invoice({ id: "c", fullNumber: "FACT-0003", status: "DRAFT", issueDate: "2026-03-15", totalAmount: "1000", currency: "EUR", contactId: "k2" }),
-  invoice({ id: "d", fullNumber: "SFACT-0004", status: "DRAFT", issueDate: "2026-01-20", totalAmount: "-121", contactId: "k1" }),
+  invoice({ id: "a", fullNumber: "FACT-0001", status: "VALIDATED", issueDate: "2026-03-10", totalAmount: "121", ...k1 }),
+  invoice({ id: "b", fullNumber: "FACT-0002", status: "REJECTED", issueDate: "2026-02-01", totalAmount: "50.5", ...k2 }),
+  invoice({ id: "c", fullNumber: "FACT-0003", status: "DRAFT", issueDate: "2026-03-15", totalAmount: "1000", currency: "EUR", ...k2 }),
+  invoice({ id: "d", fullNumber: "SFACT-0004", status: "DRAFT", issueDate: "2026-01-20", totalAmount: "-121", ...k1 }),
 ];
-const contacts = new Map<string, ContactInfo>([
-  ["k1", { id: "k1", legalName: "Ștefan Țesătorie SRL", cui: "RO123" }],
-  ["k2", { id: "k2", legalName: "Alfa Beta SA", cui: "RO998877" }],
-]);
 
 describe("list filters", () => {
   test.each<[string, Partial<ListFilters>, string[]]>([
@@ -48,10 +46,11 @@ describe("list filters", () => {
     ["search by number", { search: "sfact" }, ["d"]],
     ["search by customer name, any case", { search: "  ALFA " }, ["b", "c"]],
     ["search by tax code", { search: "998" }, ["b", "c"]],
+    ["search by customer name without its diacritics", { search: "stefan tes" }, ["a", "d"]],
     ["all filters together", { tab: "DRAFT", month: "2026-03", search: "alfa", min: "500" }, ["c"]],
     ["nothing matches", { search: "zzz" }, []],
   ])("%s", (_name, over, ids) => {
-    expect(filterInvoices(rows, { ...NO_FILTERS, ...over }, contacts).map((r) => r.id)).toEqual(ids);
+    expect(filterInvoices(rows, { ...NO_FILTERS, ...over }).map((r) => r.id)).toEqual(ids);
   });
 
   test("tab counts: all is the backend's total, others count loaded rows", () => {

@@ -2,10 +2,8 @@
 // search text are all applied here, and the footer sums are taken over what passes.
 
 import { readNumberText } from "../../lib/numberText";
-import type { Contact, Invoice } from "../../lib/api/types";
+import type { Invoice } from "../../lib/api/types";
 import { parseAmount } from "../../lib/format";
-
-export type ContactInfo = Pick<Contact, "id" | "legalName" | "cui">;
 
 import { INVOICE_STATUSES, knownStatus, STATUS_LOOK, type InvoiceStatus } from "../../lib/invoiceStatus";
 import { searchKey } from "../../lib/searchText";
@@ -31,8 +29,9 @@ function bound(text: string): number | null {
   return reading.kind === "ok" ? Number(reading.value) : null;
 }
 
-/** The rows that pass every filter in turn: status, month, total range, search text. */
-export function filterInvoices(rows: Invoice[], filters: ListFilters, contacts: Map<string, ContactInfo>): Invoice[] {
+/** The rows that pass every filter in turn: status, month, total range, search text (in the
+ *  number, the client's name and its fiscal code, which each row carries). */
+export function filterInvoices(rows: Invoice[], filters: ListFilters): Invoice[] {
   const min = bound(filters.min);
   const max = bound(filters.max);
   const needle = searchKey(filters.search.trim());
@@ -45,8 +44,7 @@ export function filterInvoices(rows: Invoice[], filters: ListFilters, contacts: 
     if (min !== null && total < min) return false;
     if (max !== null && total > max) return false;
     if (needle !== "") {
-      const contact = contacts.get(row.contactId);
-      const hay = [row.fullNumber, contact?.legalName ?? "", contact?.cui ?? ""].map((s) => searchKey(s));
+      const hay = [row.fullNumber, row.contactName ?? "", row.contactCui ?? ""].map((s) => searchKey(s));
       if (!hay.some((s) => s.includes(needle))) return false;
     }
     return true;

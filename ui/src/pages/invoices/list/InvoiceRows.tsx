@@ -11,13 +11,11 @@ import { IconButton, ScrollTable } from "../../../components/ListParts";
 import { SpacerRow, useRowWindow } from "../../../components/kit";
 import type { Invoice } from "../../../lib/api/types";
 import { formatMoney, formatDay } from "../../../lib/format";
-import type { ContactInfo } from "../listLogic";
 import { HeadCheck, listTd as td, listTh as th, listThNum as thNum, numCell, PaymentChip, RowCheck, StatusChip } from "../../../components/DocumentParts";
 
 type Props = {
   shown: Invoice[];
   filtered: Invoice[];
-  contacts: Map<string, ContactInfo>;
   selection: string[];
   setSelection: Dispatch<SetStateAction<string[]>>;
   allSelected: boolean;
@@ -32,7 +30,7 @@ type Props = {
  */
 export const FULL_LIST_PX = 1000;
 
-export function InvoiceRows({ shown, filtered, contacts, selection, setSelection, allSelected, paymentOf, open, openMenu }: Props) {
+export function InvoiceRows({ shown, filtered, selection, setSelection, allSelected, paymentOf, open, openMenu }: Props) {
   const { t } = useTranslation();
   const box = useRef<HTMLDivElement>(null);
   const body = useRef<HTMLTableSectionElement>(null);
@@ -71,7 +69,6 @@ export function InvoiceRows({ shown, filtered, contacts, selection, setSelection
       <tbody ref={body}>
         <SpacerRow height={win.before} columns={columns} />
         {rows.slice(win.first, win.last).map((row) => {
-          const contact = contacts.get(row.contactId);
           return (
             <tr key={row.id} data-testid="invoice-row" onClick={() => open(row)} className="cursor-pointer">
               <RowCheck label={`${t("invoices.list.col.select")} ${row.fullNumber}`} id={row.id} selection={selection} onChange={setSelection} />
@@ -79,7 +76,7 @@ export function InvoiceRows({ shown, filtered, contacts, selection, setSelection
                 {row.fullNumber}
               </td>
               <td className={`${td} whitespace-nowrap`}>{formatDay(row.issueDate)}</td>
-              <td className={td}>{contact?.legalName ?? "—"}</td>
+              <td className={td}>{row.contactName || "—"}</td>
               {!folded && <td className={`${td} ${numCell}`}>{formatMoney(row.subtotalAmount)}</td>}
               {!folded && <td className={`${td} ${numCell}`}>{formatMoney(row.vatAmount)}</td>}
               {folded ? (
