@@ -210,10 +210,11 @@ std::unordered_set<std::string> company_contact_keys(Connection& c, std::string_
 
 }  // namespace
 
-PartnerBatch::PartnerBatch(Connection& c, std::string_view company_id)
-    : company_id_(company_id), company_cui_(load_company(c, company_id).cui), keys_(company_contact_keys(c, company_id)) {
-  discard(c);
-  c.exec("CREATE TEMP TABLE new_contacts AS SELECT " + std::string(kNewContactColumns) + " FROM main.contacts WHERE 0");
+PartnerBatch::PartnerBatch(Connection& c, std::string_view company_id, std::string table)
+    : company_id_(company_id), company_cui_(load_company(c, company_id).cui), table_(std::move(table)),
+      keys_(company_contact_keys(c, company_id)) {
+  discard(c, table_);
+  c.exec("CREATE TEMP TABLE " + table_ + " AS SELECT " + std::string(kNewContactColumns) + " FROM main.contacts WHERE 0");
 }
 
 PartnerBatch::Added PartnerBatch::add(Connection& c, const NewPartner& p) {
@@ -222,9 +223,8 @@ PartnerBatch::Added PartnerBatch::add(Connection& c, const NewPartner& p) {
     const CreateContactInput in = partner_input(p);
     const NewContactRow row = checked_new_contact(company_cui_, in, [&](const std::string& key) { return keys_.contains(key); });
     const std::string id = new_id();
-    static const std::string sql = "INSERT INTO temp.new_contacts (" + std::string(kNewContactColumns) +
-                                   ") VALUES (" + std::string(kNewContactValues) + ")";
-    auto st = c.cached(sql);
+    auto st = c.cached("INSERT INTO temp." + table_ + " (" + std::string(kNewContactColumns) + ") VALUES (" +
+                       std::string(kNewContactValues) + ")");
     bind_new_contact(st, id, in, row, 0).run();
     if (row.key) keys_.insert(*row.key);
     ++kept_;
@@ -235,6 +235,10 @@ PartnerBatch::Added PartnerBatch::add(Connection& c, const NewPartner& p) {
   }
 }
 
+void PartnerBatch::drop(Connection& c, std::string_view id) {
+  c.cached("DELETE FROM temp." + table_ + " WHERE id = ?1").bind(1, id).run();
+}
+
 std::vector<std::pair<std::string, std::string>> PartnerBatch::write(Connection& c) {
   require_transaction(c, "PartnerBatch::write");
   std::vector<std::pair<std::string, std::string>> refused;
@@ -243,7 +247,7 @@ std::vector<std::pair<std::string, std::string>> PartnerBatch::write(Connection&
   // finds the stored keys, the few codes stored without one are read.
   {
     auto st = c.prepare(
-        "SELECT n.id FROM temp.new_contacts n JOIN main.contacts k ON k.company_id = n.company_id AND "
+        "SELECT n.id FROM temp." + table_ + " n JOIN main.contacts k ON k.company_id = n.company_id AND "
         "k.cui_key = n.cui_key");
     while (st.step()) refused.emplace_back(st.get_text(0), AppError::validation(kDuplicateContact).display());
   }
@@ -253,25 +257,27 @@ std::vector<std::pair<std::string, std::string>> PartnerBatch::write(Connection&
     st.bind(1, company_id_);
     while (st.step()) unkeyed.insert(fiscal::cui_match_key(st.get_text(0)));
     if (!unkeyed.empty()) {
-      auto rows = c.prepare("SELECT id, cui_key FROM temp.new_contacts WHERE cui_key IS NOT NULL");
+      auto rows = c.prepare("SELECT id, cui_key FROM temp." + table_ + " WHERE cui_key IS NOT NULL");
       while (rows.step())
         if (unkeyed.contains(rows.get_text(1)))
           refused.emplace_back(rows.get_text(0), AppError::validation(kDuplicateContact).display());
     }
   }
-  for (const auto& [id, text] : refused) c.cached("DELETE FROM temp.new_contacts WHERE id = ?1").bind(1, id).run();
+  for (const auto& [id, text] : refused) drop(c, id);
   // The rows as kept, made at the time of the write.
   std::string select(kNewContactColumns);
   for (const char* t : {"created_at", "updated_at"})
     select.replace(select.find(t), std::string_view(t).size(), std::string("?1 AS ") + t);
   c.prepare("INSERT INTO contacts (" + std::string(kNewContactColumns) + ") SELECT " + select +
-            " FROM temp.new_contacts ORDER BY rowid")
+            " FROM temp." + table_ + " ORDER BY rowid")
       .bind(1, now_unix())
       .run();
   return refused;
 }
 
-void PartnerBatch::discard(Connection& c) { c.exec("DROP TABLE IF EXISTS temp.new_contacts"); }
+void PartnerBatch::discard(Connection& c, std::string_view table) {
+  c.exec("DROP TABLE IF EXISTS temp." + std::string(table));
+}
 
 Contact insert_contact(Pool& pool, CreateContactInput in) {
   auto c = pool.acquire();

@@ -25,20 +25,27 @@ CreateContactInput partner_input(const NewPartner& p);
 // in one statement, so the lock is held for the rows and not for the checks.
 class PartnerBatch {
  public:
-  PartnerBatch(Connection& c, std::string_view company_id);
+  // `table` names the temporary table the batch keeps its partners in, so a
+  // writer can keep two batches on one connection (an import's partners of
+  // its file, and those it makes by name for its invoices).
+  PartnerBatch(Connection& c, std::string_view company_id, std::string table = kKeptPartners);
   struct Added {
     std::optional<std::string> id;  // the id the partner is written under
     std::string refusal;            // else add_partner's text of why not
   };
   Added add(Connection& c, const NewPartner& p);
+  // A partner kept that is not to be written after all (by its id).
+  void drop(Connection& c, std::string_view id);
   // Writes the partners kept, but those whose code a partner made since they
   // were added has taken: these are answered, by id, with add_partner's text.
   std::vector<std::pair<std::string, std::string>> write(Connection& c);
   // What a batch keeps on the connection goes.
-  static void discard(Connection& c);
+  static void discard(Connection& c, std::string_view table = kKeptPartners);
+
+  static constexpr const char* kKeptPartners = "new_contacts";
 
  private:
-  std::string company_id_, company_cui_;
+  std::string company_id_, company_cui_, table_;
   std::unordered_set<std::string> keys_;
   std::size_t kept_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "companies/companies.h"
 #include "contacts/partner_reads.h"
@@ -776,6 +777,90 @@ std::string partner_name_of(const db::CommitInvoice& inv) {
   return inv.partner_name ? text::trim(*inv.partner_name) : std::string("(partener necunoscut)");
 }
 
+// The partner an issued invoice's name makes when the company has none of it
+// and the invoice brings no code.
+db::NewPartner named_partner(const std::string& company_id, const std::string& name) {
+  db::NewPartner p;
+  p.company_id = company_id;
+  p.contact_type = "BOTH";
+  p.legal_name = name;
+  p.vat_payer = false;
+  p.is_individual = false;
+  p.country = "RO";
+  return p;
+}
+
+// The partners the plan's issued invoices make by name, checked and kept on
+// the connection before the write lock (a batch of the partners' own), and
+// written under it at once, before the invoices: only those an invoice that
+// is created names, as the one-by-one making kept only those.
+class NamedPartners {
+ public:
+  static constexpr const char* kTable = "import_named_contacts";
+
+  NamedPartners(db::Connection& c, const std::string& company_id) : company_(company_id), batch_(c, company_id, kTable) {
+    for (const auto& k : db::list_uncoded_partner_keys(c, company_id))
+      if (!k.cui || text::trim(*k.cui).empty()) live_.insert(k.legal_name);
+  }
+
+  // Each name the plan's issued invoices make a partner of, once; answers
+  // whether one was refused (its words in `refused`).
+  bool add(db::Connection& c, const std::vector<std::string>& names, std::map<std::string, std::string>& refused) {
+    bool any = false;
+    for (const auto& name : names) {
+      if (live_.contains(name) || ids_.contains(name) || refused.contains(name)) continue;
+      const auto added = batch_.add(c, named_partner(company_, name));
+      if (added.id) {
+        ids_.emplace(name, *added.id);
+      } else {
+        refused.emplace(name, added.refusal);
+        any = true;
+      }
+    }
+    return any;
+  }
+
+  std::optional<std::string> id_of(const std::string& name) const {
+    const auto it = ids_.find(name);
+    return it == ids_.end() ? std::nullopt : std::optional<std::string>(it->second);
+  }
+
+  // On the write transaction: the partners of `used` (names) are written, the
+  // others dropped. Answers a name the write refused, with why.
+  std::optional<PartnerRefused> write(db::Connection& c, const std::set<std::string>& used) {
+    std::unordered_map<std::string, std::string> names;
+    for (const auto& [name, id] : ids_) {
+      if (used.contains(name)) names.emplace(id, name);
+      else batch_.drop(c, id);
+    }
+    if (names.empty()) return std::nullopt;
+    for (const auto& [id, text] : batch_.write(c))
+      if (auto it = names.find(id); it != names.end()) return PartnerRefused{it->second, text};
+    return std::nullopt;
+  }
+
+  static void discard(db::Connection& c) { db::PartnerBatch::discard(c, kTable); }
+
+ private:
+  std::string company_;
+  db::PartnerBatch batch_;
+  std::unordered_set<std::string> live_;
+  std::unordered_map<std::string, std::string> ids_;  // name -> the id it is written under
+};
+
+// The names the plan's issued invoices would make partners of: those with no
+// partner of their own (matched, or staged).
+std::vector<std::string> names_to_make(const std::vector<PlannedInvoice>& invoices) {
+  std::vector<std::string> out;
+  for (const auto& p : invoices) {
+    if (p.step != PlannedInvoice::Step::Issued || p.inv.partner_matched_id || p.inv.partner_staging_id) continue;
+    const std::string name = partner_name_of(p.inv);
+    if (p.inv.partner_name && name.empty()) continue;
+    out.push_back(name);
+  }
+  return out;
+}
+
 struct CommitPlan {
   explicit CommitPlan(db::Connection& c, const std::string& company_id) : numbers(c, company_id) {}
   Resolution res;
@@ -1021,9 +1106,10 @@ CommitPlan make_plan(db::Connection& c, const std::string& batch_id, const std::
 class InvoiceWrites {
  public:
   InvoiceWrites(db::Connection& c, std::string batch_id, std::string company_id, Report& report, CommitPlan& plan,
-                const std::unordered_map<std::string, std::optional<std::string>>& staged, const StagedLines& lines)
+                const std::unordered_map<std::string, std::optional<std::string>>& staged, const StagedLines& lines,
+                NamedPartners* named)
       : c_(c), batch_(std::move(batch_id)), company_(std::move(company_id)), r_(report), plan_(plan),
-        staged_(staged), lines_(lines), vat_(vat_by_code(c, batch_)) {
+        staged_(staged), lines_(lines), vat_(vat_by_code(c, batch_)), named_(named) {
     for (const auto& k : db::list_uncoded_partner_keys(c_, company_))
       if (!k.cui || text::trim(*k.cui).empty()) by_name_.emplace(k.legal_name, k.id);
   }
@@ -1052,9 +1138,12 @@ class InvoiceWrites {
       // Crash tests stop here, with part of the invoices written.
       if (p.counted && ++handled == 1) test_hooks::pause_point("import.commit.invoices");
     }
-    // The issued invoices at once, then every staged row's outcome, and the
-    // few that came out otherwise than planned (a partner that could not be
-    // made for a refused invoice names that instead).
+    // The partners made by name, the issued invoices at once, then every
+    // staged row's outcome, and the few that came out otherwise than planned
+    // (a partner that could not be made for a refused invoice names that
+    // instead).
+    if (named_)
+      if (auto refused = named_->write(c_, named_used_)) throw *refused;
     plan_.numbers.write(c_, contacts_, batch_);
     db::write_staged_outcomes(c_);
     for (const auto& [id, text] : otherwise_) plan_.staged_outcome(c_, id, std::nullopt, text, false);
@@ -1095,16 +1184,15 @@ class InvoiceWrites {
     const std::string name = partner_name_of(inv);
     if (inv.partner_name && name.empty()) return {std::nullopt, AppError::validation(kPartnerNameRequired).display()};
     if (auto it = by_name_.find(name); it != by_name_.end()) return {it->second, {}};
+    // Made before the lock: written with the invoices when one that is
+    // created names it.
+    if (auto id = named_ ? named_->id_of(name) : std::nullopt) {
+      if (keep) named_used_.insert(name);
+      return {id, {}};
+    }
     try {
       db::Savepoint sp(c_, "import_partner");
-      db::NewPartner p;
-      p.company_id = company_;
-      p.contact_type = "BOTH";
-      p.legal_name = name;
-      p.vat_payer = false;
-      p.is_individual = false;
-      p.country = "RO";
-      const std::string id = db::add_partner(c_, p).id;
+      const std::string id = db::add_partner(c_, named_partner(company_, name)).id;
       // Made for an invoice that is refused after all, it goes with it.
       if (!keep) return {id, {}};
       sp.release();
@@ -1231,6 +1319,8 @@ class InvoiceWrites {
   const std::unordered_map<std::string, std::optional<std::string>>& staged_;
   const StagedLines& lines_;
   const VatByCode vat_;
+  NamedPartners* named_;
+  std::set<std::string> named_used_;  // the names of named_ a created invoice takes
   std::unordered_map<std::string, std::string> by_name_;
   std::map<std::string, std::string> contacts_;  // the issued invoices' partners by the plan's key
   std::vector<std::pair<std::string, std::string>> otherwise_;
@@ -1505,6 +1595,7 @@ Json commit_import(db::Pool& pool, std::string_view company_id_in, std::string_v
         invoicing::GivenNumberBatch::discard(c);
         db::end_staged_outcomes(c);
         BatchRows::discard(c);
+        NamedPartners::discard(c);
       } catch (...) {
       }
     }
@@ -1525,6 +1616,7 @@ Json commit_import(db::Pool& pool, std::string_view company_id_in, std::string_v
   PartnerFacts facts;
   std::optional<CommitPlan> plan;
   std::optional<BatchRows> rows;
+  std::optional<NamedPartners> named;
   std::string witness;
   const std::string company_id(company_id_in);
   {
@@ -1539,6 +1631,14 @@ Json commit_import(db::Pool& pool, std::string_view company_id_in, std::string_v
     }
     staged_lines = db::commit_batch_invoice_lines(c, batch_id);
     plan.emplace(make_plan(c, batch_id, company_id, keep_source_figures, staged_lines, facts));
+    // The partners its invoices make by name, checked now: a name that cannot
+    // be one refuses its invoices, which are planned again knowing it.
+    named.emplace(c, company_id);
+    for (int attempt = 0; named->add(c, names_to_make(plan->invoices), facts.refused_names); ++attempt) {
+      if (attempt >= 100) throw AppError::other("Importul nu a putut stabili partenerii facturilor.");
+      plan.reset();
+      plan.emplace(make_plan(c, batch_id, company_id, keep_source_figures, staged_lines, facts));
+    }
     witness = plan->witness(c, company_id);
     rows.emplace(c, batch_id, company_id, plan->res);
     snapshot.commit();
@@ -1573,7 +1673,7 @@ Json commit_import(db::Pool& pool, std::string_view company_id_in, std::string_v
     const Report before = r;
     try {
       db::Savepoint sp(c, "import_invoices");
-      InvoiceWrites(c, batch_id, company_id, r, *plan, *facts.staged, staged_lines).run();
+      InvoiceWrites(c, batch_id, company_id, r, *plan, *facts.staged, staged_lines, &*named).run();
       sp.release();
       break;
     } catch (const PartnerRefused& p) {

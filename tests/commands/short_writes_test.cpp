@@ -416,6 +416,71 @@ TEST(ShortWrites, TheImportsPartnersAndProductsAreThoseThePagesMake) {
 
 namespace {
 
+// A SAGA file of issued invoices that name their clients without a code: the
+// first `invoices` each its own ("Client Nume <number> SRL"), then `extra`
+// as they are, one line each.
+std::string named_clients_xml(const books::Books& b, int invoices, const std::vector<std::pair<std::string, std::string>>& extra) {
+  std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Facturi>";
+  auto invoice = [&](const std::string& number, const std::string& client) {
+    x += "<Factura><Antet><FurnizorCIF>" + b.company_options.cui + "</FurnizorCIF><ClientNume>" + client +
+         "</ClientNume><FacturaNumar>" + number + "</FacturaNumar><FacturaSerie>CN</FacturaSerie><FacturaData>"
+         "05.03.2026</FacturaData></Antet><Detalii><Continut><Linie><Descriere>Servicii</Descriere><Cantitate>1"
+         "</Cantitate><Pret>100</Pret><ProcTVA>21</ProcTVA></Linie></Continut></Detalii></Factura>";
+  };
+  for (int i = 1; i <= invoices; ++i) invoice(std::to_string(i), "Client Nume " + std::to_string(i) + " SRL");
+  for (const auto& [number, client] : extra) invoice(number, client);
+  return x + "</Facturi>";
+}
+
+}  // namespace
+
+// Thousands of invoices whose clients the file names without a code, held
+// after the plan while the partner is saved every 250 ms: their partners are
+// made at once with them, as the page makes a partner of that name, so no
+// save waits near a second for the write. A partner of the name is taken as it
+// is, and a refused invoice makes none of its own.
+TEST(ShortWrites, TheImportsPartnersMadeByNameAreMadeAtOnce) {
+  books::Books b;
+  const auto existing = b.t.call("create_contact", {{"input", {{"companyId", b.co}, {"contactType", "BOTH"},
+                                                               {"legalName", "Existent Fara Cod SRL"}}}});
+  ASSERT_TRUE(existing.ok) << compact(existing.value);
+  const int n = 10000;
+  // Refused for their numbers: one of its own client, one of a client that a
+  // created invoice names too.
+  const std::string path = write_file(
+      b.t, "named.xml",
+      named_clients_xml(b, n, {{"20001", "Existent Fara Cod SRL"}, {"fara", "Refuzat Fara Cod SRL"},
+                               {"nici", "Client Nume 7 SRL"}}));
+  const auto staged = b.t.call("import_wave_c_stage",
+                               {{"companyId", b.co}, {"source", "SAGA_XML"}, {"filePaths", Json::array({path})}});
+  ASSERT_TRUE(staged.ok) << compact(staged.value);
+  double longest_ms = 0;
+  const auto r = run_held(
+      b, "import.commit.prepared", [&] { return commit_batch(b, staged.value["batchId"]); },
+      std::chrono::milliseconds(1500), &longest_ms);
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  EXPECT_EQ(r.value["invoices"]["created"], n + 1) << compact(r.value["invoices"]);
+  EXPECT_EQ(r.value["invoices"]["errors"], 2) << compact(r.value["invoices"]);
+  EXPECT_LT(longest_ms, kLongestSaveMs) << "a partner save waited for the import's write";
+  const std::string of_company = "company_id = '" + b.co + "'";
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM contacts WHERE " + of_company + " AND legal_name LIKE 'Client Nume %'"), n);
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM contacts WHERE " + of_company + " AND legal_name = 'Refuzat Fara Cod SRL'"), 0);
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM contacts WHERE " + of_company + " AND legal_name = 'Existent Fara Cod SRL'"), 1);
+  // Each invoice is its client's.
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM invoices i JOIN contacts k ON k.id = i.contact_id WHERE i." + of_company +
+                       " AND k.legal_name = 'Client Nume ' || i.number || ' SRL'"), n);
+  EXPECT_EQ(q_text(b.t, "SELECT contact_id FROM invoices WHERE " + of_company + " AND number = 20001"),
+            existing.value["id"].get<std::string>());
+  // The partner made is the row the partners page makes of that name.
+  const auto page = b.t.call("create_contact", {{"input", {{"companyId", b.co}, {"contactType", "BOTH"},
+                                                           {"legalName", "Client Nume 5 SRL"}, {"country", "RO"}}}});
+  ASSERT_TRUE(page.ok) << compact(page.value);
+  const std::string made = q_text(b.t, "SELECT contact_id FROM invoices WHERE " + of_company + " AND number = 5");
+  EXPECT_EQ(row_text(b.t, "contacts", made), row_text(b.t, "contacts", page.value["id"]));
+}
+
+namespace {
+
 // The company's stored monthly sums against its lines, as the repair check reads them.
 void expect_sums_equal_the_lines(books::Books& b) {
   const auto check = b.t.call("check_gl_balances", {{"companyId", b.co}});
