@@ -38,6 +38,8 @@
 #include "ledger/balances.h"
 #include "ledger/balances_store.h"
 #include "ledger/posting.h"
+#include "ledger/reports.h"
+#include "reports/aging.h"
 #include "state/app.h"
 #include "state/session.h"
 #include "support/allocator.h"
@@ -601,6 +603,45 @@ void BM_DashboardCommandAlone(benchmark::State& st) {
 }
 BENCHMARK(BM_DashboardCommandAlone)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
 
+// The parts of get_dashboard_figures, each timed alone in a read transaction
+// as the call makes them, to see where its time goes: /0 the trial balances of
+// the month, the trend and the month without the VAT closings (one read of the
+// stored sums), /1 the six profit and loss figures, /2 the aged receivables'
+// totals, /3 the aged payables' totals.
+void BM_DashboardParts(benchmark::State& st) {
+  auto& b = books();
+  b.use_stored(true);
+  const std::string& co = b.company_id;
+  const char* const names[] = {"trial balances", "profit and loss x6", "receivables", "payables"};
+  st.SetLabel(names[st.range(0)]);
+  auto c = b.app->state()->pool->acquire();
+  const std::vector<ledger::TurnoverRange> ranges = {
+      {"2025-03-01", "2025-03-31"}, {"2024-10-01", "2024-10-31"}, {"2024-11-01", "2024-11-30"},
+      {"2024-12-01", "2024-12-31"}, {"2025-01-01", "2025-01-31"}, {"2025-02-01", "2025-02-28"},
+      {"2025-03-01", "2025-03-31", {std::string(ledger::kVatCloseSource)}}};
+  for (auto _ : st) {
+    db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+    switch (st.range(0)) {
+      case 0:
+        benchmark::DoNotOptimize(ledger::trial_balances_rows(*c, co, ranges));
+        break;
+      case 1:
+        for (std::size_t i = 1; i < ranges.size(); ++i)
+          benchmark::DoNotOptimize(
+              ledger::compute_profit_and_loss(*c, co, "PROFIT", ranges[i].first, ranges[i].last).to_json());
+        break;
+      case 2:
+        benchmark::DoNotOptimize(
+            reports::compute_aging_totals(*c, co, "2025-03-31", reports::AgingDirection::Receivable));
+        break;
+      default:
+        benchmark::DoNotOptimize(reports::compute_aging_totals(*c, co, "2025-03-31", reports::AgingDirection::Payable));
+    }
+    tx.commit();
+  }
+}
+BENCHMARK(BM_DashboardParts)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+
 }  // namespace
 
 namespace {
@@ -682,5 +723,38 @@ void BM_FloorInvoiceSearch(benchmark::State& st) {
                      {co, text}}});
 }
 BENCHMARK(BM_FloorInvoiceSearch)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+
+}  // namespace
+
+namespace {
+
+// The aged receivables' and payables' totals on a database saved before
+// (TAVORIN_BENCH_AGING_DB, e.g. by BM_SaveBooksForPages; its first company),
+// read as the overview reads them: /0 receivables, /1 payables. Without it
+// nothing is done.
+void BM_AgingOnSavedBooks(benchmark::State& st) {
+  const char* path = std::getenv("TAVORIN_BENCH_AGING_DB");
+  if (!path) {
+    for (auto _ : st) {
+    }
+    st.SetLabel("TAVORIN_BENCH_AGING_DB not set");
+    return;
+  }
+  auto c = db::Connection::open(path);
+  std::string co;
+  {
+    auto q = c.prepare("SELECT id FROM companies ORDER BY rowid LIMIT 1");
+    if (q.step()) co = q.get_text(0);
+  }
+  const auto d = st.range(0) == 0 ? reports::AgingDirection::Receivable : reports::AgingDirection::Payable;
+  reports::AgingReport r;
+  for (auto _ : st) {
+    db::Transaction tx(c, db::Transaction::Mode::Deferred);
+    r = reports::compute_aging_totals(c, co, "2025-03-31", d);
+    tx.commit();
+  }
+  st.SetLabel(r.totals.total);
+}
+BENCHMARK(BM_AgingOnSavedBooks)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 
 }  // namespace

@@ -34,9 +34,11 @@ struct AgingIssuedInvoice {
 // (text comparison), in no particular order (the ageing sums them per partner,
 // and a sort of every invoice of ten years cost it as much as the reading).
 // Ten years hold some hundred thousand of them: they are handed over one by
-// one from an index that holds every column read, never copied.
+// one from an index that holds every column read, never copied. Without
+// `with_partner` the customer is not read (contact_id is none): the totals
+// alone need only the amount, its currency and the due date.
 void each_aging_issued_invoice(db::Connection& conn, std::string_view company_id, std::string_view as_of,
-                               const std::function<void(const AgingIssuedInvoice&)>& each);
+                               bool with_partner, const std::function<void(const AgingIssuedInvoice&)>& each);
 
 // A received invoice, whatever its review status.
 struct AgingReceivedInvoice {

@@ -19,17 +19,19 @@ std::string ref_or_id(std::string ref, const std::string& id) { return ref.empty
 }  // namespace
 
 void each_aging_issued_invoice(db::Connection& conn, std::string_view company_id, std::string_view as_of,
-                               const std::function<void(const AgingIssuedInvoice&)>& each) {
-  auto st = conn.cached(
-      "SELECT CAST(id AS TEXT), CAST(contact_id AS TEXT), CAST(due_date AS TEXT), CAST(total_amount AS TEXT), "
-      "CAST(currency AS TEXT), exchange_rate FROM invoices INDEXED BY idx_invoices_aging "
-      "WHERE company_id = ?1 AND status IN ('VALIDATED','SUBMITTED','QUEUED') AND issue_date <= ?2");
+                               bool with_partner, const std::function<void(const AgingIssuedInvoice&)>& each) {
+  // Each column read costs as much as stepping to the row: the totals leave the customer unread.
+  auto st = conn.cached(std::string("SELECT CAST(id AS TEXT), ") +
+                        (with_partner ? "CAST(contact_id AS TEXT)" : "NULL") +
+                        ", CAST(due_date AS TEXT), CAST(total_amount AS TEXT), CAST(currency AS TEXT), exchange_rate "
+                        "FROM invoices INDEXED BY idx_invoices_aging WHERE company_id = ?1 AND status IN "
+                        "('VALIDATED','SUBMITTED','QUEUED') AND issue_date <= ?2");
   st.bind(1, company_id).bind(2, as_of);
   auto text_at = [&st](int col) { return st.opt_text_view(col); };
   AgingIssuedInvoice r;
   while (st.step()) {
     r.id = text_at(0).value_or(std::string_view());
-    r.contact_id = text_at(1);
+    if (with_partner) r.contact_id = text_at(1);
     r.due_date = text_at(2);
     r.total = text_at(3);
     r.currency = text_at(4).value_or(std::string_view("RON"));

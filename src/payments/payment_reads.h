@@ -4,6 +4,7 @@
 // period. Read leniently: a text column of another storage class (NULL
 // included) is empty, amounts are read by ledger::gl_amount_column. A failing
 // statement throws db::Error. Implemented in payment_reads_store.cpp.
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -50,12 +51,20 @@ std::vector<std::string> received_invoices_paid_in(db::Connection& conn, std::st
 
 // The sum of the company's payments of each issued (received) invoice dated
 // up to the day `through` (first ten characters of paid_at), by invoice id.
-// Amounts count in the invoice's currency.
-std::map<std::string, support::Decimal> issued_paid_sums_through(db::Connection& conn, std::string_view company_id,
-                                                                 std::string_view through);
-std::map<std::string, support::Decimal> received_paid_sums_through(db::Connection& conn,
-                                                                   std::string_view company_id,
-                                                                   std::string_view through);
+// Amounts count in the invoice's currency. Looked up by a view of the id as
+// well, without a copy of it.
+using PaidSums = std::map<std::string, support::Decimal, std::less<>>;
+PaidSums issued_paid_sums_through(db::Connection& conn, std::string_view company_id, std::string_view through);
+PaidSums received_paid_sums_through(db::Connection& conn, std::string_view company_id, std::string_view through);
+// Each of the company's payments of issued invoices dated up to the day
+// `through` (as issued_paid_sums_through counts them), handed over one by one
+// as the invoice's id ("" when not a text) and the amount's stored text (none
+// when it has none), both valid only during the call: the ageing sums ten
+// years of them in whole bani, without a copy or a parse of each.
+void each_issued_payment_through(db::Connection& conn, std::string_view company_id, std::string_view through,
+                                 const std::function<void(std::string_view invoice_id,
+                                                          std::optional<std::string_view> amount)>& each);
+
 // The sum of the invoice's payments as SQLite adds their amounts in floating
 // point, for the bank matching (which reads it to two decimals); none when the
 // invoice has no payment.

@@ -120,8 +120,8 @@ std::vector<std::string> received_invoices_paid_in(db::Connection& conn, std::st
 
 namespace {
 
-std::map<std::string, Decimal> sums(db::Statement& st) {
-  std::map<std::string, Decimal> out;
+PaidSums sums(db::Statement& st) {
+  PaidSums out;
   while (st.step()) out[text_or_empty(st, 0)] += gl_amount_column(st, 1);
   return out;
 }
@@ -134,7 +134,7 @@ std::optional<double> paid_sum(db::Statement st, std::string_view invoice_id) {
 
 }  // namespace
 
-std::map<std::string, Decimal> issued_paid_sums_through(db::Connection& conn, std::string_view company_id,
+PaidSums issued_paid_sums_through(db::Connection& conn, std::string_view company_id,
                                                         std::string_view through) {
   auto st = conn.cached(
       "SELECT invoice_id, CAST(amount AS TEXT) FROM payments WHERE company_id = ?1 AND substr(paid_at,1,10) <= ?2");
@@ -142,13 +142,26 @@ std::map<std::string, Decimal> issued_paid_sums_through(db::Connection& conn, st
   return sums(st);
 }
 
-std::map<std::string, Decimal> received_paid_sums_through(db::Connection& conn, std::string_view company_id,
+PaidSums received_paid_sums_through(db::Connection& conn, std::string_view company_id,
                                                           std::string_view through) {
   auto st = conn.cached(
       "SELECT received_invoice_id, CAST(amount AS TEXT) FROM received_invoice_payments WHERE company_id = ?1 AND "
       "substr(paid_at,1,10) <= ?2");
   st.bind(1, company_id).bind(2, through);
   return sums(st);
+}
+
+void each_issued_payment_through(db::Connection& conn, std::string_view company_id, std::string_view through,
+                                 const std::function<void(std::string_view invoice_id,
+                                                          std::optional<std::string_view> amount)>& each) {
+  auto st = conn.cached(
+      "SELECT invoice_id, CAST(amount AS TEXT) FROM payments WHERE company_id = ?1 AND substr(paid_at,1,10) <= ?2");
+  st.bind(1, company_id).bind(2, through);
+  while (st.step()) {
+    const std::string_view invoice =
+        st.column_type(0) == SQLITE_TEXT ? st.opt_text_view(0).value_or(std::string_view()) : std::string_view();
+    each(invoice, st.opt_text_view(1));
+  }
 }
 
 std::optional<double> issued_paid_sum(db::Connection& conn, std::string_view invoice_id) {

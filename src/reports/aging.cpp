@@ -4,12 +4,14 @@
 #include <chrono>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 
 #include "contacts/partner_reads.h"
 #include "invoices/report_reads.h"
 #include "ledger/fx_vat.h"
+#include "ledger/posting.h"
 #include "payments/payment_reads.h"
 #include "support/csv.h"
 #include "support/dates.h"
@@ -139,27 +141,149 @@ void finish(AgingReport& r, std::vector<Line> lines) {
   r.totals = AgingRow{"", "", support::two_decimals(t[0]), support::two_decimals(t[1]), support::two_decimals(t[2]), support::two_decimals(t[3]), support::two_decimals(t[4]), support::two_decimals(t[5])};
 }
 
+// What the payments up to the report's day paid on each issued invoice: in
+// whole bani while every amount is a plain text of at most two decimals (the
+// common case: ten years hold some hundred thousand payments), the others
+// added as Decimal beside them. One flat table looked up by the invoice's id,
+// its ids kept in chunks of their own: a payment costs neither a string, nor
+// a node, nor a parse, and the table goes in a few frees.
+class IssuedPaid {
+ public:
+  struct Sum {
+    std::int64_t bani = 0;
+    std::int32_t other = -1;  // the Decimal part's place in others_, when there is one
+  };
+
+  IssuedPaid(db::Connection& conn, std::string_view company_id, std::string_view through) {
+    payments::each_issued_payment_through(
+        conn, company_id, through, [this](std::string_view invoice, std::optional<std::string_view> amount) {
+          add(slot(invoice), amount.value_or(std::string_view()));
+        });
+  }
+
+  bool empty() const { return count_ == 0; }
+  // The invoice's sum, or none when no payment up to the day is recorded on it.
+  const Sum* find(std::string_view invoice) const {
+    if (count_ == 0) return nullptr;
+    const std::size_t h = std::hash<std::string_view>{}(invoice);
+    for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+      const Entry& e = table_[i];
+      if (!e.id) return nullptr;
+      if (e.hash == h && std::string_view(e.id, e.size) == invoice) return &e.sum;
+    }
+  }
+  bool only_bani(const Sum& s) const { return s.other < 0; }
+  Decimal amount(const Sum& s) const { return s.other < 0 ? bani(s.bani) : others_[s.other] + bani(s.bani); }
+
+ private:
+  struct Entry {
+    std::size_t hash = 0;
+    const char* id = nullptr;  // none: the place is free
+    std::uint32_t size = 0;
+    Sum sum;
+  };
+
+  // A sum of bani stays far inside 64 bits: what would take it further is added as Decimal.
+  static constexpr std::int64_t kCap = 900'000'000'000'000;
+
+  void add(Sum& s, std::string_view text) {
+    if (const auto b = plain_bani(text); b && *b <= kCap && *b >= -kCap && s.bani + *b <= kCap &&
+                                         s.bani + *b >= -kCap) {
+      s.bani += *b;
+      return;
+    }
+    if (s.other < 0) {
+      s.other = static_cast<std::int32_t>(others_.size());
+      others_.emplace_back();
+    }
+    // Read as every payment's amount is read (a text that is no amount counts as nothing).
+    others_[s.other] += ledger::parse_gl_amount(text);
+  }
+
+  Sum& slot(std::string_view invoice) {
+    if ((count_ + 1) * 2 > table_.size()) grow();
+    const std::size_t h = std::hash<std::string_view>{}(invoice);
+    for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+      Entry& e = table_[i];
+      if (!e.id) {
+        e.hash = h;
+        e.id = keep(invoice);
+        e.size = static_cast<std::uint32_t>(invoice.size());
+        ++count_;
+        return e.sum;
+      }
+      if (e.hash == h && std::string_view(e.id, e.size) == invoice) return e.sum;
+    }
+  }
+
+  void grow() {
+    std::vector<Entry> old(table_.empty() ? 0 : table_.size() * 2);
+    if (old.empty()) old.resize(4096);
+    old.swap(table_);
+    mask_ = table_.size() - 1;
+    for (const Entry& e : old) {
+      if (!e.id) continue;
+      std::size_t i = e.hash & mask_;
+      while (table_[i].id) i = (i + 1) & mask_;
+      table_[i] = e;
+    }
+  }
+
+  const char* keep(std::string_view id) {
+    // An empty id still needs a place of its own: its entry is told from a free one by it.
+    const std::size_t n = std::max<std::size_t>(id.size(), 1);
+    if (n > kChunk) {
+      big_.push_back(std::make_unique<char[]>(n));
+      std::copy(id.begin(), id.end(), big_.back().get());
+      return big_.back().get();
+    }
+    if (chunks_.empty() || used_ + n > kChunk) {
+      chunks_.push_back(std::make_unique<char[]>(kChunk));
+      used_ = 0;
+    }
+    char* at = chunks_.back().get() + used_;
+    std::copy(id.begin(), id.end(), at);
+    used_ += n;
+    return at;
+  }
+
+  static constexpr std::size_t kChunk = 64 * 1024;
+  std::vector<std::unique_ptr<char[]>> chunks_, big_;
+  std::size_t used_ = 0;
+  std::vector<Entry> table_;
+  std::size_t mask_ = 0, count_ = 0;
+  std::vector<Decimal> others_;
+};
+
 // The open amount in lei of an issued invoice at the report's day, or none
 // (see open_in_ron).
-std::optional<Decimal> issued_open(const invoicing::AgingIssuedInvoice& inv, const std::map<std::string, Decimal>& paid,
-                                   std::int64_t& unconverted) {
-  auto p = paid.empty() ? paid.end() : paid.find(std::string(inv.id));
+std::optional<Decimal> issued_open(const invoicing::AgingIssuedInvoice& inv, const IssuedPaid& paid,
+                                   const IssuedPaid::Sum* sum, std::int64_t& unconverted) {
   std::optional<std::string> total;
   if (inv.total) total.emplace(*inv.total);
-  return open_in_ron(total, p == paid.end() ? Decimal() : p->second, "aging.receivable.total",
-                     std::string(inv.currency), inv.exchange_rate, unconverted);
+  return open_in_ron(total, sum ? paid.amount(*sum) : Decimal(), "aging.receivable.total", std::string(inv.currency),
+                     inv.exchange_rate, unconverted);
 }
 
 // Ten years of invoices fall on a few thousand due dates: each is read once.
+// The invoices come in the order of their issue dates, so that the next one
+// mostly falls due on the same day as the last: that day is kept at hand.
 struct DueDays {
   std::optional<std::int64_t> as_of_day;
   std::unordered_map<std::string, std::optional<std::int64_t>> days;
+  std::string last_text;
+  std::int64_t last_overdue = 0;
+  bool have_last = false;
 
   std::int64_t overdue(const std::optional<std::string_view>& due) {
     if (!due || !as_of_day) return 0;
+    if (have_last && *due == last_text) return last_overdue;
     auto it = days.find(std::string(*due));
     if (it == days.end()) it = days.emplace(std::string(*due), day_number(*due)).first;
-    return it->second ? *as_of_day - *it->second : 0;
+    last_text.assign(*due);
+    last_overdue = it->second ? *as_of_day - *it->second : 0;
+    have_last = true;
+    return last_overdue;
   }
 };
 
@@ -171,7 +295,7 @@ void totals_only(AgingReport& r, const Sums& s) {
 }
 
 void receivables(db::Connection& conn, std::string_view company_id, AgingReport& r, bool with_rows) {
-  const auto paid = payments::issued_paid_sums_through(conn, company_id, r.as_of);
+  const IssuedPaid paid(conn, company_id, r.as_of);
   DueDays due{day_number(r.as_of), {}};
   struct Partner {
     std::string key;
@@ -185,18 +309,20 @@ void receivables(db::Connection& conn, std::string_view company_id, AgingReport&
   // Beyond this a sum of bani could leave 64 bits: every amount is then added as Decimal.
   constexpr std::int64_t kBaniCap = 900'000'000'000'000;
   std::int64_t bani_added = 0;
-  invoicing::each_aging_issued_invoice(conn, company_id, r.as_of, [&](const invoicing::AgingIssuedInvoice& inv) {
-    // A lei invoice without payments is open by its total, in whole bani.
+  invoicing::each_aging_issued_invoice(conn, company_id, r.as_of, with_rows, [&](const invoicing::AgingIssuedInvoice& inv) {
+    // A lei invoice whose total and payments are all plain amounts is open by
+    // their difference, in whole bani.
+    const IssuedPaid::Sum* p = paid.empty() ? nullptr : paid.find(inv.id);
     std::optional<std::int64_t> open_bani;
-    if (inv.currency == "RON" && inv.total && (paid.empty() || !paid.count(std::string(inv.id))))
-      open_bani = plain_bani(*inv.total);
+    if (inv.currency == "RON" && inv.total && (!p || paid.only_bani(*p)))
+      if (const auto total = plain_bani(*inv.total)) open_bani = *total - (p ? p->bani : 0);
     if (open_bani && (*open_bani > kBaniCap || bani_added > kBaniCap - *open_bani)) open_bani.reset();
     std::optional<Decimal> open;
     if (open_bani) {
-      if (*open_bani <= 1) return;  // paid off by a ban or less, or a credit
+      if (*open_bani <= 1) return;  // paid off to a ban or less, or a credit
       bani_added += *open_bani;
     } else {
-      open = issued_open(inv, paid, r.unconverted);
+      open = issued_open(inv, paid, p, r.unconverted);
       if (!open) return;
     }
     const std::int64_t days = due.overdue(inv.due_date);

@@ -92,3 +92,68 @@ TEST(DashboardFigures, AMonthThatIsNotOneIsRefused) {
   ASSERT_FALSE(r.ok);
   EXPECT_EQ(r.value["message"], "Date invalide: Luna de final a tendinței nu este validă (aaaa-ll).");
 }
+
+// The ages on the overview are the aged balance's own totals on books where
+// what is open at the month's end is not what is open now: payments before
+// and after the day, an invoice paid to the last ban, one issued after the
+// day, one credited in full, one in euro overdue by months, and purchases
+// paid in part, in full and after the day.
+TEST(DashboardFigures, TheAgesAreTheAgedBalancesTotalsAtEachMonthsEnd) {
+  books::Books b;
+  // In the order of their numbers. 100 EUR + 21% = 121 EUR at 4.9, of which
+  // 21 EUR paid: 490.00 lei, due four months before the day; the others
+  // 1,000.00 + 21% VAT = 1,210.00 lei.
+  const std::string euro =
+      b.invoice().line("Consultanță", "100.00").currency("EUR", "4.9").date("2025-11-20").due("2025-12-01").make();
+  const std::string paid_later = b.invoice().line("Servicii", "1000.00").date("2026-01-05").due("2026-01-20").make();
+  const std::string paid = b.invoice().line("Servicii", "1000.00").date("2026-02-02").due("2026-02-10").make();
+  const std::string last_ban = b.invoice().line("Servicii", "1000.00").date("2026-02-03").due("2026-02-10").make();
+  const std::string credited = b.invoice().line("Servicii", "1000.00").date("2026-02-05").due("2026-02-15").make();
+  const std::string part_paid = b.invoice().line("Servicii", "1000.00").date("2026-03-01").due("2026-03-15").make();
+  b.invoice().line("Servicii", "1000.00").date("2026-03-10").due("2026-03-31").make();
+  b.on("2026-03-20");
+  b.storno(credited);
+  b.invoice().line("Servicii", "1000.00").date("2026-04-02").due("2026-04-30").make();
+  b.payment(euro, "21.00").bank().currency("EUR", "4.95").date("2026-01-10").make();
+  b.payment(last_ban, "1209.99").cash().date("2026-02-20").make();
+  b.payment(part_paid, "500.00").bank().date("2026-03-20").make();
+  b.payment(paid, "1210.00").bank().date("2026-03-25").make();
+  b.payment(paid_later, "1210.00").bank().date("2026-04-05").make();
+
+  const std::string bought = b.received().number("FZ-1").line("Materiale", "400.00").date("2026-03-05").make();
+  b.supplier_payment(bought, "200.00").bank().date("2026-03-10").make();
+  const std::string bought_paid_later =
+      b.received().number("FZ-2").line("Materiale", "1000.00").date("2026-01-15").make();
+  b.supplier_payment(bought_paid_later, "1210.00").bank().date("2026-04-10").make();
+  const std::string bought_paid = b.received().number("FZ-3").line("Materiale", "1000.00").date("2026-02-20").make();
+  b.supplier_payment(bought_paid, "1210.00").bank().date("2026-03-30").make();
+
+  const Json march = b.ok("get_dashboard_figures", {{"companyId", b.co}, {"month", "2026-03"}, {"trendTo", "2026-03"}});
+  struct Expected {
+    const char* direction;
+    const char* total;
+    const char* buckets[5];  // current, 1-30, 31-60, 61-90, over 90
+  };
+  const Expected expected[] = {
+      {"receivables", "3620.00", {"1210.00", "710.00", "0.00", "1210.00", "490.00"}},
+      {"payables", "1494.00", {"0.00", "284.00", "0.00", "1210.00", "0.00"}},
+  };
+  const char* const bucket_keys[] = {"current", "d130", "d3160", "d6190", "over90"};
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.direction);
+    const Json& totals = march[e.direction]["totals"];
+    EXPECT_EQ(totals["totalOutstanding"], e.total);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(totals[bucket_keys[i]], e.buckets[i]) << bucket_keys[i];
+    EXPECT_EQ(march[e.direction]["unconverted"], 0);
+  }
+
+  // Every month's end from before the first invoice to after the last payment.
+  const char* const months[][2] = {{"2025-10", "2025-10-31"}, {"2025-11", "2025-11-30"}, {"2026-01", "2026-01-31"},
+                                   {"2026-02", "2026-02-28"}, {"2026-03", "2026-03-31"}, {"2026-04", "2026-04-30"}};
+  for (const auto& [month, last_day] : months) {
+    SCOPED_TRACE(month);
+    const Json got = b.ok("get_dashboard_figures", {{"companyId", b.co}, {"month", month}, {"trendTo", month}});
+    EXPECT_EQ(got["receivables"], aging_totals(b, "RECEIVABLE", last_day));
+    EXPECT_EQ(got["payables"], aging_totals(b, "PAYABLE", last_day));
+  }
+}
