@@ -166,24 +166,27 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
 // invoices with their lines, the received invoices with their VAT lines, the
 // payments, the stock card, the contacts, the products) over the same rows
 // the export reads, every column's bytes fetched; the ledger both in the
-// file's order (the sort the file needs) and as stored.
+// file's order (the sort the file needs) and as stored. Each reading on a
+// connection opened for it, as the program opens one: its mapping of the
+// file starts empty, as the export's did, instead of reusing the pages a
+// pooled connection (maybe the export's own) has mapped already.
 struct FloorRead {
   double ordered = 0, stored = 0;
   long rows = 0;
 };
-FloorRead read_floor(Quarter& q) {
-  auto c = q.app->state()->pool->acquire();
-  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
-  FloorRead out;
+// One reading of all of it, the ledger in the file's order or as stored.
+double read_once(Quarter& q, bool ordered, long& rows) {
+  auto c = db::Connection::open(q.app->state()->pool->path());
+  db::Transaction tx(c, db::Transaction::Mode::Deferred);
   auto drain = [&](const std::string& sql) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(c->raw(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
-      throw std::runtime_error(sqlite3_errmsg(c->raw()));
+    if (sqlite3_prepare_v2(c.raw(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+      throw std::runtime_error(sqlite3_errmsg(c.raw()));
     sqlite3_bind_text(st, 1, q.co.c_str(), -1, SQLITE_TRANSIENT);
     std::size_t bytes = 0;
     const int n = sqlite3_column_count(st);
     while (sqlite3_step(st) == SQLITE_ROW) {
-      ++out.rows;
+      ++rows;
       for (int i = 0; i < n; ++i) {
         benchmark::DoNotOptimize(sqlite3_column_text(st, i));
         bytes += static_cast<std::size_t>(sqlite3_column_bytes(st, i));
@@ -214,19 +217,18 @@ FloorRead read_floor(Quarter& q) {
       "SELECT * FROM contacts WHERE company_id = ?1 ORDER BY legal_name, id",
       "SELECT * FROM products WHERE company_id = ?1",
   };
-  auto t0 = std::chrono::steady_clock::now();
-  drain(ledger);
-  out.stored = seconds_since(t0);
-  out.rows = 0;
-  t0 = std::chrono::steady_clock::now();
-  drain(ledger + " ORDER BY j.journal_id, j.transaction_date, j.transaction_id, j.id, e.record_id");
-  const double ledger_ordered = seconds_since(t0);
-  t0 = std::chrono::steady_clock::now();
+  const auto t0 = std::chrono::steady_clock::now();
+  drain(ordered ? ledger + " ORDER BY j.journal_id, j.transaction_date, j.transaction_id, j.id, e.record_id" : ledger);
   for (const auto& sql : others) drain(sql);
-  const double rest = seconds_since(t0);
-  out.ordered = ledger_ordered + rest;
-  out.stored += rest;
+  const double s = seconds_since(t0);
   tx.commit();
+  return s;
+}
+FloorRead read_floor(Quarter& q) {
+  FloorRead out;
+  out.ordered = read_once(q, true, out.rows);
+  long again = 0;
+  out.stored = read_once(q, false, again);
   return out;
 }
 
