@@ -34,9 +34,16 @@ std::vector<SaftAccount> saft_chart_accounts(db::Connection& c, std::string_view
 std::optional<std::string> plan_account_name(std::string_view code);
 
 // Per account code, the net (debit minus credit) before `first` and up to
-// `last`, over the company's journals of every kind.
+// `last`, over the company's journals of every kind, and the debit, credit
+// and number of its lines dated in [first, last]: from the stored monthly
+// sums of the months before and inside the range, and the lines only of a
+// month the range cuts through (or of every day, where a stored sum cannot
+// stand for its lines), so the audit file states its ledger's totals without
+// reading the period's lines a second time.
 struct AccountNets {
   support::Decimal opening, closing;
+  support::Decimal debit, credit;
+  std::int64_t lines = 0;
 };
 std::unordered_map<std::string, AccountNets> saft_account_nets(db::Connection& c, std::string_view company_id,
                                                               std::string_view first, std::string_view last);

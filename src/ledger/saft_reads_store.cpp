@@ -55,8 +55,9 @@ std::unordered_map<std::string, AccountNets> saft_account_nets(db::Connection& c
                                                               std::string_view first, std::string_view last) {
   std::unordered_map<std::string, AccountNets> out;
   for (const auto& [code, t] : read_account_turnover(c, company_id, first, last)) {
-    const support::Decimal opening = t.opening_net.value();
-    out.emplace(code, AccountNets{opening, opening + t.period_debit.value() - t.period_credit.value()});
+    const support::Decimal opening = t.opening_net.value(), debit = t.period_debit.value(),
+                           credit = t.period_credit.value();
+    out.emplace(code, AccountNets{opening, opening + debit - credit, debit, credit, t.period_lines});
   }
   return out;
 }

@@ -178,6 +178,16 @@ void general_ledger_accounts(db::Connection& c, const SaftRequest& r, Writer* w,
   const auto nets = ledger::saft_account_nets(c, r.company.id, r.first, r.last);
   const auto accounts = listed_accounts(c, r, nets);
   fig.accounts = accounts.size();
+  // The ledger entries' count and totals, which the file states before the
+  // entries: the period's turnover of every account, read with the nets.
+  SectionFigures ledger;
+  if (!r.annual)
+    for (const auto& [code, n] : nets) {
+      ledger.count += static_cast<std::uint64_t>(n.lines);
+      ledger.debit += n.debit;
+      ledger.credit += n.credit;
+    }
+  fig.ledger = ledger;
   if (!w) return;
   w->start("GeneralLedgerAccounts");
   for (const auto& a : accounts) {
@@ -676,14 +686,8 @@ void ledger_entries(db::Connection& c, const SaftRequest& r, Writer* w, SaftFigu
     if (w) w->empty("GeneralLedgerEntries");
     return;
   }
-  SectionFigures f;
-  ledger::for_each_saft_ledger_row(c, r.company.id, r.first, r.last, [&](const ledger::SaftLedgerRow& row) {
-    if (!row.has_line) return;
-    ++f.count;
-    f.debit += dec(row.debit);
-    f.credit += dec(row.credit);
-  });
-  fig.ledger = f;
+  // The count and totals come with the accounts' nets (general_ledger_accounts).
+  const SectionFigures& f = fig.ledger;
   if (!w) return;
   w->start("GeneralLedgerEntries");
   w->text("NumberOfEntries", std::to_string(f.count));
@@ -882,7 +886,7 @@ void write_invoice_line(Writer& w, std::int64_t number, std::string_view account
   w.end("InvoiceLine");
 }
 
-void sales_invoices(db::Connection& c, const SaftRequest& r, Writer* w, SaftFigures& fig, MissingRates& missing) {
+SectionFigures sales_figures(db::Connection& c, const SaftRequest& r, MissingRates& missing) {
   SectionFigures f;
   for_each_sales_doc(c, r, [&](const SalesDoc& d) {
     const SalesLei s = sales_in_ron(d);
@@ -891,8 +895,11 @@ void sales_invoices(db::Connection& c, const SaftRequest& r, Writer* w, SaftFigu
     f.debit += s.gross;
     f.credit += s.net;
   });
-  fig.sales = f;
-  if (!w) return;
+  return f;
+}
+
+// The section (into a writer), its figures already counted (sales_figures).
+void sales_invoices(db::Connection& c, const SaftRequest& r, Writer* w, const SectionFigures& f) {
   w->start("SalesInvoices");
   w->text("NumberOfEntries", std::to_string(f.count));
   w->money("TotalDebit", f.debit);
@@ -998,8 +1005,7 @@ SalesLei purchase_in_ron(const PurchaseDoc& d) {
   return sales_in_ron(s);
 }
 
-void purchase_invoices(db::Connection& c, const SaftRequest& r, Writer* w, SaftFigures& fig,
-                       MissingRates& missing) {
+SectionFigures purchase_figures(db::Connection& c, const SaftRequest& r, MissingRates& missing) {
   SectionFigures f;
   for_each_purchase_doc(c, r, [&](const PurchaseDoc& d) {
     const SalesLei s = purchase_in_ron(d);
@@ -1008,8 +1014,11 @@ void purchase_invoices(db::Connection& c, const SaftRequest& r, Writer* w, SaftF
     f.debit += s.net;
     f.credit += s.gross;
   });
-  fig.purchases = f;
-  if (!w) return;
+  return f;
+}
+
+// The section (into a writer), its figures already counted (purchase_figures).
+void purchase_invoices(db::Connection& c, const SaftRequest& r, Writer* w, const SectionFigures& f) {
   w->start("PurchaseInvoices");
   w->text("NumberOfEntries", std::to_string(f.count));
   w->money("TotalDebit", f.debit);
@@ -1083,7 +1092,7 @@ void for_each_payment(db::Connection& c, const SaftRequest& r,
   });
 }
 
-void payments_section(db::Connection& c, const SaftRequest& r, Writer* w, SaftFigures& fig, MissingRates& missing) {
+SectionFigures payment_figures(db::Connection& c, const SaftRequest& r, MissingRates& missing) {
   SectionFigures f;
   for_each_payment(c, r, [&](const payments::SaftPaymentRow& p, const invoicing::SaftInvoiceParty& inv) {
     const PaymentLei a = payment_in_ron(p, inv);
@@ -1092,8 +1101,11 @@ void payments_section(db::Connection& c, const SaftRequest& r, Writer* w, SaftFi
     f.debit += a.amount;
   });
   f.credit = f.debit;
-  fig.payments = f;
-  if (!w) return;
+  return f;
+}
+
+// The section (into a writer), its figures already counted (payment_figures).
+void payments_section(db::Connection& c, const SaftRequest& r, Writer* w, const SectionFigures& f) {
   w->start("Payments");
   w->text("NumberOfEntries", std::to_string(f.count));
   w->money("TotalDebit", f.debit);
@@ -1437,12 +1449,12 @@ SaftFigures run(db::Connection& c, const SaftRequest& r, Writer* w) {
   SaftFigures fig;
   MissingRates missing;
   if (!r.annual) {
-    // The documents in another currency without a rate refuse the file
-    // before a byte of it is written.
-    SaftFigures probe;
-    sales_invoices(c, r, nullptr, probe, missing);
-    purchase_invoices(c, r, nullptr, probe, missing);
-    payments_section(c, r, nullptr, probe, missing);
+    // The documents' counts and totals, which their sections state first;
+    // those in another currency without a rate refuse the file before a byte
+    // of it is written.
+    fig.sales = sales_figures(c, r, missing);
+    fig.purchases = purchase_figures(c, r, missing);
+    fig.payments = payment_figures(c, r, missing);
     missing.check();
   }
   if (w) {
@@ -1459,9 +1471,11 @@ SaftFigures run(db::Connection& c, const SaftRequest& r, Writer* w) {
       for (const char* e : {"SalesInvoices", "PurchaseInvoices", "Payments", "MovementOfGoods"}) w->empty(e);
     asset_transactions(c, r, w, fig);
   } else {
-    sales_invoices(c, r, w, fig, missing);
-    purchase_invoices(c, r, w, fig, missing);
-    payments_section(c, r, w, fig, missing);
+    if (w) {
+      sales_invoices(c, r, w, fig.sales);
+      purchase_invoices(c, r, w, fig.purchases);
+      payments_section(c, r, w, fig.payments);
+    }
     movement_of_goods(c, r, w, fig);
   }
   if (w) {

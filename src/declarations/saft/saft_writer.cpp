@@ -55,12 +55,29 @@ void Writer::end(std::string_view name) {
   flush_if_full();
 }
 
+namespace {
+
+// Printable ASCII with nothing to escape: most texts of the file (codes,
+// dates, amounts), appended as they are.
+bool plain_ascii(std::string_view v) {
+  for (const char ch : v) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b < 0x20 || b > 0x7E || b == '&' || b == '<' || b == '>' || b == '"' || b == '\'') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void Writer::text(std::string_view name, std::string_view value) {
   line_break(depth_);
   buf_ += '<';
   buf_ += name;
   buf_ += '>';
-  buf_ += support::escape_xml_text(value);
+  if (plain_ascii(value))
+    buf_ += value;
+  else
+    buf_ += support::escape_xml_text(value);
   buf_ += "</";
   buf_ += name;
   buf_ += '>';
@@ -109,7 +126,11 @@ void Writer::finish() {
   buf_.clear();
 }
 
-std::string cut(std::string_view text, std::size_t limit) { return support::truncate_xml_text(text, limit); }
+std::string cut(std::string_view text, std::size_t limit) {
+  // Within the limit and of printable ASCII, a text loses nothing.
+  if (text.size() <= limit && plain_ascii(text)) return std::string(text);
+  return support::truncate_xml_text(text, limit);
+}
 
 std::string fixed_cut(const Decimal& v, int dp) {
   const std::string s = v.abs().to_fixed(dp, support::Rounding::TowardZero);
