@@ -55,6 +55,20 @@ struct AgingReceivedInvoice {
 std::vector<AgingReceivedInvoice> aging_received_invoices(db::Connection& conn, std::string_view company_id,
                                                           std::string_view as_of);
 
+// The same received invoices handed over one by one in no particular order,
+// without their number and issuer's name, for the totals alone: the texts
+// point into the statement's row and hold only during the call (the fiscal
+// code and the issue date "" and the currency "RON" when not a text).
+struct AgingReceivedAmount {
+  std::string_view id, issuer_cui;
+  std::optional<std::string_view> total;
+  std::string_view issue_date;
+  std::string_view currency;
+  std::optional<double> exchange_rate;
+};
+void each_aging_received_amount(db::Connection& conn, std::string_view company_id, std::string_view as_of,
+                                const std::function<void(const AgingReceivedAmount&)>& each);
+
 // ---- the VAT summary -------------------------------------------------------------
 
 // A VALIDATED or STORNED invoice issued in [from, to] (text comparison).

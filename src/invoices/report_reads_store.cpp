@@ -63,6 +63,28 @@ std::vector<AgingReceivedInvoice> aging_received_invoices(db::Connection& conn, 
   return out;
 }
 
+void each_aging_received_amount(db::Connection& conn, std::string_view company_id, std::string_view as_of,
+                                const std::function<void(const AgingReceivedAmount&)>& each) {
+  auto st = conn.cached(
+      "SELECT id, issuer_cui, CAST(total_amount AS TEXT), issue_date, currency, exchange_rate FROM received_invoices "
+      "WHERE company_id = ?1 AND issue_date <= ?2");
+  st.bind(1, company_id).bind(2, as_of);
+  // As aging_received_invoices reads them: a column that holds no text is empty.
+  auto text_at = [&st](int col) {
+    return st.column_type(col) == SQLITE_TEXT ? st.opt_text_view(col) : std::nullopt;
+  };
+  AgingReceivedAmount r;
+  while (st.step()) {
+    r.id = text_at(0).value_or(std::string_view());
+    r.issuer_cui = text_at(1).value_or(std::string_view());
+    r.total = text_at(2);
+    r.issue_date = text_at(3).value_or(std::string_view());
+    r.currency = text_at(4).value_or(std::string_view("RON"));
+    r.exchange_rate = real_or_none(st, 5);
+    each(r);
+  }
+}
+
 VatReportRows vat_report_rows(db::Connection& conn, std::string_view company_id, std::string_view from,
                               std::string_view to) {
   VatReportRows out;

@@ -64,6 +64,10 @@ PaidSums received_paid_sums_through(db::Connection& conn, std::string_view compa
 void each_issued_payment_through(db::Connection& conn, std::string_view company_id, std::string_view through,
                                  const std::function<void(std::string_view invoice_id,
                                                           std::optional<std::string_view> amount)>& each);
+// The same of the payments to suppliers, by received invoice.
+void each_received_payment_through(db::Connection& conn, std::string_view company_id, std::string_view through,
+                                   const std::function<void(std::string_view received_invoice_id,
+                                                            std::optional<std::string_view> amount)>& each);
 
 // The sum of the invoice's payments as SQLite adds their amounts in floating
 // point, for the bank matching (which reads it to two decimals); none when the

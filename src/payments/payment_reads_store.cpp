@@ -151,17 +151,50 @@ PaidSums received_paid_sums_through(db::Connection& conn, std::string_view compa
   return sums(st);
 }
 
-void each_issued_payment_through(db::Connection& conn, std::string_view company_id, std::string_view through,
-                                 const std::function<void(std::string_view invoice_id,
-                                                          std::optional<std::string_view> amount)>& each) {
-  auto st = conn.cached(
-      "SELECT invoice_id, CAST(amount AS TEXT) FROM payments WHERE company_id = ?1 AND substr(paid_at,1,10) <= ?2");
-  st.bind(1, company_id).bind(2, through);
+namespace {
+
+// A day's text "YYYY-MM-DD": the paid_at texts whose first ten characters
+// compare on or before it are exactly those below the text with its last digit
+// raised by one (byte order), which the index of the company's payments by
+// paid_at answers as a range instead of cutting every paid_at. None for any
+// other text, which is then compared cut.
+std::optional<std::string> day_after_bound(std::string_view through) {
+  if (through.size() != 10 || through[9] < '0' || through[9] > '9') return std::nullopt;
+  std::string bound(through);
+  ++bound[9];
+  return bound;
+}
+
+void each_payment(db::Connection& conn, const char* table, const char* document, std::string_view company_id,
+                  std::string_view through,
+                  const std::function<void(std::string_view, std::optional<std::string_view>)>& each) {
+  const auto bound = day_after_bound(through);
+  auto st = conn.cached(std::string("SELECT ") + document + ", CAST(amount AS TEXT) FROM " + table +
+                        " WHERE company_id = ?1 AND " + (bound ? "paid_at < ?2" : "substr(paid_at,1,10) <= ?2"));
+  st.bind(1, company_id);
+  if (bound)
+    st.bind(2, *bound);
+  else
+    st.bind(2, through);
   while (st.step()) {
     const std::string_view invoice =
         st.column_type(0) == SQLITE_TEXT ? st.opt_text_view(0).value_or(std::string_view()) : std::string_view();
     each(invoice, st.opt_text_view(1));
   }
+}
+
+}  // namespace
+
+void each_issued_payment_through(db::Connection& conn, std::string_view company_id, std::string_view through,
+                                 const std::function<void(std::string_view invoice_id,
+                                                          std::optional<std::string_view> amount)>& each) {
+  each_payment(conn, "payments", "invoice_id", company_id, through, each);
+}
+
+void each_received_payment_through(db::Connection& conn, std::string_view company_id, std::string_view through,
+                                   const std::function<void(std::string_view received_invoice_id,
+                                                            std::optional<std::string_view> amount)>& each) {
+  each_payment(conn, "received_invoice_payments", "received_invoice_id", company_id, through, each);
 }
 
 std::optional<double> issued_paid_sum(db::Connection& conn, std::string_view invoice_id) {

@@ -141,24 +141,26 @@ void finish(AgingReport& r, std::vector<Line> lines) {
   r.totals = AgingRow{"", "", support::two_decimals(t[0]), support::two_decimals(t[1]), support::two_decimals(t[2]), support::two_decimals(t[3]), support::two_decimals(t[4]), support::two_decimals(t[5])};
 }
 
-// What the payments up to the report's day paid on each issued invoice: in
+// What the payments up to the report's day paid on each document: in
 // whole bani while every amount is a plain text of at most two decimals (the
 // common case: ten years hold some hundred thousand payments), the others
 // added as Decimal beside them. One flat table looked up by the invoice's id,
 // its ids kept in chunks of their own: a payment costs neither a string, nor
 // a node, nor a parse, and the table goes in a few frees.
-class IssuedPaid {
+class PaidTable {
  public:
   struct Sum {
     std::int64_t bani = 0;
     std::int32_t other = -1;  // the Decimal part's place in others_, when there is one
   };
+  using Reader = void (*)(db::Connection&, std::string_view, std::string_view,
+                          const std::function<void(std::string_view, std::optional<std::string_view>)>&);
 
-  IssuedPaid(db::Connection& conn, std::string_view company_id, std::string_view through) {
-    payments::each_issued_payment_through(
-        conn, company_id, through, [this](std::string_view invoice, std::optional<std::string_view> amount) {
-          add(slot(invoice), amount.value_or(std::string_view()));
-        });
+  // The payments payments::each_issued_payment_through (or its received twin) hands over.
+  PaidTable(Reader read, db::Connection& conn, std::string_view company_id, std::string_view through) {
+    read(conn, company_id, through, [this](std::string_view document, std::optional<std::string_view> amount) {
+      add(slot(document), amount.value_or(std::string_view()));
+    });
   }
 
   bool empty() const { return count_ == 0; }
@@ -257,8 +259,8 @@ class IssuedPaid {
 
 // The open amount in lei of an issued invoice at the report's day, or none
 // (see open_in_ron).
-std::optional<Decimal> issued_open(const invoicing::AgingIssuedInvoice& inv, const IssuedPaid& paid,
-                                   const IssuedPaid::Sum* sum, std::int64_t& unconverted) {
+std::optional<Decimal> issued_open(const invoicing::AgingIssuedInvoice& inv, const PaidTable& paid,
+                                   const PaidTable::Sum* sum, std::int64_t& unconverted) {
   std::optional<std::string> total;
   if (inv.total) total.emplace(*inv.total);
   return open_in_ron(total, sum ? paid.amount(*sum) : Decimal(), "aging.receivable.total", std::string(inv.currency),
@@ -295,7 +297,7 @@ void totals_only(AgingReport& r, const Sums& s) {
 }
 
 void receivables(db::Connection& conn, std::string_view company_id, AgingReport& r, bool with_rows) {
-  const IssuedPaid paid(conn, company_id, r.as_of);
+  const PaidTable paid(payments::each_issued_payment_through, conn, company_id, r.as_of);
   DueDays due{day_number(r.as_of), {}};
   struct Partner {
     std::string key;
@@ -312,7 +314,7 @@ void receivables(db::Connection& conn, std::string_view company_id, AgingReport&
   invoicing::each_aging_issued_invoice(conn, company_id, r.as_of, with_rows, [&](const invoicing::AgingIssuedInvoice& inv) {
     // A lei invoice whose total and payments are all plain amounts is open by
     // their difference, in whole bani.
-    const IssuedPaid::Sum* p = paid.empty() ? nullptr : paid.find(inv.id);
+    const PaidTable::Sum* p = paid.empty() ? nullptr : paid.find(inv.id);
     std::optional<std::int64_t> open_bani;
     if (inv.currency == "RON" && inv.total && (!p || paid.only_bani(*p)))
       if (const auto total = plain_bani(*inv.total)) open_bani = *total - (p ? p->bani : 0);
@@ -357,7 +359,90 @@ void receivables(db::Connection& conn, std::string_view company_id, AgingReport&
   finish(r, std::move(lines));
 }
 
+// A supplier's payment term, by the fiscal code as the received invoices
+// write it: the key is made once per code, and the code just met kept at hand.
+struct SupplierTerms {
+  std::map<std::string, std::int64_t> by_key;
+  std::unordered_map<std::string, std::int64_t> by_text;
+  std::string last_text;
+  std::int64_t last_days = 0;
+  bool have_last = false;
+
+  std::int64_t of(std::string_view cui) {
+    if (have_last && cui == last_text) return last_days;
+    auto it = by_text.find(std::string(cui));
+    if (it == by_text.end()) {
+      auto term = by_key.find(fiscal::cui_match_key(cui));
+      it = by_text.emplace(std::string(cui), term == by_key.end() ? 0 : term->second).first;
+    }
+    last_text.assign(cui);
+    last_days = it->second;
+    have_last = true;
+    return last_days;
+  }
+};
+
+// The days past due of a received invoice: its issue date and the supplier's
+// term, as the report counts them.
+std::int64_t payable_days(const std::optional<std::int64_t>& issued, std::int64_t days_term,
+                          const std::optional<std::int64_t>& as_of_day) {
+  if (!issued || !as_of_day) return 0;
+  const std::int64_t limit = kMaxDay - *issued, floor = kMinDay - *issued;
+  if (days_term <= limit && days_term >= floor) return *as_of_day - (*issued + days_term);
+  return 0;
+}
+
+// The payables' totals alone: every received invoice streamed once, in no
+// order, a lei invoice with plain amounts summed in whole bani.
+void payables_totals(db::Connection& conn, std::string_view company_id, AgingReport& r) {
+  const PaidTable paid(payments::each_received_payment_through, conn, company_id, r.as_of);
+  SupplierTerms terms;
+  for (auto& t : contacts::partner_payment_terms(conn, company_id)) terms.by_key[fiscal::cui_match_key(t.cui)] = t.days;
+  const auto as_of_day = day_number(r.as_of);
+  std::unordered_map<std::string, std::optional<std::int64_t>> issue_days;
+  std::string last_issue;
+  std::optional<std::int64_t> last_issue_day;
+  bool have_issue = false;
+  Sums all;
+  bool any = false;
+  constexpr std::int64_t kBaniCap = 900'000'000'000'000;
+  std::int64_t bani_added = 0;
+  invoicing::each_aging_received_amount(conn, company_id, r.as_of, [&](const invoicing::AgingReceivedAmount& inv) {
+    const PaidTable::Sum* p = paid.empty() ? nullptr : paid.find(inv.id);
+    std::optional<std::int64_t> open_bani;
+    if (inv.currency == "RON" && inv.total && (!p || paid.only_bani(*p)))
+      if (const auto total = plain_bani(*inv.total)) open_bani = *total - (p ? p->bani : 0);
+    if (open_bani && (*open_bani > kBaniCap || bani_added > kBaniCap - *open_bani)) open_bani.reset();
+    std::optional<Decimal> open;
+    if (open_bani) {
+      if (*open_bani <= 1) return;  // paid off to a ban or less, or a credit
+      bani_added += *open_bani;
+    } else {
+      std::optional<std::string> total;
+      if (inv.total) total.emplace(*inv.total);
+      open = open_in_ron(total, p ? paid.amount(*p) : Decimal(), "aging.payable.total", std::string(inv.currency),
+                         inv.exchange_rate, r.unconverted);
+      if (!open) return;
+    }
+    if (!have_issue || inv.issue_date != last_issue) {
+      auto it = issue_days.find(std::string(inv.issue_date));
+      if (it == issue_days.end()) it = issue_days.emplace(std::string(inv.issue_date), day_number(inv.issue_date)).first;
+      last_issue.assign(inv.issue_date);
+      last_issue_day = it->second;
+      have_issue = true;
+    }
+    const std::int64_t days = payable_days(last_issue_day, terms.of(inv.issuer_cui), as_of_day);
+    any = true;
+    if (open_bani)
+      add_bani(all, *open_bani, days);
+    else
+      add(all, *open, days);
+  });
+  if (any) totals_only(r, all);
+}
+
 void payables(db::Connection& conn, std::string_view company_id, AgingReport& r, bool with_rows) {
+  if (!with_rows) return payables_totals(conn, company_id, r);
   const auto invoices = invoicing::aging_received_invoices(conn, company_id, r.as_of);
   if (invoices.empty()) return;
   const auto paid = payments::received_paid_sums_through(conn, company_id, r.as_of);

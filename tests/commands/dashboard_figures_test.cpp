@@ -126,7 +126,7 @@ TEST(DashboardFigures, TheAgesAreTheAgedBalancesTotalsAtEachMonthsEnd) {
       b.received().number("FZ-2").line("Materiale", "1000.00").date("2026-01-15").make();
   b.supplier_payment(bought_paid_later, "1210.00").bank().date("2026-04-10").make();
   const std::string bought_paid = b.received().number("FZ-3").line("Materiale", "1000.00").date("2026-02-20").make();
-  b.supplier_payment(bought_paid, "1210.00").bank().date("2026-03-30").make();
+  b.supplier_payment(bought_paid, "1210.00").bank().date("2026-03-31").make();
 
   const Json march = b.ok("get_dashboard_figures", {{"companyId", b.co}, {"month", "2026-03"}, {"trendTo", "2026-03"}});
   struct Expected {
