@@ -96,9 +96,18 @@ describe("payments and payment instruments", () => {
   });
 
   test("a partial payment, a foreign one with its exchange difference, a deletion; tabs and search", async () => {
+    // A cold load (nothing cached; the overview that opens first reads no partners either): each
+    // row names its client as the invoice list answers it, without the company's partners.
+    const from = calls.length;
+    await page.reload();
+    await passSignIn(page);
     await go("/payments");
     await page.getByRole("heading", { name: "Urmărire Plăți", level: 2 }).waitFor({ timeout: limit(10_000) });
-    await row("FACT-0003").waitFor();
+    await row("FACT-0003").waitFor({ timeout: limit(10_000) });
+    await eventually(async () => (await row("FACT-0002").innerText()).includes("Beta Distribuție SRL"), true);
+    await eventually(async () => (await row("FACT-0003").innerText()).includes("Alfa Construcții SA"), true);
+    assert.ok(calls.slice(from).some((c) => c.command === "list_invoices"));
+    assert.deepEqual(calls.slice(from).filter((c) => c.command === "list_contacts"), []);
     await eventually(() => chip("FACT-0001"), "Neplătită");
     await eventually(() => chip("FACT-0003"), "Restanță");
     await eventually(() => cell("FACT-0002", "row-rest"), "1.000,00 EUR");
@@ -206,6 +215,10 @@ describe("payments and payment instruments", () => {
     await page.getByRole("tab", { name: /^Toate/ }).click();
     await page.getByPlaceholder("Caută client sau factură…").fill("beta");
     await eventually(() => page.getByTestId("payment-row").evaluateAll((rows) => rows.map((r) => r.dataset.number)), ["FACT-0002"]);
+    await page.getByPlaceholder("Caută client sau factură…").fill("distributie");
+    await eventually(() => page.getByTestId("payment-row").evaluateAll((rows) => rows.map((r) => r.dataset.number)), ["FACT-0002"]);
+    await page.getByPlaceholder("Caută client sau factură…").fill("ALFA CONSTRUCȚII");
+    await eventually(() => page.getByTestId("payment-row").evaluateAll((rows) => rows.map((r) => r.dataset.number).sort()), ["FACT-0001", "FACT-0003"]);
     await page.getByPlaceholder("Caută client sau factură…").fill("nimic");
     await page.getByText("Nicio înregistrare pentru filtrele aplicate.").waitFor();
     await page.getByPlaceholder("Caută client sau factură…").fill("");

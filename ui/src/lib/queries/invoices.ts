@@ -3,12 +3,10 @@
 // change of an invoice makes stale.
 
 import { useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
-import { useMemo } from "react";
 import { api } from "../api";
 import type { Invoice } from "../api/types";
 import { queryKeys } from "../queryKeys";
 import type { InvoiceFilter } from "../api/invoices";
-import { useContacts } from "./contacts";
 
 export const invoiceKeys = {
   ...queryKeys.invoices,
@@ -63,11 +61,6 @@ export function useInvoiceList(
     enabled: filter.companyId !== null && enabled,
     staleTime,
   });
-}
-
-export function useContactsMap(companyId: string | null) {
-  const contacts = useContacts({ companyId });
-  return useMemo(() => new Map((contacts.data ?? []).map((c) => [c.id, c])), [contacts.data]);
 }
 
 /** ANAF's answer moved invoices' states (the backend's event): the lists and, when named, the invoice. */

@@ -25,7 +25,6 @@ export function PaymentDialog(props: {
   target: DialogTarget;
   invoices: readonly Invoice[];
   summaries: Map<string, Summary>;
-  names: Map<string, string>;
   onClose: () => void;
 }) {
   const { t } = useTranslation();
@@ -42,7 +41,7 @@ export function PaymentDialog(props: {
   const currency = invoice?.currency || "RON";
   const foreign = currency !== "RON";
   const issuedRate = invoice?.exchangeRate ?? null;
-  const client = invoice ? props.names.get(invoice.contactId) || "—" : "—";
+  const client = invoice?.contactName || "—";
 
   const save = useMutation({
     mutationFn: () => api.payments.add(paymentArgs(form, invoice!.id, props.companyId)),

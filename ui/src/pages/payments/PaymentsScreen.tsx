@@ -16,7 +16,7 @@ import { Chip, Tabs } from "../../components/parts";
 import { Avatar, CountLabel, numCell } from "../../components/DocumentParts";
 import { DataTable, type Column } from "../../components/kit";
 import { useCompanyName } from "../../lib/queries/companies";
-import { useContactsMap, useInvoiceList } from "../../lib/queries/invoices";
+import { useInvoiceList } from "../../lib/queries/invoices";
 import { PaymentDialog } from "./PaymentDialog";
 import { type DialogTarget } from "./paymentParts";
 import { buildRows, chipOf, currencySuffix, filterRows, localToday, summaryMap, tabCounts, totals, type Tab } from "./paymentRules";
@@ -75,14 +75,12 @@ function Tracking({ companyId }: { companyId: string }) {
   const filter = { companyId, page: { offset: 0, limit: LOADED } };
   const list = useInvoiceList(filter);
   const summaries = usePaymentSummaries(companyId);
-  const contacts = useContactsMap(companyId);
   const companyName = useCompanyName(companyId) ?? "";
 
   const today = localToday();
-  const names = useMemo(() => new Map([...contacts].map(([id, c]) => [id, c.legalName])), [contacts]);
   const byInvoice = useMemo(() => summaryMap(summaries.data), [summaries.data]);
   const invoices = list.data?.items ?? [];
-  const rows = useMemo(() => buildRows(invoices, byInvoice, names, today), [invoices, byInvoice, names, today]);
+  const rows = useMemo(() => buildRows(invoices, byInvoice, today), [invoices, byInvoice, today]);
   const counts = tabCounts(rows);
   const sums = totals(rows, summaries.data);
   const filtered = filterRows(rows, tab, search);
@@ -258,7 +256,6 @@ function Tracking({ companyId }: { companyId: string }) {
           target={target}
           invoices={invoices}
           summaries={byInvoice}
-          names={names}
           onClose={() => setTarget(null)}
         />
       )}

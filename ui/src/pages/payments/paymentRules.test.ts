@@ -146,17 +146,13 @@ describe("amounts", () => {
 describe("status, tabs and search", () => {
   const today = "2026-04-10";
   const invoices = [
-    invoice("a", { dueDate: "2026-04-09", fullNumber: "FACT-0001" }),
-    invoice("b", { dueDate: "2026-04-10", fullNumber: "FACT-0002", contactId: "k2" }),
-    invoice("c", { dueDate: "2026-01-01", fullNumber: "FACT-0003" }),
-    invoice("d", { dueDate: "", fullNumber: "FACT-0004" }),
+    invoice("a", { dueDate: "2026-04-09", fullNumber: "FACT-0001", contactName: "Alfa Construcții SA" }),
+    invoice("b", { dueDate: "2026-04-10", fullNumber: "FACT-0002", contactId: "k2", contactName: "Beta Distribuție SRL" }),
+    invoice("c", { dueDate: "2026-01-01", fullNumber: "FACT-0003", contactName: "Alfa Construcții SA" }),
+    invoice("d", { dueDate: "", fullNumber: "FACT-0004", contactName: "Alfa Construcții SA" }),
   ];
   const map = summaryMap([summary("a", "40", "PARTIAL"), summary("c", "100.00", "PAID")]);
-  const names = new Map([
-    ["k1", "Alfa Construcții SA"],
-    ["k2", "Beta Distribuție SRL"],
-  ]);
-  const rows = buildRows(invoices, map, names, today);
+  const rows = buildRows(invoices, map, today);
 
   test("overdue means due before today and not paid; it wins the chip", () => {
     expect(rows.map((r) => [r.invoice.id, r.status, r.overdue])).toEqual([
@@ -180,6 +176,7 @@ describe("status, tabs and search", () => {
     ["OVERDUE", "", ["a"]],
     ["UNPAID", "", ["b", "d"]],
     ["all", "beta", ["b"]],
+    ["all", "distributie", ["b"]], // the name is searched without its diacritics
     ["all", "  ALFA ", ["a", "c", "d"]],
     ["all", "fact-000", ["a", "b", "c", "d"]],
     ["PAID", "beta", []],
@@ -190,11 +187,10 @@ describe("status, tabs and search", () => {
 
 describe("the RON totals", () => {
   const today = "2026-04-10";
-  const names = new Map<string, string>();
 
   test("a draft is no claim: it is neither a row nor in what is due", () => {
     const invoices = [invoice("issued", { totalAmount: "1089.00" }), invoice("draft", { totalAmount: "121.00", currency: "EUR", exchangeRate: 5.0985, status: "DRAFT" })];
-    const rows = buildRows(invoices, summaryMap([summary("issued", "500", "PARTIAL")]), names, today);
+    const rows = buildRows(invoices, summaryMap([summary("issued", "500", "PARTIAL")]), today);
     expect(rows.map((r) => r.invoice.id)).toEqual(["issued"]);
     expect(totals(rows, []).due).toBe(58_900);
   });
@@ -206,7 +202,7 @@ describe("the RON totals", () => {
       invoice("usd", { totalAmount: "50.00", currency: "USD", exchangeRate: null }),
     ];
     const list = [summary("ron", "400", "PARTIAL"), summary("eur", "100", "PARTIAL", "EUR"), summary("usd", "0", "UNPAID")];
-    const result = totals(buildRows(invoices, summaryMap(list), names, today), list);
+    const result = totals(buildRows(invoices, summaryMap(list), today), list);
     expect(result).toEqual({
       due: 60_000 + 49_775, // 600 lei + 100 € × 4.9775
       overdue: 60_000,
@@ -218,7 +214,7 @@ describe("the RON totals", () => {
   test("collected also covers invoices beyond the loaded list, by their payments' currency", () => {
     const loaded = [invoice("x", { totalAmount: "10.00" })];
     const list = [summary("x", "10.00", "PAID"), summary("beyond-ron", "25.50", "PAID"), summary("beyond-eur", "30", "PAID", "EUR")];
-    const result = totals(buildRows(loaded, summaryMap(list), names, today), list);
+    const result = totals(buildRows(loaded, summaryMap(list), today), list);
     expect(result.collected).toBe(1_000 + 2_550);
     expect(result.due).toBe(0);
     expect(result.withoutRate).toBe(1);

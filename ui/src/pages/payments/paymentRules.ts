@@ -95,9 +95,10 @@ export type Row = { invoice: Invoice; paid: string; status: PaymentStatus; overd
 
 /**
  * The rows of the invoices the client owes on. A draft is not issued yet: it is no claim and
- * no part of the books, so it is neither listed nor summed in what is due.
+ * no part of the books, so it is neither listed nor summed in what is due. The client's name
+ * is the one the invoice list's row carries (the partner as named now).
  */
-export function buildRows(invoices: readonly Invoice[], summaries: Map<string, Summary>, names: Map<string, string>, today: string): Row[] {
+export function buildRows(invoices: readonly Invoice[], summaries: Map<string, Summary>, today: string): Row[] {
   return invoices.filter((invoice) => invoice.status !== "DRAFT").map((invoice) => {
     const s = summaryOf(summaries, invoice.id);
     return {
@@ -106,7 +107,7 @@ export function buildRows(invoices: readonly Invoice[], summaries: Map<string, S
       status: s.status,
       overdue: isOverdue(invoice.dueDate, s.status, today),
       rest: restBani(invoice.totalAmount, s.paid),
-      clientName: names.get(invoice.contactId) ?? "",
+      clientName: invoice.contactName ?? "",
     };
   });
 }
