@@ -141,17 +141,22 @@ void finish(AgingReport& r, std::vector<Line> lines) {
   r.totals = AgingRow{"", "", support::two_decimals(t[0]), support::two_decimals(t[1]), support::two_decimals(t[2]), support::two_decimals(t[3]), support::two_decimals(t[4]), support::two_decimals(t[5])};
 }
 
-// What the payments up to the report's day paid on each document: in
-// whole bani while every amount is a plain text of at most two decimals (the
-// common case: ten years hold some hundred thousand payments), the others
-// added as Decimal beside them. One flat table looked up by the invoice's id,
-// its ids kept in chunks of their own: a payment costs neither a string, nor
-// a node, nor a parse, and the table goes in a few frees.
+// What the payments up to the report's day paid on each document: in whole
+// bani while every amount is a plain text of at most two decimals (the common
+// case: ten years hold some hundred thousand payments), the others added as
+// Decimal beside them. A payment costs neither a string, nor a node, nor a
+// parse: the sums sit in one array in the order the payments came (by day, as
+// the documents are looked up, so that the next one is mostly near the last),
+// their ids in chunks of their own, and the table that finds them holds only
+// a part of each id's hash and its place, eight bytes, so that it stays small
+// enough for the processor's caches.
 class PaidTable {
  public:
   struct Sum {
     std::int64_t bani = 0;
     std::int32_t other = -1;  // the Decimal part's place in others_, when there is one
+    std::uint32_t size = 0;
+    const char* id = nullptr;
   };
   using Reader = void (*)(db::Connection&, std::string_view, std::string_view,
                           const std::function<void(std::string_view, std::optional<std::string_view>)>&);
@@ -163,27 +168,25 @@ class PaidTable {
     });
   }
 
-  bool empty() const { return count_ == 0; }
-  // The invoice's sum, or none when no payment up to the day is recorded on it.
-  const Sum* find(std::string_view invoice) const {
-    if (count_ == 0) return nullptr;
-    const std::size_t h = std::hash<std::string_view>{}(invoice);
+  bool empty() const { return sums_.empty(); }
+  // The document's sum, or none when no payment up to the day is recorded on it.
+  const Sum* find(std::string_view document) const {
+    if (sums_.empty()) return nullptr;
+    const std::size_t h = std::hash<std::string_view>{}(document);
+    const std::uint64_t tag = tag_of(h);
     for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
-      const Entry& e = table_[i];
-      if (!e.id) return nullptr;
-      if (e.hash == h && std::string_view(e.id, e.size) == invoice) return &e.sum;
+      const std::uint64_t e = table_[i];
+      if (e == 0) return nullptr;
+      if ((e >> 32) != tag) continue;
+      const Sum& s = sums_[(e & 0xffffffffu) - 1];
+      if (std::string_view(s.id, s.size) == document) return &s;
     }
   }
   bool only_bani(const Sum& s) const { return s.other < 0; }
   Decimal amount(const Sum& s) const { return s.other < 0 ? bani(s.bani) : others_[s.other] + bani(s.bani); }
 
  private:
-  struct Entry {
-    std::size_t hash = 0;
-    const char* id = nullptr;  // none: the place is free
-    std::uint32_t size = 0;
-    Sum sum;
-  };
+  static std::uint64_t tag_of(std::size_t h) { return static_cast<std::uint64_t>(h) >> 32; }
 
   // A sum of bani stays far inside 64 bits: what would take it further is added as Decimal.
   static constexpr std::int64_t kCap = 900'000'000'000'000;
@@ -202,37 +205,39 @@ class PaidTable {
     others_[s.other] += ledger::parse_gl_amount(text);
   }
 
-  Sum& slot(std::string_view invoice) {
-    if ((count_ + 1) * 2 > table_.size()) grow();
-    const std::size_t h = std::hash<std::string_view>{}(invoice);
+  Sum& slot(std::string_view document) {
+    if ((sums_.size() + 1) * 2 > table_.size()) grow();
+    const std::size_t h = std::hash<std::string_view>{}(document);
+    const std::uint64_t tag = tag_of(h);
     for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
-      Entry& e = table_[i];
-      if (!e.id) {
-        e.hash = h;
-        e.id = keep(invoice);
-        e.size = static_cast<std::uint32_t>(invoice.size());
-        ++count_;
-        return e.sum;
+      const std::uint64_t e = table_[i];
+      if (e == 0) {
+        Sum s;
+        s.id = keep(document);
+        s.size = static_cast<std::uint32_t>(document.size());
+        sums_.push_back(s);
+        hashes_.push_back(h);
+        table_[i] = (tag << 32) | sums_.size();
+        return sums_.back();
       }
-      if (e.hash == h && std::string_view(e.id, e.size) == invoice) return e.sum;
+      if ((e >> 32) != tag) continue;
+      Sum& s = sums_[(e & 0xffffffffu) - 1];
+      if (std::string_view(s.id, s.size) == document) return s;
     }
   }
 
   void grow() {
-    std::vector<Entry> old(table_.empty() ? 0 : table_.size() * 2);
-    if (old.empty()) old.resize(4096);
-    old.swap(table_);
+    table_.assign(table_.empty() ? 4096 : table_.size() * 2, 0);
     mask_ = table_.size() - 1;
-    for (const Entry& e : old) {
-      if (!e.id) continue;
-      std::size_t i = e.hash & mask_;
-      while (table_[i].id) i = (i + 1) & mask_;
-      table_[i] = e;
+    for (std::size_t k = 0; k < sums_.size(); ++k) {
+      std::size_t i = hashes_[k] & mask_;
+      while (table_[i] != 0) i = (i + 1) & mask_;
+      table_[i] = (tag_of(hashes_[k]) << 32) | (k + 1);
     }
   }
 
   const char* keep(std::string_view id) {
-    // An empty id still needs a place of its own: its entry is told from a free one by it.
+    // An empty id still needs a place of its own.
     const std::size_t n = std::max<std::size_t>(id.size(), 1);
     if (n > kChunk) {
       big_.push_back(std::make_unique<char[]>(n));
@@ -252,8 +257,10 @@ class PaidTable {
   static constexpr std::size_t kChunk = 64 * 1024;
   std::vector<std::unique_ptr<char[]>> chunks_, big_;
   std::size_t used_ = 0;
-  std::vector<Entry> table_;
-  std::size_t mask_ = 0, count_ = 0;
+  std::vector<Sum> sums_;
+  std::vector<std::size_t> hashes_;  // each sum's, for a larger table
+  std::vector<std::uint64_t> table_;
+  std::size_t mask_ = 0;
   std::vector<Decimal> others_;
 };
 
@@ -396,8 +403,9 @@ std::int64_t payable_days(const std::optional<std::int64_t>& issued, std::int64_
 // order, a lei invoice with plain amounts summed in whole bani.
 void payables_totals(db::Connection& conn, std::string_view company_id, AgingReport& r) {
   const PaidTable paid(payments::each_received_payment_through, conn, company_id, r.as_of);
+  // The suppliers' terms are read with the first invoice still open: books without one need none.
   SupplierTerms terms;
-  for (auto& t : contacts::partner_payment_terms(conn, company_id)) terms.by_key[fiscal::cui_match_key(t.cui)] = t.days;
+  bool terms_read = false;
   const auto as_of_day = day_number(r.as_of);
   std::unordered_map<std::string, std::optional<std::int64_t>> issue_days;
   std::string last_issue;
@@ -430,6 +438,11 @@ void payables_totals(db::Connection& conn, std::string_view company_id, AgingRep
       last_issue.assign(inv.issue_date);
       last_issue_day = it->second;
       have_issue = true;
+    }
+    if (!terms_read) {
+      for (auto& t : contacts::partner_payment_terms(conn, company_id))
+        terms.by_key[fiscal::cui_match_key(t.cui)] = t.days;
+      terms_read = true;
     }
     const std::int64_t days = payable_days(last_issue_day, terms.of(inv.issuer_cui), as_of_day);
     any = true;
