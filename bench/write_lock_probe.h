@@ -26,7 +26,17 @@ class WriteLockProbe {
  public:
   explicit WriteLockProbe(const std::string& db_path) {
     sqlite3_open_v2(db_path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_busy_timeout(db_, 600000);
+    // Asks again every millisecond: SQLite's own busy timeout sleeps up to
+    // 100 ms between tries, and the wait it printed ran up to that much past
+    // the moment the lock was let go.
+    sqlite3_busy_handler(
+        db_,
+        [](void*, int tries) {
+          if (tries >= 600000) return 0;
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          return 1;
+        },
+        nullptr);
     thread_ = std::thread([this] {
       while (!stop_) {
         const auto t0 = std::chrono::steady_clock::now();
