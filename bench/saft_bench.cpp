@@ -368,6 +368,7 @@ BENCHMARK(BM_SaftOfficialQuarter)->Unit(benchmark::kSecond)->Iterations(1)->UseR
 // export whole (written) or refused.
 void BM_SaftQuarterBesideAPartnerSave(benchmark::State& st) {
   for (auto _ : st) {
+    bench::SaveAnatomy anatomy;
     Quarter big("saft-writers", 1000000, 30000, 20000, 10000, 1000000);
     auto k = cmd::invoke(*big.app, "create_contact",
                          {{"input", {{"companyId", big.co}, {"contactType", "CUSTOMER"}, {"legalName", "Salvat SRL"}}}});
@@ -380,7 +381,7 @@ void BM_SaftQuarterBesideAPartnerSave(benchmark::State& st) {
     bench::print_beside_writers(st, *big.app, big.co, k.value["id"], "D406 of a 1,000,000-line quarter", [&] {
       r = cmd::invoke(*big.app, "export_saft_official",
                       {{"params", big.params(nullptr, 1, dest.string())}, {"skipDukOverride", false}});
-    });
+    }, &anatomy);
     std::printf("the export: %s\n", r.ok ? (r.value["written"] == true ? "written" : "not written")
                                            : compact(r.value).c_str());
   }
