@@ -55,11 +55,7 @@ void backup_into(db::Connection& c, const std::string& path) {
   if (closed != SQLITE_OK) throw db::Error("backup copy: the copy could not be closed", closed);
 }
 
-void checkpoint_truncate(db::Connection& c) {
-  auto st = c.prepare("PRAGMA wal_checkpoint(TRUNCATE)");
-  while (st.step()) {
-  }
-}
+void checkpoint_truncate(db::Connection& c) { c.checkpoint_truncate(); }
 
 std::optional<std::string> refuse_backup_database(db::Connection& c) {
   // A file from anywhere: read as SQLite advises for such files.

@@ -16,7 +16,8 @@ namespace tavorin::archive {
 // speed of the disk rather than of rebuilding every table and index. Throws
 // db::Error.
 void backup_into(db::Connection& c, const std::string& path);
-// "PRAGMA wal_checkpoint(TRUNCATE)"; its answer is not looked at.
+// The WAL copied into the database file and emptied (TRUNCATE), the pool's
+// background checkpoint waited out; a database still busy is not an error.
 void checkpoint_truncate(db::Connection& c);
 
 // The first refusal of a backup's database, in the order the checks run, or

@@ -1,5 +1,9 @@
 #include "db/pool.h"
 
+#include <optional>
+
+#include "support/test_hooks.h"
+
 namespace tavorin::db {
 
 using steady = std::chrono::steady_clock;
@@ -20,9 +24,15 @@ PooledConnection::~PooledConnection() {
   pool_->give_back(std::move(conn_), born_);
 }
 
+std::unique_ptr<Connection> Pool::open_connection() {
+  auto c = std::make_unique<Connection>(Connection::open(opts_.path, opts_.busy_timeout_ms));
+  checkpointer_->take_over(*c);
+  return c;
+}
+
 std::shared_ptr<Pool> Pool::open(PoolOptions opts) {
   std::shared_ptr<Pool> p(new Pool(std::move(opts)));
-  auto c = std::make_unique<Connection>(Connection::open(p->opts_.path, p->opts_.busy_timeout_ms));
+  auto c = p->open_connection();
   {
     std::lock_guard lk(p->mu_);
     p->open_ = 1;
@@ -57,7 +67,7 @@ PooledConnection Pool::acquire() {
       ++open_;
       lk.unlock();
       try {
-        auto c = std::make_unique<Connection>(Connection::open(opts_.path, opts_.busy_timeout_ms));
+        auto c = open_connection();
         return PooledConnection(shared_from_this(), std::move(c), steady::now());
       } catch (...) {
         lk.lock();
@@ -89,10 +99,14 @@ void Pool::give_back(std::unique_ptr<Connection> c, steady::time_point born) {
 }
 
 Pool::~Pool() {
+  checkpointer_->stop();
   for (auto& it : idle_) it.conn->optimize();
 }
 
 void Pool::close() {
+  // Its connection closes first: the last of the pool's to close then
+  // checkpoints and removes the WAL as SQLite does at every last close.
+  checkpointer_->stop();
   std::deque<Idle> closing;
   {
     std::lock_guard lk(mu_);
@@ -118,6 +132,94 @@ void Pool::attach_machine_settings(std::shared_ptr<MachineSettings> m) {
 std::shared_ptr<MachineSettings> Pool::machine_settings() const {
   std::lock_guard lk(mu_);
   return machine_;
+}
+
+void Checkpointer::take_over(Connection& c) {
+  // The hook replaces SQLite's automatic checkpoint, which is the same slot.
+  sqlite3_wal_hook(c.raw(), &Checkpointer::on_commit, this);
+}
+
+int Checkpointer::on_commit(void* self, sqlite3*, const char*, int frames) {
+  if (frames >= kWakeFrames) static_cast<Checkpointer*>(self)->wake();
+  return SQLITE_OK;
+}
+
+void Checkpointer::wake() {
+  std::lock_guard lk(mu_);
+  if (stopped_) return;
+  wanted_ = true;
+  if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+  cv_.notify_one();
+}
+
+void Checkpointer::stop() {
+  std::thread t;
+  {
+    std::lock_guard lk(mu_);
+    stopped_ = true;
+    t.swap(thread_);
+    cv_.notify_one();
+  }
+  if (t.joinable()) t.join();
+}
+
+Checkpointer::Counts Checkpointer::counts() const {
+  std::lock_guard lk(mu_);
+  return counts_;
+}
+
+void Checkpointer::run() {
+  std::optional<Connection> c;
+  bool empty = true;
+  std::unique_lock lk(mu_);
+  for (;;) {
+    if (empty)
+      cv_.wait(lk, [&] { return wanted_ || stopped_; });
+    else
+      cv_.wait_for(lk, kRetry, [&] { return wanted_ || stopped_; });
+    if (stopped_) break;
+    wanted_ = false;
+    lk.unlock();
+    try {
+      // Its own connection, which never waits on a lock: a checkpoint that
+      // finds the database busy is simply tried again.
+      if (!c) c.emplace(Connection::open(path_, 0));
+      empty = checkpoint(*c);
+    } catch (const Error&) {
+      empty = false;
+      c.reset();
+    }
+    lk.lock();
+    ++counts_.runs;
+  }
+  lk.unlock();
+  c.reset();
+}
+
+// Answers whether nothing more is to be done until a commit wakes it again.
+bool Checkpointer::checkpoint(Connection& c) {
+  test_hooks::pause_point("db.checkpoint.before");
+  int frames = 0, copied = 0;
+  // What no reader still needs, copied and synced without any lock a reader
+  // or a writer waits on.
+  const int rc = sqlite3_wal_checkpoint_v2(c.raw(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
+  if (rc != SQLITE_OK) return false;  // another checkpoint runs (a backup's): again later
+  if (frames <= 0) return true;
+  const bool quiet = frames == last_frames_;
+  last_frames_ = frames;
+  if (copied < frames) return false;  // a reader's snapshot still holds the rest
+  // The file is emptied only once the WAL stood still for a round: TRUNCATE
+  // takes the write lock (only if free: no busy handler), and a frame
+  // committed after the copy above would be copied and synced under it, with
+  // a save waiting. Standing still, there is nothing left to copy. A short
+  // WAL all copied is left to the next writer, which starts it over.
+  if (!quiet) return frames < kWakeFrames;
+  const int t = sqlite3_wal_checkpoint_v2(c.raw(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, &frames, &copied);
+  if (t != SQLITE_OK) return false;
+  last_frames_ = 0;
+  std::lock_guard lk(mu_);
+  ++counts_.truncated;
+  return true;
 }
 
 }  // namespace tavorin::db

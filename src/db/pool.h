@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -23,6 +24,61 @@ struct PoolOptions {
 
 class Pool;
 class MachineSettings;
+
+// The WAL's checkpoints of one database, off every request's path. A commit
+// of the pool's connections never checkpoints itself: SQLite's automatic
+// checkpoint would copy every page the WAL holds into the database file and
+// sync it inside the call of whoever commits first once the WAL is long (a
+// partner's save after a month's generation, or after a long read that kept
+// the WAL from being copied: 1.5 s seen inside a save's commit). Such a
+// commit only wakes this thread, which copies what no reader still needs
+// (PASSIVE: it never waits for nor blocks a reader or a writer) and, once
+// everything is copied, no reader is left and no commit came for a round,
+// empties the WAL file (TRUNCATE, without waiting: a busy database is tried
+// again a moment later). Meanwhile a writer starts the WAL over once it is all
+// copied, and journal_size_limit cuts the file back then. Each page is still
+// synced to the database file before the WAL forgets it.
+class Checkpointer {
+ public:
+  // A commit that leaves this many frames in the WAL wakes the checkpointer:
+  // SQLite's own threshold for its automatic checkpoint.
+  static constexpr int kWakeFrames = 1000;
+  // How soon a WAL that could not be emptied (a reader still on it) is tried again.
+  static constexpr std::chrono::milliseconds kRetry{500};
+
+  explicit Checkpointer(std::string path) : path_(std::move(path)) {}
+  ~Checkpointer() { stop(); }
+  Checkpointer(const Checkpointer&) = delete;
+  Checkpointer& operator=(const Checkpointer&) = delete;
+
+  // A connection's commits from now on wake this checkpointer instead of
+  // checkpointing themselves.
+  void take_over(Connection& c);
+  // Ends the thread (a checkpoint under way finishes first) and closes its
+  // connection; later commits wake nothing.
+  void stop();
+
+  struct Counts {
+    int runs = 0;       // rounds
+    int truncated = 0;  // of them, the WAL file emptied
+  };
+  Counts counts() const;
+
+ private:
+  static int on_commit(void* self, sqlite3*, const char*, int frames);
+  void wake();
+  void run();
+  // One round: answers whether it may sleep until the next commit wakes it.
+  bool checkpoint(Connection& c);
+
+  std::string path_;
+  mutable std::mutex mu_;
+  std::condition_variable cv_;
+  bool wanted_ = false, stopped_ = false;
+  int last_frames_ = 0;  // the WAL's frames at the last round (its thread's alone)
+  Counts counts_;
+  std::thread thread_;
+};
 
 // A connection borrowed from the pool; goes back when it leaves scope. A
 // connection left inside a transaction (an exception path) is rolled back first.
@@ -54,6 +110,9 @@ class Pool : public std::enable_shared_from_this<Pool> {
   void close();
   int open_count() const;
 
+  // The checkpointer of this pool's database (see Checkpointer).
+  Checkpointer& checkpointer() { return *checkpointer_; }
+
   // The settings of this machine, kept beside the database rather than in it
   // (db/machine_settings.h): the settings store answers their keys from there.
   // None for a pool opened on another file (a backup's scratch copy).
@@ -61,7 +120,8 @@ class Pool : public std::enable_shared_from_this<Pool> {
   std::shared_ptr<MachineSettings> machine_settings() const;
 
  private:
-  explicit Pool(PoolOptions o) : opts_(std::move(o)) {}
+  explicit Pool(PoolOptions o) : opts_(std::move(o)), checkpointer_(std::make_unique<Checkpointer>(opts_.path)) {}
+  std::unique_ptr<Connection> open_connection();
   friend class PooledConnection;
   void give_back(std::unique_ptr<Connection> c, std::chrono::steady_clock::time_point born);
 
@@ -71,6 +131,8 @@ class Pool : public std::enable_shared_from_this<Pool> {
     std::chrono::steady_clock::time_point since;
   };
   PoolOptions opts_;
+  // Before the connections: it outlives every one of them.
+  std::unique_ptr<Checkpointer> checkpointer_;
   mutable std::mutex mu_;
   std::condition_variable cv_;
   std::deque<Idle> idle_;

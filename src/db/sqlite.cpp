@@ -1,6 +1,8 @@
 #include "db/sqlite.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "support/text.h"
 
@@ -180,6 +182,9 @@ Connection Connection::open(const std::string& path, int busy_timeout_ms) {
   sqlite3_busy_timeout(c.db_, busy_timeout_ms);
   c.exec("PRAGMA foreign_keys = ON");
   c.exec("PRAGMA journal_mode = WAL");
+  // A WAL a long read made grow is cut back to this size when it starts over,
+  // instead of keeping the disk it once took.
+  c.exec("PRAGMA journal_size_limit = 67108864");
   // Reads map the file instead of copying every page through a system call
   // (the ledger reports walk each line of years of books: three times faster).
   // Only reads use the mapping; writes and their durability are as before.
@@ -266,6 +271,19 @@ void Connection::optimize() noexcept {
     while (st.step()) {
     }
   } catch (...) {
+  }
+}
+
+bool Connection::checkpoint_truncate(int busy_timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(busy_timeout_ms);
+  for (;;) {
+    int frames = -1, copied = -1;
+    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &frames, &copied);
+    if (rc == SQLITE_OK) return true;
+    if ((rc & 0xff) != SQLITE_BUSY) throw Error("checkpoint failed: " + message(), rc);
+    // Busy before the WAL was even read: another checkpoint holds it.
+    if (frames != -1 || std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }
 

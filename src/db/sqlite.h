@@ -116,6 +116,13 @@ class Connection {
   // (analysis_limit), so it takes milliseconds even on a large file. Never
   // throws: a busy or read-only file just keeps the statistics it has.
   void optimize() noexcept;
+  // Copies the whole WAL into the database file and empties it (TRUNCATE),
+  // waiting for readers and writers on the busy timeout as any write does.
+  // Another connection's checkpoint under way (the pool's checkpointer) is
+  // waited out as long, where SQLite alone would answer busy at once. Answers
+  // whether the WAL was emptied; a database still busy after the wait is no
+  // error. Throws db::Error on any other failure.
+  bool checkpoint_truncate(int busy_timeout_ms = 5000);
   sqlite3* raw() const { return db_; }
   std::string message() const;
 
