@@ -64,10 +64,21 @@ std::string partner_dbf(int rows, long first) {
   return h;
 }
 
-std::string winmentor_package(int invoices, int lines_each) {
+// `invoices` issued invoices of `lines_each` lines in the series, to 500
+// clients; dated 5 March 2024, or with `ten_years` spread over 2016-2025 in
+// the order of their numbers.
+std::string winmentor_package(int invoices, int lines_each, const std::string& series = "WM", bool ten_years = false) {
   std::string s = "[InfoPachet]\nTipdocument=Factura iesire\n";
   for (int i = 1; i <= invoices; ++i) {
-    s += "[Factura_" + std::to_string(i) + "]\nNrDoc=" + std::to_string(i) + "\nSerieCarnet=WM\nData=05.03.2024\n";
+    std::string date = "05.03.2024";
+    if (ten_years) {
+      const long day = (i - 1L) * 120 * 28 / invoices;  // 28 days a month, 120 months
+      char d[16];
+      std::snprintf(d, sizeof d, "%02ld.%02ld.%04ld", 1 + day % 28, 1 + (day / 28) % 12, 2016 + day / 28 / 12);
+      date = d;
+    }
+    s += "[Factura_" + std::to_string(i) + "]\nNrDoc=" + std::to_string(i) + "\nSerieCarnet=" + series +
+         "\nData=" + date + "\n";
     s += "CodClient=" + fixture::valid_cui(1000000 + i % 500) + "\n[Items_" + std::to_string(i) + "]\n";
     for (int l = 1; l <= lines_each; ++l)
       s += "Item_" + std::to_string(l) + "=A" + std::to_string(l) + ";buc;2;10,50;Depozit\n";
@@ -135,20 +146,40 @@ void BM_ImportWinmentor20kInvoices(benchmark::State& st) {
   run_import(st, "WINMENTOR_TXT", winmentor_package(20000, 5), 0);
 }
 
+// Stages the package for the company and, with `commit`, commits it: the stage's reply.
+cmd::Reply stage_package(bench::BenchBooks& books, const std::string& company, const std::string& bytes,
+                         bool commit = false) {
+  const auto path = books.dir / "source.txt";
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  auto staged = cmd::invoke(*books.app, "import_wave_c_stage",
+                            {{"companyId", company}, {"source", "WINMENTOR_TXT"}, {"filePaths", Json::array({path.string()})}});
+  if (staged.ok && commit) {
+    auto done = cmd::invoke(*books.app, "import_wave_c_commit", {{"companyId", company}, {"batchId", staged.value["batchId"]}});
+    if (!done.ok) return done;
+  }
+  return staged;
+}
+
 // A WinMentor package of 50,000 invoices of two lines committed while another
 // client saves a partner every 250 ms: the longest write-lock hold and save.
-void BM_ImportWinmentor50kBesideAPartnerSave(benchmark::State& st) {
+// With `history` the books hold ten years of invoices first: 100,000 issued
+// invoices of 2016-2025 of another series, brought by an earlier import, so
+// the new rows go into tables and indexes of that size.
+void import_beside_a_partner_save(benchmark::State& st, bool history) {
   const std::string bytes = winmentor_package(50000, 2);
+  const std::string earlier = history ? winmentor_package(100000, 2, "WH", true) : std::string();
   for (auto _ : st) {
     bench::BenchBooks books("import-writers");
     App& app = *books.app;
     const std::string company = books.create_company();
     auto k = cmd::invoke(app, "create_contact",
                          {{"input", {{"companyId", company}, {"contactType", "CUSTOMER"}, {"legalName", "Salvat SRL"}}}});
-    const auto path = books.dir / "source.txt";
-    std::ofstream(path, std::ios::binary) << bytes;
-    auto staged = cmd::invoke(app, "import_wave_c_stage",
-                              {{"companyId", company}, {"source", "WINMENTOR_TXT"}, {"filePaths", Json::array({path.string()})}});
+    if (history)
+      if (auto h = stage_package(books, company, earlier, true); !h.ok) {
+        st.SkipWithError(("ten years: " + compact(h.value)).c_str());
+        break;
+      }
+    auto staged = stage_package(books, company, bytes);
     if (!k.ok || !staged.ok) {
       st.SkipWithError(compact(k.ok ? staged.value : k.value).c_str());
       break;
@@ -162,8 +193,12 @@ void BM_ImportWinmentor50kBesideAPartnerSave(benchmark::State& st) {
   }
 }
 
+void BM_ImportWinmentor50kBesideAPartnerSave(benchmark::State& st) { import_beside_a_partner_save(st, false); }
+void BM_ImportWinmentor50kOnTenYearsBesideAPartnerSave(benchmark::State& st) { import_beside_a_partner_save(st, true); }
+
 }  // namespace
 
 BENCHMARK(BM_ImportSagaDbf50kPartnersInto50k)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_ImportWinmentor20kInvoices)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_ImportWinmentor50kBesideAPartnerSave)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ImportWinmentor50kOnTenYearsBesideAPartnerSave)->Unit(benchmark::kSecond)->Iterations(1);
