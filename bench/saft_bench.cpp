@@ -7,6 +7,7 @@
 // and a 25 MB preview; the movement of goods of 100,000 stock documents beside 100,000 and
 // 1,000,000 ledger lines. Prints figures; asserts nothing.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -284,13 +285,16 @@ std::string schema_path() {
 // shared and given back under pressure, and grow with what was read, not
 // with what is held).
 struct ExportFigures {
-  double seconds = 0;
+  double seconds = 0, floor = 0;
   std::uintmax_t bytes = 0;
   Peaks peaks;
   long before_anon = 0, resident_peak = 0;
 };
 
 bool export_quarter(benchmark::State& st, Quarter& q, const fs::path& dest, ExportFigures& x) {
+  // What the allocator kept of earlier work (the seeding, an earlier export)
+  // given back first, so the peak is what this export holds.
+  malloc_trim(0);
   x.before_anon = anon_kb();
   reset_resident_peak();
   const auto t0 = std::chrono::steady_clock::now();
@@ -309,13 +313,14 @@ bool export_quarter(benchmark::State& st, Quarter& q, const fs::path& dest, Expo
   return true;
 }
 
-void print_export(const char* what, const ExportFigures& x, Quarter& q) {
+void print_export(const char* what, ExportFigures& x, Quarter& q) {
   std::printf("%s: %.2f s, %.1f MB, anonymous memory peak %ld MB (before %ld MB), file-backed resident peak %ld MB, "
               "resident peak (VmHWM) %ld MB\n",
               what, x.seconds, x.bytes / 1e6, x.peaks.anon / 1024, x.before_anon / 1024, x.peaks.file / 1024,
               x.resident_peak / 1024);
   const FloorRead rd = read_floor(q);
   const double wr = write_floor(q.out / "floor.bin", x.bytes);
+  x.floor = rd.ordered + wr;
   std::printf("  floor: %ld rows read in %.2f s (the ledger in the file's order; %.2f s as stored) + %.1f MB "
               "written in %.2f s = %.2f s; the export is %.2fx the floor\n",
               rd.rows, rd.ordered, rd.stored, x.bytes / 1e6, wr, rd.ordered + wr, x.seconds / (rd.ordered + wr));
@@ -337,8 +342,20 @@ void BM_SaftOfficialQuarter(benchmark::State& st) {
     if (!export_quarter(st, big, dest, x)) return;
     print_export("1,000,000-line quarter", x, big);
     keep(dest, "big.xml");
-    // The file alone, the ledger already regenerated: the annual file reads the whole
-    // ledger's balances and no month is posted again.
+    // The file alone: exported again, its months locked by the filing, so no
+    // month is posted again and the export is the file's reading and writing.
+    {
+      const auto again = big.out / "again.xml";
+      ExportFigures y;
+      if (!export_quarter(st, big, again, y)) return;
+      std::printf("the same quarter exported again, its months locked (nothing regenerated): %.2f s, anonymous "
+                  "memory peak %ld MB (before %ld MB), resident peak (VmHWM) %ld MB; %.2fx the floor above\n",
+                  y.seconds, y.peaks.anon / 1024, y.before_anon / 1024, y.resident_peak / 1024,
+                  y.seconds / x.floor);
+      std::error_code ec;
+      fs::remove(again, ec);
+    }
+    // The preview of the same quarter: refused at its cap.
     const auto t2 = std::chrono::steady_clock::now();
     cmd::Reply r;
     const long stream_peak = anon_peak_during([&] {
