@@ -1,6 +1,8 @@
 #include "ledger/saft_reads.h"
 
+#include <algorithm>
 #include <map>
+#include <tuple>
 
 #include "db/row.h"
 #include "db/row_view.h"
@@ -149,43 +151,115 @@ std::optional<std::string> saft_treasury_account(db::Connection& c, std::string_
   return db::text_or_empty(st, 0);
 }
 
+namespace {
+
+// One line of a note, its texts kept while the note's lines are put in order.
+struct KeptLine {
+  std::int64_t record_id = 0;
+  std::string account_code, debit, credit, customer, supplier, tax_type, tax_code;
+  std::optional<std::string> tax_percentage, tax_base, tax_amount;
+};
+
+std::optional<std::string> kept(std::optional<std::string_view> v) {
+  return v ? std::optional<std::string>(std::string(*v)) : std::nullopt;
+}
+std::optional<std::string_view> view(const std::optional<std::string>& v) {
+  return v ? std::optional<std::string_view>(*v) : std::nullopt;
+}
+
+}  // namespace
+
 void for_each_saft_ledger_row(db::Connection& c, std::string_view company_id, std::string_view first,
                               std::string_view last, const std::function<void(const SaftLedgerRow&)>& f) {
+  // Only the notes' keys are sorted (a sort of the joined lines held every
+  // line of the period in memory at once); the notes are then read in that
+  // order with their lines, and each note's lines put in order by number
+  // here. The keys come back in the inner query's order: each note is
+  // checked against the one before it, so an order the engine did not keep
+  // fails the file instead of writing it out of order.
   auto st = c.prepare(
       "SELECT j.id, j.journal_id, j.journal_type, j.transaction_id, j.transaction_date, j.description, "
       "j.customer_id, j.supplier_id, e.journal_pk, e.record_id, e.account_code, e.debit, e.credit, e.customer_id, "
       "e.supplier_id, e.tax_type, e.tax_code, e.tax_percentage, e.tax_base, e.tax_amount "
-      "FROM gl_journal j LEFT JOIN gl_entry e ON e.journal_pk = j.id "
-      "WHERE j.company_id = ?1 AND j.transaction_date >= ?2 AND j.transaction_date <= ?3 "
-      "ORDER BY j.journal_id, j.transaction_date, j.transaction_id, j.id, e.record_id");
+      "FROM (SELECT rowid AS rid FROM gl_journal WHERE company_id = ?1 AND transaction_date >= ?2 AND "
+      "transaction_date <= ?3 ORDER BY journal_id, transaction_date, transaction_id, id LIMIT -1) o "
+      "CROSS JOIN gl_journal j ON j.rowid = o.rid LEFT JOIN gl_entry e ON e.journal_pk = j.id");
   st.bind(1, company_id).bind(2, first).bind(3, last);
-  while (st.step()) {
+  // The note being read: its own columns and its lines.
+  std::string pk, code, type, number, date, description, customer, supplier;
+  std::vector<KeptLine> lines;
+  bool have = false, without_lines = false;
+  auto flush = [&] {
+    if (!have) return;
     SaftLedgerRow r;
-    r.journal_pk = text_view_or(st, 0);
-    r.journal_code = text_view_or(st, 1);
-    r.journal_type = text_view_or(st, 2);
-    r.transaction_id = text_view_or(st, 3);
-    r.date = text_view_or(st, 4);
-    r.description = text_view_or(st, 5);
-    r.customer_id = text_view_or(st, 6);
-    r.supplier_id = text_view_or(st, 7);
-    r.has_line = st.column_type(8) != SQLITE_NULL;
-    if (r.has_line) {
-      r.record_id = db::int_or_zero(st, 9);
-      r.account_code = text_view_or(st, 10);
-      r.debit = text_view_or(st, 11);
-      r.credit = text_view_or(st, 12);
-      r.line_customer = text_view_or(st, 13);
-      r.line_supplier = text_view_or(st, 14);
-      // A NULL code reads empty; only a value of another kind takes the default.
-      r.tax_type = st.column_type(15) == SQLITE_NULL ? std::string_view() : text_view_or(st, 15, "000");
-      r.tax_code = st.column_type(16) == SQLITE_NULL ? std::string_view() : text_view_or(st, 16, "000000");
-      r.tax_percentage = text_view_or_none(st, 17);
-      r.tax_base = text_view_or_none(st, 18);
-      r.tax_amount = text_view_or_none(st, 19);
+    r.journal_pk = pk;
+    r.journal_code = code;
+    r.journal_type = type;
+    r.transaction_id = number;
+    r.date = date;
+    r.description = description;
+    r.customer_id = customer;
+    r.supplier_id = supplier;
+    if (without_lines) {
+      f(r);
+      return;
     }
-    f(r);
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const KeptLine& x, const KeptLine& y) { return x.record_id < y.record_id; });
+    r.has_line = true;
+    for (const KeptLine& l : lines) {
+      r.record_id = l.record_id;
+      r.account_code = l.account_code;
+      r.debit = l.debit;
+      r.credit = l.credit;
+      r.line_customer = l.customer;
+      r.line_supplier = l.supplier;
+      r.tax_type = l.tax_type;
+      r.tax_code = l.tax_code;
+      r.tax_percentage = view(l.tax_percentage);
+      r.tax_base = view(l.tax_base);
+      r.tax_amount = view(l.tax_amount);
+      f(r);
+    }
+  };
+  while (st.step()) {
+    const std::string_view row_pk = text_view_or(st, 0);
+    if (!have || row_pk != pk) {
+      const std::string_view row_code = text_view_or(st, 1), row_date = text_view_or(st, 4),
+                             row_number = text_view_or(st, 3);
+      using Key = std::tuple<std::string_view, std::string_view, std::string_view, std::string_view>;
+      if (have && Key(row_code, row_date, row_number, row_pk) < Key(code, date, number, pk))
+        throw db::Error("SAF-T: the ledger's notes were read out of their order");
+      flush();
+      pk = row_pk;
+      code = row_code;
+      type = text_view_or(st, 2);
+      number = row_number;
+      date = row_date;
+      description = text_view_or(st, 5);
+      customer = text_view_or(st, 6);
+      supplier = text_view_or(st, 7);
+      lines.clear();
+      have = true;
+      without_lines = st.column_type(8) == SQLITE_NULL;
+    }
+    if (without_lines) continue;
+    KeptLine l;
+    l.record_id = db::int_or_zero(st, 9);
+    l.account_code = text_view_or(st, 10);
+    l.debit = text_view_or(st, 11);
+    l.credit = text_view_or(st, 12);
+    l.customer = text_view_or(st, 13);
+    l.supplier = text_view_or(st, 14);
+    // A NULL code reads empty; only a value of another kind takes the default.
+    if (st.column_type(15) != SQLITE_NULL) l.tax_type = text_view_or(st, 15, "000");
+    if (st.column_type(16) != SQLITE_NULL) l.tax_code = text_view_or(st, 16, "000000");
+    l.tax_percentage = kept(text_view_or_none(st, 17));
+    l.tax_base = kept(text_view_or_none(st, 18));
+    l.tax_amount = kept(text_view_or_none(st, 19));
+    lines.push_back(std::move(l));
   }
+  flush();
 }
 
 }  // namespace tavorin::ledger

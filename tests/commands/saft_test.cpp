@@ -9,6 +9,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -321,6 +322,46 @@ TEST(SaftLedger, JournalsKeepTheirCodesAndLinesTheirSides) {
   EXPECT_NE(g.find("<DebitAmount>\n            <Amount>-5.00</Amount>"), std::string::npos) << g;
   EXPECT_EQ(count(g, "<DebitAmount>"), 3u);
   EXPECT_EQ(count(g, "<CreditAmount>"), 3u);
+}
+
+TEST(SaftLedger, NotesComeByJournalDateAndNumberAndTheirLinesByNumber) {
+  // Documents made out of their dates' order: a payment dated before the
+  // sales made ahead of it. A sale's lines are numbered 4111, 707, 4427, not
+  // in the order of their account codes, so only the lines' own numbers give
+  // the file's order.
+  Books b;
+  const auto first = b.sale("2025-03-02", "100.00").make();
+  b.sale("2025-03-20", "300.00").make();
+  b.sale("2025-03-20", "200.00").make();
+  b.payment(first, "119.00").date("2025-03-03").make();
+  pugi::xml_document d;
+  ASSERT_TRUE(d.load_string(b.xml(2025, 3).c_str()));
+  std::vector<std::string> journals;
+  std::size_t transactions = 0, unsorted_accounts = 0;
+  for (const auto& j : d.select_nodes("//GeneralLedgerEntries/Journal")) {
+    journals.push_back(j.node().child("JournalID").text().get());
+    std::pair<std::string, std::string> previous;  // date, number
+    for (const auto& x : j.node().children("Transaction")) {
+      ++transactions;
+      const std::pair<std::string, std::string> key{x.child("TransactionDate").text().get(),
+                                                    x.child("TransactionID").text().get()};
+      EXPECT_LE(previous, key) << journals.back();
+      previous = key;
+      std::vector<long> records;
+      std::vector<std::string> accounts;
+      for (const auto& l : x.children("TransactionLine")) {
+        records.push_back(std::atol(l.child("RecordID").text().get()));
+        accounts.push_back(l.child("AccountID").text().get());
+      }
+      EXPECT_TRUE(std::is_sorted(records.begin(), records.end())) << key.second;
+      EXPECT_FALSE(records.empty());
+      if (!std::is_sorted(accounts.begin(), accounts.end())) ++unsorted_accounts;
+    }
+  }
+  EXPECT_TRUE(std::is_sorted(journals.begin(), journals.end()));
+  EXPECT_GE(journals.size(), 2u);  // the sales and the bank
+  EXPECT_EQ(transactions, 4u);
+  EXPECT_GE(unsorted_accounts, 3u);  // each sale
 }
 
 // ---- source documents -----------------------------------------------------------------
