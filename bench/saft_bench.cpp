@@ -241,17 +241,20 @@ double write_floor(const fs::path& path, std::uintmax_t bytes) {
   if (!f) return -1;
   std::setvbuf(f, nullptr, _IONBF, 0);
   const std::string chunk(64 * 1024, 'x');
-  for (std::uintmax_t done = 0; done < bytes;) {
+  bool ok = true;
+  for (std::uintmax_t done = 0; ok && done < bytes;) {
     const std::size_t n = static_cast<std::size_t>(std::min<std::uintmax_t>(chunk.size(), bytes - done));
-    std::fwrite(chunk.data(), 1, n, f);
+    ok = std::fwrite(chunk.data(), 1, n, f) == n;
     done += n;
   }
-  ::fsync(fileno(f));
-  std::fclose(f);
+  ok = ::fsync(fileno(f)) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
   const double s = seconds_since(t0);
   std::error_code ec;
   fs::remove(path, ec);
-  return s;
+  // A full disk fails the write early: its time would be no floor at all.
+  if (!ok) std::printf("  (the floor's file could not be written whole: %s)\n", path.c_str());
+  return ok ? s : -1;
 }
 
 // The bench's files kept in $TAVORIN_SAFT_BENCH_KEEP when it is set, to
@@ -262,6 +265,7 @@ void keep(const fs::path& file, const std::string& name) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   fs::copy_file(file, fs::path(dir) / name, fs::copy_options::overwrite_existing, ec);
+  if (ec) std::printf("(%s not kept: %s)\n", name.c_str(), ec.message().c_str());
 }
 
 // The schema, in the shared folder beside the source tree (or beside the tree
