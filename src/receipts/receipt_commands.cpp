@@ -1,10 +1,12 @@
 // The commands of cash receipts: issuing, reading, listing, deleting and the
 // printed PDF.
 #include <filesystem>
+#include <map>
 
 #include "commands/families.h"
 #include "companies/companies.h"
 #include "contacts/contacts.h"
+#include "contacts/partner_reads.h"
 #include "error/app_error.h"
 #include "invoices/invoices.h"
 #include "receipts/receipts.h"
@@ -28,9 +30,31 @@ Json get_receipt(Ctx&, AppState& s, std::string id, std::string company_id) {
   return receipts::load_receipt(*s.pool, id, company_id).to_json();
 }
 
+// Each row also names its partner as it is named now, with its fiscal code
+// (null both for a receipt made out to a typed payer; "" when the partner is
+// gone): the list shows them without reading every partner of the company.
+// Each partner is read once, however many receipts name it.
 Json list_receipts(Ctx&, AppState& s, std::string company_id) {
+  const auto rows = receipts::list_receipts(*s.pool, company_id);
+  std::map<std::string, contacts::PartnerNameCode, std::less<>> partners;
+  {
+    auto c = s.pool->acquire();
+    for (const auto& r : rows)
+      if (r.contact_id && !partners.contains(*r.contact_id)) partners.emplace(*r.contact_id, contacts::partner_name_code(*c, *r.contact_id));
+  }
   Json out = Json::array();
-  for (const auto& r : receipts::list_receipts(*s.pool, company_id)) out.push_back(r.to_json());
+  for (const auto& r : rows) {
+    Json row = r.to_json();
+    if (r.contact_id) {
+      const auto& partner = partners.find(*r.contact_id)->second;
+      row["contactName"] = partner.legal_name;
+      row["contactCui"] = partner.cui;
+    } else {
+      row["contactName"] = nullptr;
+      row["contactCui"] = nullptr;
+    }
+    out.push_back(std::move(row));
+  }
   return out;
 }
 

@@ -217,6 +217,41 @@ TEST(CashReceipts, ReadsListsAndDeletesWithinTheCompanyOnly) {
   EXPECT_EQ(compact(b.t.call("get_receipt", {{"id", first["id"]}, {"companyId", b.co}}).value), kNotFound);
 }
 
+// A list row is the stored receipt and its partner as named now, with the
+// fiscal code ("" without one; both null for a typed payer): the receipts'
+// screen names its rows by these without reading every partner.
+TEST(CashReceipts, EachListRowCarriesItsPartnersNameAndCode) {
+  Books b;
+  const std::string uncoded = b.partner().name("Ion Popescu PFA").individual().no_cui().make();
+  b.issue({{"contactId", b.contact}});
+  b.issue({{"contactId", uncoded}});
+  b.issue({{"contactId", b.contact}});
+  b.issue({{"payerName", "Maria Ionescu"}});
+  b.ok("update_contact", {{"id", b.contact}, {"companyId", b.co}, {"input", {{"legalName", "Țesătoria Ștefan SA"}}}});
+
+  const Json list = b.t.call("list_receipts", {{"companyId", b.co}}).value;
+  ASSERT_EQ(list.size(), 4u);
+  std::multiset<std::string> named;
+  for (const auto& row : list) {
+    if (row["contactId"].is_null()) {
+      EXPECT_TRUE(row["contactName"].is_null());
+      EXPECT_TRUE(row["contactCui"].is_null());
+    } else {
+      const bool coded = row["contactId"] == b.contact;
+      EXPECT_EQ(row["contactName"], coded ? "Țesătoria Ștefan SA" : "Ion Popescu PFA") << row["number"];
+      EXPECT_EQ(row["contactCui"], coded ? "RO18547290" : "") << row["number"];
+      named.insert(row["contactName"].get<std::string>());
+    }
+    // The rest of the row is the receipt as get_receipt answers it.
+    auto one = b.t.call("get_receipt", {{"id", row["id"]}, {"companyId", b.co}});
+    ASSERT_TRUE(one.ok);
+    Json stored = row;
+    for (const char* added : {"contactName", "contactCui"}) stored.erase(added);
+    EXPECT_EQ(compact(stored), compact(one.value)) << row["number"];
+  }
+  EXPECT_EQ(named, (std::multiset<std::string>{"Ion Popescu PFA", "Țesătoria Ștefan SA", "Țesătoria Ștefan SA"}));
+}
+
 TEST(CashReceipts, TwentyParallelReceiptsOfOneSeriesTakeOneToTwenty) {
   Books b;
   std::atomic<bool> go{false};

@@ -24,6 +24,7 @@ describe("cash receipts", () => {
   const shot = (name) => page.screenshot({ path: path.join(ARTIFACTS, `receipts-${name}.png`) });
   const toast = (text) => toastOf(page, text);
   const rows = () => page.getByTestId("receipt-row");
+  const calls = [];
 
   before(async () => {
     mkdirSync(ARTIFACTS, { recursive: true });
@@ -32,6 +33,10 @@ describe("cash receipts", () => {
     context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
     page = await context.newPage();
     errors = watchErrors(page);
+    page.on("request", (request) => {
+      const match = /\/ipc\/(\w+)$/.exec(request.url());
+      if (match) calls.push(match[1]);
+    });
     await page.goto(`${server.baseUrl}#token=${server.token}`);
     await passSignIn(page);
     const company = await ipc("create_company", {
@@ -129,6 +134,26 @@ describe("cash receipts", () => {
     await toast("Chitanță ștearsă.").waitFor();
     await page.getByTestId("receipts-empty").waitFor();
     await eventually(() => sql("SELECT count(*) FROM receipts"), "0");
+  });
+
+  test("a cold load names each row's partner from the list, without the company's partners", async () => {
+    const clientId = sql("SELECT id FROM contacts WHERE legal_name = 'Țesătoria Ștefan SRL'");
+    const made = [
+      await ipc("create_receipt", { companyId, input: { amount: "10.00", issueDate: "2026-12-15", contactId: clientId } }),
+      await ipc("create_receipt", { companyId, input: { amount: "20.00", issueDate: "2026-12-15", payerName: "Ion Popescu" } }),
+    ];
+    const from = calls.length;
+    await page.reload();
+    await passSignIn(page);
+    await page.locator(".sidebar").getByText("Chitanțe", { exact: true }).first().click();
+    await page.getByTestId("receipts").waitFor({ timeout: limit(10_000) });
+    await eventually(() => rows().count(), 2);
+    await eventually(async () => (await rows().allInnerTexts()).some((r) => r.includes("Țesătoria Ștefan SRL")), true);
+    await eventually(async () => (await rows().allInnerTexts()).some((r) => r.includes("Ion Popescu") && r.includes("(text liber)")), true);
+    assert.ok(calls.slice(from).includes("list_receipts"));
+    assert.deepEqual(calls.slice(from).filter((c) => c === "list_contacts"), []);
+    await shot("cold");
+    for (const receipt of made) await ipc("delete_receipt", { id: receipt.id, companyId });
   });
 
   test("26 receipts over two pages", async () => {

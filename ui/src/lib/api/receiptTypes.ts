@@ -15,6 +15,9 @@ export type Receipt = {
   notes: string | null;
   pdfPath: string | null;
   createdAt: number;
+  /** In the list's rows: the partner as named now and its fiscal code ("" without one); null for a typed payer. */
+  contactName?: string | null;
+  contactCui?: string | null;
 };
 
 /** A new receipt; a key left out takes the backend's default (series "CH", currency "RON"). */

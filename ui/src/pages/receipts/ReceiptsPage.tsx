@@ -19,7 +19,6 @@ import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../c
 import { NewReceiptModal } from "./NewReceiptModal";
 import { initials, pager, PAGE_SIZE, receiptDate, receiptNo } from "./receiptRules";
 import { useCompanies } from "../../lib/queries/companies";
-import { useContacts } from "../../lib/queries/contacts";
 import { useInvoiceList } from "../../lib/queries/invoices";
 
 const INVOICE_FILTER_LIMIT = 10000;
@@ -44,8 +43,6 @@ function ReceiptList({ companyId }: { companyId: string }) {
   const [page, setPage] = useState(1);
 
   const list = useReceipts(companyId);
-  const contactFilter = { companyId };
-  const contacts = useContacts(contactFilter);
   const companies = useCompanies();
   const invoiceFilter = { companyId, page: { offset: 0, limit: INVOICE_FILTER_LIMIT } };
   const invoices = useInvoiceList(invoiceFilter);
@@ -57,7 +54,6 @@ function ReceiptList({ companyId }: { companyId: string }) {
   }, [view.page, page]);
   const shown = rows.slice((view.page - 1) * PAGE_SIZE, view.page * PAGE_SIZE);
 
-  const contactName = new Map((contacts.data ?? []).map((c) => [c.id, c.legalName]));
   const invoiceNumber = new Map((invoices.data?.items ?? []).map((i) => [i.id, i.fullNumber]));
   const company = companies.data?.find((c) => c.id === companyId)?.legalName ?? "";
   const seriesSet = new Set(rows.map((r) => r.series));
@@ -131,7 +127,8 @@ function ReceiptList({ companyId }: { companyId: string }) {
             </thead>
             <tbody>
               {shown.map((r) => {
-                const contact = r.contactId ? contactName.get(r.contactId) : undefined;
+                // The partner as the list's row names it; a typed payer otherwise.
+                const contact = r.contactName || undefined;
                 return (
                   <tr key={r.id} data-testid="receipt-row">
                     <td className={`${td} font-semibold whitespace-nowrap`}>{receiptNo(r)}</td>
