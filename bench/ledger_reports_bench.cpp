@@ -63,10 +63,11 @@ constexpr int kLinesPerJournal = 5;
 constexpr int kInvoices = 100000;
 constexpr int kContacts = 1000;
 // Received invoices over the same ten years, from 300 suppliers. The target
-// books hold 50,000, but the program's intake of SPV messages takes about 60
-// a second here (each downloaded, archived and stored in a transaction of its
-// own): 50,000 would add some 14 minutes to making the books, so they hold a
-// fifth of the target, about three minutes of intake.
+// books hold 50,000, but the program's intake of SPV messages took 36 to 58 a
+// second on a shared 15-core machine (each message downloaded, archived and
+// stored in a transaction of its own): 50,000 would add 15 to 23 minutes to
+// making the books, so they hold a fifth of the target, 3 to 5 minutes of
+// intake.
 constexpr int kReceivedTarget = 50000;
 constexpr int kReceivedShare = 5;
 constexpr int kReceived = kReceivedTarget / kReceivedShare;

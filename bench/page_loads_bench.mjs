@@ -12,7 +12,7 @@
 //
 //   node bench/page_loads_bench.mjs
 //     TAVORIN_BENCH_BOOKS=<file>   a database the bench saved before (else it is made now,
-//                                  by build/tavorin_bench's BM_SaveBooksForPages, ~4-7 min)
+//                                  by build/tavorin_bench's BM_SaveBooksForPages, ~5-9 min)
 //     TAVORIN_BENCH_SCALE=3|10     the history 3 or 10 times as long when it is made now
 //     TAVORIN_BIN                  the program (build/tavorin)
 
