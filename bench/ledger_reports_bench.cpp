@@ -731,7 +731,8 @@ namespace {
 
 // The aged receivables' and payables' totals on a database saved before
 // (TAVORIN_BENCH_AGING_DB, e.g. by BM_SaveBooksForPages; its first company),
-// read as the overview reads them: /0 receivables, /1 payables. Without it
+// read as the overview reads them: /0 receivables, /1 payables; and the aged
+// balance with its partners' lines: /2 receivables, /3 payables. Without it
 // nothing is done.
 void BM_AgingOnSavedBooks(benchmark::State& st) {
   const char* path = std::getenv("TAVORIN_BENCH_AGING_DB");
@@ -747,15 +748,16 @@ void BM_AgingOnSavedBooks(benchmark::State& st) {
     auto q = c.prepare("SELECT id FROM companies ORDER BY rowid LIMIT 1");
     if (q.step()) co = q.get_text(0);
   }
-  const auto d = st.range(0) == 0 ? reports::AgingDirection::Receivable : reports::AgingDirection::Payable;
+  const auto d = st.range(0) % 2 == 0 ? reports::AgingDirection::Receivable : reports::AgingDirection::Payable;
+  const bool lines = st.range(0) >= 2;
   reports::AgingReport r;
   for (auto _ : st) {
     db::Transaction tx(c, db::Transaction::Mode::Deferred);
-    r = reports::compute_aging_totals(c, co, "2025-03-31", d);
+    r = lines ? reports::compute_aging(c, co, "2025-03-31", d) : reports::compute_aging_totals(c, co, "2025-03-31", d);
     tx.commit();
   }
   st.SetLabel(r.totals.total);
 }
-BENCHMARK(BM_AgingOnSavedBooks)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_AgingOnSavedBooks)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 
 }  // namespace

@@ -458,38 +458,40 @@ void payables(db::Connection& conn, std::string_view company_id, AgingReport& r,
   if (!with_rows) return payables_totals(conn, company_id, r);
   const auto invoices = invoicing::aging_received_invoices(conn, company_id, r.as_of);
   if (invoices.empty()) return;
-  const auto paid = payments::received_paid_sums_through(conn, company_id, r.as_of);
-  std::map<std::string, std::int64_t> terms;
-  for (auto& t : contacts::partner_payment_terms(conn, company_id)) terms[fiscal::cui_match_key(t.cui)] = t.days;
+  const PaidTable paid(payments::each_received_payment_through, conn, company_id, r.as_of);
+  SupplierTerms terms;
+  for (auto& t : contacts::partner_payment_terms(conn, company_id)) terms.by_key[fiscal::cui_match_key(t.cui)] = t.days;
   const auto as_of_day = day_number(r.as_of);
+  std::unordered_map<std::string, std::optional<std::int64_t>> issue_days;
   std::vector<Line> lines;
   std::unordered_map<std::string, std::size_t> line_of;
-  Sums all;
-  bool any = false;
+  constexpr std::int64_t kBaniCap = 900'000'000'000'000;
+  std::int64_t bani_added = 0;
   for (const auto& inv : invoices) {
-    auto p = paid.find(inv.id);
-    const auto open = open_in_ron(inv.total, p == paid.end() ? Decimal() : p->second, "aging.payable.total",
-                                  inv.currency, inv.exchange_rate, r.unconverted);
-    if (!open) continue;
-    auto term = terms.find(fiscal::cui_match_key(inv.issuer_cui));
-    const std::int64_t days_term = term == terms.end() ? 0 : term->second;
-    std::int64_t days = 0;
-    if (const auto issued = day_number(inv.issue_date); issued && as_of_day) {
-      const std::int64_t limit = kMaxDay - *issued, floor = kMinDay - *issued;
-      if (days_term <= limit && days_term >= floor) days = *as_of_day - (*issued + days_term);
+    // As the totals alone count it: a lei invoice with plain amounts in whole bani.
+    const PaidTable::Sum* p = paid.empty() ? nullptr : paid.find(inv.id);
+    std::optional<std::int64_t> open_bani;
+    if (inv.currency == "RON" && inv.total && (!p || paid.only_bani(*p)))
+      if (const auto total = plain_bani(*inv.total)) open_bani = *total - (p ? p->bani : 0);
+    if (open_bani && (*open_bani > kBaniCap || bani_added > kBaniCap - *open_bani)) open_bani.reset();
+    std::optional<Decimal> open;
+    if (open_bani) {
+      if (*open_bani <= 1) continue;  // paid off to a ban or less, or a credit
+      bani_added += *open_bani;
+    } else {
+      open = open_in_ron(inv.total, p ? paid.amount(*p) : Decimal(), "aging.payable.total", inv.currency,
+                         inv.exchange_rate, r.unconverted);
+      if (!open) continue;
     }
-    any = true;
-    if (!with_rows) {
-      add(all, *open, days);
-      continue;
-    }
+    auto day = issue_days.find(inv.issue_date);
+    if (day == issue_days.end()) day = issue_days.emplace(inv.issue_date, day_number(inv.issue_date)).first;
+    const std::int64_t days = payable_days(day->second, terms.of(inv.issuer_cui), as_of_day);
     auto [it, fresh] = line_of.emplace(inv.issuer_cui, lines.size());
     if (fresh) lines.push_back(Line{inv.issuer_cui, inv.issuer_name, {}});
-    add(lines[it->second].sums, *open, days);
-  }
-  if (!with_rows) {
-    if (any) totals_only(r, all);
-    return;
+    if (open_bani)
+      add_bani(lines[it->second].sums, *open_bani, days);
+    else
+      add(lines[it->second].sums, *open, days);
   }
   finish(r, std::move(lines));
 }
