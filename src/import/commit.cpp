@@ -1632,12 +1632,15 @@ Json commit_import(db::Pool& pool, std::string_view company_id_in, std::string_v
     staged_lines = db::commit_batch_invoice_lines(c, batch_id);
     plan.emplace(make_plan(c, batch_id, company_id, keep_source_figures, staged_lines, facts));
     // The partners its invoices make by name, checked now: a name that cannot
-    // be one refuses its invoices, which are planned again knowing it.
-    named.emplace(c, company_id);
-    for (int attempt = 0; named->add(c, names_to_make(plan->invoices), facts.refused_names); ++attempt) {
-      if (attempt >= 100) throw AppError::other("Importul nu a putut stabili partenerii facturilor.");
-      plan.reset();
-      plan.emplace(make_plan(c, batch_id, company_id, keep_source_figures, staged_lines, facts));
+    // be one refuses its invoices, which are planned again knowing it. (A batch
+    // whose invoices all bring a partner of their own reads nothing more.)
+    if (!names_to_make(plan->invoices).empty()) {
+      named.emplace(c, company_id);
+      for (int attempt = 0; named->add(c, names_to_make(plan->invoices), facts.refused_names); ++attempt) {
+        if (attempt >= 100) throw AppError::other("Importul nu a putut stabili partenerii facturilor.");
+        plan.reset();
+        plan.emplace(make_plan(c, batch_id, company_id, keep_source_figures, staged_lines, facts));
+      }
     }
     witness = plan->witness(c, company_id);
     rows.emplace(c, batch_id, company_id, plan->res);
@@ -1673,7 +1676,7 @@ Json commit_import(db::Pool& pool, std::string_view company_id_in, std::string_v
     const Report before = r;
     try {
       db::Savepoint sp(c, "import_invoices");
-      InvoiceWrites(c, batch_id, company_id, r, *plan, *facts.staged, staged_lines, &*named).run();
+      InvoiceWrites(c, batch_id, company_id, r, *plan, *facts.staged, staged_lines, named ? &*named : nullptr).run();
       sp.release();
       break;
     } catch (const PartnerRefused& p) {
