@@ -63,11 +63,13 @@ constexpr int kLinesPerJournal = 5;
 constexpr int kInvoices = 100000;
 constexpr int kContacts = 1000;
 // Received invoices over the same ten years, from 300 suppliers. The target
-// books hold 50,000, but the program's intake of SPV messages took 36 to 58 a
-// second on a shared 15-core machine (each message downloaded, archived and
-// stored in a transaction of its own): 50,000 would add 15 to 23 minutes to
-// making the books, so they hold a fifth of the target, 3 to 5 minutes of
-// intake.
+// books hold 50,000, but the program's intake of SPV messages slows as the
+// received invoices grow (its look for the same invoice already stored reads
+// every received invoice of the company, for each message): in
+// synchronisations of 5,000 on a shared 15-core machine the first 5,000 took
+// 88 s, 10,000 took 200 to 280 s and 20,000 took 654 s, so 50,000 would add well
+// over half an hour to making the books. They hold a fifth of the target,
+// 3 to 5 minutes of intake.
 constexpr int kReceivedTarget = 50000;
 constexpr int kReceivedShare = 5;
 constexpr int kReceived = kReceivedTarget / kReceivedShare;
