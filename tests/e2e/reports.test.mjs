@@ -23,6 +23,7 @@ describe("reports page", () => {
   let companyId;
   let anaf;
   const proposed = [];
+  const calls = [];
   const files = mkdtempSync(path.join(tmpdir(), "tavorin-reports-"));
   const { ipc, confirmNext, go } = walkTools(() => server);
 
@@ -48,6 +49,8 @@ describe("reports page", () => {
     errors = watchErrors(page);
     page.on("request", (r) => {
       if (r.url().includes("/plugin/dialog/save")) proposed.push(JSON.parse(r.postData() ?? "{}"));
+      const match = /\/ipc\/(\w+)$/.exec(r.url());
+      if (match) calls.push(match[1]);
     });
     await page.goto(`${server.baseUrl}#token=${server.token}`);
     await passSignIn(page);
@@ -92,6 +95,10 @@ describe("reports page", () => {
     await eventually(() => page.getByTestId("tva-figure-invoices").getByTestId("figure-value").innerText(), "2");
     await eventually(() => page.getByTestId("tva-invoice").count(), 3);
     await eventually(() => page.getByTestId("tva-invoices").innerText(), /29 feb 2028/);
+    // The invoices name their client as the invoice list answers it: the company's partners are not read.
+    await eventually(async () => (await page.getByTestId("tva-invoice").allInnerTexts()).every((row) => row.includes('=HYPERLINK("http://x")')), true);
+    assert.ok(calls.includes("list_invoices"));
+    assert.deepEqual(calls.filter((c) => c === "list_contacts"), []);
 
     const target = path.join(files, "raport-tva.csv");
     await confirmNext(target);

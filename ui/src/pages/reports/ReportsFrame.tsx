@@ -10,7 +10,6 @@ import { MonthPopover } from "../../components/MonthPopover";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { localToday } from "../../lib/format";
 import { MONTH_KEYS } from "../../lib/months";
-import { useContacts } from "../../lib/queries/contacts";
 import { useInvoiceList, useMonthInvoices } from "../../lib/queries/invoices";
 import { useAppStore } from "../../lib/store";
 import { REPORT_VIEWS, type ReportView } from "../../routes";
@@ -32,7 +31,6 @@ export function ReportsFrame() {
 
   const filter = { companyId, page: { offset: 0, limit: 10000 } };
   const invoices = useInvoiceList(filter);
-  const contacts = useContacts({ companyId });
 
   const items = invoices.data?.items;
   const slices = useMemo(() => monthSlices(items ?? [], year, month), [items, year, month]);
@@ -46,7 +44,6 @@ export function ReportsFrame() {
         : null,
     [monthItems],
   );
-  const contactNames = useMemo(() => new Map((contacts.data ?? []).map((c) => [c.id, c.legalName] as [string, string])), [contacts.data]);
   const selectView = useCallback((v: ReportView) => void navigate({ to: "/reports", search: { view: v } }), [navigate]);
 
   if (!companyId) {
@@ -71,7 +68,6 @@ export function ReportsFrame() {
     month,
     ...slices,
     ...(monthOwn ?? {}),
-    contactNames,
     invoicesLoading: invoices.isLoading || monthList.isLoading,
     selectView,
   };

@@ -20,9 +20,9 @@ import { ArchiveIntegrityCard } from "./ArchiveIntegrityCard";
 import { TvaGroups, TvaInvoices } from "./TvaTables";
 import { runInvoicesXlsxExport, runInvoicesZipExport, runVatCsvExport } from "../../lib/exports/reportExports";
 
-type Props = Pick<ReportTabProps, "companyId" | "year" | "month" | "dateFrom" | "dateTo" | "contactNames" | "selectView">;
+type Props = Pick<ReportTabProps, "companyId" | "year" | "month" | "dateFrom" | "dateTo" | "selectView">;
 
-export function TvaTab({ companyId, year, month, dateFrom, dateTo, contactNames, selectView }: Props) {
+export function TvaTab({ companyId, year, month, dateFrom, dateTo, selectView }: Props) {
   const { t } = useTranslation();
   const k = (key: string, values?: Record<string, unknown>) => t(`reportsTabs.tva.${key}`, values);
   // Named inside the tables' titles, after a dash: in small letters in Romanian.
@@ -166,7 +166,7 @@ export function TvaTab({ companyId, year, month, dateFrom, dateTo, contactNames,
       <TvaGroups groups={groups} report={vat} loading={loading} title={k("tableTitle", { month: monthName, year })} exporting={!!busy.vat} onExport={vatCsv} />
 
       {monthInvoices.length > 0 || invoices.isLoading ? (
-        <TvaInvoices invoices={monthInvoices} loading={loading} contactNames={contactNames} title={k("invoicesTitle", { month: monthName, year })} report={vat.data} />
+        <TvaInvoices invoices={monthInvoices} loading={loading} title={k("invoicesTitle", { month: monthName, year })} report={vat.data} />
       ) : null}
 
       {checkLater ? (

@@ -87,7 +87,7 @@ export function TvaGroups(props: { groups: VatGroup[]; report: UseQueryResult<Va
   );
 }
 
-export function TvaInvoices(props: { invoices: Invoice[]; loading: boolean; contactNames: Map<string, string>; title: string; report: VatReport | undefined }) {
+export function TvaInvoices(props: { invoices: Invoice[]; loading: boolean; title: string; report: VatReport | undefined }) {
   const { t } = useTranslation();
   const k = (key: string, values?: Record<string, unknown>) => t(`reportsTabs.tva.${key}`, values);
   return (
@@ -104,7 +104,7 @@ export function TvaInvoices(props: { invoices: Invoice[]; loading: boolean; cont
           rowClassName={(i) => (i.status === "DRAFT" ? "text-(--text-dim)" : undefined)}
           columns={[
             { key: "number", header: k("colNumber"), className: "mono", cell: (i) => i.fullNumber },
-            { key: "client", header: k("colClient"), cell: (i) => props.contactNames.get(i.contactId) ?? "—" },
+            { key: "client", header: k("colClient"), cell: (i) => i.contactName || "—" },
             { key: "date", header: k("colDate"), className: "whitespace-nowrap", cell: (i) => shortDate(i.issueDate) },
             { key: "status", header: k("colStatus"), cell: (i) => <StatusChip status={i.status} /> },
             { key: "net", header: k("colNet"), align: "right", cell: (i) => <InLei invoice={i} amount={i.subtotalAmount} /> },

@@ -20,8 +20,6 @@ export type ReportTabProps = {
   countedInvoices: Invoice[];
   /** The year's VALIDATED invoices. */
   yearValidatedInvoices: Invoice[];
-  /** Contact id → legal name. */
-  contactNames: Map<string, string>;
   invoicesLoading: boolean;
   selectView: (view: ReportView) => void;
 };

@@ -92,7 +92,7 @@ function TotalsRow({ totals, after }: { totals: ReturnType<typeof periodTotals>;
   );
 }
 
-export function SalesJournalTab({ companyId, dateFrom, dateTo, countedInvoices, contactNames, invoicesLoading }: ReportTabProps) {
+export function SalesJournalTab({ companyId, dateFrom, dateTo, countedInvoices, invoicesLoading }: ReportTabProps) {
   const { t } = useTranslation();
   const ex = useJournalExport("sales", companyId, dateFrom, dateTo);
   const totals = periodTotals(countedInvoices.map((i) => [i.subtotalAmount, i.vatAmount, i.totalAmount]));
@@ -112,7 +112,7 @@ export function SalesJournalTab({ companyId, dateFrom, dateTo, countedInvoices, 
           columns={[
             { key: "number", header: t("d394.journals.colNumber"), cell: (i) => i.fullNumber },
             { key: "date", header: t("d394.journals.colDate"), cell: (i) => formatDate(i.issueDate) },
-            { key: "client", header: t("d394.journals.colClient"), cell: (i) => contactNames.get(i.contactId) ?? "—" },
+            { key: "client", header: t("d394.journals.colClient"), cell: (i) => i.contactName || "—" },
             ...amountColumns<(typeof countedInvoices)[number]>(
               t,
               (i) => formatMoney(i.subtotalAmount),
