@@ -11,6 +11,9 @@
 #include "support/text.h"
 #include "support/text_limits.h"
 #include "contacts/contacts.h"
+#include "contacts/partner_reads.h"
+
+#include <map>
 
 namespace tavorin::cmd {
 
@@ -220,10 +223,26 @@ Json delete_recurring_invoice(Ctx&, AppState& state, std::string id, std::string
   return nullptr;
 }
 
+// Each template also names its client as the partner is named now, with its
+// fiscal code ("" when it has none or is gone): the templates' screen shows
+// and searches them without reading every partner of the company. Each
+// partner is read once, however many templates name it.
 Json list_recurring_invoices(Ctx&, AppState& state, std::string company_id) {
+  auto rows = db::list_recurring_invoices(*state.pool, company_id);
+  std::map<std::string, contacts::PartnerNameCode, std::less<>> partners;
+  {
+    auto c = state.pool->acquire();
+    for (const auto& r : rows)
+      if (!partners.contains(r.client_id)) partners.emplace(r.client_id, contacts::partner_name_code(*c, r.client_id));
+  }
   Json out = Json::array();
-  for (auto& r : db::list_recurring_invoices(*state.pool, company_id))
-    out.push_back(db::recurring_invoice_json(std::move(r)));
+  for (auto& r : rows) {
+    const auto& partner = partners.find(r.client_id)->second;
+    Json row = db::recurring_invoice_json(std::move(r));
+    row["clientName"] = partner.legal_name;
+    row["clientCui"] = partner.cui;
+    out.push_back(std::move(row));
+  }
   return out;
 }
 

@@ -370,3 +370,29 @@ TEST_F(Recurring, WithoutTheStateThePassFails) {
     EXPECT_EQ(e.debug(), R"(Other("AppState not available"))");
   }
 }
+
+// A listed template is the stored one and its client as the partner is named
+// now, with the fiscal code ("" without one): the templates' screen names and
+// searches its rows by these without reading every partner.
+TEST_F(Recurring, EachListedTemplateCarriesItsClientsNameAndCode) {
+  Books s;
+  const std::string coded = s.client;
+  const std::string uncoded = s.b.partner().name("Ion Popescu PFA").individual().no_cui().make();
+  s.add({.id = "a", .name = "Abonament"});
+  s.add({.id = "b", .name = "Mentenanță"});
+  s.client = uncoded;
+  s.add({.id = "c", .name = "Găzduire"});
+  s.b.ok("update_contact", {{"id", coded}, {"companyId", s.co}, {"input", {{"legalName", "Țesătoria Ștefan SA"}}}});
+
+  const Json list = s.b.ok("list_recurring_invoices", {{"companyId", s.co}});
+  ASSERT_EQ(list.size(), 3u);
+  std::map<std::string, std::string> named;  // template → client's name | code
+  for (const auto& row : list) {
+    EXPECT_EQ(row["clientId"], row["templateName"] == "Găzduire" ? uncoded : coded);
+    named[row["templateName"]] = row["clientName"].get<std::string>() + "|" + row["clientCui"].get<std::string>();
+  }
+  EXPECT_EQ(named, (std::map<std::string, std::string>{{"Abonament", "Țesătoria Ștefan SA|RO18547290"},
+                                                        {"Mentenanță", "Țesătoria Ștefan SA|RO18547290"},
+                                                        {"Găzduire", "Ion Popescu PFA|"}}));
+  EXPECT_EQ(s.b.ok("list_recurring_invoices", {{"companyId", s.b.company({.cui = "RO1234565", .name = "Altă Firmă SRL"})}}), Json::array());
+}

@@ -21,12 +21,17 @@ describe("recurring invoices", () => {
   }
 
   const command = walkTools(() => server).ipc;
+  const calls = [];
 
   before(async () => {
     server = await startTavorin({ extraArgs: ["--test-hooks"] });
     browser = await launchBrowser();
     page = await (await browser.newContext({ viewport: { width: 1440, height: 900 } })).newPage();
     errors = watchErrors(page);
+    page.on("request", (request) => {
+      const match = /\/ipc\/(\w+)$/.exec(request.url());
+      if (match) calls.push(match[1]);
+    });
     await page.goto(`${server.baseUrl}#token=${server.token}`);
     await passSignIn(page);
     company = await command("create_company", {
@@ -66,6 +71,27 @@ describe("recurring invoices", () => {
     const again = await bridgePost(server, "/test/task/run", { name: "generate_recurring" });
     assert.equal(JSON.parse(again.body).handled, 0);
     assert.deepEqual(realErrors(errors), []);
+  });
+
+  test("a cold load names each template's client from the list, without the company's partners; the search finds it", async () => {
+    const from = calls.length;
+    await page.reload();
+    await passSignIn(page);
+    const entry = page.locator("[data-nav=facturi-recurente]");
+    const toggles = page.locator(".sidebar .nav-more");
+    for (let i = 0; i < (await toggles.count()) && !(await entry.isVisible()); i++) await toggles.nth(i).click();
+    await entry.click();
+    const row = page.getByRole("row").filter({ hasText: "Mentenanță lunară" });
+    await row.waitFor({ timeout: limit(10_000) });
+    await eventually(() => row.innerText(), /Alfa Construcții SA/);
+    assert.ok(calls.slice(from).includes("list_recurring_invoices"));
+    assert.deepEqual(calls.slice(from).filter((c) => c === "list_contacts"), []);
+    await page.getByPlaceholder("Caută șablon…").fill("constructii");
+    await eventually(() => page.getByRole("row").filter({ hasText: "Mentenanță lunară" }).count(), 1);
+    await page.getByPlaceholder("Caută șablon…").fill("nimic");
+    await eventually(() => page.getByRole("row").filter({ hasText: "Mentenanță lunară" }).count(), 0);
+    await page.getByPlaceholder("Caută șablon…").fill("");
+    await page.screenshot({ path: path.join(path.dirname(new URL(import.meta.url).pathname), "artifacts", "recurring-list.png") });
   });
 
   test("a new template proposes the company's invoice series", async () => {

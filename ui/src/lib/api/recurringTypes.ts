@@ -17,4 +17,7 @@ export type RecurringInvoice = {
   notes: string | null;
   createdAt: number;
   updatedAt: number;
+  /** In the list: the client as the partner is named now, and its fiscal code ("" without one). */
+  clientName?: string;
+  clientCui?: string;
 };

@@ -8,13 +8,14 @@ import { api } from "../api";
 export const contactKeys = queryKeys.contacts;
 
 /** After any change of a company's partners: every contact list, search and detail again, and
- *  the invoice and receipt lists, whose rows carry their partner's name. */
+ *  the invoice, receipt and recurring-template lists, whose rows carry their partner's name. */
 export function useContactsRefresh() {
   const qc = useQueryClient();
   return async () => {
     await qc.invalidateQueries({ queryKey: contactKeys.all });
     await qc.invalidateQueries({ queryKey: [...queryKeys.invoices.all, "list"] });
     await qc.invalidateQueries({ queryKey: [...queryKeys.receipts.all, "list"] });
+    await qc.invalidateQueries({ queryKey: ["recurringInvoices"] });
   };
 }
 

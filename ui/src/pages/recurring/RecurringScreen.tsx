@@ -17,7 +17,6 @@ import { filterTemplates, updateArgs, type Tab } from "./recurringRules";
 import { type RecurringInvoice } from "../../lib/api/recurringTypes";
 import { TemplateDialog } from "./TemplateDialog";
 import { call } from "./recurringApi";
-import { useContacts } from "../../lib/queries/contacts";
 
 export function RecurringScreen() {
   const { t } = useTranslation();
@@ -29,7 +28,6 @@ export function RecurringScreen() {
 function Templates({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
   const list = useRecurringTemplates(companyId);
-  const contacts = useContacts({ companyId });
   const [tab, setTab] = useState<Tab>("all");
   const [search, setSearch] = useState("");
   const [dialog, setDialog] = useState<{ template: RecurringInvoice | null } | null>(null);
@@ -53,7 +51,8 @@ function Templates({ companyId }: { companyId: string }) {
   });
   if (list.isError) return <QueryErrorPanel error={list.error} onRetry={() => void list.refetch()} />;
   const all = list.data ?? [];
-  const names = new Map((contacts.data ?? []).map((c) => [c.id, c.legalName]));
+  // Each template names its client as the list answers it (the partner as named now).
+  const names = new Map(all.filter((r) => r.clientName).map((r) => [r.clientId, r.clientName as string]));
   // A partner not loaded (yet, or no longer on file) shows a dash, never its record id.
   const clientName = (id: string) => names.get(id) ?? "—";
   const shown = filterTemplates(all, tab, search, clientName);
