@@ -3,6 +3,7 @@
 #include "anaf/submit.h"
 #include "support/log.h"
 #include "background/background_store.h"
+#include "invoices/issued.h"
 #include "invoices/uploads.h"
 #include "background/poll.h"
 #include "db/settings.h"
@@ -29,6 +30,9 @@ std::int64_t recover_stuck_queued_invoices(App* app, db::Pool& pool, const std::
     // A submission of this process still holds it: its own failure path
     // returns it, and its mark may be on the way.
     if (anaf::upload_in_flight(id)) continue;
+    // Queued by hand in this run, after the program began to answer: not an
+    // earlier run's leftover.
+    if (invoicing::queued_by_this_run(id)) continue;
     try {
       // The update and its history row commit together; an invoice that left
       // QUEUED meanwhile is not touched and gets neither.

@@ -19,6 +19,9 @@
 #include "ledger/posting.h"
 #include "payments/payment_reads.h"
 
+#include <mutex>
+#include <set>
+
 namespace tavorin::invoicing {
 
 namespace {
@@ -441,6 +444,16 @@ bool can_transition(std::string_view from, std::string_view to) {
   return false;
 }
 
+namespace {
+std::mutex g_queued_mu;
+std::set<std::string, std::less<>> g_queued;
+}  // namespace
+
+bool queued_by_this_run(std::string_view id) {
+  std::lock_guard lk(g_queued_mu);
+  return g_queued.contains(id);
+}
+
 void set_invoice_status(db::Pool& pool, std::string_view id, std::string_view company_id, std::string_view status,
                         const std::optional<std::string>& message) {
   const db::Invoice stored = db::load_invoice_by_id(pool, id);
@@ -458,6 +471,11 @@ void set_invoice_status(db::Pool& pool, std::string_view id, std::string_view co
   if (changed == 0) refuse_changed(*c, id, company_id, stored.status);
   db::insert_invoice_event(*c, id, "STATUS_" + std::string(status),
                message ? *message : "Status schimbat în " + std::string(status), now);
+  // Noted before the commit: the recovery must never see the queued row without it.
+  if (status == "QUEUED") {
+    std::lock_guard lk(g_queued_mu);
+    g_queued.emplace(id);
+  }
   tx.commit();
 }
 

@@ -174,6 +174,10 @@ void check_series_date_order(db::Connection& conn, const db::Invoice& inv);
 
 void set_invoice_status(db::Pool& pool, std::string_view id, std::string_view company_id, std::string_view status,
                         const std::optional<std::string>& message);
+// Whether this run of the program moved the invoice to QUEUED by hand: the
+// start-up recovery, which runs once the program already answers, takes back
+// only what an earlier run left queued.
+bool queued_by_this_run(std::string_view id);
 
 // Deletes a draft (its lines, events and cascading rows go with it). A draft
 // credit note gives its credited invoice back its VALIDATED status.

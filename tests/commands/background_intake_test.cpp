@@ -12,6 +12,7 @@
 #include "error/app_error.h"
 #include "background/recovery.h"
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 #include "support/spv_zip.h"
 #include "state/hooks.h"
 
@@ -293,6 +294,17 @@ TEST(Recovery, UnmarkedQueuedGoBackToDraftAtOnce) {
                         {"invoice_status_changed", R"({"invoiceId":"young","newStatus":"DRAFT","reason":"recovery"})"}}));
   // A second pass finds nothing more.
   EXPECT_EQ(background::recover_stuck_queued_invoices(&t.app(), t.pool(), company), 0);
+}
+
+// The recovery runs on its own thread once the program already answers: an
+// invoice queued by hand in this run before it gets there is not an earlier
+// run's leftover, and stays as the user left it.
+TEST(Recovery, AnInvoiceThisRunQueuedIsLeftAsItIs) {
+  books::Books b;
+  const std::string id = b.invoice().series("FV").line("Servicii", "1.00").date("2026-12-01").due("2026-12-31").draft();
+  b.ok("set_invoice_status", {{"id", id}, {"companyId", b.co}, {"status", "QUEUED"}});
+  EXPECT_EQ(background::recover_stuck_queued_invoices(&b.t.app(), b.t.pool(), b.co), 0);
+  EXPECT_EQ(q_text(b.t, "SELECT status FROM invoices WHERE id = '" + id + "'"), "QUEUED");
 }
 
 }  // namespace
