@@ -183,6 +183,20 @@ class PaidTable {
     }
   }
   bool only_bani(const Sum& s) const { return s.other < 0; }
+  // What a document's payments `p` leave open, in whole bani, when it is in
+  // lei and its total and payments are all plain amounts; none when it is
+  // reckoned as Decimal. `added` is what was summed in bani so far: past the
+  // cap every amount goes as Decimal, so that no sum leaves 64 bits.
+  template <class Total>
+  std::optional<std::int64_t> open_bani(std::string_view currency, const std::optional<Total>& total, const Sum* p,
+                                        std::int64_t added) const {
+    if (currency != "RON" || !total || (p && !only_bani(*p))) return std::nullopt;
+    const auto whole = plain_bani(*total);
+    if (!whole) return std::nullopt;
+    const std::int64_t open = *whole - (p ? p->bani : 0);
+    if (open > kCap || added > kCap - open) return std::nullopt;
+    return open;
+  }
   Decimal amount(const Sum& s) const { return s.other < 0 ? bani(s.bani) : others_[s.other] + bani(s.bani); }
 
  private:
@@ -315,17 +329,12 @@ void receivables(db::Connection& conn, std::string_view company_id, AgingReport&
   std::unordered_map<std::string_view, std::size_t> partner_of;
   Sums all;
   bool any = false;
-  // Beyond this a sum of bani could leave 64 bits: every amount is then added as Decimal.
-  constexpr std::int64_t kBaniCap = 900'000'000'000'000;
   std::int64_t bani_added = 0;
   invoicing::each_aging_issued_invoice(conn, company_id, r.as_of, with_rows, [&](const invoicing::AgingIssuedInvoice& inv) {
     // A lei invoice whose total and payments are all plain amounts is open by
     // their difference, in whole bani.
     const PaidTable::Sum* p = paid.empty() ? nullptr : paid.find(inv.id);
-    std::optional<std::int64_t> open_bani;
-    if (inv.currency == "RON" && inv.total && (!p || paid.only_bani(*p)))
-      if (const auto total = plain_bani(*inv.total)) open_bani = *total - (p ? p->bani : 0);
-    if (open_bani && (*open_bani > kBaniCap || bani_added > kBaniCap - *open_bani)) open_bani.reset();
+    const std::optional<std::int64_t> open_bani = paid.open_bani(inv.currency, inv.total, p, bani_added);
     std::optional<Decimal> open;
     if (open_bani) {
       if (*open_bani <= 1) return;  // paid off to a ban or less, or a credit
@@ -413,14 +422,10 @@ void payables_totals(db::Connection& conn, std::string_view company_id, AgingRep
   bool have_issue = false;
   Sums all;
   bool any = false;
-  constexpr std::int64_t kBaniCap = 900'000'000'000'000;
   std::int64_t bani_added = 0;
   invoicing::each_aging_received_amount(conn, company_id, r.as_of, [&](const invoicing::AgingReceivedAmount& inv) {
     const PaidTable::Sum* p = paid.empty() ? nullptr : paid.find(inv.id);
-    std::optional<std::int64_t> open_bani;
-    if (inv.currency == "RON" && inv.total && (!p || paid.only_bani(*p)))
-      if (const auto total = plain_bani(*inv.total)) open_bani = *total - (p ? p->bani : 0);
-    if (open_bani && (*open_bani > kBaniCap || bani_added > kBaniCap - *open_bani)) open_bani.reset();
+    const std::optional<std::int64_t> open_bani = paid.open_bani(inv.currency, inv.total, p, bani_added);
     std::optional<Decimal> open;
     if (open_bani) {
       if (*open_bani <= 1) return;  // paid off to a ban or less, or a credit
@@ -465,15 +470,11 @@ void payables(db::Connection& conn, std::string_view company_id, AgingReport& r,
   std::unordered_map<std::string, std::optional<std::int64_t>> issue_days;
   std::vector<Line> lines;
   std::unordered_map<std::string, std::size_t> line_of;
-  constexpr std::int64_t kBaniCap = 900'000'000'000'000;
   std::int64_t bani_added = 0;
   for (const auto& inv : invoices) {
     // As the totals alone count it: a lei invoice with plain amounts in whole bani.
     const PaidTable::Sum* p = paid.empty() ? nullptr : paid.find(inv.id);
-    std::optional<std::int64_t> open_bani;
-    if (inv.currency == "RON" && inv.total && (!p || paid.only_bani(*p)))
-      if (const auto total = plain_bani(*inv.total)) open_bani = *total - (p ? p->bani : 0);
-    if (open_bani && (*open_bani > kBaniCap || bani_added > kBaniCap - *open_bani)) open_bani.reset();
+    const std::optional<std::int64_t> open_bani = paid.open_bani(inv.currency, inv.total, p, bani_added);
     std::optional<Decimal> open;
     if (open_bani) {
       if (*open_bani <= 1) continue;  // paid off to a ban or less, or a credit
