@@ -23,8 +23,10 @@ std::unique_ptr<JournalRun> plan_run(db::Connection& read, std::string_view comp
                                      const std::string& to, const std::vector<JournalSource>& sources) {
   const auto locked_in_range = locked_periods_between(read, company_id, from, to);
   if (!locked_in_range.empty()) throw AppError::validation(generation_locked_text(locked_in_range.front()));
+  std::vector<std::string> types;
+  for (const auto& source : sources) types.insert(types.end(), source.covers.begin(), source.covers.end());
   auto run = std::make_unique<JournalRun>(read, std::string(company_id), from, to,
-                                          glstore::locked_months(read, company_id));
+                                          glstore::locked_months(read, company_id), std::move(types));
   for (const auto& source : sources) {
     source.build(*run);
     // A crash test stops a run here, this source's journals planned, nothing written.

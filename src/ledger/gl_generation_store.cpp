@@ -129,19 +129,18 @@ std::optional<std::pair<std::string, std::string>> journal_of(db::Connection& c,
   return std::nullopt;
 }
 
-std::map<std::pair<std::string, std::string>, StoredJournal> stored_journals(db::Connection& tx,
-                                                                            std::string_view company_id,
-                                                                            std::string_view from,
-                                                                            std::string_view to) {
-  std::map<std::pair<std::string, std::string>, StoredJournal> out;
-  auto st = tx.prepare(
-      "SELECT j.id, j.source_type, j.source_id, j.transaction_date, j.journal_id, j.journal_type, j.transaction_id, "
-      "j.transaction_date, j.description, j.customer_id, j.supplier_id, e.rowid, e.record_id, e.account_code, "
-      "e.debit, e.credit, e.partner_cui, e.customer_id, e.supplier_id, e.tax_type, e.tax_code, e.tax_percentage, "
-      "e.tax_base, e.tax_amount, e.amount_fx_foreign, e.currency_code FROM gl_journal j "
-      "LEFT JOIN gl_entry e ON e.journal_pk = j.id WHERE j.company_id = ?1 AND j.transaction_date >= ?2 "
-      "AND j.transaction_date <= ?3 ORDER BY j.id, e.record_id, e.rowid");
-  st.bind(1, company_id).bind(2, from).bind(3, to);
+namespace {
+
+// The columns of a journal and of its lines that a journal is written with,
+// the lines of each journal one after the other by number.
+constexpr std::string_view kStoredColumns =
+    "SELECT j.id, j.source_type, j.source_id, j.transaction_date, j.journal_id, j.journal_type, j.transaction_id, "
+    "j.transaction_date, j.description, j.customer_id, j.supplier_id, e.rowid, e.record_id, e.account_code, "
+    "e.debit, e.credit, e.partner_cui, e.customer_id, e.supplier_id, e.tax_type, e.tax_code, e.tax_percentage, "
+    "e.tax_base, e.tax_amount, e.amount_fx_foreign, e.currency_code FROM gl_journal j "
+    "LEFT JOIN gl_entry e ON e.journal_pk = j.id ";
+
+void read_stored(db::Statement& st, std::map<std::pair<std::string, std::string>, StoredJournal>& out) {
   StoredJournal* current = nullptr;
   std::string current_id;
   while (st.step()) {
@@ -164,7 +163,40 @@ std::map<std::pair<std::string, std::string>, StoredJournal> stored_journals(db:
     current->text.push_back('\n');
     for (int c = 12; c <= 25; ++c) column(current->text, st, c);
   }
+}
+
+}  // namespace
+
+std::map<std::pair<std::string, std::string>, StoredJournal> stored_journals(
+    db::Connection& tx, std::string_view company_id, std::string_view from, std::string_view to,
+    const std::vector<std::string>& source_types) {
+  std::map<std::pair<std::string, std::string>, StoredJournal> out;
+  if (source_types.empty()) return out;
+  // The month's journals by the date index, in its order (a journal's lines
+  // sorted alone, not the month's); the source type filters the rows the
+  // index finds and never chooses the index (`+`), since the type's own
+  // index would walk every year of the books.
+  std::string sql(kStoredColumns);
+  sql += "WHERE j.company_id = ?1 AND j.transaction_date >= ?2 AND j.transaction_date <= ?3 AND +j.source_type IN (";
+  for (std::size_t i = 0; i < source_types.size(); ++i) sql += (i ? ", ?" : "?") + std::to_string(i + 4);
+  sql += ") ORDER BY j.transaction_date, j.id, e.record_id, e.rowid";
+  auto st = tx.prepare(sql);
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  for (std::size_t i = 0; i < source_types.size(); ++i) st.bind(static_cast<int>(i + 4), source_types[i]);
+  read_stored(st, out);
   return out;
+}
+
+std::optional<StoredJournal> stored_journal(db::Connection& tx, std::string_view company_id,
+                                            std::string_view source_type, std::string_view source_id) {
+  std::map<std::pair<std::string, std::string>, StoredJournal> out;
+  auto st = tx.cached(std::string(kStoredColumns) +
+                      "WHERE j.company_id = ?1 AND j.source_type = ?2 AND j.source_id = ?3 "
+                      "ORDER BY j.id, e.record_id, e.rowid");
+  st.bind(1, company_id).bind(2, source_type).bind(3, source_id);
+  read_stored(st, out);
+  if (out.empty()) return std::nullopt;
+  return std::move(out.begin()->second);
 }
 
 std::string journal_text(const BuiltJournal& b) { return text_of_built(b); }

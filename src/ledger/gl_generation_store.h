@@ -36,11 +36,16 @@ std::optional<std::pair<std::string, std::string>> journal_of(db::Connection& c,
 std::optional<std::string> journal_pk(db::Connection& tx, std::string_view company_id, std::string_view source_type,
                                       std::string_view source_id);
 
-// The company's journals dated in the range (as stored text), by source type and id.
-std::map<std::pair<std::string, std::string>, StoredJournal> stored_journals(db::Connection& tx,
-                                                                            std::string_view company_id,
-                                                                            std::string_view from,
-                                                                            std::string_view to);
+// The company's journals of the given source types dated in the range (as
+// stored text), by source type and id. Only the types asked for are read: a
+// month holds as many journals of other kinds (manual notes, closings,
+// revaluations), which the generation never compares or replaces.
+std::map<std::pair<std::string, std::string>, StoredJournal> stored_journals(
+    db::Connection& tx, std::string_view company_id, std::string_view from, std::string_view to,
+    const std::vector<std::string>& source_types);
+// The source's journal as stored text; none when it has none.
+std::optional<StoredJournal> stored_journal(db::Connection& tx, std::string_view company_id,
+                                            std::string_view source_type, std::string_view source_id);
 // The same text of a journal built to be written by insert_gl_journal and insert_gl_entry.
 std::string journal_text(const BuiltJournal& b);
 

@@ -55,13 +55,16 @@ std::vector<JournalSource> journal_sources() {
 }
 
 JournalRun::JournalRun(db::Connection& read, std::string company, std::string from, std::string to,
-                       std::set<std::string> locked_months)
+                       std::set<std::string> locked_months, std::vector<std::string> source_types)
     : read_(read),
       company_(std::move(company)),
       from_(std::move(from)),
       to_(std::move(to)),
-      locked_(std::move(locked_months)) {
-  stored_ = glstore::stored_journals(read_, company_, from_, to_);
+      locked_(std::move(locked_months)),
+      source_types_(std::move(source_types)) {
+  std::sort(source_types_.begin(), source_types_.end());
+  source_types_.erase(std::unique(source_types_.begin(), source_types_.end()), source_types_.end());
+  stored_ = glstore::stored_journals(read_, company_, from_, to_, source_types_);
 }
 
 JournalRun::~JournalRun() = default;
@@ -106,6 +109,13 @@ bool JournalRun::write(BuiltJournal b) {
   if (!dates::parse_date(j.transaction_date))
     throw AppError::validation(invalid_date_text("Data documentului", j.transaction_date));
   ensure_journal_balanced(b.entries, j.source_id);
+  // A journal of a type no source covers was not read with the range: its
+  // own stored text, read now, to be compared the same way.
+  if (!std::binary_search(source_types_.begin(), source_types_.end(), j.source_type) &&
+      looked_up_.emplace(j.source_type, j.source_id).second)
+    if (auto one = glstore::stored_journal(read_, company_, j.source_type, j.source_id);
+        one && one->date >= from_ && one->date <= to_)
+      stored_.emplace(std::make_pair(j.source_type, j.source_id), std::move(*one));
   // A journal built exactly as it is stored stays: the same books without
   // deleting and writing it again (counted as replaced all the same).
   if (auto it = stored_.find({j.source_type, j.source_id});

@@ -41,8 +41,10 @@ struct StoredJournal {
 // the run's short write transaction.
 class JournalRun {
  public:
+  // `source_types`: the types the run's sources cover, whose stored journals
+  // of the range it reads to compare with what it builds.
   JournalRun(db::Connection& read, std::string company, std::string from, std::string to,
-             std::set<std::string> locked_months);
+             std::set<std::string> locked_months, std::vector<std::string> source_types);
 
   const std::string& company() const { return company_; }
   const std::string& from() const { return from_; }
@@ -95,10 +97,14 @@ class JournalRun {
   GlGenerationSummary sum_;
   std::map<std::string, std::set<std::string>, std::less<>> kept_;
   std::set<std::string> no_rate_seen_;
-  // The journals of the range as stored when the run began, each as the text
-  // of every column it was written with: a journal built the same is left as
-  // it is instead of being deleted and written again.
+  // The journals of the covered types of the range as stored when the run
+  // began, each as the text of every column it was written with: a journal
+  // built the same is left as it is instead of being deleted and written
+  // again. Journals of other types (manual notes, closings) are never read.
+  std::vector<std::string> source_types_;
   std::map<std::pair<std::string, std::string>, StoredJournal> stored_;  // by source type and id
+  // The journals of other types read one by one as a source wrote them.
+  std::set<std::pair<std::string, std::string>> looked_up_;
   std::vector<Step> plan_;
   // The step of each journal planned for insertion, by source type and id.
   std::map<std::pair<std::string, std::string>, std::size_t> planned_;

@@ -465,3 +465,37 @@ TEST(GlGeneration, SupplierOnCashVatAndARevaluedForeignInvoice) {
   EXPECT_EQ(b.journal("PAYMENT", pe),
             (std::vector<std::string>{"5124 500.00/0.00", "4111 0.00/510.00", "665 10.00/0.00"}));
 }
+
+// The month's run reads only the journals of the types it generates: a manual
+// note and the month's FX revaluation beside them stay exactly as they were
+// written (ids, lines), through the first run and a rerun that adds, replaces
+// and removes generated journals.
+TEST(GlGeneration, ManualAndRevaluationNotesOfTheMonthAreLeftAsTheyAre) {
+  Books b;
+  const std::string inv_e = b.sale("2025-02-03", {{"E", "0.00", "goods", "100.00"}}, "EUR", "4.9").marked();
+  const std::string gone = b.sale("2025-02-10", kFct7).marked();
+  b.cash_box("2025-02-12", "250.00");
+  b.bnr().set_document(fakes::FakeBnr::archive_path(2025),
+                       fakes::FakeBnr::archive_xml(fakes::FakeBnr::weekdays(2025, {{"EUR", "5.1000"}}, "2025-01-03", "")));
+  b.ok("compute_fx_revaluation", {{"companyId", b.co}, {"period", "2025-02"}});
+  auto others = [&] {
+    return q_text(b.t,
+                  "SELECT group_concat(r, ';') FROM (SELECT j.id || '|' || j.source_type || '|' || j.transaction_date || "
+                  "'|' || e.rowid || '|' || e.account_code || '|' || e.debit || '|' || e.credit AS r FROM gl_journal j "
+                  "JOIN gl_entry e ON e.journal_pk = j.id WHERE j.company_id = " + sq(b.co) +
+                  " AND j.source_type NOT IN ('INVOICE', 'PAYMENT') ORDER BY j.id, e.rowid)");
+  };
+  const std::string before = others();
+  ASSERT_NE(before.find("|MANUAL|"), std::string::npos) << before;
+  ASSERT_NE(before.find("|FX_REVAL|"), std::string::npos) << before;
+
+  EXPECT_EQ(b.run("2025-02-01", "2025-02-28"), reply(2, 7, 0));
+  EXPECT_EQ(others(), before);
+  // The rerun: one invoice reopened (its journal gone with it), one payment came in, the EUR invoice kept.
+  b.reopen(gone);
+  const std::string pe = b.pay(inv_e, "100.00", "2025-02-20", "transfer", "5.0");
+  EXPECT_EQ(b.run("2025-02-01", "2025-02-28"), reply(2, 5, 1));
+  EXPECT_EQ(b.journal("INVOICE", gone), std::vector<std::string>{});
+  EXPECT_FALSE(b.journal("PAYMENT", pe).empty());
+  EXPECT_EQ(others(), before);
+}
