@@ -63,13 +63,11 @@ constexpr int kLinesPerJournal = 5;
 constexpr int kInvoices = 100000;
 constexpr int kContacts = 1000;
 // Received invoices over the same ten years, from 300 suppliers. The target
-// books hold 50,000, but the program's intake of SPV messages slows as the
-// received invoices grow (its look for the same invoice already stored reads
-// every received invoice of the company, for each message): in
-// synchronisations of 5,000 on a shared 15-core machine the first 5,000 took
-// 88 s, 10,000 took 200 to 280 s and 20,000 took 654 s, so 50,000 would add well
-// over half an hour to making the books. They hold a fifth of the target,
-// 3 to 5 minutes of intake.
+// books hold 50,000; the program takes SPV messages in at some 70 a second on
+// a shared 15-core machine (20,000 in 280 s, each 5,000 in 63 to 75 s: the
+// look for the same invoice already stored reads only that issue date's), so
+// the target's would add about 12 minutes to making the books. They hold a
+// fifth of it, some 2 to 3 minutes of intake.
 constexpr int kReceivedTarget = 50000;
 constexpr int kReceivedShare = 5;
 constexpr int kReceived = kReceivedTarget / kReceivedShare;
