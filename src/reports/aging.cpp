@@ -168,7 +168,6 @@ class PaidTable {
     });
   }
 
-  bool empty() const { return sums_.empty(); }
   // The document's sum, or none when no payment up to the day is recorded on it.
   const Sum* find(std::string_view document) const {
     if (sums_.empty()) return nullptr;
@@ -333,7 +332,7 @@ void receivables(db::Connection& conn, std::string_view company_id, AgingReport&
   invoicing::each_aging_issued_invoice(conn, company_id, r.as_of, with_rows, [&](const invoicing::AgingIssuedInvoice& inv) {
     // A lei invoice whose total and payments are all plain amounts is open by
     // their difference, in whole bani.
-    const PaidTable::Sum* p = paid.empty() ? nullptr : paid.find(inv.id);
+    const PaidTable::Sum* p = paid.find(inv.id);
     const std::optional<std::int64_t> open_bani = paid.open_bani(inv.currency, inv.total, p, bani_added);
     std::optional<Decimal> open;
     if (open_bani) {
@@ -424,7 +423,7 @@ void payables_totals(db::Connection& conn, std::string_view company_id, AgingRep
   bool any = false;
   std::int64_t bani_added = 0;
   invoicing::each_aging_received_amount(conn, company_id, r.as_of, [&](const invoicing::AgingReceivedAmount& inv) {
-    const PaidTable::Sum* p = paid.empty() ? nullptr : paid.find(inv.id);
+    const PaidTable::Sum* p = paid.find(inv.id);
     const std::optional<std::int64_t> open_bani = paid.open_bani(inv.currency, inv.total, p, bani_added);
     std::optional<Decimal> open;
     if (open_bani) {
@@ -473,7 +472,7 @@ void payables(db::Connection& conn, std::string_view company_id, AgingReport& r,
   std::int64_t bani_added = 0;
   for (const auto& inv : invoices) {
     // As the totals alone count it: a lei invoice with plain amounts in whole bani.
-    const PaidTable::Sum* p = paid.empty() ? nullptr : paid.find(inv.id);
+    const PaidTable::Sum* p = paid.find(inv.id);
     const std::optional<std::int64_t> open_bani = paid.open_bani(inv.currency, inv.total, p, bani_added);
     std::optional<Decimal> open;
     if (open_bani) {
