@@ -11,7 +11,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <fstream>
 #include <string>
 
@@ -169,6 +171,11 @@ void import_beside_a_partner_save(benchmark::State& st, bool history) {
   const std::string bytes = winmentor_package(50000, 2);
   const std::string earlier = history ? winmentor_package(100000, 2, "WH", true) : std::string();
   for (auto _ : st) {
+    // Where the commit's write transaction spends its time, with
+    // TAVORIN_BENCH_ANATOMY=1 (it times every statement and sync, which costs
+    // a little): made before the books are opened, to watch every connection.
+    std::optional<bench::SaveAnatomy> anatomy;
+    if (const char* a = std::getenv("TAVORIN_BENCH_ANATOMY"); a && *a == '1') anatomy.emplace();
     bench::BenchBooks books("import-writers");
     App& app = *books.app;
     const std::string company = books.create_company();
@@ -187,7 +194,7 @@ void import_beside_a_partner_save(benchmark::State& st, bool history) {
     cmd::Reply committed;
     bench::print_beside_writers(st, app, company, k.value["id"], "commit of a 50,000-invoice import", [&] {
       committed = cmd::invoke(app, "import_wave_c_commit", {{"companyId", company}, {"batchId", staged.value["batchId"]}});
-    });
+    }, anatomy ? &*anatomy : nullptr);
     if (!committed.ok) st.SkipWithError(("commit: " + compact(committed.value)).c_str());
     else std::printf("created %s\n", compact(committed.value["invoices"]).c_str());
   }

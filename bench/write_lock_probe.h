@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <mutex>
 #include <string>
@@ -124,6 +125,7 @@ class SaveAnatomy {
     syncs_.clear();
     checkpoints_.clear();
     spans_.clear();
+    longest_write_ = {};
     sync_count_ = 0;
   }
   // The save whose commit ended within [from, to].
@@ -160,6 +162,28 @@ class SaveAnatomy {
     for (const auto& t : spans_)
       std::printf("    %.1f-%.1f s a %s transaction (commit %.0f ms)\n", t.from_s, t.to_s, t.wrote ? "write" : "read",
                   t.commit_ms);
+    print_longest_write();
+  }
+
+  // The longest write transaction of the program's own connections, from its
+  // BEGIN to the end of its COMMIT: its statements of 5 ms or more in order,
+  // the time outside SQL (the program's own work between statements), and
+  // the WAL it wrote.
+  void print_longest_write(double at_least_ms = 5) {
+    const WriteTx& w = longest_write_;
+    if (w.held_ms <= 0) return;
+    std::printf("  longest write-lock hold %.0f ms (after a wait of %.0f ms for it) = statements %.0f + outside SQL "
+                "%.0f + commit %.0f (WAL sync %.0f); WAL written %.1f MiB (%.1f MiB in the commit); a statement's "
+                "time runs to its reset\n",
+                w.held_ms, w.begin_ms, w.statements_ms, w.held_ms - w.statements_ms - w.commit_ms, w.commit_ms,
+                w.wal_sync_ms, w.wal_written / 1048576.0, w.wal_written_in_commit / 1048576.0);
+    for (const auto& [sql, ms] : w.timed)
+      if (ms >= at_least_ms) {
+        std::string one = sql;
+        for (char& ch : one)
+          if (ch == '\n') ch = ' ';
+        std::printf("    %6.0f ms  %s\n", ms, one.c_str());
+      }
   }
 
  private:
@@ -167,11 +191,16 @@ class SaveAnatomy {
   struct Conn {
     sqlite3* db = nullptr;
     std::string wal_path;
-    bool hooked = false, in_tx = false, save = false, wrote = false;
+    bool hooked = false, in_tx = false, save = false, wrote = false, locked = false;
     double before_ms = 0, begin_ms = 0, statements_ms = 0, checkpoint_ms = 0, wal_sync_ms = 0, db_sync_ms = 0;
     int wal_frames = -1;
     double began_at_s = 0;
     clock::time_point began;
+    // A write transaction's statements of a millisecond or more, in order
+    // (their text cut short), and the WAL it wrote: within its statements (a
+    // page cache that spills) and within its commit.
+    std::vector<std::pair<std::string, double>> timed;
+    long long wal_written = 0, wal_written_in_commit = 0;
     // The save just committed, which its automatic checkpoint (run after the
     // commit's own statement has ended) still belongs to; -1 none.
     long pending = -1;
@@ -182,6 +211,8 @@ class SaveAnatomy {
   }
   // The commit this thread runs, and whether inside it a checkpoint of the watch's own.
   static inline thread_local Conn* committing = nullptr;
+  // The connection whose statement this thread runs now: its writes to the WAL are its.
+  static inline thread_local Conn* running = nullptr;
   static inline thread_local bool checkpointing = false;
   static double ms_since(clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(clock::now() - t0).count();
@@ -238,6 +269,7 @@ class SaveAnatomy {
     auto* c = static_cast<Conn*>(p);
     if (type == SQLITE_TRACE_CLOSE) {
       if (committing == c) committing = nullptr;
+      if (running == c) running = nullptr;
       delete c;
       return 0;
     }
@@ -254,6 +286,10 @@ class SaveAnatomy {
       // A statement after a commit: that commit is over, checkpoint and all.
       if (c->pending >= 0) settle(c);
       committing = std::strncmp(sql, "COMMIT", 6) == 0 ? c : nullptr;
+      running = c;
+      // A transaction that holds the write lock of the books (a write of a
+      // temporary table alone takes none).
+      if (committing && sqlite3_txn_state(c->db, "main") == SQLITE_TXN_WRITE) c->locked = true;
       return 0;
     }
     const double ms = static_cast<double>(*static_cast<sqlite3_int64*>(b)) / 1e6;
@@ -268,6 +304,7 @@ class SaveAnatomy {
       fresh.begin_ms = ms;
       fresh.began_at_s = self() ? self()->at_s() - ms / 1000 : 0;
       fresh.began = clock::now() - std::chrono::microseconds(static_cast<long long>(ms * 1000));
+      fresh.wal_sync_ms = 0;
       *c = fresh;
       return 0;
     }
@@ -287,6 +324,10 @@ class SaveAnatomy {
         // The writers' transactions and the long reads, first to last.
         if (now - c->began_at_s >= (c->wrote ? 0.2 : 1.0))
           s->spans_.push_back({c->began_at_s, now, ms, c->wrote});
+        const double held = (now - c->began_at_s) * 1000 - c->begin_ms;
+        if (c->locked && held > s->longest_write_.held_ms)
+          s->longest_write_ = {held,           c->begin_ms,   c->statements_ms, ms,           c->wal_sync_ms,
+                               c->wal_written, c->wal_written_in_commit, c->timed};
         return 0;
       }
       struct stat sb{};
@@ -299,6 +340,7 @@ class SaveAnatomy {
     if (std::strstr(sql, "UPDATE contacts") != nullptr) c->save = true;
     if (!sqlite3_stmt_readonly(st)) c->wrote = true;
     c->statements_ms += ms;
+    if (ms >= 1) c->timed.emplace_back(std::string(sql).substr(0, 90), ms);
     return 0;
   }
 
@@ -346,6 +388,10 @@ class SaveAnatomy {
     m.xClose = [](sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); };
     m.xRead = [](sqlite3_file* f, void* p, int n, sqlite3_int64 o) { return real(f)->pMethods->xRead(real(f), p, n, o); };
     m.xWrite = [](sqlite3_file* f, const void* p, int n, sqlite3_int64 o) {
+      if (reinterpret_cast<File*>(f)->wal && running) {
+        running->wal_written += n;
+        if (committing == running) running->wal_written_in_commit += n;
+      }
       return real(f)->pMethods->xWrite(real(f), p, n, o);
     };
     m.xTruncate = [](sqlite3_file* f, sqlite3_int64 n) { return real(f)->pMethods->xTruncate(real(f), n); };
@@ -396,8 +442,46 @@ class SaveAnatomy {
     bool wrote;
   };
   std::vector<Span> spans_;
+  struct WriteTx {
+    double held_ms = 0, begin_ms = 0, statements_ms = 0, commit_ms = 0, wal_sync_ms = 0;
+    long long wal_written = 0, wal_written_in_commit = 0;
+    std::vector<std::pair<std::string, double>> timed;
+  };
+  WriteTx longest_write_;
   int sync_count_ = 0;
 };
+
+// The pages of each table and index of the books, as SQLite's dbstat counts
+// them: taken before and after a write, the difference is what it added.
+inline std::map<std::string, long long> pages_by_name(const std::string& db_path) {
+  std::map<std::string, long long> out;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(db_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name, COUNT(*) FROM dbstat GROUP BY name", -1, &st, nullptr) == SQLITE_OK)
+      while (sqlite3_step(st) == SQLITE_ROW)
+        out[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] = sqlite3_column_int64(st, 1);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+inline void print_page_growth(const std::map<std::string, long long>& before,
+                              const std::map<std::string, long long>& after, long long page_size = 4096) {
+  std::vector<std::pair<long long, std::string>> grown;
+  long long all = 0;
+  for (const auto& [name, n] : after) {
+    const auto it = before.find(name);
+    const long long d = n - (it == before.end() ? 0 : it->second);
+    all += d;
+    if (d > 0) grown.emplace_back(d, name);
+  }
+  std::sort(grown.rbegin(), grown.rend());
+  std::printf("  pages added: %lld (%.1f MiB)\n", all, all * page_size / 1048576.0);
+  for (const auto& [d, name] : grown)
+    if (d * page_size >= 256 * 1024) std::printf("    %8.1f MiB  %s\n", d * page_size / 1048576.0, name.c_str());
+}
 
 class PartnerSaver {
  public:
@@ -471,6 +555,7 @@ template <class F>
 void print_beside_writers(benchmark::State& st, App& app, const std::string& company, const std::string& partner,
                           const char* what, F&& writer, SaveAnatomy* anatomy = nullptr) {
   if (anatomy) anatomy->restart();
+  const auto pages_before = anatomy ? pages_by_name(app.state()->pool->path()) : std::map<std::string, long long>{};
   WriteLockProbe probe(app.state()->pool->path());
   PartnerSaver saver(app, company, partner);
   const auto t0 = std::chrono::steady_clock::now();
@@ -501,6 +586,7 @@ void print_beside_writers(benchmark::State& st, App& app, const std::string& com
       std::printf("  save at %.1f s: %.0f ms, no commit seen\n", at, t.ms);
   }
   anatomy->print_summary();
+  print_page_growth(pages_before, pages_by_name(app.state()->pool->path()));
 }
 
 }  // namespace tavorin::bench

@@ -867,29 +867,45 @@ struct CommitPlan {
   invoicing::GivenNumberBatch numbers;
   std::vector<PlannedInvoice> invoices;
   std::unordered_map<std::string, bool> staged_assumed;  // staged partner -> taken to have an id
+  // Each staged invoice's resolution as stored before the commit: the commit
+  // writes only those it changes.
+  struct Stored {
+    std::optional<std::string> key, matched, resolution, error, partner_matched, partner_staging;
+  };
+  std::unordered_map<std::string, Stored> stored;
 
   // What the plan read of the books that another writer could change.
   std::string witness(db::Connection& c, std::string_view company_id) const {
     return resolution_witness(c, company_id, res) + numbers.witness(c);
   }
-  // The staged row as the commit leaves it: its resolution, then what became
-  // of it (a live id, or an error); `keep` puts it in the batch's outcomes
-  // written at once, else it is written now.
+  // The staged row as the commit leaves it: what became of it (a live
+  // invoice, linked to it with the batch's links written at once; or an
+  // error), and its resolution, written only where it is not the stored one
+  // (most rows: the stage resolved them as the commit does); `keep` puts it
+  // in the batch's outcomes written at once, else it is written now.
   void staged_outcome(db::Connection& c, const std::string& id, const std::optional<std::string>& live_id,
                       const std::optional<std::string>& error, bool keep) const {
+    if (live_id && !error) db::keep_staged_link(c, id, *live_id);
     const auto it = res.invoices.find(id);
     if (it == res.invoices.end()) {
       if (error) db::mark_staged_error(c, StagingTable::Invoice, id, *error);
-      else if (live_id) db::link_staged_row(c, StagingTable::Invoice, id, *live_id);
       return;
     }
     const StagedResolution& r = res.rows[it->second];
     std::optional<db::StagedPartners> partners;
     if (auto p = res.invoice_partners.find(id); p != res.invoice_partners.end())
       partners = db::StagedPartners{p->second.first, p->second.second};
-    (keep ? db::keep_staged_outcome : db::write_staged_invoice)(c, id, r.key, live_id ? live_id : r.matched,
-                                                                error ? "ERROR" : r.resolution,
-                                                                error ? error : r.error, partners);
+    const std::string resolution = error ? std::string("ERROR") : r.resolution;
+    const std::optional<std::string>& reason = error ? error : r.error;
+    if (!error)
+      if (const auto was = stored.find(id); was != stored.end()) {
+        const Stored& w = was->second;
+        if (w.key == r.key && w.matched == r.matched && w.resolution == resolution && w.error == reason &&
+            (!partners || (w.partner_matched == partners->matched && w.partner_staging == partners->staging)))
+          return;
+      }
+    (keep ? db::keep_staged_outcome : db::write_staged_invoice)(c, id, r.key, r.matched, resolution, reason,
+                                                                partners);
   }
 
   bool assumptions_hold(const std::unordered_map<std::string, std::optional<std::string>>& staged) const {
@@ -918,8 +934,11 @@ class InvoicePlanner {
   void run() {
     plan_.invoices.clear();
     plan_.staged_assumed.clear();
+    plan_.stored.clear();
     db::begin_staged_outcomes(c_);
     for (auto& inv : db::commit_invoices(c_, batch_)) {
+      plan_.stored[inv.id] = CommitPlan::Stored{inv.dedup_key,         inv.matched_id,         inv.resolution,
+                                                inv.error,             inv.partner_matched_id, inv.partner_staging_id};
       if (auto it = plan_.res.invoices.find(inv.id); it != plan_.res.invoices.end()) {
         inv.resolution = plan_.res.rows[it->second].resolution;
         inv.error = plan_.res.rows[it->second].error;
@@ -1582,6 +1601,10 @@ class BatchRows {
 
 }  // namespace
 
+// The page cache of the commit's write, in KiB: what 50,000 invoices with
+// their lines, search rows and events dirty.
+constexpr std::int64_t kWriteCacheKiB = 256 * 1024;
+
 Json commit_import(db::Pool& pool, std::string_view company_id_in, std::string_view batch_id_in,
                    bool keep_source_figures) {
   const std::string batch_id(batch_id_in);
@@ -1648,6 +1671,7 @@ Json commit_import(db::Pool& pool, std::string_view company_id_in, std::string_v
   }
   test_hooks::pause_point("import.commit.prepared");
 
+  db::CacheSize cache(c, kWriteCacheKiB);
   db::Transaction tx(c);
   // Again on the write transaction: another commit of the batch may have come
   // first, and another writer may have changed what the plan read (a number

@@ -299,7 +299,8 @@ std::vector<CommitInvoice> commit_invoices(Connection& c, std::string_view batch
   auto st = c.prepare(
       "SELECT id, resolution, direction, raw_json, partner_matched_id, partner_staging_id, partner_name, series, "
       "issue_date, currency, total_amount, vat_amount, subtotal_amount, due_date, number, full_number, exchange_rate, "
-      "error, ROW_NUMBER() OVER (ORDER BY rowid) FROM import_staging_invoice WHERE batch_id = ?1 ORDER BY rowid");
+      "error, ROW_NUMBER() OVER (ORDER BY rowid), dedup_key, matched_id FROM import_staging_invoice WHERE batch_id "
+      "= ?1 ORDER BY rowid");
   st.bind(1, batch_id);
   std::vector<CommitInvoice> out;
   while (st.step()) {
@@ -323,6 +324,8 @@ std::vector<CommitInvoice> commit_invoices(Connection& c, std::string_view batch
     r.exchange_rate = real_or_none(st, 16);
     r.error = text_or_none(st, 17);
     r.ordinal = st.get_int(18);
+    r.dedup_key = text_or_none(st, 19);
+    r.matched_id = text_or_none(st, 20);
     out.push_back(std::move(r));
   }
   return out;
@@ -370,7 +373,22 @@ void begin_staged_outcomes(Connection& c) {
   c.exec(
       "CREATE TEMP TABLE import_staged_outcomes (id TEXT PRIMARY KEY, dedup_key TEXT, matched_id TEXT, "
       "resolution TEXT NOT NULL, error TEXT, partners_set INTEGER NOT NULL, partner_matched_id TEXT, "
-      "partner_staging_id TEXT)");
+      "partner_staging_id TEXT);"
+      "CREATE TEMP TABLE import_staged_links (id TEXT PRIMARY KEY, invoice_id TEXT NOT NULL) WITHOUT ROWID");
+}
+
+void keep_staged_link(Connection& c, std::string_view id, std::string_view invoice_id) {
+  c.cached("INSERT OR REPLACE INTO temp.import_staged_links (id, invoice_id) VALUES (?1, ?2)")
+      .bind(1, id)
+      .bind(2, invoice_id)
+      .run();
+}
+
+std::optional<std::string> staged_invoice_link(Connection& c, std::string_view staged_id) {
+  auto st = c.cached("SELECT invoice_id FROM import_staging_invoice_link WHERE staging_id = ?1");
+  st.bind(1, staged_id);
+  if (!st.step()) return std::nullopt;
+  return text_or_none(st, 0);
 }
 
 void set_staged_invoice_partners(Connection& c, std::string_view id, const std::optional<std::string>& matched,
@@ -392,9 +410,17 @@ void keep_staged_outcome(Connection& c, std::string_view id, std::string_view ke
 }
 
 void write_staged_outcomes(Connection& c) {
-  // A row whose resolution stays (most: the stage resolved them as the commit
-  // does) is written without it, so the batch's index of resolutions is not
-  // rewritten for it.
+  // The links in the staged rows' order, which is their ids' order: the
+  // table's new rows go after the earlier batches' rows.
+  c.prepare(
+       "INSERT OR REPLACE INTO import_staging_invoice_link (staging_id, invoice_id) SELECT id, invoice_id FROM "
+       "temp.import_staged_links ORDER BY id")
+      .run();
+  // Most batches change no staged row's resolution: nothing more to read.
+  auto any = c.prepare("SELECT EXISTS (SELECT 1 FROM temp.import_staged_outcomes)");
+  if (!any.step() || any.get_int(0) == 0) return;
+  // A row whose resolution stays is written without it, so the batch's index
+  // of resolutions is not rewritten for it.
   static const std::string set =
       "dedup_key = o.dedup_key, matched_id = o.matched_id, error = o.error, partner_matched_id = CASE WHEN "
       "o.partners_set THEN o.partner_matched_id ELSE import_staging_invoice.partner_matched_id END, "
@@ -405,7 +431,9 @@ void write_staged_outcomes(Connection& c) {
   c.prepare("UPDATE import_staging_invoice SET resolution = o.resolution, " + set + "IS NOT o.resolution").run();
 }
 
-void end_staged_outcomes(Connection& c) { c.exec("DROP TABLE IF EXISTS temp.import_staged_outcomes"); }
+void end_staged_outcomes(Connection& c) {
+  c.exec("DROP TABLE IF EXISTS temp.import_staged_outcomes; DROP TABLE IF EXISTS temp.import_staged_links");
+}
 
 void write_staged_invoice(Connection& c, std::string_view id, std::string_view key,
                           const std::optional<std::string>& matched, std::string_view resolution,
@@ -427,16 +455,6 @@ void mark_staged_error(Connection& c, StagingTable t, std::string_view id, std::
       "UPDATE import_staging_invoice SET resolution = 'ERROR', error = ?2 WHERE id = ?1"};
   auto st = c.cached(sql[static_cast<int>(t)]);
   st.bind(1, id).bind(2, message);
-  st.run();
-}
-
-void link_staged_row(Connection& c, StagingTable t, std::string_view id, std::string_view live_id) {
-  static const std::string sql[] = {"UPDATE import_staging_contact SET matched_id = ?2 WHERE id = ?1",
-                                    "UPDATE import_staging_product SET matched_id = ?2 WHERE id = ?1",
-                                    "UPDATE import_staging_account SET matched_id = ?2 WHERE id = ?1",
-                                    "UPDATE import_staging_invoice SET matched_id = ?2 WHERE id = ?1"};
-  auto st = c.cached(sql[static_cast<int>(t)]);
-  st.bind(1, id).bind(2, live_id);
   st.run();
 }
 

@@ -91,6 +91,7 @@ struct CommitInvoice {
   std::optional<double> exchange_rate;
   std::optional<std::string> error;  // the resolve step's reason of a REVIEW row
   std::int64_t ordinal = 0;          // 1 for the file's first invoice, in staging order
+  std::optional<std::string> dedup_key, matched_id;  // as stored
 };
 struct CommitLine {
   std::optional<std::string> name, quantity, unit, unit_price, vat_rate, vat_category, product_code;
@@ -113,8 +114,11 @@ std::optional<std::string> staged_contact_matched_id(Connection& c, std::string_
 
 void mark_staged_error(Connection& c, StagingTable t, std::string_view id, std::string_view message);
 // The staged invoices' outcomes decided before the write, kept on the
-// connection (a temporary table, which takes no lock of the books) and written
-// onto the staged rows in one statement; without partners the stored ones stay.
+// connection (temporary tables, which take no lock of the books) and written
+// at once: the resolution of the rows whose resolution changes onto the staged
+// rows, in one statement (without partners the stored ones stay), and the
+// invoice each became or was found to be into their links
+// (import_staging_invoice_link), in another.
 void begin_staged_outcomes(Connection& c);
 // A new invoice's partner as its resolution found it: live, or a new staged one.
 struct StagedPartners {
@@ -126,15 +130,20 @@ void set_staged_invoice_partners(Connection& c, std::string_view id, const std::
 void keep_staged_outcome(Connection& c, std::string_view id, std::string_view key,
                          const std::optional<std::string>& matched, std::string_view resolution,
                          const std::optional<std::string>& error, const std::optional<StagedPartners>& partners);
+// The live invoice the staged invoice became or was found to be; a link kept
+// again replaces it.
+void keep_staged_link(Connection& c, std::string_view id, std::string_view invoice_id);
 void write_staged_outcomes(Connection& c);
 void end_staged_outcomes(Connection& c);
+// The live invoice a committed staged invoice is linked to; none when the
+// commit made or found none.
+std::optional<std::string> staged_invoice_link(Connection& c, std::string_view staged_id);
 
-// A staged invoice as the commit leaves it, in one statement: its resolution
-// and what became of it; without partners the stored ones stay.
+// A staged invoice's resolution as the commit leaves it, in one statement;
+// without partners the stored ones stay.
 void write_staged_invoice(Connection& c, std::string_view id, std::string_view key,
                           const std::optional<std::string>& matched, std::string_view resolution,
                           const std::optional<std::string>& error, const std::optional<StagedPartners>& partners);
-void link_staged_row(Connection& c, StagingTable t, std::string_view id, std::string_view live_id);
 
 // The outcome of the batch's partner, product and account rows (their
 // resolution, then the live row made or matched, or the error), kept on the

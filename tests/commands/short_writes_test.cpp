@@ -319,9 +319,66 @@ TEST(ShortWrites, TheImportsCommitReadsItsBatchWithoutTheWriteLock) {
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM invoices WHERE company_id = '" + b.co + "'"), 8000);
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM invoice_line_items l JOIN invoices i ON i.id = l.invoice_id "
                        "WHERE i.company_id = '" + b.co + "'"), 16000);
-  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM import_staging_invoice WHERE batch_id = '" + batch +
-                       "' AND matched_id IN (SELECT id FROM invoices)"), 8000);
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM import_staging_invoice s JOIN import_staging_invoice_link l ON "
+                       "l.staging_id = s.id WHERE s.batch_id = '" + batch + "' AND l.invoice_id IN (SELECT id FROM "
+                       "invoices)"), 8000);
   EXPECT_LT(longest_ms, kLongestSaveMs) << "a partner save waited for the import's write";
+}
+
+// The commit links each staged invoice to the invoice it made (issued or
+// received) in the batch's links, and leaves the staged row as the stage
+// resolved it, column for column: only a row whose resolution the commit
+// changes (an invoice refused) is written. A staged invoice that matches a
+// live one names it in its row, as the stage found it, and gets no link.
+TEST(ShortWrites, TheCommitLinksEachInvoiceItMakesAndLeavesTheStagedRowsAsStaged) {
+  books::Books b;
+  books::ImportBuilder(b).issued("1", "2026-03-02", "AL").received("R1", "2026-03-02").make();
+  books::ImportBuilder next(b);
+  next.issued("1", "2026-03-02", "AL")   // the same invoice: matched
+      .issued("1", "2026-03-09", "AL")   // its number on another day: refused
+      .issued("2", "2026-03-03", "AL")   // made
+      .received("R1", "2026-03-02")      // the same received invoice: matched
+      .received("R2", "2026-03-04");     // made
+  const std::string path = write_file(b.t, "next.xml", next.xml());
+  const auto staged = b.t.call("import_wave_c_stage",
+                               {{"companyId", b.co}, {"source", "SAGA_XML"}, {"filePaths", Json::array({path})}});
+  ASSERT_TRUE(staged.ok) << compact(staged.value);
+  const std::string batch = staged.value["batchId"];
+  // Every column of the batch's staged invoices, one line each in the file's order.
+  const std::string cols = q_text(b.t, "SELECT group_concat('quote(' || name || ')', ' || ''|'' || ') FROM "
+                                       "pragma_table_info('import_staging_invoice')");
+  auto rows = [&] {
+    return q_text(b.t, "SELECT group_concat(r, char(10)) FROM (SELECT " + cols +
+                           " AS r FROM import_staging_invoice WHERE batch_id = '" + batch + "' ORDER BY rowid)");
+  };
+  auto lines = [](const std::string& text) {
+    std::vector<std::string> out;
+    std::stringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+  };
+  const auto before = lines(rows());
+  ASSERT_EQ(before.size(), 5u);
+  const auto r = commit_batch(b, batch);
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  EXPECT_EQ(compact(r.value["invoices"]), R"({"created":2,"matched":2,"skipped":0,"errors":1})");
+  const auto after = lines(rows());
+  ASSERT_EQ(after.size(), 5u);
+  for (std::size_t i : {0u, 2u, 3u, 4u}) EXPECT_EQ(after[i], before[i]) << "staged invoice " << i + 1;
+  EXPECT_NE(after[1].find("'ERROR'|'Există deja factura AL1 cu altă dată sau alt total.'"), std::string::npos)
+      << after[1];
+  // The matched rows name the live invoices the stage found.
+  EXPECT_NE(before[0].find("'" + books::invoice_numbered(b, "AL1") + "'|'MATCH'"), std::string::npos) << before[0];
+  const std::string first_received =
+      q_text(b.t, "SELECT id FROM received_invoices WHERE company_id = '" + b.co + "' AND number = 'R1'");
+  EXPECT_NE(before[3].find("'" + first_received + "'|'MATCH'"), std::string::npos) << before[3];
+  // The links: the two invoices made, each of its staged row.
+  EXPECT_EQ(q_text(b.t, "SELECT group_concat(x, ', ') FROM (SELECT s.direction || ' ' || COALESCE(i.full_number, "
+                        "'primită ' || ri.number) AS x FROM import_staging_invoice s JOIN import_staging_invoice_link l "
+                        "ON l.staging_id = s.id LEFT JOIN invoices i ON i.id = l.invoice_id LEFT JOIN received_invoices "
+                        "ri ON ri.id = l.invoice_id WHERE s.batch_id = '" + batch + "' ORDER BY s.rowid)"),
+            "ISSUED AL2, RECEIVED primită R2");
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM import_staging_invoice_link"), 4) << "the first batch's two, and these";
 }
 
 // An import that brings thousands of partners and articles with its invoices,
