@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 
 #include "db/settings.h"
@@ -213,6 +214,51 @@ TEST(SaftWriter, DecimalsAreCutAndTheLayoutIsFixedToTheByte) {
   std::string wide;
   for (int i = 0; i < 256; ++i) wide += "ă";
   EXPECT_EQ(saft::cut(wide, 256), wide);  // 512 bytes, 256 characters
+}
+
+// A stored amount already in the file's form is written as stored: for each
+// text, what the writer makes of it that way equals what it makes of its value
+// read into a Decimal; any other text (leading zeros, other decimals, a
+// negative zero, a sign or a space, seventeen digits) is left to the Decimal.
+TEST(SaftWriter, AmountsWrittenAsStoredAreWhatTheirValuesWrite) {
+  namespace saft = decl::saft;
+  const std::pair<const char*, bool> cases[] = {
+      {"121.00", true},   {"0.00", true},          {"-0.50", true},     {"-121.05", true},
+      {"9999999999999999.99", true},               {"-1000000000000000.01", true},
+      {"0.07", true},     {"10.10", true},         {"-0.00", false},    {"007.00", false},
+      {"00.00", false},   {"1.5", false},          {"1.505", false},    {"12", false},
+      {"12.", false},     {".50", false},          {"+1.00", false},    {" 1.00", false},
+      {"1.00 ", false},   {"", false},             {"abc", false},      {"1,00", false},
+      {"-", false},       {"--1.00", false},       {"10000000000000000.00", false},
+  };
+  auto written = [](const std::function<void(saft::Writer&)>& f) {
+    saft::CappedBuffer buf(1 << 20);
+    saft::Writer w(buf);
+    try {
+      f(w);
+      w.finish();
+    } catch (const AppError& e) {
+      return std::string("refused: ") + e.what();
+    }
+    return buf.take();
+  };
+  for (const auto& [stored, as_stored] : cases) {
+    const std::string_view text = stored;
+    EXPECT_EQ(saft::money_as_stored(text), as_stored) << text;
+    if (!as_stored) continue;
+    const support::Decimal v = support::parse_decimal_or_zero(text);
+    EXPECT_EQ(saft::zero_money_text(text), v.is_zero()) << text;
+    EXPECT_EQ(written([&](saft::Writer& w) { w.amount_text("M", text); }),
+              written([&](saft::Writer& w) { w.amount("M", v); }))
+        << text;
+    EXPECT_EQ(written([&](saft::Writer& w) { w.money_text("M", text); }),
+              written([&](saft::Writer& w) { w.money("M", v); }))
+        << text;
+  }
+  // The one refused by its size is refused by the Decimal road.
+  EXPECT_EQ(written([](saft::Writer& w) { w.money("M", support::parse_decimal_or_zero("10000000000000000.00")); })
+                .rfind("refused: ", 0),
+            0u);
 }
 
 // ---- the period of each cadence ------------------------------------------------------

@@ -1,6 +1,9 @@
 // The D406 commands: the official audit file as a preview (capped) and as an
 // export (streamed to a file, validated, filed with its months locked in one
 // commit), and the simple extract of the issued invoices.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <map>
 #include <set>
@@ -29,14 +32,40 @@ namespace {
 namespace saft = decl::saft;
 using support::Decimal;
 
-// The file's bytes into the temporary file of the export.
+// The file's bytes into the temporary file of the export, sent to the disk
+// as they come: each 8 MiB written starts its own write-back and waits for
+// the stretch before it, so some 16 MiB of the file at most wait in the page
+// cache. Left to the final sync, a gigabyte of it would be written out at
+// once, and every sync of the disk meanwhile (a save's commit beside the
+// export) would wait behind it. The final sync (PendingFile::finish) still
+// makes the file durable; these only spread its work, and a failure of theirs
+// comes back from that sync.
 class FileSink : public saft::Sink {
  public:
-  explicit FileSink(support::PendingFile& f) : f_(f) {}
-  void put(std::string_view bytes) override { f_.write(bytes); }
+  explicit FileSink(support::PendingFile& f)
+      : f_(f), fd_(::open(f.temp_path().c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW)) {}
+  ~FileSink() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileSink(const FileSink&) = delete;
+  FileSink& operator=(const FileSink&) = delete;
+  void put(std::string_view bytes) override {
+    f_.write(bytes);
+    written_ += static_cast<off_t>(bytes.size());
+    if (fd_ < 0 || written_ - started_ < kStretch) return;
+    ::sync_file_range(fd_, started_, written_ - started_, SYNC_FILE_RANGE_WRITE);
+    if (started_ > 0)
+      ::sync_file_range(fd_, previous_, started_ - previous_,
+                        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    previous_ = started_;
+    started_ = written_;
+  }
 
  private:
+  static constexpr off_t kStretch = 8 << 20;
   support::PendingFile& f_;
+  int fd_;
+  off_t written_ = 0, started_ = 0, previous_ = 0;
 };
 
 // What the file rests on, cheap to read again at the filing: the count of

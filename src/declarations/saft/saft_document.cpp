@@ -617,18 +617,6 @@ std::pair<unsigned, int> period_of_date(std::string_view date) {
   return {static_cast<unsigned>(m), static_cast<int>(y)};
 }
 
-struct LedgerLine {
-  std::int64_t record_id = 0;
-  std::string account, customer, supplier, tax_type, tax_code;
-  Decimal debit, credit;
-  std::optional<Decimal> tax_percentage, tax_base;
-  Decimal tax_amount;
-};
-struct LedgerNote {
-  std::string pk, code, type, number, date, description, customer, supplier;
-  std::vector<LedgerLine> lines;
-};
-
 std::string journal_description(const std::string& code) {
   if (code == "VANZARI") return "Jurnal vanzari";
   if (code == "CUMPARARI") return "Jurnal cumparari";
@@ -636,49 +624,86 @@ std::string journal_description(const std::string& code) {
   return code;
 }
 
-void write_note(Writer& w, const LedgerNote& n) {
+// A line's stored amount written as stored when it is already in the file's
+// form (nearly every line the program posts), else read and formatted; the
+// file is the same either way, without a Decimal read and printed for each of
+// a million lines.
+struct LineAmount {
+  std::string_view text;
+  bool as_stored = false;
+  Decimal value;
+  explicit LineAmount(std::string_view stored) : text(stored), as_stored(money_as_stored(stored)) {
+    if (!as_stored) value = dec(stored);
+  }
+  bool is_zero() const { return as_stored ? zero_money_text(text) : value.is_zero(); }
+};
+
+void write_amount(Writer& w, std::string_view name, const LineAmount& a) {
+  if (a.as_stored)
+    w.amount_text(name, a.text);
+  else
+    w.amount(name, a.value);
+}
+
+void write_money(Writer& w, std::string_view name, const LineAmount& a) {
+  if (a.as_stored)
+    w.money_text(name, a.text);
+  else
+    w.money(name, a.value);
+}
+
+// The note's own columns as its lines use them: a note without a partner
+// names "0".
+struct NoteParties {
+  std::string customer, supplier;
+};
+
+void write_note_start(Writer& w, const ledger::SaftLedgerRow& n, NoteParties& parties) {
   const auto [month, year] = period_of_date(n.date);
-  const std::string note_customer = n.customer.empty() ? "0" : n.customer;
-  const std::string note_supplier = n.supplier.empty() ? "0" : n.supplier;
+  parties.customer.assign(n.customer_id.empty() ? std::string_view("0") : n.customer_id);
+  parties.supplier.assign(n.supplier_id.empty() ? std::string_view("0") : n.supplier_id);
   w.start("Transaction");
-  w.text("TransactionID", cut(n.number, kTxId));
+  w.text_cut("TransactionID", n.transaction_id, kTxId);
   w.text("Period", std::to_string(month));
   w.text("PeriodYear", std::to_string(year));
   w.text("TransactionDate", n.date);
-  w.text("Description", cut(n.description, kDesc));
+  w.text_cut("Description", n.description, kDesc);
   w.text("SystemEntryDate", n.date);
   w.text("GLPostingDate", n.date);
-  w.text("CustomerID", cut(note_customer, kId));
-  w.text("SupplierID", cut(note_supplier, kId));
-  for (const auto& l : n.lines) {
-    std::string customer = !l.customer.empty() ? l.customer : note_customer;
-    std::string supplier = !l.supplier.empty() ? l.supplier : note_supplier;
-    if (customer == "0" && supplier == "0") {
-      customer = note_customer;
-      supplier = note_supplier;
-    }
-    w.start("TransactionLine");
-    w.text("RecordID", std::to_string(l.record_id));
-    w.text("AccountID", cut(l.account, kAccountId));
-    w.text("CustomerID", cut(customer, kId));
-    w.text("SupplierID", cut(supplier, kId));
-    w.text("Description", cut("Cont " + l.account, kDesc));
-    // A line with a debit (negative ones included, as the totals count them)
-    // is a debit line; only a line without one states its credit.
-    if (!l.debit.is_zero())
-      w.amount("DebitAmount", l.debit);
-    else
-      w.amount("CreditAmount", l.credit);
-    w.start("TaxInformation");
-    w.text("TaxType", l.tax_type);
-    w.text("TaxCode", l.tax_code);
-    if (l.tax_percentage) w.money("TaxPercentage", *l.tax_percentage);
-    if (l.tax_base) w.money("TaxBase", *l.tax_base);
-    w.amount("TaxAmount", l.tax_amount);
-    w.end("TaxInformation");
-    w.end("TransactionLine");
+  w.text_cut("CustomerID", parties.customer, kId);
+  w.text_cut("SupplierID", parties.supplier, kId);
+}
+
+void write_note_line(Writer& w, const ledger::SaftLedgerRow& l, const NoteParties& note, std::string& scratch) {
+  std::string_view customer = !l.line_customer.empty() ? l.line_customer : std::string_view(note.customer);
+  std::string_view supplier = !l.line_supplier.empty() ? l.line_supplier : std::string_view(note.supplier);
+  if (customer == "0" && supplier == "0") {
+    customer = note.customer;
+    supplier = note.supplier;
   }
-  w.end("Transaction");
+  w.start("TransactionLine");
+  w.text("RecordID", std::to_string(l.record_id));
+  w.text_cut("AccountID", l.account_code, kAccountId);
+  w.text_cut("CustomerID", customer, kId);
+  w.text_cut("SupplierID", supplier, kId);
+  scratch.assign("Cont ");
+  scratch.append(l.account_code);
+  w.text_cut("Description", scratch, kDesc);
+  // A line with a debit (negative ones included, as the totals count them)
+  // is a debit line; only a line without one states its credit.
+  const LineAmount debit(l.debit);
+  if (!debit.is_zero())
+    write_amount(w, "DebitAmount", debit);
+  else
+    write_amount(w, "CreditAmount", LineAmount(l.credit));
+  w.start("TaxInformation");
+  w.text("TaxType", l.tax_type);
+  w.text("TaxCode", l.tax_code);
+  if (l.tax_percentage) write_money(w, "TaxPercentage", LineAmount(*l.tax_percentage));
+  if (l.tax_base) write_money(w, "TaxBase", LineAmount(*l.tax_base));
+  write_amount(w, "TaxAmount", LineAmount(l.tax_amount ? *l.tax_amount : std::string_view("0.00")));
+  w.end("TaxInformation");
+  w.end("TransactionLine");
 }
 
 void ledger_entries(db::Connection& c, const SaftRequest& r, Writer* w, SaftFigures& fig) {
@@ -695,51 +720,41 @@ void ledger_entries(db::Connection& c, const SaftRequest& r, Writer* w, SaftFigu
   w->money("TotalCredit", f.credit);
   // Journals are grouped by the first 18 characters of their code (the
   // schema's limit), so closings of different months keep apart only when
-  // their codes differ within it; a note without lines is left out.
+  // their codes differ within it; a note without lines is left out. Each
+  // note is written as its rows come: a note's lines follow it, and a note
+  // without lines is a single row without one.
   std::optional<std::string> open_journal;
-  LedgerNote note;
-  bool have_note = false;
-  auto flush = [&] {
-    if (!have_note) return;
-    have_note = false;
-    if (note.lines.empty()) return;
-    const std::string id = cut(note.code, kJournalId);
-    if (!open_journal || *open_journal != id) {
-      if (open_journal) w->end("Journal");
-      open_journal = id;
-      w->start("Journal");
-      w->text("JournalID", id);
-      w->text("Description", cut(journal_description(note.code), kDesc));
-      w->text("Type", cut(note.type.empty() ? note.code : note.type, kShort));
-    }
-    write_note(*w, note);
-  };
+  std::string note_pk, open_code, scratch;
+  NoteParties parties;
+  bool have_note = false, note_open = false;
   ledger::for_each_saft_ledger_row(c, r.company.id, r.first, r.last, [&](const ledger::SaftLedgerRow& row) {
-    if (!have_note || note.pk != row.journal_pk) {
-      flush();
-      note = LedgerNote{std::string(row.journal_pk),     std::string(row.journal_code),
-                        std::string(row.journal_type),   std::string(row.transaction_id),
-                        std::string(row.date),           std::string(row.description),
-                        std::string(row.customer_id),    std::string(row.supplier_id),
-                        {}};
+    if (!have_note || note_pk != row.journal_pk) {
+      if (note_open) w->end("Transaction");
+      note_open = false;
       have_note = true;
+      note_pk.assign(row.journal_pk);
+      if (!row.has_line) return;
+      // The journal's code read again only when it differs from the last
+      // note's (two codes may still cut to one id).
+      if (!open_journal || row.journal_code != open_code) {
+        open_code.assign(row.journal_code);
+        const std::string id = cut(open_code, kJournalId);
+        if (!open_journal || *open_journal != id) {
+          if (open_journal) w->end("Journal");
+          open_journal = id;
+          w->start("Journal");
+          w->text("JournalID", id);
+          w->text("Description", cut(journal_description(open_code), kDesc));
+          w->text("Type", cut(row.journal_type.empty() ? std::string_view(open_code) : row.journal_type, kShort));
+        }
+      }
+      write_note_start(*w, row, parties);
+      note_open = true;
     }
     if (!row.has_line) return;
-    LedgerLine l;
-    l.record_id = row.record_id;
-    l.account = row.account_code;
-    l.customer = row.line_customer;
-    l.supplier = row.line_supplier;
-    l.tax_type = row.tax_type;
-    l.tax_code = row.tax_code;
-    l.debit = dec(row.debit);
-    l.credit = dec(row.credit);
-    if (row.tax_percentage) l.tax_percentage = dec(*row.tax_percentage);
-    if (row.tax_base) l.tax_base = dec(*row.tax_base);
-    if (row.tax_amount) l.tax_amount = dec(*row.tax_amount);
-    note.lines.push_back(std::move(l));
+    write_note_line(*w, row, parties, scratch);
   });
-  flush();
+  if (note_open) w->end("Transaction");
   if (open_journal) w->end("Journal");
   w->end("GeneralLedgerEntries");
 }

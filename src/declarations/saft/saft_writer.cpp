@@ -1,5 +1,8 @@
 #include "declarations/saft/saft_writer.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "declarations/decl_forms.h"
 #include "error/app_error.h"
 #include "support/xml_writer.h"
@@ -11,34 +14,60 @@ void CappedBuffer::put(std::string_view bytes) {
   buf_.append(bytes);
 }
 
-void Writer::line_break(int depth) {
-  if (!pending_break_) return;
-  buf_.push_back('\n');
-  buf_.append(static_cast<std::size_t>(depth) * 2, ' ');
+char* Writer::room(std::size_t n) {
+  if (used_ + n > cap_) {
+    const std::size_t cap = std::max(cap_ * 2, used_ + n);
+    std::unique_ptr<char[]> grown(new char[cap]);
+    if (used_ > 0) std::memcpy(grown.get(), buf_.get(), used_);
+    buf_ = std::move(grown);
+    cap_ = cap;
+  }
+  char* p = buf_.get() + used_;
+  used_ += n;
+  return p;
 }
 
+char* Writer::line_break(char* p, int depth) const {
+  if (!pending_break_) return p;
+  *p++ = '\n';
+  const std::size_t n = static_cast<std::size_t>(depth) * 2;
+  std::memset(p, ' ', n);
+  return p + n;
+}
+
+namespace {
+
+char* put(char* p, std::string_view s) {
+  if (!s.empty()) std::memcpy(p, s.data(), s.size());
+  return p + s.size();
+}
+
+}  // namespace
+
 void Writer::flush_if_full() {
-  if (buf_.size() < kChunk) return;
-  sink_.put(buf_);
-  buf_.clear();
+  if (used_ < kChunk) return;
+  sink_.put(std::string_view(buf_.get(), used_));
+  used_ = 0;
 }
 
 void Writer::declaration() {
-  line_break(depth_);
-  buf_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  static constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  char* p = room(line_break_size(depth_) + kDeclaration.size());
+  put(line_break(p, depth_), kDeclaration);
   pending_break_ = true;
 }
 
 void Writer::start(std::string_view name, std::string_view xmlns) {
-  line_break(depth_);
-  buf_ += '<';
-  buf_ += name;
+  static constexpr std::string_view kXmlns = " xmlns=\"";
+  const std::size_t attr = xmlns.empty() ? 0 : kXmlns.size() + xmlns.size() + 1;
+  char* p = line_break(room(line_break_size(depth_) + name.size() + 2 + attr), depth_);
+  *p++ = '<';
+  p = put(p, name);
   if (!xmlns.empty()) {
-    buf_ += " xmlns=\"";
-    buf_ += xmlns;
-    buf_ += '"';
+    p = put(put(p, kXmlns), xmlns);
+    *p++ = '"';
   }
-  buf_ += '>';
+  *p = '>';
   ++depth_;
   pending_break_ = true;
   flush_if_full();
@@ -47,10 +76,25 @@ void Writer::start(std::string_view name, std::string_view xmlns) {
 void Writer::end(std::string_view name) {
   if (depth_ == 0) throw support::xml_write_error("end tag </" + std::string(name) + "> with no open element");
   --depth_;
-  line_break(depth_);
-  buf_ += "</";
-  buf_ += name;
-  buf_ += '>';
+  char* p = line_break(room(line_break_size(depth_) + name.size() + 3), depth_);
+  *p++ = '<';
+  *p++ = '/';
+  p = put(p, name);
+  *p = '>';
+  pending_break_ = true;
+  flush_if_full();
+}
+
+void Writer::element(std::string_view name, std::string_view value) {
+  char* p = line_break(room(line_break_size(depth_) + name.size() * 2 + 5 + value.size()), depth_);
+  *p++ = '<';
+  p = put(p, name);
+  *p++ = '>';
+  p = put(p, value);
+  *p++ = '<';
+  *p++ = '/';
+  p = put(p, name);
+  *p = '>';
   pending_break_ = true;
   flush_if_full();
 }
@@ -70,19 +114,17 @@ bool plain_ascii(std::string_view v) {
 }  // namespace
 
 void Writer::text(std::string_view name, std::string_view value) {
-  line_break(depth_);
-  buf_ += '<';
-  buf_ += name;
-  buf_ += '>';
   if (plain_ascii(value))
-    buf_ += value;
+    element(name, value);
   else
-    buf_ += support::escape_xml_text(value);
-  buf_ += "</";
-  buf_ += name;
-  buf_ += '>';
-  pending_break_ = true;
-  flush_if_full();
+    element(name, support::escape_xml_text(value));
+}
+
+void Writer::text_cut(std::string_view name, std::string_view value, std::size_t limit) {
+  if (value.size() <= limit && plain_ascii(value))
+    text(name, value);
+  else
+    text(name, support::truncate_xml_text(value, limit));
 }
 
 void Writer::empty(std::string_view name) {
@@ -108,6 +150,34 @@ void Writer::amount(std::string_view name, const Decimal& ron) {
   end(name);
 }
 
+void Writer::amount_text(std::string_view name, std::string_view t) {
+  start(name);
+  text("Amount", t);
+  text("CurrencyCode", "RON");
+  text("CurrencyAmount", t);
+  end(name);
+}
+
+bool money_as_stored(std::string_view t) {
+  std::size_t i = 0;
+  if (!t.empty() && t[0] == '-') i = 1;
+  const std::size_t digits_start = i;
+  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+  const std::size_t digits = i - digits_start;
+  if (digits == 0 || digits > 16) return false;
+  if (digits > 1 && t[digits_start] == '0') return false;
+  if (t.size() != i + 3 || t[i] != '.' || t[i + 1] < '0' || t[i + 1] > '9' || t[i + 2] < '0' || t[i + 2] > '9')
+    return false;
+  // "-0.00" is written "0.00".
+  return digits_start == 0 || !zero_money_text(t);
+}
+
+bool zero_money_text(std::string_view t) {
+  for (const char ch : t)
+    if (ch >= '1' && ch <= '9') return false;
+  return true;
+}
+
 void Writer::tax_information(std::string_view type, std::string_view code, const Decimal& percentage,
                              const Decimal& base, const Decimal& tax) {
   start("TaxInformation");
@@ -121,9 +191,9 @@ void Writer::tax_information(std::string_view type, std::string_view code, const
 
 void Writer::finish() {
   if (depth_ != 0) throw support::xml_write_error("the document ends with elements still open");
-  buf_.push_back('\n');
-  sink_.put(buf_);
-  buf_.clear();
+  *room(1) = '\n';
+  sink_.put(std::string_view(buf_.get(), used_));
+  used_ = 0;
 }
 
 std::string cut(std::string_view text, std::size_t limit) {

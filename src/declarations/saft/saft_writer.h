@@ -6,6 +6,7 @@
 // end tag that does not follow a text on a line of its own, an element with a
 // text on one line.
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,7 +54,7 @@ inline constexpr const char* kPreviewTooLarge =
 
 class Writer {
  public:
-  explicit Writer(Sink& sink) : sink_(sink) { buf_.reserve(kChunk + 4096); }
+  explicit Writer(Sink& sink) : sink_(sink), buf_(new char[kChunk + 4096]), cap_(kChunk + 4096) {}
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
 
@@ -64,6 +65,9 @@ class Writer {
   // <name>text</name>: the forbidden characters dropped, escaped once. Texts
   // from the books are cut first with `cut`.
   void text(std::string_view name, std::string_view value);
+  // text(name, cut(value, limit)), without a copy of a value that loses
+  // nothing to the cut.
+  void text_cut(std::string_view name, std::string_view value, std::size_t limit);
   // A start tag directly followed by its end tag, on two lines.
   void empty(std::string_view name);
   // <name><Amount>..</Amount><CurrencyCode>RON</CurrencyCode><CurrencyAmount>..</CurrencyAmount></name>
@@ -73,6 +77,10 @@ class Writer {
   // Validation naming the element) before it is written, here and in
   // amount(), tax_information() and write_balance().
   void money(std::string_view name, const Decimal& v);
+  // The same two, of an amount already in its written form (a text for which
+  // money_as_stored holds): written as it is.
+  void amount_text(std::string_view name, std::string_view two_decimals);
+  void money_text(std::string_view name, std::string_view two_decimals) { text(name, two_decimals); }
   void tax_information(std::string_view type, std::string_view code, const Decimal& percentage, const Decimal& base,
                        const Decimal& tax);
   // The final line feed, and everything to the sink.
@@ -81,16 +89,36 @@ class Writer {
 
  private:
   static constexpr std::size_t kChunk = 64 * 1024;
-  void line_break(int depth);
+  // `n` bytes more at the buffer's end, to be filled by the caller.
+  char* room(std::size_t n);
+  // The line feed and indentation before an element, when one is due.
+  char* line_break(char* p, int depth) const;
+  std::size_t line_break_size(int depth) const {
+    return pending_break_ ? 1 + static_cast<std::size_t>(depth) * 2 : 0;
+  }
+  // <name>value</name>, `value` already escaped.
+  void element(std::string_view name, std::string_view value);
   void flush_if_full();
   Sink& sink_;
-  std::string buf_;
+  // The bytes not yet given to the sink: filled in place, each element's
+  // bytes counted first, since the file is written one short element at a
+  // time and the appends of a string cost more than the copies.
+  std::unique_ptr<char[]> buf_;
+  std::size_t used_ = 0, cap_ = 0;
   int depth_ = 0;
   bool pending_break_ = false;
 };
 
 // The text without the XML-forbidden characters, at most `limit` characters.
 std::string cut(std::string_view text, std::size_t limit);
+
+// Whether a stored money text is already what money() and amount() write for
+// its value: an optional "-", one to sixteen digits without a leading zero (a
+// lone 0 aside), a point and two digits, and not a negative zero. Such a text
+// is written as stored; any other is read into a Decimal and formatted.
+bool money_as_stored(std::string_view text);
+// For a text money_as_stored accepts: whether its value is zero.
+bool zero_money_text(std::string_view text);
 
 // Exactly `dp` decimals, cut toward zero, "-" kept on a negative value also
 // when the cut leaves zero (-0.004 → "-0.00").
