@@ -5,8 +5,9 @@
 // ten years 2016-2025 with 1,000,000 ledger lines, of which March 2025 holds
 // 20,000, 100,000 invoices to 1,000 clients, and received invoices from 300
 // suppliers over the same ten years, taken in as the program takes them (a
-// local fake ANAF's SPV inbox, then anaf_sync_spv), all still open: fewer
-// than the 50,000 of the target books (kReceived says why);
+// local fake ANAF's SPV inbox, then anaf_sync_spv): fewer than the 50,000
+// of the target books (kReceived says why); most invoices of both sides paid,
+// in part or whole, through add_payment and add_received_payment (Books::pay);
 // TAVORIN_BENCH_SCALE=3 or 10 makes the history 3 or 10 times as long with as
 // many lines a month (30 or 100 years ending in 2025), March 2025 and the
 // invoices of both sides unchanged. The trial balance of 2025, the
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -44,6 +46,7 @@
 #include "state/session.h"
 #include "support/allocator.h"
 #include "support/clock.h"
+#include "support/dates.h"
 #include "support/decimal.h"
 #include "support/ids.h"
 
@@ -79,6 +82,13 @@ int received_count() {
   return v ? std::atoi(v) : kReceived;
 }
 
+// TAVORIN_BENCH_PAYMENTS=0 leaves every invoice of both sides unpaid, as the
+// books were before their payments were recorded (Books::pay says which).
+bool paid_books() {
+  const char* v = std::getenv("TAVORIN_BENCH_PAYMENTS");
+  return !v || std::string(v) != "0";
+}
+
 const char* const kAccounts[] = {"101",  "121",  "371",  "401",  "4111", "4426", "4427", "5121",
                                  "5311", "601",  "607",  "628",  "641",  "704",  "707",  "766"};
 
@@ -87,6 +97,8 @@ struct Books : bench::BenchBooks {
   double seed_seconds = 0;
   long long lines = 0;
   long long received = 0;
+  long long payments = 0, received_payments = 0;
+  double payment_seconds = 0;
 
   Books() : BenchBooks("ledger-reports") {
     company_id = create_company();
@@ -169,6 +181,8 @@ struct Books : bench::BenchBooks {
         "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
         "subtotal_amount, vat_amount, total_amount, status, rejection_reason) VALUES (?1, ?2, ?3, 'F', ?4, ?5, ?6, ?6, "
         "?7, ?8, ?9, ?10, ?11)");
+    std::vector<IssuedInvoice> issued;
+    issued.reserve(kInvoices);
     for (int n = 0; n < kInvoices; ++n) {
       const int month = n % 120;  // 2016-01 to 2025-12
       char date[11];
@@ -179,7 +193,8 @@ struct Books : bench::BenchBooks {
       std::snprintf(vat_text, sizeof vat_text, "%ld.%02ld", vat / 100, vat % 100);
       std::snprintf(total_text, sizeof total_text, "%ld.%02ld", (net + vat) / 100, (net + vat) % 100);
       const bool rejected = n % 1000 == 999;
-      invoice.bind(1, new_id()).bind(2, company_id).bind(3, "k-" + std::to_string(n % kContacts)).bind(4, n + 1);
+      if (!rejected) issued.push_back({new_id(), date, net + vat});
+      invoice.bind(1, rejected ? new_id() : issued.back().id).bind(2, company_id).bind(3, "k-" + std::to_string(n % kContacts)).bind(4, n + 1);
       invoice.bind(5, "F-" + std::to_string(n + 1)).bind(6, date).bind(7, net_text).bind(8, vat_text).bind(9, total_text);
       invoice.bind(10, rejected ? "REJECTED" : "VALIDATED");
       if (rejected)
@@ -197,6 +212,7 @@ struct Books : bench::BenchBooks {
     std::fprintf(stderr, "books: %d received invoices through the SPV inbox: documents %.1f s, intake %.1f s (%.0f a second)\n",
                  intake.messages, intake.build_seconds, intake.sync_seconds,
                  intake.sync_seconds > 0 ? intake.messages / intake.sync_seconds : 0.0);
+    if (paid_books()) pay(*c, issued);
     // Books kept over years live in the database file, not in the write-ahead
     // log that one large insert leaves behind.
     c->exec("PRAGMA wal_checkpoint(TRUNCATE)");
@@ -212,6 +228,94 @@ struct Books : bench::BenchBooks {
     // Making ten or a hundred years of books outlasts the session's inactivity
     // limit: the administrator signs in again before the reports are asked.
     app->state()->session->start(kRoleAdmin, "bench", now_unix());
+  }
+
+  struct IssuedInvoice {
+    std::string id, issue_date;
+    long total_bani;
+  };
+
+  // The day `days` after `date` ("YYYY-MM-DD").
+  static std::string day_after(const std::string& date, int days) {
+    const auto d = dates::parse_date(date);
+    return dates::to_text(std::chrono::year_month_day(std::chrono::sys_days(*d) + std::chrono::days(days)));
+  }
+
+  static std::string lei(long bani) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%ld.%02ld", bani / 100, bani % 100);
+    return text;
+  }
+
+  void record(const char* command, const char* invoice_key, const std::string& invoice_id, const std::string& amount,
+              const std::string& paid_at, const char* method) {
+    const Json args = {{invoice_key, invoice_id}, {"companyId", company_id}, {"amount", amount},
+                       {"paidAt", paid_at},       {"method", method}};
+    auto r = cmd::invoke(*app, command, {{"args", args}});
+    if (!r.ok) throw std::runtime_error(std::string(command) + ": " + compact(r.value));
+  }
+
+  // The payments of the books, recorded one by one through add_payment and
+  // add_received_payment as the payments screen records them (the amount as
+  // typed, the day, the method; the currency the invoice's): of every ten
+  // issued invoices seven paid whole in one payment from the day of issue to
+  // 74 days after it, one in two parts (two fifths after 15 days, the rest
+  // after 50), one in part (three tenths after 20 days) and one not at all,
+  // so the invoices of the last weeks before a month's end are still open at
+  // it; of every ten received invoices six paid whole after 30 days and one
+  // half after 20. Some 100,000 payments of issued invoices.
+  void pay(db::Connection& c, const std::vector<IssuedInvoice>& issued) {
+    const auto started = std::chrono::steady_clock::now();
+    for (std::size_t n = 0; n < issued.size(); ++n) {
+      const auto& inv = issued[n];
+      const int k = static_cast<int>(n % 10);
+      if (k < 7) {
+        record("add_payment", "invoiceId", inv.id, lei(inv.total_bani), day_after(inv.issue_date, static_cast<int>(n * 7 % 75)),
+               n % 3 == 0 ? "card" : "transfer");
+        ++payments;
+      } else if (k == 7) {
+        const long first = inv.total_bani * 2 / 5;
+        record("add_payment", "invoiceId", inv.id, lei(first), day_after(inv.issue_date, 15), "transfer");
+        record("add_payment", "invoiceId", inv.id, lei(inv.total_bani - first), day_after(inv.issue_date, 50), "transfer");
+        payments += 2;
+      } else if (k == 8 && inv.total_bani >= 10) {
+        record("add_payment", "invoiceId", inv.id, lei(inv.total_bani * 3 / 10), day_after(inv.issue_date, 20), "transfer");
+        ++payments;
+      }
+    }
+    const double issued_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    // The received invoices as the intake stored them: their totals in their own currency.
+    std::vector<std::tuple<std::string, std::string, std::string>> received_invoices;
+    {
+      auto q = c.prepare(
+          "SELECT id, CAST(total_amount AS TEXT), issue_date FROM received_invoices WHERE company_id = ?1 ORDER BY "
+          "issue_date, id");
+      q.bind(1, company_id);
+      while (q.step()) received_invoices.emplace_back(q.get_text(0), q.get_text(1), q.get_text(2));
+    }
+    const auto received_started = std::chrono::steady_clock::now();
+    for (std::size_t n = 0; n < received_invoices.size(); ++n) {
+      const auto& [id, total_text, issue_date] = received_invoices[n];
+      const auto total = support::Decimal::parse(total_text);
+      if (!total || total->is_zero() || total->is_negative()) continue;
+      const int k = static_cast<int>(n % 10);
+      std::optional<support::Decimal> amount;
+      if (k < 6)
+        amount = total->round_dp(2);
+      else if (k == 6)
+        amount = support::Decimal::divide(*total, support::Decimal::from_int(2), 2);
+      if (!amount || amount->is_zero()) continue;
+      record("add_received_payment", "receivedInvoiceId", id, amount->to_string(), day_after(issue_date, k < 6 ? 30 : 20),
+             "transfer");
+      ++received_payments;
+    }
+    const auto done = std::chrono::steady_clock::now();
+    payment_seconds = std::chrono::duration<double>(done - started).count();
+    std::fprintf(stderr,
+                 "books: %lld payments of issued invoices through add_payment in %.1f s, %lld of received ones "
+                 "through add_received_payment in %.1f s\n",
+                 payments, issued_seconds, received_payments,
+                 std::chrono::duration<double>(done - received_started).count());
   }
 
   // The journal post_gl_journal makes of the posting, written by the same
