@@ -1,6 +1,9 @@
 #include "orders/orders_store.h"
 
 
+#include <map>
+
+#include "contacts/partner_reads.h"
 #include "db/row.h"
 #include "support/json_text.h"
 
@@ -487,10 +490,11 @@ std::string select_of(const Field (&fields)[N], const char* tail) {
   return sql + tail;
 }
 
-// Each row as its record's JSON object, columns in the record's order; a
-// NULL where the record has no room for one fails the whole list.
-template <std::size_t N>
-std::string rows_json(db::Statement& st, const Field (&fields)[N]) {
+// Each row as its record's JSON object, columns in the record's order, then
+// what `tail` adds of its own; a NULL where the record has no room for one
+// fails the whole list.
+template <std::size_t N, class Tail>
+std::string rows_json(db::Statement& st, const Field (&fields)[N], Tail& tail) {
   std::string out;
   support::JsonText w(out);
   w.begin_array();
@@ -510,11 +514,43 @@ std::string rows_json(db::Statement& st, const Field (&fields)[N]) {
       else
         w.string(*st.opt_text_view(col));
     }
+    tail(w, st);
     w.end_object();
   }
   w.end_array();
   return out;
 }
+
+// The client of a row (contact_id, the third column of both lists) as the
+// partner is named now, with its fiscal code: both null for a document
+// without a client, "" when the partner has none or is gone. Each partner is
+// read once, however many rows name it.
+class PartnerOfRow {
+ public:
+  explicit PartnerOfRow(db::Connection& c) : c_(c) {}
+  void operator()(support::JsonText& w, const db::Statement& st) {
+    static_assert(std::string_view(kOrderFields[2].column) == "contact_id" &&
+                  std::string_view(kQuoteFields[2].column) == "contact_id");
+    const auto id = st.opt_text_view(2);
+    if (!id) {
+      w.key("contactName");
+      w.null();
+      w.key("contactCui");
+      w.null();
+      return;
+    }
+    auto at = partners_.find(*id);
+    if (at == partners_.end()) at = partners_.emplace(std::string(*id), contacts::partner_name_code(c_, *id)).first;
+    w.key("contactName");
+    w.string(at->second.legal_name);
+    w.key("contactCui");
+    w.string(at->second.cui);
+  }
+
+ private:
+  db::Connection& c_;
+  std::map<std::string, contacts::PartnerNameCode, std::less<>> partners_;
+};
 
 }  // namespace
 
@@ -522,14 +558,16 @@ std::string list_orders_json(db::Connection& c, std::string_view company_id) {
   auto st = c.cached(
       select_of(kOrderFields, " FROM orders WHERE company_id = ?1 ORDER BY order_date DESC, number DESC"));
   st.bind(1, company_id);
-  return rows_json(st, kOrderFields);
+  PartnerOfRow partner(c);
+  return rows_json(st, kOrderFields, partner);
 }
 
 std::string list_quotes_json(db::Connection& c, std::string_view company_id) {
   auto st = c.cached(
       select_of(kQuoteFields, " FROM quotes WHERE company_id = ?1 ORDER BY issue_date DESC, number DESC"));
   st.bind(1, company_id);
-  return rows_json(st, kQuoteFields);
+  PartnerOfRow partner(c);
+  return rows_json(st, kQuoteFields, partner);
 }
 
 }  // namespace tavorin::orders::store

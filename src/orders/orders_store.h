@@ -19,7 +19,9 @@ std::optional<Order> find_order(db::Connection& c, std::string_view id, std::str
 std::vector<OrderLine> order_lines(db::Connection& c, std::string_view order_id);
 // The company's orders, newest first, written straight as the JSON array of `Order` objects: a
 // company's whole list is answered at once, and a tree of it costs more than
-// reading the rows.
+// reading the rows. Each row also names its client as the partner is named
+// now (contactName, contactCui; both null without a client), so the list is
+// shown without every partner of the company. The same for the quotes.
 std::string list_orders_json(db::Connection& c, std::string_view company_id);
 
 std::optional<Quote> find_quote(db::Connection& c, std::string_view id);

@@ -1,5 +1,8 @@
 // The commands of the stock documents: disassemblies and delivery notes.
+#include <map>
+
 #include "commands/families.h"
+#include "contacts/partner_reads.h"
 #include "stock_documents/stock_documents.h"
 
 namespace tavorin::cmd {
@@ -36,9 +39,26 @@ Json get_aviz(Ctx&, AppState& state, std::string company_id, std::string id) {
   return stock_documents::aviz_with_lines_json(stock_documents::get_aviz(*state.pool, company_id, id));
 }
 
+// Each note also names its client as the partner is named now, with its
+// fiscal code ("" when it has none or is gone): the notes' screen shows,
+// sorts and searches them without reading every partner of the company. Each
+// partner is read once, however many notes name it.
 Json list_avize(Ctx&, AppState& state, std::string company_id) {
+  const auto rows = stock_documents::list_avize(*state.pool, company_id);
+  std::map<std::string, contacts::PartnerNameCode, std::less<>> partners;
+  {
+    auto c = state.pool->acquire();
+    for (const auto& a : rows)
+      if (!partners.contains(a.contact_id)) partners.emplace(a.contact_id, contacts::partner_name_code(*c, a.contact_id));
+  }
   Json out = Json::array();
-  for (const auto& a : stock_documents::list_avize(*state.pool, company_id)) out.push_back(stock_documents::aviz_json(a));
+  for (const auto& a : rows) {
+    const auto& partner = partners.find(a.contact_id)->second;
+    Json row = stock_documents::aviz_json(a);
+    row["contactName"] = partner.legal_name;
+    row["contactCui"] = partner.cui;
+    out.push_back(std::move(row));
+  }
   return out;
 }
 

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -168,6 +170,50 @@ TEST(OrdersConversion, TheInvoiceFallsDueByTheClientsTerm) {
                                            {"lines", Json::array({line()})}}}});
     b.ok("set_quote_status", {{"id", q["id"]}, {"companyId", b.co}, {"status", "accepted"}});
     EXPECT_EQ(due_of(b.ok("convert_quote_to_invoice", {{"companyId", b.co}, {"quoteId", q["id"]}})), c.dates);
+  }
+}
+
+// A listed order or quote is the stored one and its client as the partner is
+// named now, with the fiscal code ("" without one; both null for a document
+// without a client): the two screens name their rows by these without reading
+// every partner of the company.
+TEST(OrdersList, EachRowCarriesItsClientsNameAndCode) {
+  Books b;
+  const std::string uncoded = b.client;  // "Client SRL", no fiscal code
+  const std::string coded = b.ok("create_contact", {{"input", {{"companyId", b.co}, {"contactType", "CUSTOMER"},
+                                                              {"legalName", "Țesătoria Ștefan SRL"}, {"cui", "RO18547290"}}}})["id"];
+  auto made = [&](const char* kind, const char* notes, const std::optional<std::string>& contact) {
+    Json args = {{"companyId", b.co}, {"notes", notes}, {"lines", Json::array({line()})}};
+    args[std::string(kind) == "order" ? "orderDate" : "issueDate"] = "2026-12-10";
+    if (contact) args["contactId"] = *contact;
+    return b.ok(std::string("create_") + kind, {{"args", args}})["id"].get<std::string>();
+  };
+  for (const char* kind : {"order", "quote"}) {
+    made(kind, "a", coded);
+    made(kind, "b", uncoded);
+    made(kind, "c", coded);
+    made(kind, "d", std::nullopt);
+  }
+  b.ok("update_contact", {{"id", coded}, {"companyId", b.co}, {"input", {{"legalName", "Țesătoria Ștefan SA"}}}});
+
+  for (const std::string kind : {"order", "quote"}) {
+    SCOPED_TRACE(kind);
+    const Json list = b.ok("list_" + kind + "s", {{"companyId", b.co}});
+    ASSERT_EQ(list.size(), 4u);
+    std::map<std::string, std::string> named;  // notes → client's name | code
+    for (const auto& row : list) {
+      named[row["notes"]] = row["contactName"].is_null() && row["contactCui"].is_null()
+                                ? "null"
+                                : row["contactName"].get<std::string>() + "|" + row["contactCui"].get<std::string>();
+      // The rest of the row is the document as get_order (get_quote) answers it.
+      Json stored = row;
+      for (const char* added : {"contactName", "contactCui"}) stored.erase(added);
+      EXPECT_EQ(compact(stored), compact(b.ok("get_" + kind, {{"id", row["id"]}, {"companyId", b.co}})[kind])) << row["notes"];
+    }
+    EXPECT_EQ(named, (std::map<std::string, std::string>{{"a", "Țesătoria Ștefan SA|RO18547290"},
+                                                         {"b", "Client SRL|"},
+                                                         {"c", "Țesătoria Ștefan SA|RO18547290"},
+                                                         {"d", "null"}}));
   }
 }
 

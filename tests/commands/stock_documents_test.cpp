@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -226,6 +227,32 @@ TEST_F(StockDocuments, AEuroNoteIsBookedInLeiAndItsConversionReversesExactlyThat
   EXPECT_EQ(journal("AVIZ_RECLASS", n), "4111 705.02 0.00, 418 0.00 705.02, 4428 119.15 0.00, 4427 0.00 119.15");
   EXPECT_EQ(ledger_balance("418"), "0.00");
   EXPECT_EQ(ledger_balance("4428"), "0.00");
+}
+
+// A listed note is the stored one and its client as the partner is named
+// now, with the fiscal code ("" without one): the notes' screen names, sorts
+// and searches its rows by these without reading every partner.
+TEST_F(StockDocuments, EachListedNoteCarriesItsClientsNameAndCode) {
+  const std::string uncoded = b.partner().name("Ion Popescu PFA").individual().no_cui().make();
+  note(Json::array({line("A", 1, 10, 21)}), "2026-12-10", {{"notes", "a"}});
+  note(Json::array({line("A", 1, 10, 21)}), "2026-12-11", {{"notes", "b"}, {"contactId", uncoded}});
+  const std::string issued = note(Json::array({line("A", 1, 10, 21)}), "2026-12-12", {{"notes", "c"}});
+  ok("issue_aviz", {{"companyId", co}, {"avizId", issued}});
+  ok("update_contact", {{"id", client}, {"companyId", co}, {"input", {{"legalName", "Țesătoria Ștefan SA"}}}});
+
+  const Json list = ok("list_avize", {{"companyId", co}});
+  ASSERT_EQ(list.size(), 3u);
+  std::map<std::string, std::string> named;  // notes → client's name | code
+  for (const auto& row : list) {
+    named[row["notes"]] = row["contactName"].get<std::string>() + "|" + row["contactCui"].get<std::string>();
+    // The rest of the row is the note as get_aviz answers it.
+    Json stored = row;
+    for (const char* added : {"contactName", "contactCui"}) stored.erase(added);
+    EXPECT_EQ(compact(stored), compact(ok("get_aviz", {{"companyId", co}, {"avizId", row["id"]}})["aviz"])) << row["notes"];
+  }
+  EXPECT_EQ(named, (std::map<std::string, std::string>{
+                       {"a", "Țesătoria Ștefan SA|RO1234565"}, {"b", "Ion Popescu PFA|"}, {"c", "Țesătoria Ștefan SA|RO1234565"}}));
+  EXPECT_EQ(ok("list_avize", {{"companyId", b.company({.cui = "RO18547290", .name = "Altă Firmă SRL"})}}), Json::array());
 }
 
 TEST_F(StockDocuments, TheNumberGoesPastFourDigitsAndParallelCreationsTakeOneEach) {

@@ -50,6 +50,8 @@ describe("archive, backup and personal data", () => {
   // The invoice's XML as the program sent it, and its number.
   let xmlText;
   let fullNumber;
+  let clientId;
+  const calls = [];
   const tools = walkTools(() => server);
   const { ipc, sql, go } = tools;
   // The answers of the next dialogs, in their order.
@@ -78,6 +80,10 @@ describe("archive, backup and personal data", () => {
     const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
     page = await context.newPage();
     errors = watchErrors(page);
+    page.on("request", (request) => {
+      const match = /\/ipc\/(\w+)$/.exec(request.url());
+      if (match) calls.push(match[1]);
+    });
     await page.goto(`${server.baseUrl}#token=${server.token}`);
     await passSignIn(page);
     companyId = (
@@ -88,6 +94,7 @@ describe("archive, backup and personal data", () => {
     const client = (
       await ipc("create_contact", { input: { companyId, contactType: "CUSTOMER", legalName: "Client Ilfov SRL", cui: "RO18547290", country: "RO", address: "Str. Gării 3", city: "Voluntari", county: "Ilfov" } })
     ).id;
+    clientId = client;
     const today = new Date().toISOString().slice(0, 10);
     const invoiceId = (
       await ipc("create_invoice_draft", {
@@ -183,7 +190,12 @@ describe("archive, backup and personal data", () => {
     assert.ok(entries.includes("data.db") && entries.includes("README.txt"), entries.join(", "));
   });
 
-  test("the documents page lists the invoice's XML; the help page stands", async () => {
+  test("the documents page lists the invoice's XML and names a template's client without the company's partners; the help page stands", async () => {
+    const lines = JSON.stringify([{ name: "Abonament", quantity: 1, unitPrice: "100", vatRate: 21, unit: "LUNĂ" }]);
+    const template = await ipc("create_recurring_invoice", {
+      args: { companyId, clientId, templateName: "Abonament lunar", frequency: "monthly", nextIssueDate: "2030-01-05", dayOfMonth: 5, autoSubmitAnaf: false, series: "FCT", linesJson: lines },
+    });
+    const from = calls.length;
     await go("/documents");
     const docs = page.getByTestId("documents-page");
     await docs.getByRole("heading", { level: 2, name: "Documente", exact: true }).waitFor({ timeout: limit(10_000) });
@@ -194,6 +206,11 @@ describe("archive, backup and personal data", () => {
     const kb = `${Math.max(1, Math.round(Buffer.byteLength(xmlText) / 1024))} KB`;
     await eventually(async () => (await row.first().innerText()).includes(kb), true);
     await docs.getByTestId("integrity-ok").waitFor({ timeout: limit(10_000) });
+    await eventually(() => docs.getByTestId("documents-recurring").innerText(), /Abonament lunar · Client Ilfov SRL · /);
+    assert.ok(calls.slice(from).includes("list_recurring_invoices"));
+    assert.deepEqual(calls.slice(from).filter((c) => c === "list_contacts"), []);
+    await shot("documents");
+    await ipc("delete_recurring_invoice", { id: template.id, companyId });
 
     await go("/help");
     const help = page.getByTestId("help-page");

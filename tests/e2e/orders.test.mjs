@@ -4,8 +4,13 @@
 // and two-step deletion; on the quotes page the kind chips and the expiry of a sent quote.
 
 import assert from "node:assert/strict";
+import { mkdirSync } from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+
+const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
 describe("orders and quotes", () => {
   let server;
@@ -15,6 +20,8 @@ describe("orders and quotes", () => {
   let errors;
   let companyId;
   let clientId;
+  const calls = [];
+  const shot = (name) => page.screenshot({ path: path.join(ARTIFACTS, `orders-${name}.png`) });
 
   async function ipc(command, args) {
     const answer = await bridgePost(server, `/ipc/${command}`, args);
@@ -39,11 +46,16 @@ describe("orders and quotes", () => {
   const badge = (kind, number) => page.getByTestId(`${kind}-row`).filter({ hasText: number }).getByTestId("status-badge");
 
   before(async () => {
+    mkdirSync(ARTIFACTS, { recursive: true });
     server = await startTavorin({ extraArgs: ["--test-hooks"] });
     browser = await launchBrowser();
     context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
     page = await context.newPage();
     errors = watchErrors(page);
+    page.on("request", (request) => {
+      const match = /\/ipc\/(\w+)$/.exec(request.url());
+      if (match) calls.push(match[1]);
+    });
     await page.goto(`${server.baseUrl}#token=${server.token}`);
     await passSignIn(page);
     const company = await ipc("create_company", {
@@ -183,6 +195,38 @@ describe("orders and quotes", () => {
     const tab = (name) => page.getByRole("tab", { name: new RegExp(`^${name} `) });
     await eventually(() => tab("Active").innerText(), "Active 0");
     await eventually(() => tab("Convertite").innerText(), "Convertite 0");
+    assert.deepEqual(realErrors(errors), []);
+  });
+
+  test("a cold load names each row's client from the list, without the company's partners; the form reads them when it opens", async () => {
+    const line = { name: "Y", quantity: 1, unitPrice: 10, vatRate: 21, vatCategory: "S" };
+    const quote = await ipc("create_quote", { args: { companyId, contactId: clientId, issueDate: "2026-03-05", lines: [line] } });
+    // Renamed behind the page's back: the lists name the partner as it is named now.
+    await ipc("update_contact", { id: clientId, companyId, input: { legalName: "Client Redenumit SRL" } });
+    const from = calls.length;
+    await page.reload();
+    await passSignIn(page);
+    await openNav("Comenzi", "orders-page");
+    await page.getByTestId("orders-row").filter({ hasText: "CMD-0001" }).getByText("Client Redenumit SRL").waitFor({ timeout: limit(10_000) });
+    // An order without a client shows a dash.
+    await eventually(() => page.getByTestId("orders-row").filter({ hasText: "ABC" }).innerText(), /—/);
+    await shot("cold");
+    await openNav("Oferte & Devize", "quotes-page");
+    const withClient = page.getByTestId("quotes-row").filter({ hasText: quote.fullNumber });
+    await withClient.getByText("Client Redenumit SRL").waitFor({ timeout: limit(10_000) });
+    assert.ok(calls.slice(from).includes("list_orders"));
+    assert.ok(calls.slice(from).includes("list_quotes"));
+    assert.deepEqual(calls.slice(from).filter((c) => c === "list_contacts"), []);
+    await page.screenshot({ path: path.join(ARTIFACTS, "quotes-cold.png") });
+
+    // The picker's partners are read when the form opens; an edited quote shows its client.
+    await menuItem("quotes", quote.fullNumber, "Editează");
+    const form = page.getByTestId("quotes-form");
+    await eventually(() => form.getByLabel("Client (opțional)").locator("option:checked").innerText(), "Client Redenumit SRL");
+    await eventually(() => calls.slice(from).includes("list_contacts"), true);
+    await page.screenshot({ path: path.join(ARTIFACTS, "quotes-edit-client.png") });
+    await form.getByRole("button", { name: "Închide" }).first().click();
+    await form.waitFor({ state: "detached" });
     assert.deepEqual(realErrors(errors), []);
   });
 });

@@ -25,6 +25,7 @@ describe("stock documents", () => {
   let coveringId;
   const ids = {};
   const { ipc, sql } = walkTools(() => server);
+  const calls = [];
 
   const shot = (name) => page.screenshot({ path: path.join(ARTIFACTS, `stock-documents-${name}.png`), fullPage: true });
   const toast = (text) => toastOf(page, text);
@@ -59,6 +60,10 @@ describe("stock documents", () => {
     context = await browser.newContext({ viewport: { width: 1360, height: 900 } });
     page = await context.newPage();
     errors = watchErrors(page);
+    page.on("request", (request) => {
+      const match = /\/ipc\/(\w+)$/.exec(request.url());
+      if (match) calls.push(match[1]);
+    });
     await page.goto(`${server.baseUrl}#token=${server.token}`);
     await passSignIn(page);
     companyId = (
@@ -198,6 +203,36 @@ describe("stock documents", () => {
     await page.getByText(`Conform aviz de însoțire ${made.aviz.fullNumber} din 16.12.2026.`).first().waitFor({ timeout: limit(15_000) });
     await shot("aviz-invoice-draft");
     assert.equal(sql(`SELECT status || ' ' || subtotal_amount || ' ' || aviz_id FROM invoices WHERE aviz_id = '${made.aviz.id}'`), `DRAFT 80 ${made.aviz.id}`);
+  });
+
+  test("a cold load names each note's client from the list, without the company's partners; the form reads them when it opens", async () => {
+    // Renamed behind the page's back: the list names the partner as it is named now.
+    await ipc("update_contact", { id: clientId, companyId, input: { legalName: "Client Redenumit SRL" } });
+    const from = calls.length;
+    await page.reload();
+    await passSignIn(page);
+    await openNav("avize");
+    await page.getByTestId("avize-page").waitFor({ timeout: limit(15_000) });
+    const rows = page.getByTestId("aviz-row");
+    await eventually(() => rows.count(), 2);
+    await eventually(async () => (await rows.allInnerTexts()).every((r) => r.includes("Client Redenumit SRL")), true);
+    assert.ok(calls.slice(from).includes("list_avize"));
+    assert.deepEqual(calls.slice(from).filter((c) => c === "list_contacts"), []);
+    // The search finds a note by its client's name, without diacritics.
+    await page.getByPlaceholder("Caută aviz…").fill("redenumit");
+    await eventually(() => rows.count(), 2);
+    await page.getByPlaceholder("Caută aviz…").fill("alt client");
+    await eventually(() => rows.count(), 0);
+    await page.getByPlaceholder("Caută aviz…").fill("");
+    await eventually(() => rows.count(), 2);
+    await shot("avize-cold");
+
+    await page.getByRole("button", { name: "Aviz nou" }).click();
+    const form = page.getByTestId("aviz-form");
+    await eventually(() => form.getByLabel("Client", { exact: true }).locator("option").allInnerTexts(), ["Selectați clientul…", "Client Redenumit SRL"]);
+    assert.ok(calls.slice(from).includes("list_contacts"));
+    await form.getByRole("button", { name: "Închide" }).first().click();
+    await form.waitFor({ state: "detached" });
   });
 
   test("a disassembly with two components: GL preview, posting, the detail's banner", async () => {

@@ -20,6 +20,9 @@ export type Order = {
   convertedInvoiceId: string | null;
   createdAt: number;
   updatedAt: number;
+  /** In the list's rows: the client as the partner is named now and its fiscal code ("" without one); null without a client. */
+  contactName?: string | null;
+  contactCui?: string | null;
 };
 
 export type Quote = {
@@ -43,6 +46,9 @@ export type Quote = {
   convertedInvoiceId: string | null;
   createdAt: number;
   updatedAt: number;
+  /** In the list's rows: the client as the partner is named now and its fiscal code ("" without one); null without a client. */
+  contactName?: string | null;
+  contactCui?: string | null;
 };
 
 type StoredLine = {

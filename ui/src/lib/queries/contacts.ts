@@ -4,11 +4,13 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { queryKeys } from "../queryKeys";
 import { api } from "../api";
+import { avizKeys } from "./avize";
 
 export const contactKeys = queryKeys.contacts;
 
 /** After any change of a company's partners: every contact list, search and detail again, and
- *  the invoice, receipt and recurring-template lists, whose rows carry their partner's name. */
+ *  the invoice, receipt, recurring-template, order, quote and delivery-note lists, whose rows
+ *  carry their partner's name. */
 export function useContactsRefresh() {
   const qc = useQueryClient();
   return async () => {
@@ -16,6 +18,9 @@ export function useContactsRefresh() {
     await qc.invalidateQueries({ queryKey: [...queryKeys.invoices.all, "list"] });
     await qc.invalidateQueries({ queryKey: [...queryKeys.receipts.all, "list"] });
     await qc.invalidateQueries({ queryKey: ["recurringInvoices"] });
+    await qc.invalidateQueries({ queryKey: [...queryKeys.orders.all, "list"] });
+    await qc.invalidateQueries({ queryKey: [...queryKeys.quotes.all, "list"] });
+    await qc.invalidateQueries({ queryKey: [...avizKeys.all, "list"] });
   };
 }
 

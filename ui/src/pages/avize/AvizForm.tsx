@@ -10,10 +10,10 @@ import { DateField } from "../../components/DateField";
 import { LocationField } from "../../components/LocationField";
 import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
-import type { Contact } from "../../lib/api/contacts";
 import { localToday } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { useAvizeRefresh } from "../../lib/queries/avize";
+import { useContacts } from "../../lib/queries/contacts";
 import { LineItemsEditor } from "../../components/lines/LineItemsEditor";
 import type { EditorLine } from "../../lib/lines/lineRules";
 import { avizInput, CURRENCIES, firstLine, formRefusal } from "./avizRules";
@@ -21,9 +21,11 @@ import { avizInput, CURRENCIES, firstLine, formRefusal } from "./avizRules";
 
 const label = "gap-1 flex flex-col text-[12.5px] text-(--text-muted)";
 
-export function AvizForm(props: { companyId: string; contacts: readonly Contact[]; onClose: () => void }) {
+export function AvizForm(props: { companyId: string; onClose: () => void }) {
   const { t } = useTranslation();
   const { companyId } = props;
+  // The client picker's partners, read when the form opens; the list itself names its rows.
+  const contacts = useContacts({ companyId }, { staleTime: 60_000 });
   const refresh = useAvizeRefresh();
   const [contactId, setContactId] = useState("");
   const [avizDate, setAvizDate] = useState(localToday());
@@ -68,7 +70,7 @@ export function AvizForm(props: { companyId: string; contacts: readonly Contact[
             <span>{t("avize.modal.contact")}</span>
             <select className="input" value={contactId} onChange={(e) => setContactId(e.target.value)} aria-label={t("avize.modal.contact")}>
               <option value="">{t("avize.modal.contactPick")}</option>
-              {props.contacts.map((c) => (
+              {(contacts.data ?? []).map((c) => (
                 <option key={c.id} value={c.id}>
                   {c.legalName}
                 </option>

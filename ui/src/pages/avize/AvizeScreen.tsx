@@ -23,6 +23,7 @@ import { useAppStore } from "../../lib/store";
 import { AvizForm } from "./AvizForm";
 import { AvizPrint } from "./AvizPrint";
 import {
+  clientName,
   displayNumber,
   linkableInvoices,
   menuActions,
@@ -35,7 +36,6 @@ import {
   type MenuAction,
   type Tab,
 } from "./avizRules";
-import { useContacts } from "../../lib/queries/contacts";
 
 
 export function AvizeScreen() {
@@ -65,13 +65,11 @@ function AvizeList({ companyId }: { companyId: string }) {
 
   const list = useAvize<Aviz>(companyId);
   const refresh = useAvizeRefresh();
-  const contacts = useContacts({ companyId }, { staleTime: 60_000 });
   const companyName = useCompanyName(companyId) ?? "";
-  const clientName = (id: string) => contacts.data?.find((c) => c.id === id)?.legalName ?? "—";
 
   const rows = list.data ?? [];
   const counts = tabCounts(rows);
-  const shown = visibleRows(rows, tab, search, clientName);
+  const shown = visibleRows(rows, tab, search);
 
   const issue = useMutation({
     mutationFn: (id: string) => api.avize.issue(companyId, id),
@@ -103,7 +101,7 @@ function AvizeList({ companyId }: { companyId: string }) {
   const columns: Column<Aviz>[] = [
     { key: "number", header: t("avize.table.number"), headClassName: "w-[150px]", className: "mono", cell: (row) => displayNumber(row), sortValue: (row) => displayNumber(row) },
     { key: "date", header: t("avize.table.date"), headClassName: "w-[130px]", className: "whitespace-nowrap", cell: (row) => shortDate(row.avizDate), sortValue: (row) => row.avizDate },
-    { key: "contact", header: t("avize.table.contact"), cell: (row) => clientName(row.contactId), sortValue: (row) => clientName(row.contactId) },
+    { key: "contact", header: t("avize.table.contact"), cell: (row) => clientName(row), sortValue: (row) => clientName(row) },
     { key: "total", header: t("avize.table.total"), align: "right", headClassName: "w-[150px]", className: "mono whitespace-nowrap", cell: (row) => totalText(row.totalAmount, row.currency), sortValue: (row) => Number(row.totalAmount) },
     {
       key: "status",
@@ -151,7 +149,7 @@ function AvizeList({ companyId }: { companyId: string }) {
           ))}
         </RowMenu>
       )}
-      {creating && <AvizForm companyId={companyId} contacts={contacts.data ?? []} onClose={() => setCreating(false)} />}
+      {creating && <AvizForm companyId={companyId} onClose={() => setCreating(false)} />}
       {converting && (
         <ConvertDialog
           companyId={companyId}
@@ -167,7 +165,7 @@ function AvizeList({ companyId }: { companyId: string }) {
         />
       )}
       {printing && (
-        <AvizPrint detail={printing} companyName={companyName} clientName={clientName(printing.aviz.contactId)} onClose={() => setPrinting(null)} />
+        <AvizPrint detail={printing} companyName={companyName} clientName={clientName(rows.find((r) => r.id === printing.aviz.id) ?? {})} onClose={() => setPrinting(null)} />
       )}
     </ListScreen>
   );

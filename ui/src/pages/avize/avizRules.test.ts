@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { avizInput, firstLine, formRefusal, linkableInvoices, menuActions, tabCounts, visibleRows, type Aviz, type AvizForm } from "./avizRules";
+import { avizInput, clientName, firstLine, formRefusal, linkableInvoices, menuActions, tabCounts, visibleRows, type Aviz, type AvizForm } from "./avizRules";
 
 const note = (over: Partial<Aviz>): Aviz => ({
   id: "a", companyId: "co", contactId: "c1", series: "AVZ", number: 1, fullNumber: "AVZ-0001", avizDate: "2026-12-10",
@@ -14,14 +14,24 @@ const form = (over: Partial<AvizForm>): AvizForm => ({
 });
 
 describe("delivery-note list", () => {
-  const rows = [note({ id: "1", status: "DRAFT" }), note({ id: "2", status: "ISSUED", fullNumber: "AVZ-0002", destination: "Str. Lungă" }), note({ id: "3", status: "INVOICED", contactId: "c2" })];
-  const name = (id: string) => (id === "c2" ? "Beta SRL" : "Alfa SRL");
+  const rows = [
+    note({ id: "1", status: "DRAFT", contactName: "Alfa SRL" }),
+    note({ id: "2", status: "ISSUED", fullNumber: "AVZ-0002", destination: "Str. Lungă", contactName: "Alfa SRL" }),
+    note({ id: "3", status: "INVOICED", contactId: "c2", contactName: "Beta Țesătorie SRL" }),
+  ];
 
   it("counts issued and invoiced notes under the invoiced tab and searches number, client and destination", () => {
     expect(tabCounts(rows)).toEqual({ all: 3, draft: 1, facturate: 2 });
-    expect(visibleRows(rows, "facturate", "   ", name).map((r) => r.id)).toEqual(["2", "3"]);
-    expect(visibleRows(rows, "all", "LUNG", name).map((r) => r.id)).toEqual(["2"]);
-    expect(visibleRows(rows, "all", "beta", name).map((r) => r.id)).toEqual(["3"]);
+    expect(visibleRows(rows, "facturate", "   ").map((r) => r.id)).toEqual(["2", "3"]);
+    expect(visibleRows(rows, "all", "LUNG").map((r) => r.id)).toEqual(["2"]);
+    expect(visibleRows(rows, "all", "beta tesatorie").map((r) => r.id)).toEqual(["3"]);
+    expect(visibleRows(rows, "all", "alfa").map((r) => r.id)).toEqual(["1", "2"]);
+  });
+
+  it("names a note's client from its row, a dash when the partner is gone", () => {
+    expect(clientName(note({ contactName: "Alfa SRL" }))).toBe("Alfa SRL");
+    expect(clientName(note({ contactName: "" }))).toBe("—");
+    expect(clientName(note({}))).toBe("—");
   });
 
   it("offers no deletion: issue for a draft, conversion for an issued note, print always", () => {

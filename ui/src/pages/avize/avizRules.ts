@@ -28,7 +28,15 @@ export type Aviz = {
   notes: string | null;
   createdAt: number;
   updatedAt: number;
+  /** In the list's rows: the client as the partner is named now and its fiscal code ("" without one). */
+  contactName?: string;
+  contactCui?: string;
 };
+
+/** The client a listed note names; a dash when the partner is gone. */
+export function clientName(a: Pick<Aviz, "contactName">): string {
+  return a.contactName || "—";
+}
 
 export type AvizLine = {
   id: string;
@@ -73,12 +81,12 @@ export function displayNumber(a: Pick<Aviz, "fullNumber" | "series" | "number">)
 }
 
 /** The notes of the tab whose number, client or destination holds the search text. */
-export function visibleRows(rows: readonly Aviz[], tab: Tab, search: string, clientName: (id: string) => string): Aviz[] {
+export function visibleRows(rows: readonly Aviz[], tab: Tab, search: string): Aviz[] {
   const q = searchKey(search.trim());
   return rows.filter((r) => {
     if (!inTab(r.status, tab)) return false;
     if (!q) return true;
-    return [displayNumber(r), clientName(r.contactId), r.destination ?? ""].some((v) => searchKey(v).includes(q));
+    return [displayNumber(r), r.contactName ?? "", r.destination ?? ""].some((v) => searchKey(v).includes(q));
   });
 }
 

@@ -5,7 +5,6 @@ import { Link, useNavigate } from "@tanstack/react-router";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { dimText } from "../../components/parts";
-import { useContacts } from "../../lib/queries/contacts";
 import { useRecurringTemplates } from "../../lib/queries/sales";
 import { useSetting } from "../../lib/queries/settings";
 
@@ -74,9 +73,7 @@ export function RecurringCard({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
   const k = (key: string, values?: Record<string, unknown>) => t(`documents.${key}`, values);
   const list = useRecurringTemplates(companyId);
-  const contacts = useContacts({ companyId });
   const templates = list.data ?? [];
-  const clientName = (id: string) => contacts.data?.find((c) => c.id === id)?.legalName ?? "—";
   return (
     <section className="card p-4 gap-2 flex flex-col" data-testid="documents-recurring">
       <div className="gap-2 flex items-center">
@@ -95,7 +92,7 @@ export function RecurringCard({ companyId }: { companyId: string }) {
                 <b>{r.templateName}</b>
                 <span className="text-(--text-dim)">
                   {" "}
-                  · {clientName(r.clientId)} · {FREQUENCIES.includes(r.frequency) ? k(`freq.${r.frequency}`) : r.frequency}
+                  · {r.clientName || "—"} · {FREQUENCIES.includes(r.frequency) ? k(`freq.${r.frequency}`) : r.frequency}
                 </span>
               </span>
               <span className="text-[11px] font-semibold">{r.active ? k("templates.active") : k("templates.inactive")}</span>

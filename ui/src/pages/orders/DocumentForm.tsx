@@ -8,9 +8,9 @@ import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
-import type { Contact } from "../../lib/api/contacts";
 import type { Order, Quote } from "../../lib/api/orderTypes";
 import { errorText, notify } from "../../lib/invoke";
+import { useContacts } from "../../lib/queries/contacts";
 import { useSalesDocumentLines, useSalesRefresh } from "../../lib/queries/sales";
 import { Modal } from "../../components/kit";
 import { LineItemsEditor } from "../../components/lines/LineItemsEditor";
@@ -22,7 +22,7 @@ const CURRENCIES = ["RON", "EUR", "USD", "GBP"];
 
 const label = "gap-1 flex flex-col text-[12.5px] text-(--text-muted)";
 
-export function DocumentForm(props: { kind: DocKind; companyId: string; editing: DocRow | null; contacts: readonly Contact[]; onClose: () => void }) {
+export function DocumentForm(props: { kind: DocKind; companyId: string; editing: DocRow | null; onClose: () => void }) {
   const { t } = useTranslation();
   const { kind, companyId, editing } = props;
   const quotes = kind === "quotes";
@@ -39,6 +39,10 @@ export function DocumentForm(props: { kind: DocKind; companyId: string; editing:
   const [notes, setNotes] = useState<string>(editing?.notes ?? "");
   const [lines, setLines] = useState<EditorLine[]>(() => (editing ? [] : [firstLine()]));
 
+  // The client picker's partners, read when the form opens; the list itself names its rows.
+  const contacts = useContacts({ companyId }, { staleTime: 60_000 });
+  // An edited document's client, named by its row until the partners arrive.
+  const pickable = contacts.data ?? (editing?.contactId ? [{ id: editing.contactId, legalName: editing.contactName ?? "" }] : []);
   const refreshSales = useSalesRefresh(kind, companyId);
   const detail = useSalesDocumentLines(kind, companyId, editing?.id ?? null);
   // The stored lines go in once, when they first arrive (also straight from the cache).
@@ -146,7 +150,7 @@ export function DocumentForm(props: { kind: DocKind; companyId: string; editing:
             <span>{t(`${kind}.form.client`)}</span>
             <select className="input" value={contactId} onChange={(e) => setContactId(e.target.value)} aria-label={t(`${kind}.form.client`)}>
               <option value="">{t(`${kind}.form.noClient`)}</option>
-              {props.contacts.map((c) => (
+              {pickable.map((c) => (
                 <option key={c.id} value={c.id}>
                   {c.legalName}
                 </option>

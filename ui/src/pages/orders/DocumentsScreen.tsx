@@ -35,7 +35,6 @@ import {
   type Tab,
 } from "./documentRules";
 import { useCompanies } from "../../lib/queries/companies";
-import { useContacts } from "../../lib/queries/contacts";
 
 const TONE_CLASS = {
   sent: "text-(--text-dim)",
@@ -71,7 +70,6 @@ function DocumentsList({ kind, companyId }: { kind: DocKind; companyId: string }
   const refreshSales = useSalesRefresh(kind, companyId);
   const list = useSalesDocuments(kind, companyId);
   const companies = useCompanies({ staleTime: 60_000 });
-  const contacts = useContacts({ companyId }, { staleTime: 60_000 });
 
   const rows = list.data ?? [];
   const counts = tabCounts(kind, rows);
@@ -79,7 +77,8 @@ function DocumentsList({ kind, companyId }: { kind: DocKind; companyId: string }
   const companyList = companies.data ?? [];
   const company =
     companyList.find((c) => c.id === companyId) ?? (kind === "orders" ? companyList[0] : undefined);
-  const contactName = (id: string | null) => (id ? (contacts.data?.find((c) => c.id === id)?.legalName ?? "—") : "—");
+  // The client as the list's row names it.
+  const contactName = (row: DocRow) => row.contactName || "—";
 
   const closeMenu = () => setMenu(null);
   // A scroll anywhere (the page or an inner box) closes the menu.
@@ -151,7 +150,7 @@ function DocumentsList({ kind, companyId }: { kind: DocKind; companyId: string }
       className: "whitespace-nowrap",
       cell: (row) => shortDate(quotes ? (row as Quote).issueDate : (row as Order).orderDate),
     },
-    { key: "client", header: t(`${kind}.col.client`), cell: (row) => contactName(row.contactId) },
+    { key: "client", header: t(`${kind}.col.client`), cell: (row) => contactName(row) },
     ...(quotes
       ? [
           {
@@ -277,7 +276,6 @@ function DocumentsList({ kind, companyId }: { kind: DocKind; companyId: string }
           kind={kind}
           companyId={companyId}
           editing={editing}
-          contacts={contacts.data ?? []}
           onClose={() => {
             setCreating(false);
             setEditing(null);
