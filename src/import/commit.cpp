@@ -24,6 +24,7 @@
 #include "ledger/posting.h"
 #include "products/product_batch.h"
 #include "products/products.h"
+#include "stock/opening_stock.h"
 #include "stock/stock_write.h"
 #include "support/clock.h"
 #include "support/dates.h"
@@ -1561,24 +1562,16 @@ class BatchRows {
       r.warnings.push_back("Stoc necitibil, neînregistrat pentru: " + list + ".");
     }
     if (openings.empty()) return;
+    // The products were made just now, so each card is empty: the stock
+    // domain writes their first receipts at once, as its one-by-one writer
+    // would value them.
+    std::vector<stock::OpeningReceipt> receipts;
+    receipts.reserve(openings.size());
+    for (const auto& o : openings) receipts.push_back({o.product_id, o.qty});
     const RowOutcome out = in_savepoint(c, [&] {
-      stock::StockWrite w(c);
       const std::string location = stock::ensure_default_gestiune(c, company_id);
-      const std::string today = dates::local_today_text();
-      for (const auto& o : openings) {
-        stock::NewStockRow row;
-        row.company_id = company_id;
-        row.product_id = o.product_id;
-        row.gestiune_id = location;
-        row.entry_date = today;
-        row.receipt = true;
-        row.qty = o.qty;
-        row.unit_cost = Decimal{};
-        row.doc_ref = batch_id;
-        row.notes = std::string("Stoc inițial importat");
-        w.add_row(row);
-      }
-      w.finish();
+      stock::write_opening_receipts(c, company_id, location, dates::local_today_text(), batch_id,
+                                    std::string("Stoc inițial importat"), receipts);
     });
     std::string names;
     for (const auto& o : openings) names += (names.empty() ? "" : ", ") + o.name;

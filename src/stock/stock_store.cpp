@@ -150,6 +150,28 @@ std::int64_t insert_ledger_row(db::Connection& c, const InsertRow& r) {
   return sqlite3_last_insert_rowid(c.raw());
 }
 
+void insert_valued_row(db::Connection& c, const InsertRow& r, const std::string& run_qty,
+                       const std::string& run_value, const std::string& fifo_remaining) {
+  db::require_transaction(c, "insert_valued_row");
+  auto st = c.cached(
+      "INSERT INTO stock_ledger (id, company_id, product_id, entry_date, seq, direction, qty, unit_cost, value, "
+      "run_qty, run_value, fifo_remaining, doc_type, doc_ref, source_type, source_id, notes, aviz_id, "
+      "gestiune_id, created_at, stated_value) VALUES (?1,?2,?3,?4,0,?5,?6,?7,?8,?18,?19,?20,?9,"
+      "?10,?11,?12,?13,?14,?15,?16,?17)");
+  st.bind(1, r.id).bind(2, r.company_id).bind(3, r.product_id).bind(4, r.entry_date).bind(5, r.direction);
+  st.bind(6, r.qty).bind(7, r.unit_cost).bind(8, r.value).bind(9, r.doc_type).bind(10, r.doc_ref);
+  st.bind(11, r.source_type).bind(12, r.source_id).bind(13, r.notes).bind(14, r.aviz_id);
+  st.bind(15, r.gestiune_id).bind(16, r.created_at).bind(17, r.stated_value);
+  st.bind(18, run_qty).bind(19, run_value).bind(20, fifo_remaining);
+  st.run();
+}
+
+bool has_rows(db::Connection& c, std::string_view company_id, std::string_view product_id) {
+  auto st = c.cached("SELECT EXISTS (SELECT 1 FROM stock_ledger WHERE company_id = ?1 AND product_id = ?2)");
+  st.bind(1, company_id).bind(2, product_id);
+  return st.step() && st.get_int(0) != 0;
+}
+
 namespace {
 void bind_pair_key(db::Statement& st, std::string_view co, std::string_view product, std::string_view gestiune,
                    const OrderKey& k) {

@@ -37,6 +37,11 @@ struct InsertRow {
 };
 // Answers the new row's rowid.
 std::int64_t insert_ledger_row(db::Connection& c, const InsertRow& r);
+// The row with its running figures already valued (a card's first row).
+void insert_valued_row(db::Connection& c, const InsertRow& r, const std::string& run_qty,
+                       const std::string& run_value, const std::string& fifo_remaining);
+// Whether the product has any stock row of the company.
+bool has_rows(db::Connection& c, std::string_view company_id, std::string_view product_id);
 
 // A row's place in the ledger order.
 struct OrderKey {

@@ -3,7 +3,9 @@
 // receipts and issues, reception notes, transfers, stock-taking, production,
 // disassembly, delivery notes, the cost method setting, the start-up
 // recovery) works through a StockWrite on the connection of its own
-// BEGIN IMMEDIATE transaction:
+// BEGIN IMMEDIATE transaction (the one exception, the first receipts of
+// products that hold no stock yet, writes the same rows at once: see
+// opening_stock.h):
 //
 //   db::with_transaction(pool, [&](db::Connection& c) {
 //     stock::StockWrite w(c);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -24,6 +25,7 @@
 #include "support/books/books.h"
 #include "support/books/declarations.h"
 #include "support/crash_reads.h"
+#include "support/dbf_bytes.h"
 #include "support/decimal.h"
 #include "support/fiscal_codes.h"
 #include "support/test_hooks.h"
@@ -379,6 +381,99 @@ TEST(ShortWrites, TheCommitLinksEachInvoiceItMakesAndLeavesTheStagedRowsAsStaged
                         "ri ON ri.id = l.invoice_id WHERE s.batch_id = '" + batch + "' ORDER BY s.rowid)"),
             "ISSUED AL2, RECEIVED primită R2");
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM import_staging_invoice_link"), 4) << "the first batch's two, and these";
+}
+
+namespace {
+
+// A SAGA article table of `rows` articles (COD A<i>, DENUMIRE Articol <i>, UM)
+// with their stock: `stock(i)` as the file writes it.
+std::string articles_dbf(int rows, const std::function<std::string(int)>& stock) {
+  std::vector<std::vector<std::string>> records;
+  for (int i = 0; i < rows; ++i) {
+    std::string q = stock(i);
+    q.insert(0, 12 - std::min<std::size_t>(12, q.size()), ' ');
+    records.push_back({"A" + std::to_string(i), "Articol " + std::to_string(i), i % 2 ? "kg" : "buc", q});
+  }
+  return fixture::make_dbf({{"COD", 'C', 8}, {"DENUMIRE", 'C', 16}, {"UM", 'C', 4}, {"STOC", 'N', 12}}, records);
+}
+
+std::string stage_articles(books::Books& b, const std::string& dbf) {
+  const std::string path = write_file(b.t, "articole.dbf", dbf);
+  const auto staged = b.t.call("import_wave_c_stage",
+                               {{"companyId", b.co}, {"source", "SAGA_DBF"}, {"filePaths", Json::array({path})}});
+  EXPECT_TRUE(staged.ok) << compact(staged.value);
+  return staged.value.value("batchId", "");
+}
+
+}  // namespace
+
+// The opening stock of the articles an import makes is written at once, and
+// each row is the one a receipt of the stock page writes for the same product,
+// quantity, day and location at cost 0, column for column (its note aside),
+// with the same stock figures on the product; no journal, as its value is 0.
+TEST(ShortWrites, TheImportsOpeningStockIsTheRowAReceiptOfTheStockPageWrites) {
+  books::Books b;
+  const std::vector<std::string> stock = {"12.5", "0.1234567", "7", "1000000"};
+  const std::string batch = stage_articles(b, articles_dbf(4, [&](int i) { return stock[i]; }));
+  const auto r = commit_batch(b, batch);
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  EXPECT_EQ(r.value["products"]["created"], 4) << compact(r.value);
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM gl_journal WHERE company_id = '" + b.co + "' AND source_type = 'STOCK'"),
+            0);
+  const std::string cols = q_text(b.t, "SELECT group_concat('quote(' || name || ')', ' || ''|'' || ') FROM "
+                                       "pragma_table_info('stock_ledger') WHERE name NOT IN ('id', 'product_id', "
+                                       "'created_at', 'notes')");
+  auto row_of = [&](const std::string& product) {
+    return q_text(b.t, "SELECT " + cols + " FROM stock_ledger WHERE product_id = '" + product + "'");
+  };
+  auto cache_of = [&](const std::string& product) {
+    return q_text(b.t, "SELECT quote(stock_qty) || '|' || quote(avg_cost) || '|' || quote(stock_value) FROM products "
+                       "WHERE id = '" + product + "'");
+  };
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(stock[i]);
+    const std::string imported = q_text(b.t, "SELECT id FROM products WHERE company_id = '" + b.co + "' AND code = 'A" +
+                                                 std::to_string(i) + "'");
+    EXPECT_EQ(q_text(b.t, "SELECT notes FROM stock_ledger WHERE product_id = '" + imported + "'"),
+              "Stoc inițial importat");
+    const auto page = b.t.call("create_product", {{"companyId", b.co},
+                                                  {"input", {{"name", "Pagina " + std::to_string(i)},
+                                                             {"unit", i % 2 ? "kg" : "buc"}}}});
+    ASSERT_TRUE(page.ok) << compact(page.value);
+    const std::string made = page.value["id"];
+    const auto receipt = b.t.call(
+        "record_stock_receipt",
+        {{"input",
+          {{"companyId", b.co},
+           {"productId", made},
+           {"entryDate", q_text(b.t, "SELECT entry_date FROM stock_ledger WHERE product_id = '" + imported + "'")},
+           {"qty", stock[i]},
+           {"unitCost", "0"},
+           {"docRef", batch},
+           {"gestiuneId", q_text(b.t, "SELECT gestiune_id FROM stock_ledger WHERE product_id = '" + imported + "'")}}}});
+    ASSERT_TRUE(receipt.ok) << compact(receipt.value);
+    EXPECT_EQ(row_of(imported), row_of(made));
+    EXPECT_EQ(cache_of(imported), cache_of(made));
+  }
+}
+
+// An import of thousands of articles with their stock, held after its plan
+// while the partner is saved every 250 ms: their opening receipts go in at
+// once with them, so no save waits near a second for the write.
+TEST(ShortWrites, TheImportsOpeningStockOfThousandsOfArticlesIsWrittenAtOnce) {
+  books::Books b;
+  const int n = 10000;
+  const std::string batch = stage_articles(b, articles_dbf(n, [](int i) { return std::to_string(i % 97 + 1) + ".5"; }));
+  double longest_ms = 0;
+  const auto r = run_held(
+      b, "import.commit.prepared", [&] { return commit_batch(b, batch); }, std::chrono::milliseconds(1500),
+      &longest_ms);
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  EXPECT_EQ(r.value["products"]["created"], n) << compact(r.value["products"]);
+  EXPECT_LT(longest_ms, kLongestSaveMs) << "a partner save waited for the import's write";
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM stock_ledger s JOIN products p ON p.id = s.product_id WHERE "
+                       "p.company_id = '" + b.co + "' AND s.run_qty = s.qty AND p.stock_qty = s.qty AND "
+                       "s.qty = (CAST(substr(p.code, 2) AS INTEGER) % 97 + 1) || '.500000'"), n);
 }
 
 // An import that brings thousands of partners and articles with its invoices,

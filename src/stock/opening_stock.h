@@ -1,0 +1,35 @@
+#pragma once
+// The opening stock of products that hold none yet (the articles an import
+// makes), received at cost 0 into one location on one day, written at once.
+// For each product it writes what a StockWrite's add_row and finish write for
+// that one receipt, column for column: the row with the figures the valuation
+// gives the first receipt of a card (under the product's method), no journal
+// (a value of 0.00 books nothing, and the new row has none to take back), and
+// the product's stock cache. Two statements a product instead of a dozen, and
+// no pass over a card that has no other row.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/sqlite.h"
+#include "support/decimal.h"
+
+namespace tavorin::stock {
+
+struct OpeningReceipt {
+  std::string product_id;
+  support::Decimal qty;  // above zero
+};
+
+// On the caller's write transaction. Refused as a whole, before anything is
+// written, as StockWrite refuses the same receipts: the movement-date text
+// for a date that is no real day, kForeignGestiune, "Cantitatea trebuie sa
+// fie > 0.", NotFound for a product that is not the company's, the lock text
+// for a locked month; AppError::other for a product that already holds stock
+// rows (its receipt is to be valued with them, through a StockWrite).
+void write_opening_receipts(db::Connection& c, std::string_view company_id, std::string_view gestiune_id,
+                            std::string_view entry_date, const std::optional<std::string>& doc_ref,
+                            const std::optional<std::string>& notes, const std::vector<OpeningReceipt>& receipts);
+
+}  // namespace tavorin::stock
