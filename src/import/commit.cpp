@@ -330,11 +330,15 @@ std::string canonical_source(std::string_view source) {
 }
 
 Json count_batch(db::Connection& c, std::string_view batch_id) {
+  return count_batch(c, batch_id, db::count_staged_resolutions(c, StagingTable::Invoice, batch_id));
+}
+
+Json count_batch(db::Connection& c, std::string_view batch_id, const db::ResolutionCountsRow& invoices) {
   Json o = Json::object();
   o["contacts"] = counts_json(db::count_staged_resolutions(c, StagingTable::Contact, batch_id));
   o["products"] = counts_json(db::count_staged_resolutions(c, StagingTable::Product, batch_id));
   o["accounts"] = counts_json(db::count_staged_resolutions(c, StagingTable::Account, batch_id));
-  o["invoices"] = counts_json(db::count_staged_resolutions(c, StagingTable::Invoice, batch_id));
+  o["invoices"] = counts_json(invoices);
   return o;
 }
 
@@ -868,12 +872,28 @@ struct CommitPlan {
   invoicing::GivenNumberBatch numbers;
   std::vector<PlannedInvoice> invoices;
   std::unordered_map<std::string, bool> staged_assumed;  // staged partner -> taken to have an id
-  // Each staged invoice's resolution as stored before the commit: the commit
-  // writes only those it changes.
+  // Each staged invoice's resolution as stored (before the commit, then as
+  // the commit writes it): the commit writes only those it changes, and
+  // counts the batch's invoices by them.
   struct Stored {
     std::optional<std::string> key, matched, resolution, error, partner_matched, partner_staging;
   };
-  std::unordered_map<std::string, Stored> stored;
+  mutable std::unordered_map<std::string, Stored> stored;
+
+  // The batch's staged invoices by resolution, as count_staged_resolutions
+  // would count them once the commit's outcomes are written.
+  db::ResolutionCountsRow invoice_counts() const {
+    db::ResolutionCountsRow n;
+    for (const auto& [id, s] : stored) {
+      const std::string& r = s.resolution ? *s.resolution : std::string();
+      if (r == "NEW") ++n.new_;
+      else if (r == "MATCH") ++n.matched;
+      else if (r == "DUP_IN_BATCH") ++n.dup;
+      else if (r == "REVIEW") ++n.review;
+      else if (r == "ERROR") ++n.error;
+    }
+    return n;
+  }
 
   // What the plan read of the books that another writer could change.
   std::string witness(db::Connection& c, std::string_view company_id) const {
@@ -889,7 +909,11 @@ struct CommitPlan {
     if (live_id && !error) db::keep_staged_link(c, id, *live_id);
     const auto it = res.invoices.find(id);
     if (it == res.invoices.end()) {
-      if (error) db::mark_staged_error(c, StagingTable::Invoice, id, *error);
+      if (error) {
+        db::mark_staged_error(c, StagingTable::Invoice, id, *error);
+        stored[id].resolution = "ERROR";
+        stored[id].error = error;
+      }
       return;
     }
     const StagedResolution& r = res.rows[it->second];
@@ -907,6 +931,15 @@ struct CommitPlan {
       }
     (keep ? db::keep_staged_outcome : db::write_staged_invoice)(c, id, r.key, r.matched, resolution, reason,
                                                                 partners);
+    Stored& now = stored[id];
+    now.key = r.key;
+    now.matched = r.matched;
+    now.resolution = resolution;
+    now.error = reason;
+    if (partners) {
+      now.partner_matched = partners->matched;
+      now.partner_staging = partners->staging;
+    }
   }
 
   bool assumptions_hold(const std::unordered_map<std::string, std::optional<std::string>>& staged) const {
@@ -1620,7 +1653,7 @@ Json commit_import(db::Pool& pool, std::string_view company_id_in, std::string_v
     auto batch = db::load_import_batch(c, batch_id);
     if (!batch || batch->company_id != company_id_in) throw AppError::not_found();
     if (batch->status == "COMMITTED") throw AppError::conflict(kBatchCommitted);
-    if (db::count_staged_rows(c, batch_id) == 0) throw AppError::validation(kBatchEmpty);
+    if (!db::has_staged_rows(c, batch_id)) throw AppError::validation(kBatchEmpty);
     return *batch;
   };
   // Everything the commit decides is read, checked and computed before the
@@ -1705,7 +1738,9 @@ Json commit_import(db::Pool& pool, std::string_view company_id_in, std::string_v
     }
   }
 
-  const Json counts = count_batch(c, batch_id);
+  // The invoices counted by the plan, which knows each one's resolution (a
+  // read of the batch's 50,000 would take the lock for as long again).
+  const Json counts = count_batch(c, batch_id, plan->invoice_counts());
   if (!db::mark_import_batch_committed(c, batch_id, now_unix(), compact(counts)))
     throw AppError::conflict(kBatchCommitted);
   test_hooks::pause_point("import.commit.before_commit");

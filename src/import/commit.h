@@ -11,6 +11,7 @@
 
 #include "db/pool.h"
 #include "error/app_error.h"
+#include "import/import_store.h"
 #include "import/saga_dbf.h"
 
 namespace tavorin::imports {
@@ -21,6 +22,8 @@ std::string canonical_source(std::string_view source);
 
 // The batch's counts by resolution, as the JSON of the stage, the preview and counts_json.
 Json count_batch(db::Connection& c, std::string_view batch_id);
+// The same with the invoices' counts as the caller has them.
+Json count_batch(db::Connection& c, std::string_view batch_id, const db::ResolutionCountsRow& invoices);
 
 // Rewrites the resolution of every staged row of the batch against the
 // company's live data, on the caller's transaction.

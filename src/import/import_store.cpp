@@ -126,14 +126,13 @@ bool mark_import_batch_committed(Connection& c, std::string_view batch_id, std::
   return st.run() == 1;
 }
 
-std::int64_t count_staged_rows(Connection& c, std::string_view batch_id) {
+bool has_staged_rows(Connection& c, std::string_view batch_id) {
   auto st = c.prepare(
-      "SELECT (SELECT COUNT(*) FROM import_staging_contact WHERE batch_id = ?1) + (SELECT COUNT(*) FROM "
-      "import_staging_product WHERE batch_id = ?1) + (SELECT COUNT(*) FROM import_staging_account WHERE batch_id = "
-      "?1) + (SELECT COUNT(*) FROM import_staging_invoice WHERE batch_id = ?1)");
+      "SELECT EXISTS (SELECT 1 FROM import_staging_contact WHERE batch_id = ?1) OR EXISTS (SELECT 1 FROM "
+      "import_staging_product WHERE batch_id = ?1) OR EXISTS (SELECT 1 FROM import_staging_account WHERE batch_id = "
+      "?1) OR EXISTS (SELECT 1 FROM import_staging_invoice WHERE batch_id = ?1)");
   st.bind(1, batch_id);
-  st.step();
-  return st.get_int(0);
+  return st.step() && st.get_int(0) != 0;
 }
 
 std::vector<ResolveContact> resolve_contacts(Connection& c, std::string_view batch_id) {

@@ -33,7 +33,8 @@ std::optional<ImportBatchRow> load_import_batch(Connection& c, std::string_view 
 // PARSED -> COMMITTED with the time and the counts; answers whether it changed
 // (false: another commit got there first).
 bool mark_import_batch_committed(Connection& c, std::string_view batch_id, std::int64_t at, std::string_view counts);
-std::int64_t count_staged_rows(Connection& c, std::string_view batch_id);
+// Whether the batch has any staged row.
+bool has_staged_rows(Connection& c, std::string_view batch_id);
 
 // Rows as the resolve step reads them.
 struct ResolveContact {

@@ -381,6 +381,13 @@ TEST(ShortWrites, TheCommitLinksEachInvoiceItMakesAndLeavesTheStagedRowsAsStaged
                         "ri ON ri.id = l.invoice_id WHERE s.batch_id = '" + batch + "' ORDER BY s.rowid)"),
             "ISSUED AL2, RECEIVED primită R2");
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM import_staging_invoice_link"), 4) << "the first batch's two, and these";
+  // The batch's counts as stored are those of its staged rows.
+  const Json stored = Json::parse(q_text(b.t, "SELECT counts_json FROM import_batch WHERE id = '" + batch + "'"));
+  EXPECT_EQ(compact(stored["invoices"]), R"({"new":2,"matched":2,"dupInBatch":0,"review":0,"error":1})");
+  EXPECT_EQ(q_text(b.t, "SELECT group_concat(resolution || ':' || n) FROM (SELECT resolution, COUNT(*) AS n FROM "
+                        "import_staging_invoice WHERE batch_id = '" + batch + "' GROUP BY resolution ORDER BY "
+                        "resolution)"),
+            "ERROR:1,MATCH:2,NEW:2");
 }
 
 namespace {
