@@ -8,6 +8,7 @@
 #include "contacts/contacts.h"
 #include "contacts/partner_reads.h"
 #include "error/app_error.h"
+#include "invoices/document_reads.h"
 #include "invoices/invoices.h"
 #include "receipts/receipts.h"
 #include "receipts/receipts_store.h"
@@ -32,15 +33,23 @@ Json get_receipt(Ctx&, AppState& s, std::string id, std::string company_id) {
 
 // Each row also names its partner as it is named now, with its fiscal code
 // (null both for a receipt made out to a typed payer; "" when the partner is
-// gone): the list shows them without reading every partner of the company.
-// Each partner is read once, however many receipts name it.
+// gone), and the full number of the invoice it pays (null without one; "" when
+// the invoice is gone): the list shows them without reading every partner or
+// every invoice of the company. Each partner and each invoice is read once,
+// however many receipts name it.
 Json list_receipts(Ctx&, AppState& s, std::string company_id) {
   const auto rows = receipts::list_receipts(*s.pool, company_id);
   std::map<std::string, contacts::PartnerNameCode, std::less<>> partners;
+  std::map<std::string, std::string, std::less<>> invoice_numbers;
   {
     auto c = s.pool->acquire();
-    for (const auto& r : rows)
+    for (const auto& r : rows) {
       if (r.contact_id && !partners.contains(*r.contact_id)) partners.emplace(*r.contact_id, contacts::partner_name_code(*c, *r.contact_id));
+      if (r.invoice_id && !invoice_numbers.contains(*r.invoice_id)) {
+        const auto ref = invoicing::issued_invoice_reference(*c, company_id, *r.invoice_id);
+        invoice_numbers.emplace(*r.invoice_id, ref ? ref->number : std::string());
+      }
+    }
   }
   Json out = Json::array();
   for (const auto& r : rows) {
@@ -53,6 +62,10 @@ Json list_receipts(Ctx&, AppState& s, std::string company_id) {
       row["contactName"] = nullptr;
       row["contactCui"] = nullptr;
     }
+    if (r.invoice_id)
+      row["invoiceNumber"] = invoice_numbers.find(*r.invoice_id)->second;
+    else
+      row["invoiceNumber"] = nullptr;
     out.push_back(std::move(row));
   }
   return out;

@@ -246,10 +246,39 @@ TEST(CashReceipts, EachListRowCarriesItsPartnersNameAndCode) {
     auto one = b.t.call("get_receipt", {{"id", row["id"]}, {"companyId", b.co}});
     ASSERT_TRUE(one.ok);
     Json stored = row;
-    for (const char* added : {"contactName", "contactCui"}) stored.erase(added);
+    for (const char* added : {"contactName", "contactCui", "invoiceNumber"}) stored.erase(added);
     EXPECT_EQ(compact(stored), compact(one.value)) << row["number"];
   }
   EXPECT_EQ(named, (std::multiset<std::string>{"Ion Popescu PFA", "Țesătoria Ștefan SA", "Țesătoria Ștefan SA"}));
+}
+
+// A list row names the invoice it pays by the invoice's full number (null for a
+// receipt of no invoice), so that the screen needs no invoice list to name it.
+TEST(CashReceipts, EachListRowCarriesItsInvoicesNumber) {
+  Books b;
+  const std::string first = b.sale(b.co, b.contact);
+  const std::string second = b.sale(b.co, b.contact);
+  b.issue({{"contactId", b.contact}, {"invoiceId", first}, {"amount", "20.00"}});
+  b.issue({{"contactId", b.contact}, {"invoiceId", second}});
+  b.issue({{"payerName", "Maria Ionescu"}, {"invoiceId", first}, {"amount", "1.00"}});
+  b.issue({{"payerName", "Maria Ionescu"}});
+  auto number = [&](const std::string& id) {
+    return b.ok("get_invoice", {{"id", id}, {"companyId", b.co}})["invoice"]["fullNumber"].get<std::string>();
+  };
+  ASSERT_NE(number(first), number(second));
+
+  const Json list = b.t.call("list_receipts", {{"companyId", b.co}}).value;
+  ASSERT_EQ(list.size(), 4u);
+  std::multiset<std::string> named;
+  for (const auto& row : list) {
+    if (row["invoiceId"].is_null()) {
+      EXPECT_TRUE(row["invoiceNumber"].is_null()) << row["number"];
+      continue;
+    }
+    EXPECT_EQ(row["invoiceNumber"], number(row["invoiceId"].get<std::string>())) << row["number"];
+    named.insert(row["invoiceNumber"].get<std::string>());
+  }
+  EXPECT_EQ(named, (std::multiset<std::string>{number(first), number(first), number(second)}));
 }
 
 TEST(CashReceipts, TwentyParallelReceiptsOfOneSeriesTakeOneToTwenty) {

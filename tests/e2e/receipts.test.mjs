@@ -25,6 +25,8 @@ describe("cash receipts", () => {
   const toast = (text) => toastOf(page, text);
   const rows = () => page.getByTestId("receipt-row");
   const calls = [];
+  // The filter of each list_invoices sent, in the order sent.
+  const invoiceFilters = [];
 
   before(async () => {
     mkdirSync(ARTIFACTS, { recursive: true });
@@ -36,6 +38,7 @@ describe("cash receipts", () => {
     page.on("request", (request) => {
       const match = /\/ipc\/(\w+)$/.exec(request.url());
       if (match) calls.push(match[1]);
+      if (match?.[1] === "list_invoices") invoiceFilters.push(JSON.parse(request.postData() ?? "{}").filter);
     });
     await page.goto(`${server.baseUrl}#token=${server.token}`);
     await passSignIn(page);
@@ -136,13 +139,15 @@ describe("cash receipts", () => {
     await eventually(() => sql("SELECT count(*) FROM receipts"), "0");
   });
 
-  test("a cold load names each row's partner from the list, without the company's partners", async () => {
+  test("a cold load names each row's partner and invoice from the list, without the company's partners or invoices", async () => {
     const clientId = sql("SELECT id FROM contacts WHERE legal_name = 'Țesătoria Ștefan SRL'");
+    const invoiceId = sql("SELECT id FROM invoices");
     const made = [
-      await ipc("create_receipt", { companyId, input: { amount: "10.00", issueDate: "2026-12-15", contactId: clientId } }),
+      await ipc("create_receipt", { companyId, input: { amount: "10.00", issueDate: "2026-12-15", contactId: clientId, invoiceId } }),
       await ipc("create_receipt", { companyId, input: { amount: "20.00", issueDate: "2026-12-15", payerName: "Ion Popescu" } }),
     ];
     const from = calls.length;
+    const filtersFrom = invoiceFilters.length;
     await page.reload();
     await passSignIn(page);
     await page.locator(".sidebar").getByText("Chitanțe", { exact: true }).first().click();
@@ -150,8 +155,14 @@ describe("cash receipts", () => {
     await eventually(() => rows().count(), 2);
     await eventually(async () => (await rows().allInnerTexts()).some((r) => r.includes("Țesătoria Ștefan SRL")), true);
     await eventually(async () => (await rows().allInnerTexts()).some((r) => r.includes("Ion Popescu") && r.includes("(text liber)")), true);
+    // The invoice's number comes with its row, as a link to the invoice.
+    const paid = rows().filter({ hasText: "Țesătoria Ștefan SRL" });
+    await eventually(() => paid.getByRole("link").innerText(), fullNumber);
     assert.ok(calls.slice(from).includes("list_receipts"));
     assert.deepEqual(calls.slice(from).filter((c) => c === "list_contacts"), []);
+    // The overview the reload opens on reads its ten latest invoices and the rejected ones'
+    // count; the receipts read no invoice list to name their invoices.
+    assert.deepEqual(invoiceFilters.slice(filtersFrom).filter((f) => !(f.page?.limit <= 10)), []);
     await shot("cold");
     for (const receipt of made) await ipc("delete_receipt", { id: receipt.id, companyId });
   });

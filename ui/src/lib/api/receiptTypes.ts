@@ -18,6 +18,8 @@ export type Receipt = {
   /** In the list's rows: the partner as named now and its fiscal code ("" without one); null for a typed payer. */
   contactName?: string | null;
   contactCui?: string | null;
+  /** In the list's rows: the full number of the invoice it pays ("" when that invoice is gone); null without one. */
+  invoiceNumber?: string | null;
 };
 
 /** A new receipt; a key left out takes the backend's default (series "CH", currency "RON"). */

@@ -19,9 +19,6 @@ import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../c
 import { NewReceiptModal } from "./NewReceiptModal";
 import { initials, pager, PAGE_SIZE, receiptDate, receiptNo } from "./receiptRules";
 import { useCompanies } from "../../lib/queries/companies";
-import { useInvoiceList } from "../../lib/queries/invoices";
-
-const INVOICE_FILTER_LIMIT = 10000;
 
 export function ReceiptsPage() {
   const { t } = useTranslation();
@@ -44,8 +41,6 @@ function ReceiptList({ companyId }: { companyId: string }) {
 
   const list = useReceipts(companyId);
   const companies = useCompanies();
-  const invoiceFilter = { companyId, page: { offset: 0, limit: INVOICE_FILTER_LIMIT } };
-  const invoices = useInvoiceList(invoiceFilter);
 
   const rows: Receipt[] = list.data ?? [];
   const view = pager(rows.length, page);
@@ -54,7 +49,6 @@ function ReceiptList({ companyId }: { companyId: string }) {
   }, [view.page, page]);
   const shown = rows.slice((view.page - 1) * PAGE_SIZE, view.page * PAGE_SIZE);
 
-  const invoiceNumber = new Map((invoices.data?.items ?? []).map((i) => [i.id, i.fullNumber]));
   const company = companies.data?.find((c) => c.id === companyId)?.legalName ?? "";
   const seriesSet = new Set(rows.map((r) => r.series));
   const number = (n: number) => numberFormat(i18n.language).format(n);
@@ -155,7 +149,8 @@ function ReceiptList({ companyId }: { companyId: string }) {
                     <td className={td}>
                       {r.invoiceId ? (
                         <Link to="/invoices/$id" params={{ id: r.invoiceId }} className="link">
-                          {invoiceNumber.get(r.invoiceId) ?? t("receipts.row.invoiceFallback")}
+                          {/* The invoice's number as the list's row names it. */}
+                          {r.invoiceNumber || t("receipts.row.invoiceFallback")}
                         </Link>
                       ) : (
                         <span className="text-(--text-muted)">—</span>
