@@ -45,6 +45,17 @@ JsonReply list_payment_summaries(Ctx&, AppState& state, std::string company_id,
   return {payments::payment_summaries_text(*state.pool, company_id, invoice_ids)};
 }
 
+// The "collected" card of the payments screen, which reads only the summaries
+// of the rows it shows: the company's payments in lei, and the foreign invoices
+// left out for want of a rate (the card counts them).
+Json get_payments_collected(Ctx&, AppState& state, std::string company_id) {
+  const auto total = payments::collected_total(*state.pool, company_id);
+  Json j = Json::object();
+  j["collected"] = total.lei.to_fixed(2);
+  j["withoutRate"] = total.without_rate;
+  return j;
+}
+
 Json get_payment_summary(Ctx&, AppState& state, std::string invoice_id, std::string company_id) {
   return payments::payment_summary(*state.pool, Side::Issued, invoice_id, company_id);
 }
@@ -73,6 +84,7 @@ void register_payment_commands(CommandTable& t) {
   t.add("list_received_payments", Mode::Async, list_received_payments, {"state", "receivedInvoiceId", "companyId"});
   t.add("delete_received_payment", Mode::Async, delete_received_payment, {"state", "id", "companyId"});
   t.add("list_payment_summaries", Mode::Async, list_payment_summaries, {"state", "companyId", "invoiceIds"});
+  t.add("get_payments_collected", Mode::Async, get_payments_collected, {"state", "companyId"});
   t.add("get_payment_summary", Mode::Async, get_payment_summary, {"state", "invoiceId", "companyId"});
   t.add("get_received_payment_summary", Mode::Async, get_received_payment_summary,
         {"state", "receivedInvoiceId", "companyId"});

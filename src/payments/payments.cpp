@@ -347,6 +347,46 @@ std::string payment_summaries_text(db::Pool& pool, std::string_view company_id,
   return out;
 }
 
+CollectedTotal collected_total(db::Pool& pool, std::string_view company_id) {
+  CollectedTotal out;
+  std::string current;  // the invoice whose payments are being added
+  Decimal paid;
+  std::string currency;
+  std::optional<double> rate;
+  auto finish = [&] {
+    if (current.empty()) return;
+    const Decimal sum = paid.round_dp(2);
+    if (sum.is_zero()) return;
+    if (ledger::is_ron_currency(currency)) {
+      out.lei += sum;
+      return;
+    }
+    const auto exact = rate && *rate > 0 ? Decimal::from_double_text(*rate, Decimal::kMaxScale) : std::nullopt;
+    if (!exact || exact->is_zero())
+      out.without_rate.push_back(current);
+    else
+      out.lei += (sum * *exact).round_dp(2);
+  };
+  auto c = pool.acquire();
+  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+  for_each_company_payment_amount(
+      *c, company_id, [&](std::string_view invoice_id, std::string_view amount, std::string_view cur,
+                          std::optional<double> r) {
+        if (invoice_id != current) {
+          finish();
+          current.assign(invoice_id);
+          paid = Decimal{};
+          currency.assign(cur);
+          rate = r;
+        }
+        paid += support::parse_money_or_zero("payments.collected.amount", amount);
+      });
+  finish();
+  tx.commit();
+  out.lei = out.lei.round_dp(2);
+  return out;
+}
+
 std::map<std::string, std::string> payment_statuses(db::Pool& pool, std::string_view company_id,
                                                     const std::vector<std::string>& invoice_ids) {
   std::map<std::string, std::string> out;

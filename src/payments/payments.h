@@ -104,6 +104,19 @@ std::optional<InvoiceBalance> invoice_balance(db::Connection& conn, Side side, s
 std::string payment_summaries_text(db::Pool& pool, std::string_view company_id,
                                    const std::optional<std::vector<std::string>>& invoice_ids = std::nullopt);
 
+// What the payments of all the company's issued invoices add up to in lei, as
+// the payments screen's "collected" card shows it beside the page of rows it
+// reads: each invoice's paid sum rounded to the ban as its summary gives it; a
+// lei invoice's as it is, a foreign one's at the invoice's rate rounded half
+// away from zero to the ban. A foreign invoice paid without a rate above 0 is
+// left out and named in `without_rate` (by id, in id order); an invoice whose
+// payments add up to 0 counts nowhere.
+struct CollectedTotal {
+  Decimal lei;
+  std::vector<std::string> without_rate;
+};
+CollectedTotal collected_total(db::Pool& pool, std::string_view company_id);
+
 // The payment status ("UNPAID", "PARTIAL", "PAID") of each of the company's
 // issued invoices among `invoice_ids`, by id, as their summaries give it: for
 // a list that shows its rows' status without their payments.

@@ -178,6 +178,29 @@ void for_each_payment_of(db::Connection& conn, const std::vector<std::string_vie
   }
 }
 
+void for_each_company_payment_amount(
+    db::Connection& conn, std::string_view company_id,
+    const std::function<void(std::string_view invoice_id, std::string_view amount, std::string_view currency,
+                             std::optional<double> rate)>& f) {
+  // CROSS JOIN keeps the payments first: the company's invoices are many more
+  // than the invoices paid, and most books hold few payments.
+  auto st = conn.cached(
+      "SELECT p.invoice_id, p.amount, COALESCE(NULLIF(TRIM(i.currency), ''), 'RON'), i.exchange_rate "
+      "FROM payments p CROSS JOIN invoices i ON i.id = p.invoice_id "
+      "WHERE p.company_id = ?1 AND i.company_id = ?1 ORDER BY p.invoice_id");
+  st.bind(1, company_id);
+  while (st.step()) {
+    const auto id = st.opt_text_view(0);
+    if (!id) continue;
+    const auto amount = st.column_type(1) == SQLITE_TEXT ? st.opt_text_view(1).value_or("0") : std::string_view("0");
+    const auto currency = st.column_type(2) == SQLITE_TEXT ? st.opt_text_view(2).value_or("RON") : std::string_view("RON");
+    const int rate_type = st.column_type(3);
+    std::optional<double> rate;
+    if (rate_type == SQLITE_FLOAT || rate_type == SQLITE_INTEGER) rate = st.get_double(3);
+    f(*id, amount, currency, rate);
+  }
+}
+
 std::optional<OrderPayment> order_payment(db::Connection& conn, std::string_view payment_id,
                                           std::string_view company_id) {
   auto st = conn.cached(

@@ -74,6 +74,17 @@ struct PaymentView {
 void for_each_payment_of(db::Connection& conn, const std::vector<std::string_view>& invoice_ids, bool few,
                          const std::function<void(const PaymentView&)>& f);
 
+// Each payment of the company's issued invoices, by invoice id (the runs of one
+// invoice follow each other), handed over as the invoice's id, the amount's
+// stored text ("0" when not text), the invoice's currency ("RON" when blank)
+// and its exchange rate (none when not a number); the views are valid only
+// during the call. Read from the payments' company index: an invoice without
+// payments costs nothing.
+void for_each_company_payment_amount(
+    db::Connection& conn, std::string_view company_id,
+    const std::function<void(std::string_view invoice_id, std::string_view amount, std::string_view currency,
+                             std::optional<double> rate)>& f);
+
 // ---- the payment order of a received payment ----------------------------------
 
 struct OrderPayment {

@@ -373,6 +373,37 @@ TEST(PaymentSummaries, PaidSumsRoundOnceAndTheStatusFollowsTheRoundedValues) {
   }
 }
 
+// The payments screen's "collected" card reads one figure instead of every
+// invoice's summary: each invoice's paid sum as its summary rounds it, in lei
+// as it stands or at a foreign invoice's own rate rounded once per invoice; a
+// foreign invoice without a rate is named apart; unpaid invoices and another
+// company's payments count nowhere.
+TEST(PaymentSummaries, TheCollectedTotalIsEveryInvoicesPaidSumInLei) {
+  Books b;
+  EXPECT_EQ(b.t.call_text("get_payments_collected", {{"companyId", b.co}}), R"({"collected":"0.00","withoutRate":[]})");
+  const std::string part = b.invoice("100.00");
+  b.pay(part, "30");
+  b.pay(part, "20.50");
+  b.pay(b.invoice("200.00"), "200.00");
+  b.invoice("75.00");  // not paid
+  // Three payments of 0.10 EUR at 4.9765: 0.30 EUR is 1.49 lei (each alone would round to 0.50).
+  const std::string eur = b.invoice("100.00", "EUR");
+  for (int i = 0; i < 3; ++i) b.pay(eur, "0.10");
+  // An invoice of an earlier version stored without its rate.
+  const std::string unrated = b.invoice("100.00", "EUR");
+  b.pay(unrated, "5.00");
+  exec(b.t, "UPDATE invoices SET exchange_rate = NULL WHERE id = '" + unrated + "'");
+  const std::string theirs = b.invoice("500.00", "RON", b.other);
+  ASSERT_TRUE(b.add({{"invoiceId", theirs}, {"companyId", b.other}, {"amount", "500"}, {"paidAt", "2026-03-10"}}).ok);
+
+  const Json got = b.ok("get_payments_collected", {{"companyId", b.co}});
+  EXPECT_EQ(got["collected"], "251.99");
+  EXPECT_EQ(got["withoutRate"], Json::array({unrated}));
+  EXPECT_EQ(b.ok("get_payments_collected", {{"companyId", b.other}})["collected"], "500.00");
+  EXPECT_EQ(b.t.call_text("get_payments_collected", {{"companyId", "fara-facturi"}}),
+            R"({"collected":"0.00","withoutRate":[]})");
+}
+
 TEST(PaymentSummaries, AReceivedTotalStoredWithABlankIsStillItsAmount) {
   Books b;
   const std::string ri = b.received("250.00");

@@ -46,7 +46,8 @@ describe("payments and payment instruments", () => {
     await field.click();
     await field.fill(text);
   }
-  const day = (offset) => new Date(Date.now() + offset * 86_400_000).toISOString().slice(0, 10);
+  // A day counted from today as the program counts it, in Bucharest (past 22:00 UTC it is already tomorrow there).
+  const day = (offset) => new Date(Date.now() + offset * 86_400_000).toLocaleDateString("sv-SE", { timeZone: "Europe/Bucharest" });
 
   // An invoice issued through the commands and validated: one line of `net` at 21 %.
   async function issueInvoice({ companyId, contactId, net, currency = "RON", rate = null, issue = day(-20), due = day(10) }) {
@@ -108,6 +109,11 @@ describe("payments and payment instruments", () => {
     await eventually(async () => (await row("FACT-0003").innerText()).includes("Alfa Construcții SA"), true);
     assert.ok(calls.slice(from).some((c) => c.command === "list_invoices"));
     assert.deepEqual(calls.slice(from).filter((c) => c.command === "list_contacts"), []);
+    // The summaries asked are the listed rows' alone, and the collected card is one figure.
+    const summariesAsked = () => calls.slice(from).filter((c) => c.command === "list_payment_summaries").map((c) => JSON.parse(c.body).invoiceIds);
+    await eventually(() => summariesAsked().length > 0, true);
+    for (const asked of summariesAsked()) assert.deepEqual([...asked].sort(), [ids.partial, ids.foreign, ids.late].sort());
+    await eventually(() => calls.slice(from).some((c) => c.command === "get_payments_collected"), true);
     await eventually(() => chip("FACT-0001"), "Neplătită");
     await eventually(() => chip("FACT-0003"), "Restanță");
     await eventually(() => cell("FACT-0002", "row-rest"), "1.000,00 EUR");
@@ -425,9 +431,15 @@ describe("payments and payment instruments", () => {
         "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, subtotal_amount, vat_amount, total_amount, status) " +
         `SELECT 'bulk-' || i, '${other.id}', '${client.id}', 'G', i, 'G-' || printf('%05d', i), '${day(-30)}', '${day(30)}', 'RON', '10.00', '0', '10.00', 'VALIDATED' FROM n`,
     );
+    // A payment of an invoice beyond the loaded rows still counts in what was collected.
+    await ipc("add_payment", { args: { invoiceId: "bulk-1", companyId: other.id, amount: "10.00", paidAt: day(-1) } });
+    const from = calls.length;
     await activateCompany(page, other.id);
     await go("/payments");
     await page.getByTestId("payments-truncated").waitFor({ timeout: limit(15_000) });
+    await eventually(() => page.getByTestId("kpi-collected-value").innerText(), "10,00 RON");
+    const asked = calls.slice(from).filter((c) => c.command === "list_payment_summaries").map((c) => JSON.parse(c.body).invoiceIds);
+    assert.ok(asked.length > 0 && asked.every((a) => Array.isArray(a) && a.length === 1001 && !a.includes("bulk-1")), JSON.stringify(asked.map((a) => a?.length)));
     await eventually(() => page.getByTestId("payments-truncated").innerText(), "Afișate primele 1.001 din 1.500 facturi.");
     await eventually(() => page.getByTestId("payment-row").count(), 1000);
     await eventually(() => page.getByTestId("payments-shown-first").innerText(), "afișate primele 1.000 din 1.001");

@@ -37,6 +37,9 @@ export type PaymentStatus = "UNPAID" | "PARTIAL" | "PAID";
 /** How far an issued invoice is paid; the amounts are decimal text. */
 export type PaymentSummary = { invoiceId: string; totalAmount: string; paidAmount: string; paymentStatus: PaymentStatus; payments: Payment[] };
 
+/** What the company's issued invoices have been paid in all, in lei (decimal text), and the foreign invoices left out for want of a rate. */
+export type PaymentsCollected = { collected: string; withoutRate: string[] };
+
 export type ReceivedPaymentSummary = {
   receivedInvoiceId: string;
   totalAmount: string;
@@ -88,6 +91,8 @@ export const payments = {
   listSummaries: command("list_payment_summaries(companyId, invoiceIds?)").as<
     (companyId: string, invoiceIds?: string[] | null) => PaymentSummary[]
   >(),
+  /** The company's payments in lei, for a list that reads only its rows' summaries. */
+  collected: command("get_payments_collected(companyId)").as<(companyId: string) => PaymentsCollected>(),
 } as const;
 
 export const receivedPayments = {

@@ -63,9 +63,21 @@ export function useReceivedPaymentSummary(invoiceId: string, companyId: string) 
   return useQuery({ queryKey: paymentKeys.receivedSummary(invoiceId, companyId), queryFn: () => api.receivedPayments.summary(invoiceId, companyId) });
 }
 
-/** Every invoice's payment state, for the payments list. */
-export function usePaymentSummaries(companyId: string) {
-  return useQuery({ queryKey: paymentKeys.summaries(companyId), queryFn: () => api.payments.listSummaries(companyId) });
+/**
+ * The payment state of the invoices a list shows (by their ids), once it knows them; under
+ * the company's summaries key, so a payment makes it stale with the rest.
+ */
+export function usePaymentSummaries(companyId: string, invoiceIds: readonly string[] | undefined) {
+  return useQuery({
+    queryKey: [...paymentKeys.summaries(companyId), "of", invoiceIds ?? []],
+    queryFn: () => api.payments.listSummaries(companyId, [...(invoiceIds ?? [])]),
+    enabled: invoiceIds !== undefined,
+  });
+}
+
+/** What the company's invoices have been paid in all, in lei: the list's "collected" card. */
+export function usePaymentsCollected(companyId: string) {
+  return useQuery({ queryKey: [...paymentKeys.summaries(companyId), "collected"], queryFn: () => api.payments.collected(companyId) });
 }
 
 export function useInstruments(companyId: string) {

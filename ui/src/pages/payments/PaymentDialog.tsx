@@ -4,12 +4,12 @@
 // difference against the rate the invoice was issued at.
 
 import { useMutation, useQueryClient } from "@tanstack/react-query";
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
-import { paymentsChanged } from "../../lib/queries/payments";
+import { paymentsChanged, usePaymentSummary } from "../../lib/queries/payments";
 import type { Invoice } from "../../lib/api/invoices";
 import { errorText, notify } from "../../lib/invoke";
 import { formatDate, formatMoney } from "../../lib/format";
@@ -33,10 +33,21 @@ export function PaymentDialog(props: {
   const fromRow = props.target.invoiceId !== "";
   const [picked, setPicked] = useState<Invoice | null>(null);
   const invoice = fromRow ? (props.invoices.find((i) => i.id === props.target.invoiceId) ?? null) : picked;
-  const summary = invoice ? summaryOf(props.summaries, invoice.id) : null;
+  // The page holds the summaries of its rows only: an invoice picked beyond them is asked for by itself.
+  const pickedBeyond = picked !== null && !props.summaries.has(picked.id);
+  const own = usePaymentSummary(pickedBeyond ? picked.id : "", pickedBeyond ? props.companyId : null);
+  const ownSummary: Summary | null =
+    pickedBeyond && own.data ? { paid: own.data.paidAmount, status: own.data.paymentStatus, payments: own.data.payments } : null;
+  const summary = invoice ? (ownSummary ?? summaryOf(props.summaries, invoice.id)) : null;
+  const [awaiting, setAwaiting] = useState<string | null>(null);
   const rest = invoice && summary ? restBani(invoice.totalAmount, summary.paid) : 0;
   const [form, setForm] = useState<PaymentForm>(() => freshForm(localToday(), prefillAmount(rest)));
   const set = <K extends keyof PaymentForm>(key: K, value: PaymentForm[K]) => setForm((f) => ({ ...f, [key]: value }));
+  useEffect(() => {
+    if (awaiting === null || !ownSummary || picked?.id !== awaiting) return;
+    setAwaiting(null);
+    setForm((f) => (f.amount === "" ? { ...f, amount: prefillAmount(restBani(picked.totalAmount, ownSummary.paid)) } : f));
+  }, [awaiting, ownSummary, picked]);
 
   const currency = invoice?.currency || "RON";
   const foreign = currency !== "RON";
@@ -102,8 +113,14 @@ export function PaymentDialog(props: {
                 value={picked}
                 onChange={(next) => {
                   setPicked(next);
+                  setAwaiting(null);
                   if (next === null) set("amount", "");
-                  else set("amount", prefillAmount(restBani(next.totalAmount, summaryOf(props.summaries, next.id).paid)));
+                  else if (props.summaries.has(next.id)) set("amount", prefillAmount(restBani(next.totalAmount, summaryOf(props.summaries, next.id).paid)));
+                  else {
+                    // Its rest is known once its own summary is read.
+                    set("amount", "");
+                    setAwaiting(next.id);
+                  }
                 }}
               />
             </div>

@@ -1,6 +1,7 @@
 // The payments screen: every issued invoice of the active company with what it has been
 // paid and what is still due, the status tabs, three totals in lei, a search, and the
-// dialog that records or deletes a payment.
+// dialog that records or deletes a payment. It asks for the payment summaries of the
+// invoices it lists only, and for the company's collected total as one figure.
 
 import { Link } from "@tanstack/react-router";
 import { useMemo, useState, type ReactNode } from "react";
@@ -20,7 +21,7 @@ import { useInvoiceList } from "../../lib/queries/invoices";
 import { PaymentDialog } from "./PaymentDialog";
 import { type DialogTarget } from "./paymentParts";
 import { buildRows, chipOf, currencySuffix, filterRows, localToday, summaryMap, tabCounts, totals, type Tab } from "./paymentRules";
-import { usePaymentSummaries } from "../../lib/queries/payments";
+import { usePaymentsCollected, usePaymentSummaries } from "../../lib/queries/payments";
 
 const LOADED = 1001;
 const DRAWN = 1000;
@@ -74,15 +75,19 @@ function Tracking({ companyId }: { companyId: string }) {
 
   const filter = { companyId, page: { offset: 0, limit: LOADED } };
   const list = useInvoiceList(filter);
-  const summaries = usePaymentSummaries(companyId);
+  const items = list.data?.items;
+  // The rows' ids (a draft is no row), once the list is read: their summaries alone are asked.
+  const rowIds = useMemo(() => items?.filter((i) => i.status !== "DRAFT").map((i) => i.id), [items]);
+  const summaries = usePaymentSummaries(companyId, rowIds);
+  const collected = usePaymentsCollected(companyId);
   const companyName = useCompanyName(companyId) ?? "";
 
   const today = localToday();
   const byInvoice = useMemo(() => summaryMap(summaries.data), [summaries.data]);
-  const invoices = list.data?.items ?? [];
+  const invoices = useMemo(() => items ?? [], [items]);
   const rows = useMemo(() => buildRows(invoices, byInvoice, today), [invoices, byInvoice, today]);
   const counts = tabCounts(rows);
-  const sums = totals(rows, summaries.data);
+  const sums = totals(rows, collected.data);
   const filtered = filterRows(rows, tab, search);
   const drawn = filtered.slice(0, DRAWN);
 
@@ -155,10 +160,14 @@ function Tracking({ companyId }: { companyId: string }) {
         <QueryErrorPanel error={list.error} label={t("payments.states.invoicesLabel")} onRetry={() => void list.refetch()} />
       </div>
     );
-  else if (summaries.isError)
+  else if (summaries.isError || collected.isError)
     body = (
       <div className="p-3">
-        <QueryErrorPanel error={summaries.error} label={t("payments.states.paymentsLabel")} onRetry={() => void summaries.refetch()} />
+        <QueryErrorPanel
+          error={summaries.isError ? summaries.error : collected.error}
+          label={t("payments.states.paymentsLabel")}
+          onRetry={() => void (summaries.isError ? summaries.refetch() : collected.refetch())}
+        />
       </div>
     );
   else if (filtered.length === 0)

@@ -192,7 +192,7 @@ describe("the RON totals", () => {
     const invoices = [invoice("issued", { totalAmount: "1089.00" }), invoice("draft", { totalAmount: "121.00", currency: "EUR", exchangeRate: 5.0985, status: "DRAFT" })];
     const rows = buildRows(invoices, summaryMap([summary("issued", "500", "PARTIAL")]), today);
     expect(rows.map((r) => r.invoice.id)).toEqual(["issued"]);
-    expect(totals(rows, []).due).toBe(58_900);
+    expect(totals(rows, undefined).due).toBe(58_900);
   });
 
   test("foreign invoices count at their rate; those without one stay out and are counted", () => {
@@ -202,22 +202,22 @@ describe("the RON totals", () => {
       invoice("usd", { totalAmount: "50.00", currency: "USD", exchangeRate: null }),
     ];
     const list = [summary("ron", "400", "PARTIAL"), summary("eur", "100", "PARTIAL", "EUR"), summary("usd", "0", "UNPAID")];
-    const result = totals(buildRows(invoices, summaryMap(list), today), list);
+    const result = totals(buildRows(invoices, summaryMap(list), today), { collected: "897.75", withoutRate: [] });
     expect(result).toEqual({
       due: 60_000 + 49_775, // 600 lei + 100 € × 4.9775
       overdue: 60_000,
-      collected: 40_000 + 49_775,
+      collected: 89_775,
       withoutRate: 1,
     });
   });
 
-  test("collected also covers invoices beyond the loaded list, by their payments' currency", () => {
-    const loaded = [invoice("x", { totalAmount: "10.00" })];
-    const list = [summary("x", "10.00", "PAID"), summary("beyond-ron", "25.50", "PAID"), summary("beyond-eur", "30", "PAID", "EUR")];
-    const result = totals(buildRows(loaded, summaryMap(list), today), list);
-    expect(result.collected).toBe(1_000 + 2_550);
+  test("collected is the company's figure; an invoice left out by both cards is counted once", () => {
+    const loaded = [invoice("x", { totalAmount: "10.00" }), invoice("usd", { totalAmount: "50.00", currency: "USD", exchangeRate: null })];
+    const list = [summary("x", "10.00", "PAID"), summary("usd", "20", "PARTIAL", "USD")];
+    const result = totals(buildRows(loaded, summaryMap(list), today), { collected: "35.50", withoutRate: ["usd", "beyond-eur"] });
+    expect(result.collected).toBe(3_550);
     expect(result.due).toBe(0);
-    expect(result.withoutRate).toBe(1);
+    expect(result.withoutRate).toBe(2);
   });
 });
 

@@ -8,7 +8,7 @@
 // 497.50 exactly and not 497.4999…, which would show a cent less.
 
 import type { Invoice } from "../../lib/api/invoices";
-import type { AddPaymentArgs, AddReceivedPaymentArgs, PaymentStatus, PaymentSummary } from "../../lib/api/treasury";
+import type { AddPaymentArgs, AddReceivedPaymentArgs, PaymentsCollected, PaymentStatus, PaymentSummary } from "../../lib/api/treasury";
 import { decFromNumber, mul, parseDec, round, type Dec } from "../../lib/decimal";
 import { parseAmount } from "../../lib/format";
 import { searchKey } from "../../lib/searchText";
@@ -144,15 +144,15 @@ export function inLei(amountBani: number, currency: string | null | undefined, e
 export type Totals = { due: number; overdue: number; collected: number; withoutRate: number };
 
 /**
- * The three cards, in bani of lei. Due and overdue cover the loaded invoices; collected
- * covers every summary, those of invoices beyond the loaded list by their payments'
- * currency. A foreign amount that has no rate to turn it into lei stays out, and its
- * invoice is counted in `withoutRate`.
+ * The three cards, in bani of lei. Due and overdue cover the loaded invoices; collected is
+ * what the backend adds up over every invoice of the company (`collected`, in lei), since
+ * the screen reads only its rows' summaries. A foreign amount that has no rate to turn it
+ * into lei stays out, and its invoice is counted in `withoutRate`, once whichever card left
+ * it out.
  */
-export function totals(rows: readonly Row[], summaries: readonly PaymentSummary[] | undefined): Totals {
-  const result: Totals = { due: 0, overdue: 0, collected: 0, withoutRate: 0 };
-  const byId = new Map(rows.map((r) => [r.invoice.id, r.invoice]));
-  const missing = new Set<string>();
+export function totals(rows: readonly Row[], collected: PaymentsCollected | undefined): Totals {
+  const result: Totals = { due: 0, overdue: 0, collected: toBani(collected?.collected), withoutRate: 0 };
+  const missing = new Set<string>(collected?.withoutRate ?? []);
   for (const row of rows) {
     if (row.status === "PAID") continue;
     const lei = inLei(row.rest, row.invoice.currency, row.invoice.exchangeRate);
@@ -162,15 +162,6 @@ export function totals(rows: readonly Row[], summaries: readonly PaymentSummary[
     }
     result.due += lei;
     if (row.overdue) result.overdue += lei;
-  }
-  for (const s of summaries ?? []) {
-    const paid = toBani(s.paidAmount);
-    if (paid === 0) continue;
-    const invoice = byId.get(s.invoiceId);
-    const currency = invoice ? invoice.currency : (s.payments[0]?.currency ?? "RON");
-    const lei = inLei(paid, currency, invoice?.exchangeRate ?? null);
-    if (lei === null) missing.add(s.invoiceId);
-    else result.collected += lei;
   }
   result.withoutRate = missing.size;
   return result;
