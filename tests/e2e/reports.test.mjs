@@ -24,6 +24,8 @@ describe("reports page", () => {
   let anaf;
   const proposed = [];
   const calls = [];
+  // The filter of each list_invoices the page sends.
+  const invoiceFilters = [];
   const files = mkdtempSync(path.join(tmpdir(), "tavorin-reports-"));
   const { ipc, confirmNext, go } = walkTools(() => server);
 
@@ -51,6 +53,7 @@ describe("reports page", () => {
       if (r.url().includes("/plugin/dialog/save")) proposed.push(JSON.parse(r.postData() ?? "{}"));
       const match = /\/ipc\/(\w+)$/.exec(r.url());
       if (match) calls.push(match[1]);
+      if (match?.[1] === "list_invoices") invoiceFilters.push(JSON.parse(r.postData() ?? "{}").filter);
     });
     await page.goto(`${server.baseUrl}#token=${server.token}`);
     await passSignIn(page);
@@ -79,6 +82,7 @@ describe("reports page", () => {
   });
 
   test("the month popover moves the VAT summary to February 2028 and its CSV is that month's", async () => {
+    const filtersFrom = invoiceFilters.length;
     await go("/reports");
     const tab = page.getByTestId("tva-tab");
     await tab.waitFor({ timeout: limit(10_000) });
@@ -99,6 +103,12 @@ describe("reports page", () => {
     await eventually(async () => (await page.getByTestId("tva-invoice").allInnerTexts()).every((row) => row.includes('=HYPERLINK("http://x")')), true);
     assert.ok(calls.includes("list_invoices"));
     assert.deepEqual(calls.filter((c) => c === "list_contacts"), []);
+    // Only the months shown are read (this one and the month the page opened on), each by its
+    // issue dates: never the company's whole list to be cut to the month.
+    const asked = invoiceFilters.slice(filtersFrom);
+    assert.ok(asked.length > 0);
+    for (const f of asked) assert.ok(f.dateFrom && f.dateTo && f.dateFrom.slice(0, 7) === f.dateTo.slice(0, 7), JSON.stringify(f));
+    assert.ok(asked.some((f) => f.dateFrom === "2028-02-01" && f.dateTo === "2028-02-29"));
 
     const target = path.join(files, "raport-tva.csv");
     await confirmNext(target);

@@ -1,6 +1,6 @@
 // The reports page: one reporting month of the active company shared by fifteen tabs, each
-// with its own address (/reports?view=…). The frame loads the company's invoice list once and
-// hands every tab the month's slice of it; the tabs' content lives in their own files.
+// with its own address (/reports?view=…). The frame reads the month's invoices, all of them
+// and no others, and hands them to every tab; the tabs' content lives in their own files.
 
 import { useNavigate, useSearch } from "@tanstack/react-router";
 import { useCallback, useMemo, useState } from "react";
@@ -9,8 +9,8 @@ import { Icon } from "../../components/Icon";
 import { MonthPopover } from "../../components/MonthPopover";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { localToday } from "../../lib/format";
-import { MONTH_KEYS } from "../../lib/months";
-import { useInvoiceList, useMonthInvoices } from "../../lib/queries/invoices";
+import { MONTH_KEYS, monthBounds } from "../../lib/months";
+import { useMonthInvoices } from "../../lib/queries/invoices";
 import { useAppStore } from "../../lib/store";
 import { REPORT_VIEWS, type ReportView } from "../../routes";
 import { INVOICE_LIST_TABS, TAB_LABEL_KEYS, monthSlices, type ReportTabProps } from "./frame";
@@ -29,21 +29,12 @@ export function ReportsFrame() {
   const [periodOpen, setPeriodOpen] = useState(false);
   const closePeriod = useCallback(() => setPeriodOpen(false), []);
 
-  const filter = { companyId, page: { offset: 0, limit: 10000 } };
-  const invoices = useInvoiceList(filter);
-
-  const items = invoices.data?.items;
-  const slices = useMemo(() => monthSlices(items ?? [], year, month), [items, year, month]);
-  // The month's own invoices, all of them, once they are read: the list above stops at 10000.
-  const monthList = useMonthInvoices(companyId, slices.dateFrom, slices.dateTo);
+  // The month's invoices as the backend finds them by their issue dates: no list of the
+  // company's invoices is read to be cut to the month.
+  const { dateFrom, dateTo } = monthBounds(year, month);
+  const monthList = useMonthInvoices(companyId, dateFrom, dateTo);
   const monthItems = monthList.data;
-  const monthOwn = useMemo(
-    () =>
-      monthItems
-        ? { monthInvoices: monthItems, countedInvoices: monthItems.filter((i) => i.status === "VALIDATED" || i.status === "STORNED") }
-        : null,
-    [monthItems],
-  );
+  const slices = useMemo(() => monthSlices(monthItems ?? [], year, month), [monthItems, year, month]);
   const selectView = useCallback((v: ReportView) => void navigate({ to: "/reports", search: { view: v } }), [navigate]);
 
   if (!companyId) {
@@ -57,9 +48,6 @@ export function ReportsFrame() {
 
   const monthNames = MONTH_KEYS.map((k) => t(`declarations.months.${k}`));
   const monthName = monthNames[month - 1];
-  const total = invoices.data?.total ?? 0;
-  const shown = items?.length ?? 0;
-  const numberFormat = new Intl.NumberFormat(i18n.language.startsWith("en") ? "en-GB" : "ro-RO");
   const Tab = REPORT_TABS[current];
   const listLabel = INVOICE_LIST_TABS[current];
   const props: ReportTabProps = {
@@ -67,8 +55,7 @@ export function ReportsFrame() {
     year,
     month,
     ...slices,
-    ...(monthOwn ?? {}),
-    invoicesLoading: invoices.isLoading || monthList.isLoading,
+    invoicesLoading: monthList.isLoading,
     selectView,
   };
 
@@ -79,7 +66,7 @@ export function ReportsFrame() {
           <h2 className="page-title">{t("reports.frame.title")}</h2>
           <p className="m-0 text-[13px] text-(--text-dim)" data-testid="reports-subtitle">
             {t("reports.frame.subtitle", {
-              count: issuedOf((monthOwn ?? slices).monthInvoices).length,
+              count: issuedOf(slices.monthInvoices).length,
               // Inside a Romanian sentence the month is written in small letters.
               month: i18n.language.startsWith("en") ? monthName : monthName.toLocaleLowerCase("ro-RO"),
               year,
@@ -135,13 +122,7 @@ export function ReportsFrame() {
         ))}
       </div>
 
-      {total > shown ? (
-        <p className="m-0 text-[13px] text-(--amber)" data-testid="reports-truncated">
-          {t("reports.frame.truncated", { shown: numberFormat.format(shown), total: numberFormat.format(total) })}
-        </p>
-      ) : null}
-
-      {listLabel && invoices.isError ? <QueryErrorPanel error={invoices.error} label={t(listLabel)} onRetry={() => void invoices.refetch()} /> : null}
+      {listLabel && monthList.isError ? <QueryErrorPanel error={monthList.error} label={t(listLabel)} onRetry={() => void monthList.refetch()} /> : null}
 
       <div role="tabpanel" data-testid={`reports-tab-${current}`}>
         {Tab ? <Tab {...props} /> : <p className="text-(--text-dim) text-[13px]" data-testid="reports-later">{t("invoices.later.hint")}</p>}

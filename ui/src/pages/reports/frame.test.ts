@@ -18,7 +18,7 @@ describe("reports frame", () => {
     expect(monthBounds(y, m)).toEqual({ dateFrom: from, dateTo: to });
   });
 
-  it("cuts the list to the month, its counted invoices and the year's validated ones", () => {
+  it("cuts the list to the month and its counted invoices", () => {
     const items = [
       inv("a", "2026-03-05", "DRAFT"),
       inv("b", "2026-03-31", "VALIDATED"),
@@ -31,7 +31,6 @@ describe("reports frame", () => {
     const s = monthSlices(items, 2026, 3);
     expect(s.monthInvoices.map((i) => i.id)).toEqual(["a", "b", "c", "g"]);
     expect(s.countedInvoices.map((i) => i.id)).toEqual(["b", "c"]);
-    expect(s.yearValidatedInvoices.map((i) => i.id)).toEqual(["b", "d", "e"]);
     expect([s.dateFrom, s.dateTo]).toEqual(["2026-03-01", "2026-03-31"]);
   });
 

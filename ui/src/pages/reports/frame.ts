@@ -1,6 +1,6 @@
 // What the reports page hands each of its tabs: one reporting month of the active company,
-// its bounds, and the company's invoice list cut to the month. The page loads the list once
-// (the first 10000 invoices) and every tab reads the same slice of it.
+// its bounds, and the month's invoices. The page asks the backend for the month's invoices
+// alone (by their issue dates), and every tab reads that one answer.
 
 import type { ReportView } from "../../routes";
 import type { Invoice } from "../../lib/api/types";
@@ -18,24 +18,20 @@ export type ReportTabProps = {
   monthInvoices: Invoice[];
   /** Of those, the ones that count in the books: VALIDATED or STORNED. */
   countedInvoices: Invoice[];
-  /** The year's VALIDATED invoices. */
-  yearValidatedInvoices: Invoice[];
   invoicesLoading: boolean;
   selectView: (view: ReportView) => void;
 };
 
-export type MonthSlices = Pick<ReportTabProps, "dateFrom" | "dateTo" | "monthInvoices" | "countedInvoices" | "yearValidatedInvoices">;
+export type MonthSlices = Pick<ReportTabProps, "dateFrom" | "dateTo" | "monthInvoices" | "countedInvoices">;
 
-/** The month's bounds and its slices of the invoice list. */
+/** The month's bounds, its invoices (of those given, the ones issued that month) and the counted ones. */
 export function monthSlices(items: readonly Invoice[], year: number, month: number): MonthSlices {
   const prefix = monthPrefix(year, month);
-  const yearPrefix = `${year}-`;
   const monthInvoices = items.filter((i) => (i.issueDate ?? "").startsWith(prefix));
   return {
     ...monthBounds(year, month),
     monthInvoices,
     countedInvoices: monthInvoices.filter((i) => i.status === "VALIDATED" || i.status === "STORNED"),
-    yearValidatedInvoices: items.filter((i) => i.status === "VALIDATED" && (i.issueDate ?? "").startsWith(yearPrefix)),
   };
 }
 

@@ -21,7 +21,7 @@ import { extractFileName, officialFileName, quarterOf, saftBounds, saftParams, v
 const XML_FILTER = [{ name: "XML", extensions: ["xml"] }];
 const CADENCES: SaftCadence[] = ["monthly", "quarterly", "annual"];
 
-export function SaftTab({ companyId, year, month, yearValidatedInvoices }: ReportTabProps) {
+export function SaftTab({ companyId, year, month }: ReportTabProps) {
   const { t } = useTranslation();
   const [cadence, setCadence] = useState<SaftCadence>("monthly");
   const [busy, setBusy] = useState({ view: false, official: false, extract: false });
@@ -86,7 +86,15 @@ export function SaftTab({ companyId, year, month, yearValidatedInvoices }: Repor
       notify.warn(t("declarations.notify.selectCompany"));
       return;
     }
-    if (yearValidatedInvoices.length === 0) {
+    // Whether the year holds a validated invoice: asked when the extract is, as one count.
+    let validated: number;
+    try {
+      validated = (await api.invoices.list({ companyId, statuses: ["VALIDATED"], dateFrom: `${year}-01-01`, dateTo: `${year}-12-31`, page: { offset: 0, limit: 1 } })).total;
+    } catch (e) {
+      notify.error(errorText(e, t("reports.saft.notify.exportFailed")));
+      return;
+    }
+    if (validated === 0) {
       notify.info(t("reports.saft.notify.noDataYear", { year }));
       return;
     }
