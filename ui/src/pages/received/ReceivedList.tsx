@@ -1,8 +1,9 @@
 // The inbox of received invoices: tabs, search, review moves one by one or in bulk, the
-// VAT re-reading and the CSV export of a selection.
+// VAT re-reading and the CSV export of a selection. Only the rows in the scrolling frame's
+// view (and a margin) are drawn; spacer rows keep the place of the others.
 
 import { useMutation } from "@tanstack/react-query";
-import { useState } from "react";
+import { useRef, useState, type Dispatch, type SetStateAction } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { ListBody, ListHead, ListSubtitle, MessagePage, RefreshButton, ScrollTable, SearchInput, Toolbar } from "../../components/ListParts";
@@ -17,6 +18,7 @@ import { formatMoney } from "../../lib/format";
 import { useCompanyName } from "../../lib/queries/companies";
 import { CappedNote, CountLabel, HeadCheck, ListFooter, listTh as th, listThNum as thNum, SelectionBar } from "../../components/DocumentParts";
 import { Tabs } from "../../components/parts";
+import { SpacerRow, useRowWindow } from "../../components/kit";
 import { filterReceived, incomplete, RECEIVED_TABS, receivedFooter, receivedTabCounts, toApprove, toggleAll, type ReceivedStatus, type ReceivedTab } from "./receivedLogic";
 import { BreakdownDialog, ReceivedRow } from "./ReceivedRow";
 import { SpvInboxCard } from "./SpvInboxCard";
@@ -24,6 +26,8 @@ import { useXmlImport } from "../../components/XmlImport";
 import type { ReceivedInvoice } from "../../lib/api/types";
 
 const SHOWN = 1000;
+/** The table's columns: the tick box, seven of the invoice and its actions. */
+const COLUMNS = 9;
 
 export function ReceivedList() {
   const { t, i18n } = useTranslation();
@@ -204,19 +208,14 @@ export function ReceivedList() {
                 <th className={`${th} sticky right-0 z-[1] bg-(--bg-content)`} />
               </tr>
             </thead>
-            <tbody>
-              {shown.map((inv) => (
-                <ReceivedRow
-                  key={inv.id}
-                  invoice={inv}
-                  selection={selection}
-                  onSelection={setSelection}
-                  busy={move.isPending}
-                  onStatus={(status) => setStatus([inv.id], status)}
-                  onBreakdown={() => setBreakdownOf(inv)}
-                />
-              ))}
-            </tbody>
+            <ReceivedRows
+              shown={shown}
+              selection={selection}
+              onSelection={setSelection}
+              busy={move.isPending}
+              onStatus={(id, status) => setStatus([id], status)}
+              onBreakdown={setBreakdownOf}
+            />
           </ScrollTable>
         </ListBody>
 
@@ -240,5 +239,35 @@ export function ReceivedList() {
 
       {breakdownOf && <BreakdownDialog invoice={breakdownOf} onClose={() => setBreakdownOf(null)} />}
     </section>
+  );
+}
+
+/** The table's body: the rows in the frame's view and a margin, spacers for the others. */
+function ReceivedRows(props: {
+  shown: ReceivedInvoice[];
+  selection: string[];
+  onSelection: Dispatch<SetStateAction<string[]>>;
+  busy: boolean;
+  onStatus: (id: string, status: ReceivedStatus) => void;
+  onBreakdown: (invoice: ReceivedInvoice) => void;
+}) {
+  const body = useRef<HTMLTableSectionElement>(null);
+  const win = useRowWindow(props.shown.length, body);
+  return (
+    <tbody ref={body}>
+      <SpacerRow height={win.before} columns={COLUMNS} />
+      {props.shown.slice(win.first, win.last).map((inv) => (
+        <ReceivedRow
+          key={inv.id}
+          invoice={inv}
+          selection={props.selection}
+          onSelection={props.onSelection}
+          busy={props.busy}
+          onStatus={(status) => props.onStatus(inv.id, status)}
+          onBreakdown={() => props.onBreakdown(inv)}
+        />
+      ))}
+      <SpacerRow height={win.after} columns={COLUMNS} />
+    </tbody>
   );
 }
