@@ -1,5 +1,5 @@
-// The page loads of the overview, the issued and received invoices and the products screens
-// in Chromium against the real program, on the ledger reports bench's ten-year books (1,000,000
+// The page loads of the overview, the issued and received invoices, the products, the payment
+// tracking, the cash receipts and the reports screens in Chromium against the real program, on the ledger reports bench's ten-year books (1,000,000
 // ledger lines, 100,000 invoices to 1,000 clients, the received invoices it takes in through the
 // fake SPV inbox) with 20,000 products made through create_product.
 // The overview is timed from a reload of the page (its cold load: nothing cached), the three
@@ -128,7 +128,7 @@ async function timedLoad(page, start) {
 
 const server = await startTavorin({ extraArgs: ["--data-dir", dataDir] });
 const browser = await launchBrowser();
-const loads = { overview: [], invoices: [], received: [], products: [] };
+const loads = { overview: [], invoices: [], received: [], products: [], payments: [], receipts: [], reports: [] };
 try {
   for (let round = 0; round < ROUNDS; round += 1) {
     const context = await browser.newContext({ viewport: { width: 1280, height: 860 } });
@@ -152,6 +152,9 @@ try {
     loads.products.push(
       await timedLoad(page, () => page.getByRole("link", { name: "Articole & stocuri" }).first().click()),
     );
+    loads.payments.push(await timedLoad(page, () => page.getByRole("link", { name: "Urmărire plăți" }).first().click()));
+    loads.receipts.push(await timedLoad(page, () => page.getByRole("link", { name: "Chitanțe" }).first().click()));
+    loads.reports.push(await timedLoad(page, () => page.getByRole("link", { name: "Rapoarte" }).first().click()));
     await context.close();
   }
   const ms = (v) => `${v.toFixed(0)} ms`;
@@ -167,8 +170,9 @@ try {
       `  ${screen}: ${each.join("; ")}; median ${ms(median(rounds.map((r) => r.ms)))}` +
         `${busy.length ? `, page busy ${ms(median(busy))}` : ""}`,
     );
-    // The overview's goal is per call: each one of the last round, slowest first.
-    if (screen === "overview") {
+    // The overview's goal is per call: each one of the last round, slowest first; the
+    // other screens' calls of their last round too, to see what each asks for.
+    {
       for (const c of rounds[rounds.length - 1].each)
         console.log(`    ${c.name}: ${ms(c.ms)}, ${(c.bytes / 1024).toFixed(1)} KB`);
     }
