@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <initializer_list>
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 
 #include "contacts/partner_reads.h"
@@ -141,6 +146,106 @@ void finish(AgingReport& r, std::vector<Line> lines) {
   r.totals = AgingRow{"", "", support::two_decimals(t[0]), support::two_decimals(t[1]), support::two_decimals(t[2]), support::two_decimals(t[3]), support::two_decimals(t[4]), support::two_decimals(t[5])};
 }
 
+// Rows of texts handed from the thread that steps a statement to a thread
+// that sums them. Of the ageing of ten years of paid invoices, stepping the
+// invoices and payments is some three quarters, the sums' look-ups at random
+// places in memory the rest: on one connection, in one read transaction, the
+// two run side by side instead of one after the other. The rows go over in
+// chunks whose texts are copied into one buffer, so that a row costs no
+// allocation and a handing over is one lock per few thousand rows.
+class Handoff {
+ public:
+  struct Chunk {
+    std::string bytes;
+    std::vector<std::int32_t> spans;  // per field of each row: offset and length (-1 for none)
+    std::vector<std::optional<double>> reals;
+    std::size_t rows = 0;
+  };
+
+  explicit Handoff(int fields) : fields_(fields) { fresh(); }
+
+  // One row of `fields` texts (each may be none) and one real, on the stepping thread.
+  void push(std::initializer_list<std::optional<std::string_view>> texts, std::optional<double> real = std::nullopt) {
+    Chunk& c = *filling_;
+    for (const auto& t : texts) {
+      if (!t) {
+        c.spans.push_back(0);
+        c.spans.push_back(-1);
+        continue;
+      }
+      c.spans.push_back(static_cast<std::int32_t>(c.bytes.size()));
+      c.spans.push_back(static_cast<std::int32_t>(t->size()));
+      c.bytes.append(*t);
+    }
+    c.reals.push_back(real);
+    if (++c.rows == limit_ || c.bytes.size() > kBytes) send();
+  }
+
+  // No more rows: the summing thread takes what is left and then stops waiting.
+  void close() {
+    send();
+    std::lock_guard lock(mu_);
+    closed_ = true;
+    cv_.notify_one();
+  }
+
+  // The summing thread failed: what is still sent is dropped.
+  void abandon() {
+    std::lock_guard lock(mu_);
+    abandoned_ = true;
+    ready_.clear();
+  }
+
+  // The next chunk on the summing thread, or none once closed and every chunk taken.
+  std::unique_ptr<Chunk> next() {
+    std::unique_lock lock(mu_);
+    cv_.wait(lock, [this] { return !ready_.empty() || closed_; });
+    if (ready_.empty()) return nullptr;
+    auto c = std::move(ready_.front());
+    ready_.pop_front();
+    return c;
+  }
+
+  std::optional<std::string_view> text(const Chunk& c, std::size_t row, int field) const {
+    const std::size_t at = (row * static_cast<std::size_t>(fields_) + static_cast<std::size_t>(field)) * 2;
+    if (c.spans[at + 1] < 0) return std::nullopt;
+    return std::string_view(c.bytes).substr(static_cast<std::size_t>(c.spans[at]),
+                                            static_cast<std::size_t>(c.spans[at + 1]));
+  }
+
+ private:
+  // The first chunk is small, so that the summing starts soon; each next one
+  // twice as large, up to a few thousand rows.
+  static constexpr std::size_t kFirstRows = 64, kMaxRows = 4096;
+  static constexpr std::size_t kBytes = 1u << 20;
+
+  void fresh() {
+    filling_ = std::make_unique<Chunk>();
+    filling_->bytes.reserve(limit_ * 48);
+    filling_->spans.reserve(limit_ * static_cast<std::size_t>(fields_) * 2);
+    filling_->reals.reserve(limit_);
+  }
+
+  void send() {
+    if (filling_->rows == 0) return;
+    {
+      std::lock_guard lock(mu_);
+      if (!abandoned_) ready_.push_back(std::move(filling_));
+      cv_.notify_one();
+    }
+    limit_ = std::min(limit_ * 2, kMaxRows);
+    fresh();
+  }
+
+  const int fields_;
+  std::size_t limit_ = kFirstRows;
+  std::unique_ptr<Chunk> filling_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<std::unique_ptr<Chunk>> ready_;
+  bool closed_ = false, abandoned_ = false;
+};
+
 // What the payments up to the report's day paid on each document: in whole
 // bani while every amount is a plain text of at most two decimals (the common
 // case: ten years hold some hundred thousand payments), the others added as
@@ -164,8 +269,14 @@ class PaidTable {
   // The payments payments::each_issued_payment_through (or its received twin) hands over.
   PaidTable(Reader read, db::Connection& conn, std::string_view company_id, std::string_view through) {
     read(conn, company_id, through, [this](std::string_view document, std::optional<std::string_view> amount) {
-      add(slot(document), amount.value_or(std::string_view()));
+      add_payment(document, amount);
     });
+  }
+
+  // An empty table that payments are added to one by one.
+  PaidTable() = default;
+  void add_payment(std::string_view document, std::optional<std::string_view> amount) {
+    add(slot(document), amount.value_or(std::string_view()));
   }
 
   // The document's sum, or none when no payment up to the day is recorded on it.
@@ -317,7 +428,6 @@ void totals_only(AgingReport& r, const Sums& s) {
 }
 
 void receivables(db::Connection& conn, std::string_view company_id, AgingReport& r, bool with_rows) {
-  const PaidTable paid(payments::each_issued_payment_through, conn, company_id, r.as_of);
   DueDays due{day_number(r.as_of), {}};
   struct Partner {
     std::string key;
@@ -329,36 +439,83 @@ void receivables(db::Connection& conn, std::string_view company_id, AgingReport&
   Sums all;
   bool any = false;
   std::int64_t bani_added = 0;
-  invoicing::each_aging_issued_invoice(conn, company_id, r.as_of, with_rows, [&](const invoicing::AgingIssuedInvoice& inv) {
-    // A lei invoice whose total and payments are all plain amounts is open by
-    // their difference, in whole bani.
-    const PaidTable::Sum* p = paid.find(inv.id);
-    const std::optional<std::int64_t> open_bani = paid.open_bani(inv.currency, inv.total, p, bani_added);
-    std::optional<Decimal> open;
-    if (open_bani) {
-      if (*open_bani <= 1) return;  // paid off to a ban or less, or a credit
-      bani_added += *open_bani;
-    } else {
-      open = issued_open(inv, paid, p, r.unconverted);
-      if (!open) return;
-    }
-    const std::int64_t days = due.overdue(inv.due_date);
-    any = true;
-    Sums* sums = &all;
-    if (with_rows) {
-      const std::string_view key = inv.contact_id.value_or(std::string_view());
-      auto it = partner_of.find(key);
-      if (it == partner_of.end()) {
-        partners.push_back(Partner{std::string(key), {}});
-        it = partner_of.emplace(partners.back().key, partners.size() - 1).first;
+  std::int64_t unconverted = 0;
+  // This thread steps the payments, then the invoices, and hands their rows
+  // to the summing thread, which builds the table of paid sums from the first
+  // and weighs the second against it, as one thread would in that order.
+  Handoff payments_in(2), invoices_in(5);
+  std::exception_ptr failed;
+  std::thread summing([&] {
+    try {
+      PaidTable paid;
+      while (auto c = payments_in.next())
+        for (std::size_t i = 0; i < c->rows; ++i)
+          paid.add_payment(payments_in.text(*c, i, 0).value_or(std::string_view()), payments_in.text(*c, i, 1));
+      invoicing::AgingIssuedInvoice inv;
+      while (auto c = invoices_in.next()) {
+        for (std::size_t i = 0; i < c->rows; ++i) {
+          inv.id = invoices_in.text(*c, i, 0).value_or(std::string_view());
+          inv.contact_id = invoices_in.text(*c, i, 1);
+          inv.due_date = invoices_in.text(*c, i, 2);
+          inv.total = invoices_in.text(*c, i, 3);
+          inv.currency = invoices_in.text(*c, i, 4).value_or(std::string_view("RON"));
+          inv.exchange_rate = c->reals[i];
+          // A lei invoice whose total and payments are all plain amounts is open by
+          // their difference, in whole bani.
+          const PaidTable::Sum* p = paid.find(inv.id);
+          const std::optional<std::int64_t> open_bani = paid.open_bani(inv.currency, inv.total, p, bani_added);
+          std::optional<Decimal> open;
+          if (open_bani) {
+            if (*open_bani <= 1) continue;  // paid off to a ban or less, or a credit
+            bani_added += *open_bani;
+          } else {
+            open = issued_open(inv, paid, p, unconverted);
+            if (!open) continue;
+          }
+          const std::int64_t days = due.overdue(inv.due_date);
+          any = true;
+          Sums* sums = &all;
+          if (with_rows) {
+            const std::string_view key = inv.contact_id.value_or(std::string_view());
+            auto it = partner_of.find(key);
+            if (it == partner_of.end()) {
+              partners.push_back(Partner{std::string(key), {}});
+              it = partner_of.emplace(partners.back().key, partners.size() - 1).first;
+            }
+            sums = &partners[it->second].sums;
+          }
+          if (open_bani)
+            add_bani(*sums, *open_bani, days);
+          else
+            add(*sums, *open, days);
+        }
       }
-      sums = &partners[it->second].sums;
+    } catch (...) {
+      failed = std::current_exception();
+      payments_in.abandon();
+      invoices_in.abandon();
     }
-    if (open_bani)
-      add_bani(*sums, *open_bani, days);
-    else
-      add(*sums, *open, days);
   });
+  try {
+    payments::each_issued_payment_through(conn, company_id, r.as_of,
+                                          [&](std::string_view document, std::optional<std::string_view> amount) {
+                                            payments_in.push({document, amount});
+                                          });
+    payments_in.close();
+    invoicing::each_aging_issued_invoice(
+        conn, company_id, r.as_of, with_rows, [&](const invoicing::AgingIssuedInvoice& inv) {
+          invoices_in.push({inv.id, inv.contact_id, inv.due_date, inv.total, inv.currency}, inv.exchange_rate);
+        });
+    invoices_in.close();
+  } catch (...) {
+    payments_in.close();
+    invoices_in.close();
+    summing.join();
+    throw;
+  }
+  summing.join();
+  if (failed) std::rethrow_exception(failed);
+  r.unconverted += unconverted;
   if (!any) return;
   if (!with_rows) return totals_only(r, all);
   partner_of.clear();

@@ -157,3 +157,47 @@ TEST(DashboardFigures, TheAgesAreTheAgedBalancesTotalsAtEachMonthsEnd) {
     EXPECT_EQ(got["payables"], aging_totals(b, "PAYABLE", last_day));
   }
 }
+
+// The ageing hands the payments and the invoices from the thread that reads
+// them to the one that sums them in chunks, the first of 64 rows and each
+// next one larger: books of more than one chunk each, paid whole, in part, after the day or not at all, give
+// the overview and the aged balance the open amounts the books hold.
+TEST(DashboardFigures, TheAgesCountEveryChunkOfManyInvoicesAndPayments) {
+  books::Books b;
+  constexpr int kInvoices = 140;
+  std::int64_t open_bani = 0;
+  for (int i = 0; i < kInvoices; ++i) {
+    const int net = 100 + i;
+    const std::int64_t total = static_cast<std::int64_t>(net) * 121;  // bani, with 21% VAT
+    // Issued in the order of their numbers over the first 80 days of the year.
+    const int d = i * 80 / kInvoices;
+    char day[11];
+    std::snprintf(day, sizeof day, "2026-%02d-%02d", d < 31 ? 1 : d < 59 ? 2 : 3, d < 31 ? d + 1 : d < 59 ? d - 30 : d - 58);
+    const std::string id =
+        b.invoice().line("Servicii", std::to_string(net) + ".00").date(day).due("2026-04-30").make();
+    if (i % 3 == 0) {
+      // Paid whole; one in five of them only after the month's end.
+      char text[24];
+      std::snprintf(text, sizeof text, "%lld.%02lld", static_cast<long long>(total / 100),
+                    static_cast<long long>(total % 100));
+      const bool after = i % 5 == 0;
+      b.payment(id, text).bank().date(after ? "2026-04-10" : "2026-03-28").make();
+      if (after) open_bani += total;
+    } else if (i % 3 == 1) {
+      b.payment(id, "50.00").bank().date("2026-03-29").make();
+      open_bani += total - 5000;
+    } else {
+      open_bani += total;
+    }
+  }
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "%lld.%02lld", static_cast<long long>(open_bani / 100),
+                static_cast<long long>(open_bani % 100));
+  const Json march = b.ok("get_dashboard_figures", {{"companyId", b.co}, {"month", "2026-03"}, {"trendTo", "2026-03"}});
+  EXPECT_EQ(march["receivables"]["totals"]["totalOutstanding"], expected);
+  EXPECT_EQ(march["receivables"]["totals"]["current"], expected);
+  EXPECT_EQ(march["receivables"], aging_totals(b, "RECEIVABLE", "2026-03-31"));
+  const Json report = b.ok("aging_report", {{"companyId", b.co}, {"direction", "RECEIVABLE"}, {"asOf", "2026-03-31"}});
+  ASSERT_EQ(report["rows"].size(), 1u);
+  EXPECT_EQ(report["rows"][0]["totalOutstanding"], expected);
+}
