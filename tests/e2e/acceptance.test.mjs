@@ -897,7 +897,10 @@ describe("the accountant's walk", () => {
         await tools.go(route);
         const button = page.locator("main button:visible").filter({ hasText: name }).first();
         if (!(await button.count())) continue;
-        await button.click().catch(() => undefined);
+        // A button that stays disabled (one that needs a choice made first) opens no dialog:
+        // its click gives up after a few seconds, not after the default action time, which
+        // is two minutes on two cores.
+        await button.click({ timeout: limit(5_000) }).catch(() => undefined);
         const dialog = page.locator('[role="dialog"]:visible, [role="alertdialog"]:visible').last();
         if (!(await dialog.waitFor({ timeout: 2_000 }).then(() => true, () => false))) continue;
         const where = `${route} · ${name}`;
