@@ -9,8 +9,10 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "anaf/pinning.h"
 #include "support/log.h"
@@ -60,8 +62,43 @@ struct CurlExchange {
   std::string leaf_from_handshake;
 };
 
+int verify_chain(X509_STORE_CTX* store, void* arg);
+
+}  // namespace
+
+// One libcurl handle with the connections, TLS sessions and authorities it
+// keeps between exchanges. The checks of every connection it opens read the
+// exchange running on it now, through this object, which outlives them all.
+struct HttpClient::Handle {
+  CURL* curl = curl_easy_init();
+  CurlExchange* current = nullptr;
+  Handle() = default;
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() {
+    if (curl) curl_easy_cleanup(curl);
+  }
+};
+
+struct HttpClient::Idle {
+  std::mutex mu;
+  std::vector<std::unique_ptr<Handle>> handles;
+  int holds = 0;  // the callers keeping connections open
+};
+
+namespace {
+
+// The handles kept for the next GETs: as many as the passes that may
+// download at once.
+constexpr std::size_t kMaxIdleHandles = 4;
+
 int verify_chain(X509_STORE_CTX* store, void* arg) {
-  auto* ex = static_cast<CurlExchange*>(arg);
+  auto* ex = static_cast<HttpClient::Handle*>(arg)->current;
+  if (!ex) {
+    // A handshake outside an exchange has no one to answer to: refused.
+    X509_STORE_CTX_set_error(store, X509_V_ERR_APPLICATION_VERIFICATION);
+    return 0;
+  }
   const int ok = X509_verify_cert(store);
   X509* leaf = X509_STORE_CTX_get0_cert(store);
   if (leaf) ex->leaf_from_handshake = der_of(leaf);
@@ -175,7 +212,24 @@ std::optional<std::uint64_t> HttpResponse::declared_length() const {
 }
 
 HttpClient::HttpClient(HttpOptions opt, std::shared_ptr<const PinningVerifier> pins)
-    : opt_(std::move(opt)), pins_(std::move(pins)) {}
+    : opt_(std::move(opt)), pins_(std::move(pins)), idle_(std::make_shared<Idle>()) {}
+
+HttpClient::~HttpClient() = default;
+
+std::shared_ptr<void> HttpClient::keep_connections() const {
+  {
+    std::lock_guard lk(idle_->mu);
+    ++idle_->holds;
+  }
+  return std::shared_ptr<void>(idle_.get(), [idle = idle_](void*) {
+    std::vector<std::unique_ptr<Handle>> closing;
+    {
+      std::lock_guard lk(idle->mu);
+      if (--idle->holds == 0) closing.swap(idle->handles);
+    }
+    // Closed outside the lock: each one's connections are shut down now.
+  });
+}
 
 std::shared_ptr<HttpClient> HttpClient::build(const HttpOptions& opt, std::shared_ptr<const PinningVerifier> pins,
                                               std::string* error) {
@@ -201,11 +255,33 @@ HttpOutcome HttpClient::send(const HttpRequest& req) const {
   CurlExchange ex;
   ex.opt = &opt_;
   ex.pins = pins_.get();
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> h(curl_easy_init(), curl_easy_cleanup);
-  if (!h) {
+  // Only a GET may go out on a connection kept from before: libcurl sends a
+  // request again, on a new connection, when a kept one turns out closed.
+  bool keeps = req.method == "GET";
+  std::unique_ptr<Handle> handle;
+  if (keeps) {
+    std::lock_guard lk(idle_->mu);
+    keeps = idle_->holds > 0;
+    if (keeps && !idle_->handles.empty()) {
+      handle = std::move(idle_->handles.back());
+      idle_->handles.pop_back();
+    }
+  }
+  if (handle)
+    curl_easy_reset(handle->curl);  // every setting below made anew; connections and sessions stay
+  else
+    handle = std::make_unique<Handle>();
+  if (!handle->curl) {
     out.failure.text = "nu pot porni clientul HTTP";
     return out;
   }
+  handle->current = &ex;
+  struct Done {
+    std::unique_ptr<Handle>& h;  // none once given back to the idle ones
+    ~Done() {
+      if (h) h->current = nullptr;
+    }
+  } done{handle};
   char errbuf[CURL_ERROR_SIZE] = {0};
   curl_slist* hdrs = nullptr;
   for (const auto& [k, v] : req.headers) hdrs = curl_slist_append(hdrs, (k + ": " + v).c_str());
@@ -214,7 +290,7 @@ HttpOutcome HttpClient::send(const HttpRequest& req) const {
   hdrs = curl_slist_append(hdrs, "Expect:");
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> hdr_guard(hdrs, curl_slist_free_all);
 
-  CURL* c = h.get();
+  CURL* c = handle->curl;
   bool set_ok = true;
   auto set = [&](CURLcode rc) { set_ok = set_ok && rc == CURLE_OK; };
   set(curl_easy_setopt(c, CURLOPT_URL, req.url.c_str()));
@@ -229,7 +305,7 @@ HttpOutcome HttpClient::send(const HttpRequest& req) const {
   set(curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2)));
   set(curl_easy_setopt(c, CURLOPT_CERTINFO, 1L));
   set(curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, ssl_ctx_hook));
-  set(curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &ex));
+  set(curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, handle.get()));
   if (!opt_.ca_file.empty()) set(curl_easy_setopt(c, CURLOPT_CAINFO, opt_.ca_file.c_str()));
   set(curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(opt_.max_body)));
   set(curl_easy_setopt(c, CURLOPT_HTTPHEADER, hdrs));
@@ -275,9 +351,17 @@ HttpOutcome HttpClient::send(const HttpRequest& req) const {
   ex.response.status = status;
   char* eff = nullptr;
   if (curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &eff) == CURLE_OK && eff) ex.response.url = eff;
-  ex.response.leaf_der = leaf_from_certinfo(c);
+  // A kept connection's leaf was seen by the exchange that opened it.
+  long connects = 0;
+  curl_easy_getinfo(c, CURLINFO_NUM_CONNECTS, &connects);
+  if (connects > 0) ex.response.leaf_der = leaf_from_certinfo(c);
   if (ex.response.leaf_der.empty()) ex.response.leaf_der = ex.leaf_from_handshake;
   out.response = std::move(ex.response);
+  if (keeps) {
+    handle->current = nullptr;
+    std::lock_guard lk(idle_->mu);
+    if (idle_->holds > 0 && idle_->handles.size() < kMaxIdleHandles) idle_->handles.push_back(std::move(handle));
+  }
   return out;
 }
 

@@ -6,6 +6,15 @@
 // size cap, and answers the status, the response headers, the body and the
 // server's leaf certificate. A client that cannot be built this way is never
 // replaced by a plainer one: building fails and the call with it.
+//
+// While a caller holds the client's connections open (keep_connections), a
+// GET leaves its connection for the client's next GET: a synchronisation's
+// downloads come by the thousand, each a TLS handshake of its own otherwise.
+// The chain and pin checks are made when a connection is opened, by this
+// client with its own settings, and a connection that failed an exchange is
+// closed. Any other method opens a connection of its own and closes it after,
+// so that a request that changes something is never sent again on a
+// connection the server dropped.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -71,15 +80,28 @@ class HttpClient {
   // Fails (none, with `error` set) when libcurl or the pin check cannot be set up.
   static std::shared_ptr<HttpClient> build(const HttpOptions& opt, std::shared_ptr<const PinningVerifier> pins,
                                            std::string* error);
-  // Blocking; safe to call from several threads at once (one handle per call).
+  // Blocking; safe to call from several threads at once (each call has a
+  // libcurl handle of its own while it runs).
   HttpOutcome send(const HttpRequest& req) const;
   const HttpOptions& options() const { return opt_; }
+  // While the answer (or a copy) lives, GETs keep their connections open for
+  // the next ones; when the last such hold goes, the kept connections close.
+  // Without one, each exchange closes its connection: no server is left
+  // waiting on an idle one.
+  std::shared_ptr<void> keep_connections() const;
 
   HttpClient(HttpOptions opt, std::shared_ptr<const PinningVerifier> pins);
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  struct Handle;  // a libcurl handle with the connections it keeps
 
  private:
   HttpOptions opt_;
   std::shared_ptr<const PinningVerifier> pins_;
+  struct Idle;
+  std::shared_ptr<Idle> idle_;  // the handles of finished GETs, for the next ones
 };
 
 // The client of the ANAF hosts: the pin configuration read from the

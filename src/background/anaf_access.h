@@ -7,6 +7,7 @@
 // Failures are thrown as std::exception whose what() is the Romanian text;
 // exactly "ANAF_UNAUTHORIZED" is a refused token (HTTP 401).
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -50,6 +51,10 @@ struct AnafAccess {
       list_received;
   // The message's ZIP.
   std::function<std::string(const std::string& token, const std::string& message_id, bool test)> download;
+  // Keeps the connections of the lists and downloads open for the next ones
+  // while the answer lives (a pass's thousands of downloads); none: each
+  // request has a connection of its own.
+  std::function<std::shared_ptr<void>(bool test)> keep_connections;
   std::function<UploadStatus(const std::string& token, const std::string& upload_id, bool test)> status;
   // The Romanian explanation of ANAF's error text.
   std::function<std::string(std::string_view)> explain;

@@ -56,6 +56,10 @@ AnafAccess wired() {
   a.download = [](const std::string& token, const std::string& id, bool test) {
     return value_or_throw(anaf::download_message(client_for(test), token, id));
   };
+  a.keep_connections = [](bool test) -> std::shared_ptr<void> {
+    const auto client = client_for(test);
+    return client.http ? client.http->keep_connections() : nullptr;
+  };
   a.status = [](const std::string& token, const std::string& upload_id, bool test) {
     const auto client = client_for(test);
     auto r = value_or_throw(anaf::check_status(client, token, upload_id));

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "archive/archive_root.h"
 #include "db/pool.h"
@@ -46,12 +47,32 @@ enum class IntakeOutcome {
 
 // `folder` is the message's folder (root/received/<cui>/<year>/<id>, each
 // part already cleaned); it must lie inside `archive_root` once both are
-// normalised. `notification_id` is the message's claim, rewritten once the
-// invoice is stored. With an App, `new_notification` is emitted then.
+// normalised. `notification_id` is the message's claim, rewritten (and its
+// pending mark settled) once the invoice is stored; for any other outcome the
+// claim is the caller's to settle or give back. With an App,
+// `new_notification` is emitted for a stored invoice.
 IntakeOutcome intake_spv_message(App* app, db::Pool& pool, const std::string& company_id,
                                  const std::filesystem::path& archive_root, const std::filesystem::path& folder,
                                  const IntakeMessage& message, std::string_view zip_bytes,
                                  const std::string& notification_id);
+
+// One downloaded message of a batch.
+struct IntakeItem {
+  std::filesystem::path folder;
+  IntakeMessage message;
+  std::string zip;  // given up (emptied) once its file is written
+  std::string notification_id;
+};
+
+// The messages of one synchronisation taken in together, each as
+// intake_spv_message would take it alone (its outcome at the same index):
+// every archive read and its files written and synced before the write lock
+// is taken, then one transaction in which each message stands or falls on its
+// own (a savepoint each). A failed commit fails every message the
+// transaction held, and their files go.
+std::vector<IntakeOutcome> intake_spv_messages(App* app, db::Pool& pool, const std::string& company_id,
+                                               const std::filesystem::path& archive_root,
+                                               std::vector<IntakeItem>& items);
 
 // "Factura {number} de la {supplier} există deja în sistem.": the answer for an
 // invoice the company has already received, whichever road brought it.

@@ -1,6 +1,8 @@
 #include "background/spv.h"
 
+#include <algorithm>
 #include <charconv>
+#include <vector>
 
 #include "anaf/submit.h"
 #include "archive/archive_root.h"
@@ -40,6 +42,77 @@ std::string year_of(const std::string& data_creare) {
   return data_creare.substr(0, 4);
 }
 
+// Messages claimed in one transaction, then downloaded one after the other
+// and taken in together: the intake writes a batch's invoices in one
+// transaction, each message under a savepoint of its own.
+constexpr std::size_t kClaimBatch = 64;
+// The downloaded archives a batch holds before it is taken in.
+constexpr std::size_t kIntakeBytes = 32u << 20;
+
+// The messages' claims, in one transaction (none for a message another pass,
+// or an earlier one, has). A claim that fails is passed over; one that takes
+// the transaction with it passes over the rest of the batch.
+std::vector<std::optional<std::string>> claim_batch(db::Pool& pool, const std::string& company_id,
+                                                    const std::vector<const SpvMessage*>& batch) {
+  std::vector<std::optional<std::string>> claims(batch.size());
+  std::size_t done = 0;
+  try {
+    auto c = pool.acquire();
+    db::Transaction tx(*c);
+    for (; done < batch.size(); ++done) {
+      const SpvMessage& m = *batch[done];
+      try {
+        db::Savepoint sp(*c, "spv_claim");
+        claims[done] = db::claim_spv_message(*c, company_id, m.id, "Mesaj SPV nou: " + m.tip,
+                                             m.detalii ? *m.detalii : "Mesaj primit la " + m.data_creare, now_unix());
+        sp.release();
+      } catch (const std::exception& e) {
+        claims[done].reset();
+        log::warn(kTarget, "Failed to claim SPV notification slot — skipping", {{"msg_id", m.id}, {"error", e.what()}});
+        if (!c->in_transaction()) throw;
+      }
+    }
+    tx.commit();
+  } catch (const std::exception& e) {
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      if (i != done) log::warn(kTarget, "Failed to claim SPV notification slot — skipping", {{"msg_id", batch[i]->id}, {"error", e.what()}});
+      claims[i].reset();
+    }
+  }
+  return claims;
+}
+
+// The batch's claims given back (their notifications removed, so a later
+// pass takes the messages again) and settled (the notification stays), in one
+// transaction; each on its own when that fails.
+struct Claim {
+  std::string notification_id, message_id;
+};
+void close_claims(db::Pool& pool, const std::vector<Claim>& give_back, const std::vector<Claim>& settle) {
+  if (give_back.empty() && settle.empty()) return;
+  try {
+    db::with_transaction(pool, [&](db::Connection& c) {
+      for (const auto& k : give_back) db::release_spv_claim(c, k.notification_id);
+      for (const auto& k : settle) db::settle_spv_claim(c, k.notification_id);
+    });
+    return;
+  } catch (const std::exception&) {
+  }
+  for (const auto& k : give_back) {
+    try {
+      db::release_spv_claim(pool, k.notification_id);
+    } catch (const std::exception& e) {
+      log::warn(kTarget, "Failed to release SPV claim", {{"msg_id", k.message_id}, {"error", e.what()}});
+    }
+  }
+  for (const auto& k : settle) {
+    try {
+      db::settle_spv_claim(pool, k.notification_id);
+    } catch (...) {
+    }
+  }
+}
+
 }  // namespace
 
 std::int64_t sync_spv_for_company(App& app, db::Pool& pool, const std::string& company_id, bool test_mode) {
@@ -50,6 +123,9 @@ std::int64_t sync_spv_for_company(App& app, db::Pool& pool, const std::string& c
   if (!access.access_token || !access.list_received || !access.download)
     throw AppError::other("Conexiunea ANAF nu este disponibilă.");
 
+  // The list and the downloads one after the other on the same connections,
+  // closed when the pass ends.
+  const auto connections = access.keep_connections ? access.keep_connections(test_mode) : nullptr;
   std::optional<std::string> token;
   try {
     token = access.access_token(pool, lock, company_id);
@@ -76,72 +152,80 @@ std::int64_t sync_spv_for_company(App& app, db::Pool& pool, const std::string& c
   }
 
   const fs::path root = archive::archive_root(app, pool);
+  // The company's own uploads are never received invoices, whatever the
+  // listing holds.
+  std::vector<const SpvMessage*> received;
+  for (const auto& m : messages)
+    if (m.tip != "FACTURA TRIMISA") received.push_back(&m);
+
   std::int64_t kept = 0;
-  for (const auto& m : messages) {
-    // The company's own uploads are never received invoices, whatever the
-    // listing holds.
-    if (m.tip == "FACTURA TRIMISA") continue;
-    std::optional<std::string> claim;
-    try {
-      claim = db::claim_spv_message(pool, company_id, m.id, "Mesaj SPV nou: " + m.tip,
-                                    m.detalii ? *m.detalii : "Mesaj primit la " + m.data_creare, now_unix());
-    } catch (const std::exception& e) {
-      log::warn(kTarget, "Failed to claim SPV notification slot — skipping", {{"msg_id", m.id}, {"error", e.what()}});
-      continue;
-    }
-    if (!claim) continue;
-    try {
-      app.emit("new_notification", platform::Json::object());
-    } catch (...) {
+  for (std::size_t at = 0; at < received.size(); at += kClaimBatch) {
+    const std::size_t upto = std::min(received.size(), at + kClaimBatch);
+    const std::vector<const SpvMessage*> batch(received.begin() + static_cast<std::ptrdiff_t>(at),
+                                               received.begin() + static_cast<std::ptrdiff_t>(upto));
+    const auto claims = claim_batch(pool, company_id, batch);
+    for (const auto& claim : claims) {
+      if (!claim) continue;
+      try {
+        app.emit("new_notification", platform::Json::object());
+      } catch (...) {
+      }
     }
 
-    auto give_back = [&] {
-      try {
-        db::release_spv_claim(pool, *claim);
-      } catch (const std::exception& e) {
-        log::warn(kTarget, "Failed to release SPV claim", {{"msg_id", m.id}, {"error", e.what()}});
+    // Claims the pass gives back (a message worth another try) or settles
+    // (kept as a notification only), written together at the end of the batch.
+    std::vector<Claim> give_back, settle;
+    std::vector<IntakeItem> items;
+    std::size_t pending_bytes = 0;
+    auto take_in = [&] {
+      if (items.empty()) return;
+      const auto outcomes = intake_spv_messages(&app, pool, company_id, root, items);
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        if (outcomes[i] == IntakeOutcome::Failed) {
+          give_back.push_back({items[i].notification_id, items[i].message.id});
+          continue;
+        }
+        if (outcomes[i] != IntakeOutcome::Stored) settle.push_back({items[i].notification_id, items[i].message.id});
+        ++kept;
       }
+      items.clear();
+      pending_bytes = 0;
     };
 
-    std::string zip;
-    try {
-      zip = with_token_retry(access, pool, lock, company_id, current,
-                             [&](const std::string& tk) { return access.download(tk, m.id, test_mode); });
-    } catch (const std::exception& e) {
-      if (std::string_view(e.what()) == kUnauthorized)
-        log::info(kTarget, "ANAF 401 on download — reîmprospătăm token", {{"msg_id", m.id}});
-      log::warn(kTarget, "download_message " + m.id + " failed: " + e.what());
-      give_back();
-      continue;
-    }
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      if (!claims[i]) continue;
+      const SpvMessage& m = *batch[i];
+      std::string zip;
+      try {
+        zip = with_token_retry(access, pool, lock, company_id, current,
+                               [&](const std::string& tk) { return access.download(tk, m.id, test_mode); });
+      } catch (const std::exception& e) {
+        if (std::string_view(e.what()) == kUnauthorized)
+          log::info(kTarget, "ANAF 401 on download — reîmprospătăm token", {{"msg_id", m.id}});
+        log::warn(kTarget, "download_message " + m.id + " failed: " + e.what());
+        give_back.push_back({*claims[i], m.id});
+        continue;
+      }
 
-    const std::string parts[] = {anaf::sanitize_path_component(company.cui), anaf::sanitize_path_component(year_of(m.data_creare)),
-                                 anaf::sanitize_path_component(m.id)};
-    bool usable = true;
-    for (const auto& p : parts) usable = usable && anaf::usable_path_component(p);
-    const fs::path folder = root / "received" / parts[0] / parts[1] / parts[2];
-    if (!usable) {
-      log::error(kTarget, "Archive path escape attempt for msg " + m.id + ": " + folder.string());
-      try {
-        db::settle_spv_claim(pool, *claim);
-      } catch (...) {
+      const std::string parts[] = {anaf::sanitize_path_component(company.cui),
+                                   anaf::sanitize_path_component(year_of(m.data_creare)),
+                                   anaf::sanitize_path_component(m.id)};
+      bool usable = true;
+      for (const auto& p : parts) usable = usable && anaf::usable_path_component(p);
+      const fs::path folder = root / "received" / parts[0] / parts[1] / parts[2];
+      if (!usable) {
+        log::error(kTarget, "Archive path escape attempt for msg " + m.id + ": " + folder.string());
+        settle.push_back({*claims[i], m.id});
+        ++kept;  // stays a notification, like an archive without an invoice
+        continue;
       }
-      ++kept;  // stays a notification, like an archive without an invoice
-      continue;
+      pending_bytes += zip.size();
+      items.push_back({folder, {m.id, m.data_creare, m.id_solicitare}, std::move(zip), *claims[i]});
+      // The archives held at once stay a few tens of MiB, however large each is.
+      if (pending_bytes >= kIntakeBytes) take_in();
     }
-    const auto outcome = intake_spv_message(&app, pool, company_id, root, folder, {m.id, m.data_creare, m.id_solicitare},
-                                            zip, *claim);
-    if (outcome == IntakeOutcome::Failed) {
-      give_back();
-      continue;
-    }
-    if (outcome != IntakeOutcome::Stored) {
-      try {
-        db::settle_spv_claim(pool, *claim);
-      } catch (...) {
-      }
-    }
-    ++kept;
+    take_in();
+    close_claims(pool, give_back, settle);
   }
   return kept;
 }

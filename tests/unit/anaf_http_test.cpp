@@ -231,5 +231,40 @@ TEST(AnafHttp, LeafCertificateIsLoggedOncePerHostAndCertificate) {
   EXPECT_EQ(seen[0].size(), std::string("127.0.0.1|").size() + 64);
 }
 
+// While connections are kept, each GET is still sent with its own settings
+// only (a kept handle carries nothing of the request before), a failed one
+// leaves the next to a fresh connection, and other methods go as before.
+TEST(AnafHttp, KeptConnectionsCarryOnlyEachRequestsOwnSettings) {
+  FakeAnaf fake;
+  auto http = client_for(fake);
+  const std::string status = fake.base() + "/prod/FCTEL/rest/stareMesaj?id_incarcare=1";
+  auto hold = http->keep_connections();
+  auto first = http->send({"GET", status, {{"Authorization", "Bearer a"}}, {}});
+  ASSERT_TRUE(first.ok()) << first.failure.text;
+  EXPECT_FALSE(first.response->leaf_der.empty()) << "the exchange that opened the connection saw its certificate";
+  auto plain = http->send({"GET", fake.base() + "/anaf-oauth2/v1/revoke", {}, {}});
+  ASSERT_TRUE(plain.ok()) << plain.failure.text;
+  fake.push(FakeAnaf::Endpoint::Download, FakeAnaf::Reply::huge(anaf::kMaxReplyBytes + 1));
+  auto over = http->send({"GET", fake.base() + "/prod/FCTEL/rest/descarcare?id=1", {{"Authorization", "Bearer b"}}, {}});
+  EXPECT_TRUE(over.failure.too_large);
+  auto post = http->send({"POST", fake.base() + "/anaf-oauth2/v1/token",
+                          {{"Content-Type", "application/x-www-form-urlencoded"}}, "grant_type=refresh_token"});
+  ASSERT_TRUE(post.ok()) << post.failure.text;
+  auto again = http->send({"GET", status, {}, {}});
+  ASSERT_TRUE(again.ok()) << again.failure.text;
+  hold.reset();
+  auto after = http->send({"GET", status, {{"Authorization", "Bearer c"}}, {}});
+  ASSERT_TRUE(after.ok()) << after.failure.text;
+
+  std::vector<std::string> seen;
+  for (const auto& r : fake.requests()) seen.push_back(r.method + " " + r.path + " " + r.authorization + " " + r.body);
+  EXPECT_EQ(seen, (std::vector<std::string>{"GET /prod/FCTEL/rest/stareMesaj Bearer a ",
+                                            "GET /anaf-oauth2/v1/revoke  ",
+                                            "GET /prod/FCTEL/rest/descarcare Bearer b ",
+                                            "POST /anaf-oauth2/v1/token  grant_type=refresh_token",
+                                            "GET /prod/FCTEL/rest/stareMesaj  ",
+                                            "GET /prod/FCTEL/rest/stareMesaj Bearer c "}));
+}
+
 }  // namespace
 }  // namespace tavorin
