@@ -213,14 +213,16 @@ BENCHMARK(BM_GenerateGlEntriesWithThreeWriters)
 
 // The first run and a rerun of the 23,000-document month while another client
 // saves a partner every 250 ms: the longest write-lock hold and the longest save.
+// Each write transaction of 0.2 s or more is printed with its commit's time.
 void BM_GenerateGlEntriesBesideAPartnerSave(benchmark::State& state) {
   for (auto _ : state) {
+    bench::SaveAnatomy anatomy;
     Books b;
     const std::string partner = b.partner();
     bench::print_beside_writers(state, *b.app, b.co, partner, "generation of a 23,000-document month, first run",
-                                [&] { b.run(); });
+                                [&] { b.run(); }, &anatomy);
     bench::print_beside_writers(state, *b.app, b.co, partner, "generation of a 23,000-document month, rerun",
-                                [&] { b.run(); });
+                                [&] { b.run(); }, &anatomy);
   }
 }
 BENCHMARK(BM_GenerateGlEntriesBesideAPartnerSave)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

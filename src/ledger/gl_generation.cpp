@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
+#include "companies/companies.h"
 #include "error/app_error.h"
 #include "ledger/gl_generation_store.h"
 #include "ledger/journal_sources.h"
@@ -66,6 +68,12 @@ GlGenerationSummary generate_gl_journals(db::Pool& pool, std::string_view compan
     snapshot.commit();
   }
 
+  // Nothing to write (every journal built as it is stored, none to remove):
+  // the books stay as they are, and the write lock is not taken at all. The
+  // answer is that of the snapshot, which is one moment of the books.
+  if (run->writes_nothing()) return std::move(run->summary());
+
+  glstore::ForeignKeysAside keys(*tx_conn);
   std::optional<db::Transaction> tx;
   try {
     tx.emplace(*tx_conn);
@@ -74,7 +82,9 @@ GlGenerationSummary generate_gl_journals(db::Pool& pool, std::string_view compan
       throw AppError::conflict(kGenerationBusyText);
     throw;
   }
-  // On the write transaction: a lock committed meanwhile stops the run.
+  // On the write transaction: a company removed meanwhile, or a lock
+  // committed meanwhile, stops the run.
+  db::load_company(*tx_conn, company_id);
   const auto locked_in_range = locked_periods_between(*tx_conn, company_id, from, to);
   if (!locked_in_range.empty()) throw AppError::validation(generation_locked_text(locked_in_range.front()));
   if (journal_changes(*tx_conn, company_id, month_of_text(from), month_of_text(to), run->months_outside()) != changes) {
@@ -86,6 +96,10 @@ GlGenerationSummary generate_gl_journals(db::Pool& pool, std::string_view compan
     snapshot.commit();
   }
   run->apply(*tx_conn);
+  // The batch's row is made never to commit by a deferred foreign key, which
+  // the write has set aside: its end is checked here instead.
+  if (glstore::balance_batch_open(*tx_conn))
+    throw std::logic_error("the generation's stored sums were left unwritten");
   tx->commit();
   return std::move(run->summary());
 }

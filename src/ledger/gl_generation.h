@@ -11,7 +11,9 @@
 // short BEGIN IMMEDIATE transaction. On that transaction it checks the locked
 // months again (a lock committed before the write always stops the run) and
 // whether any writer touched the journals the plan rests on since the
-// snapshot; if one did, the plan is made again with the write lock held. Its
+// snapshot; if one did, the plan is made again with the write lock held. A
+// plan that writes nothing (every journal built as it is stored, none to
+// remove) takes no write lock at all. Its
 // reads go through another pooled connection, taken with the first: with the
 // write lock held the run asks the pool for nothing more, so writers waiting
 // on the lock cannot starve it.

@@ -81,6 +81,14 @@ std::string text_of_built(const BuiltJournal& b) {
 
 
 
+ForeignKeysAside::ForeignKeysAside(db::Connection& c) : c_(c) { c_.exec("PRAGMA foreign_keys = OFF"); }
+ForeignKeysAside::~ForeignKeysAside() {
+  try {
+    c_.exec("PRAGMA foreign_keys = ON");
+  } catch (...) {
+  }
+}
+
 std::set<std::string> locked_months(db::Connection& tx, std::string_view company_id) {
   auto st = tx.cached("SELECT period FROM period_locks WHERE company_id = ?1");
   st.bind(1, company_id);
@@ -92,6 +100,13 @@ std::set<std::string> locked_months(db::Connection& tx, std::string_view company
 std::optional<std::string> delete_journal(db::Connection& tx, std::string_view company_id,
                                           std::string_view source_type, std::string_view source_id) {
   db::require_transaction(tx, "delete_journal");
+  // The lines first: the run writes with its foreign keys set aside, so no
+  // cascade takes them with their journal.
+  auto lines = tx.cached(
+      "DELETE FROM gl_entry WHERE journal_pk IN (SELECT id FROM gl_journal WHERE company_id=?1 AND source_type=?2 "
+      "AND source_id=?3)");
+  lines.bind(1, company_id).bind(2, source_type).bind(3, source_id);
+  lines.run();
   auto st = tx.cached(
       "DELETE FROM gl_journal WHERE company_id=?1 AND source_type=?2 AND source_id=?3 RETURNING transaction_date");
   st.bind(1, company_id).bind(2, source_type).bind(3, source_id);
@@ -109,6 +124,19 @@ std::vector<std::string> journals_in_range(db::Connection& tx, std::string_view 
   std::vector<std::string> out;
   while (st.step()) out.push_back(db::text_or_empty(st, 0));
   return out;
+}
+
+bool balance_batch_open(db::Connection& tx) {
+  auto st = tx.cached("SELECT EXISTS (SELECT 1 FROM gl_balance_batch)");
+  return st.step() && st.get_int(0) != 0;
+}
+
+bool chart_lacks(db::Connection& c, std::string_view company_id, std::string_view account_code) {
+  auto st = c.cached(
+      "SELECT EXISTS (SELECT 1 FROM chart_of_accounts WHERE company_id = ?1) AND NOT EXISTS (SELECT 1 FROM "
+      "chart_of_accounts WHERE company_id = ?1 AND account_code = ?2)");
+  st.bind(1, company_id).bind(2, account_code);
+  return st.step() && st.get_int(0) != 0;
 }
 
 std::optional<std::string> journal_pk(db::Connection& tx, std::string_view company_id, std::string_view source_type,

@@ -18,9 +18,30 @@ namespace tavorin::ledger::glstore {
 
 // ---- on the run's transaction --------------------------------------------------
 
+// The connection's foreign keys set aside for the run's write, and back on
+// every road out (the setting can change only outside a transaction, so this
+// lives longer than the write transaction). Each line names the journal
+// inserted just before it and each journal the run's company: checked, that
+// is one look-up of the journal for every line and of the company for every
+// journal, some 175,000 for a month of 23,000 documents, all under the write
+// lock, for references the run makes itself. The run keeps them itself
+// instead: the company is read once on the write transaction, and a removed
+// journal's lines are deleted with it explicitly (delete_journal).
+class ForeignKeysAside {
+ public:
+  explicit ForeignKeysAside(db::Connection& c);
+  ~ForeignKeysAside();
+  ForeignKeysAside(const ForeignKeysAside&) = delete;
+  ForeignKeysAside& operator=(const ForeignKeysAside&) = delete;
+
+ private:
+  db::Connection& c_;
+};
+
 // The company's locked months, all of them.
 std::set<std::string> locked_months(db::Connection& tx, std::string_view company_id);
-// Deletes the source's journal (its lines by cascade); answers the date it had.
+// Deletes the source's journal and its lines (explicitly: no cascade is
+// counted on); answers the date it had.
 std::optional<std::string> delete_journal(db::Connection& tx, std::string_view company_id,
                                           std::string_view source_type, std::string_view source_id);
 // The source ids of the journals of one source type dated (first ten characters) in the range.
@@ -31,6 +52,14 @@ std::vector<std::string> journals_in_range(db::Connection& tx, std::string_view 
 std::optional<std::pair<std::string, std::string>> journal_of(db::Connection& c, std::string_view company_id,
                                                               std::string_view source_type,
                                                               std::string_view source_id);
+
+// Whether the transaction still holds a stored-sums batch (balances::Batch)
+// open: its commit would leave the sums' triggers aside for every writer.
+bool balance_batch_open(db::Connection& tx);
+
+// Whether the company's chart has accounts but not this one: a program
+// account a journal names is then added to it by the write.
+bool chart_lacks(db::Connection& c, std::string_view company_id, std::string_view account_code);
 
 // The id of the source's journal; none when it has none.
 std::optional<std::string> journal_pk(db::Connection& tx, std::string_view company_id, std::string_view source_type,

@@ -194,6 +194,11 @@ void JournalRun::seal() {
         break;
     }
   }
+  writes_nothing_ = std::none_of(plan_.begin(), plan_.end(), [](const Step& s) {
+    return s.kind == Step::Kind::Insert || s.kind == Step::Kind::Remove;
+  }) && std::none_of(program_accounts_named_.begin(), program_accounts_named_.end(), [&](const auto& named) {
+    return glstore::chart_lacks(read_, company_, named.first);
+  });
   sealed_ = true;
 }
 

@@ -72,6 +72,9 @@ class JournalRun {
   // dated in and the program's accounts their lines name are worked out now,
   // before the write, so that `apply` only writes.
   void seal();
+  // The sealed plan inserts and removes no journal and adds no account to
+  // the chart (as the snapshot shows it): the books would stay as they are.
+  bool writes_nothing() const { return writes_nothing_; }
   // Writes the sealed plan on `tx` (a write transaction) with the stored
   // monthly sums it changes; before the commit. The months of every journal
   // it removes or inserts are checked open again on `tx`.
@@ -111,6 +114,7 @@ class JournalRun {
   std::set<std::string> months_outside_;
   // Made by `seal`.
   bool sealed_ = false;
+  bool writes_nothing_ = false;
   balances::Turnover inserted_;
   std::set<std::string> insert_months_;
   // The program's accounts the lines name, each with a journal of the
