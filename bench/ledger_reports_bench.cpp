@@ -35,6 +35,7 @@
 #include "bench_books.h"
 #include "bench_received.h"
 #include "commands/registry.h"
+#include "db/pool.h"
 #include "db/sqlite.h"
 #include "fakes/bnr_fake.h"
 #include "ledger/balances.h"
@@ -42,6 +43,7 @@
 #include "ledger/posting.h"
 #include "ledger/reports.h"
 #include "reports/aging.h"
+#include "reports/dashboard.h"
 #include "state/app.h"
 #include "state/session.h"
 #include "support/allocator.h"
@@ -863,5 +865,38 @@ void BM_AgingOnSavedBooks(benchmark::State& st) {
   st.SetLabel(r.totals.total);
 }
 BENCHMARK(BM_AgingOnSavedBooks)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+
+// get_dashboard_figures of March 2025 on the same saved books
+// (TAVORIN_BENCH_AGING_DB), in one read transaction as the command makes it:
+// /0 every figure on the one connection, /1 the payables' ages read beside on
+// a second connection of the pool, as the command reads them.
+void BM_DashboardOnSavedBooks(benchmark::State& st) {
+  const char* path = std::getenv("TAVORIN_BENCH_AGING_DB");
+  if (!path) {
+    for (auto _ : st) {
+    }
+    st.SetLabel("TAVORIN_BENCH_AGING_DB not set");
+    return;
+  }
+  db::PoolOptions o;
+  o.path = path;
+  const auto pool = db::Pool::open(o);
+  auto c = pool->acquire();
+  std::string co;
+  {
+    auto q = c->prepare("SELECT id FROM companies ORDER BY rowid LIMIT 1");
+    if (q.step()) co = q.get_text(0);
+  }
+  const reports::DashboardRequest req{co, "PROFIT", "2025-03", "2025-03"};
+  Json j;
+  for (auto _ : st) {
+    db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+    j = st.range(0) == 0 ? reports::dashboard_figures(*c, req) : reports::dashboard_figures(*c, *pool, req);
+    tx.commit();
+  }
+  st.SetLabel(j["receivables"]["totals"]["totalOutstanding"].get<std::string>() + " / " +
+              j["payables"]["totals"]["totalOutstanding"].get<std::string>());
+}
+BENCHMARK(BM_DashboardOnSavedBooks)->ArgName("beside")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 
 }  // namespace

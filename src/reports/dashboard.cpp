@@ -1,5 +1,11 @@
 #include "reports/dashboard.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "financial_statements/bilant_rows.h"
@@ -45,7 +51,113 @@ Json aging_totals(db::Connection& conn, const std::string& company_id, const std
 
 }  // namespace
 
-Json dashboard_figures(db::Connection& conn, const DashboardRequest& req) {
+namespace {
+
+// The payables' ages read on a second connection of the pool, or by the call
+// itself when it comes to them first (see dashboard_figures). The reading
+// thread is left to end on its own: a call that read them itself never waits
+// for a connection the pool has yet to give.
+class PayablesBeside {
+ public:
+  PayablesBeside(db::Pool& pool, std::string company_id, std::string as_of)
+      : shared_(std::make_shared<Shared>(std::move(company_id), std::move(as_of))) {
+    // One overview at a time reads beside itself: every other one holds a
+    // single connection, so that the pool's others are always given back.
+    if (in_use().exchange(true)) return;
+    try {
+      std::thread([shared = shared_, pool = pool.shared_from_this()] {
+        read(*shared, *pool);
+        in_use() = false;
+      }).detach();
+    } catch (...) {
+      in_use() = false;
+    }
+  }
+  ~PayablesBeside() {
+    // A call that failed before it came to them needs them no more.
+    std::lock_guard lock(shared_->mu);
+    shared_->claimed = true;
+  }
+  PayablesBeside(const PayablesBeside&) = delete;
+  PayablesBeside& operator=(const PayablesBeside&) = delete;
+
+  // The ages: those read beside once they are in, or read now on `conn`.
+  Json take(db::Connection& conn) {
+    Shared& s = *shared_;
+    {
+      std::unique_lock lock(s.mu);
+      if (s.claimed) {
+        s.done_cv.wait(lock, [&s] { return s.done; });
+        if (s.failed) std::rethrow_exception(s.failed);
+        return std::move(s.result);
+      }
+      s.claimed = true;
+    }
+    return aging_totals(conn, s.company_id, s.as_of, AgingDirection::Payable);
+  }
+
+ private:
+  struct Shared {
+    Shared(std::string c, std::string a) : company_id(std::move(c)), as_of(std::move(a)) {}
+    const std::string company_id, as_of;
+    std::mutex mu;
+    std::condition_variable done_cv;
+    bool claimed = false, done = false;  // claimed: by the reading thread or the call
+    Json result;
+    std::exception_ptr failed;
+  };
+
+  static std::atomic<bool>& in_use() {
+    static std::atomic<bool> flag{false};
+    return flag;
+  }
+
+  static void read(Shared& s, db::Pool& pool) {
+    try {
+      auto c = pool.acquire();
+      {
+        std::lock_guard lock(s.mu);
+        if (s.claimed) return;
+        s.claimed = true;
+      }
+      Json j;
+      std::exception_ptr failed;
+      try {
+        db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+        j = aging_totals(*c, s.company_id, s.as_of, AgingDirection::Payable);
+        tx.commit();
+      } catch (...) {
+        failed = std::current_exception();
+      }
+      std::lock_guard lock(s.mu);
+      s.result = std::move(j);
+      s.failed = failed;
+      s.done = true;
+      s.done_cv.notify_one();
+    } catch (...) {
+      // No connection to be had (the pool closed, or none within its wait):
+      // unclaimed, the call reads them itself.
+    }
+  }
+
+  std::shared_ptr<Shared> shared_;
+};
+
+Json figures(db::Connection& conn, const DashboardRequest& req, PayablesBeside* beside);
+
+}  // namespace
+
+Json dashboard_figures(db::Connection& conn, const DashboardRequest& req) { return figures(conn, req, nullptr); }
+
+Json dashboard_figures(db::Connection& conn, db::Pool& pool, const DashboardRequest& req) {
+  const auto selected_month = dates::read_month(req.month, "Luna aleasă nu este validă (aaaa-ll).");
+  PayablesBeside beside(pool, req.company_id, range_of(selected_month).last);
+  return figures(conn, req, &beside);
+}
+
+namespace {
+
+Json figures(db::Connection& conn, const DashboardRequest& req, PayablesBeside* beside) {
   const auto selected_month = dates::read_month(req.month, "Luna aleasă nu este validă (aaaa-ll).");
   const auto trend_end = dates::read_month(req.trend_to, "Luna de final a tendinței nu este validă (aaaa-ll).");
   const MonthRange selected = range_of(selected_month);
@@ -95,8 +207,11 @@ Json dashboard_figures(db::Connection& conn, const DashboardRequest& req) {
   j["profitAndLossTrend"] = std::move(pnl_trend);
 
   j["receivables"] = aging_totals(conn, req.company_id, selected.last, AgingDirection::Receivable);
-  j["payables"] = aging_totals(conn, req.company_id, selected.last, AgingDirection::Payable);
+  j["payables"] =
+      beside ? beside->take(conn) : aging_totals(conn, req.company_id, selected.last, AgingDirection::Payable);
   return j;
 }
+
+}  // namespace
 
 }  // namespace tavorin::reports

@@ -10,6 +10,7 @@
 // totals of the aged receivables and payables at the month's last day.
 #include <string>
 
+#include "db/pool.h"
 #include "db/sqlite.h"
 #include "error/app_error.h"
 
@@ -27,5 +28,16 @@ struct DashboardRequest {
 // receivables, payables} (the two ages as the aged balance's totals row with
 // its count of unconverted documents). Throws db::Error.
 Json dashboard_figures(db::Connection& conn, const DashboardRequest& req);
+
+// The same, with the payables' ages read meanwhile on a second connection of
+// `pool` in a read transaction of its own, begun as the call begins: the
+// receivables' ages, the longest part, and the payables' then take as long as
+// the longer of them instead of both. The payables are their own tables
+// (received invoices and the payments made on them), so their ages are whole
+// at the moment their read began, a moment apart from the rest's. When the
+// second connection is not in hand by the time the rest is done (the pool's
+// connections all busy), or another overview is using one, they are read on
+// `conn` after the rest, as the form above reads them.
+Json dashboard_figures(db::Connection& conn, db::Pool& pool, const DashboardRequest& req);
 
 }  // namespace tavorin::reports

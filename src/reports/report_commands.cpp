@@ -108,7 +108,8 @@ Json get_dashboard_figures(Ctx&, AppState& state, std::string company_id, std::s
   require_company(company_id);
   return in_read_transaction(state, [&](db::Connection& c) {
     const db::Company company = db::load_company(c, company_id);
-    return reports::dashboard_figures(c, reports::DashboardRequest{company_id, company.tax_regime, month, trend_to});
+    return reports::dashboard_figures(c, *state.pool,
+                                      reports::DashboardRequest{company_id, company.tax_regime, month, trend_to});
   });
 }
 

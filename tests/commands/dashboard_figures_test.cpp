@@ -4,6 +4,10 @@
 // of the month before and of the trend, the aged receivables and payables).
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include "db/pool.h"
+#include "reports/dashboard.h"
 #include "support/app_fixture.h"
 #include "support/books/books.h"
 
@@ -200,4 +204,47 @@ TEST(DashboardFigures, TheAgesCountEveryChunkOfManyInvoicesAndPayments) {
   const Json report = b.ok("aging_report", {{"companyId", b.co}, {"direction", "RECEIVABLE"}, {"asOf", "2026-03-31"}});
   ASSERT_EQ(report["rows"].size(), 1u);
   EXPECT_EQ(report["rows"][0]["totalOutstanding"], expected);
+}
+
+// The payables' ages are read beside the rest on a second connection of the
+// pool, or by the call itself when none is to be had: both answer what the
+// call on one connection answers, and a call whose pool has no connection to
+// spare answers without waiting for one.
+TEST(DashboardFigures, ThePayablesReadBesideOrByTheCallAreTheSame) {
+  books::Books b;
+  const std::string sold = b.invoice().line("Servicii", "1000.00").date("2026-02-02").due("2026-02-10").make();
+  b.payment(sold, "300.00").bank().date("2026-03-05").make();
+  const std::string bought = b.received().number("FZ-1").line("Materiale", "400.00").date("2026-02-05").make();
+  b.supplier_payment(bought, "84.00").bank().date("2026-03-10").make();
+  b.received().number("FZ-2").line("Materiale", "1000.00").date("2026-03-15").make();
+
+  const reports::DashboardRequest req{b.co, "PROFIT", "2026-03", "2026-03"};
+  auto& pool = b.t.pool();
+  auto c = pool.acquire();
+  const Json alone = [&] {
+    db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+    return reports::dashboard_figures(*c, req);
+  }();
+  EXPECT_EQ(alone["payables"]["totals"]["totalOutstanding"], "1610.00");
+  EXPECT_EQ(alone["receivables"]["totals"]["totalOutstanding"], "910.00");
+  for (int round = 0; round < 3; ++round) {
+    db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+    EXPECT_EQ(reports::dashboard_figures(*c, pool, req), alone) << round;
+  }
+
+  // A pool of one connection, held by the call: the payables are read on it,
+  // well before the pool's wait for a second one would end.
+  db::PoolOptions one;
+  one.path = pool.path();
+  one.max_connections = 1;
+  one.acquire_timeout = std::chrono::seconds(60);
+  const auto single = db::Pool::open(one);
+  {
+    auto held = single->acquire();
+    const auto started = std::chrono::steady_clock::now();
+    db::Transaction tx(*held, db::Transaction::Mode::Deferred);
+    EXPECT_EQ(reports::dashboard_figures(*held, *single, req), alone);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+  }
+  single->close();
 }
