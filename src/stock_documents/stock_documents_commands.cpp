@@ -3,6 +3,8 @@
 
 #include "commands/families.h"
 #include "contacts/partner_reads.h"
+#include "error/app_error.h"
+#include "products/products.h"
 #include "stock_documents/stock_documents.h"
 
 namespace tavorin::cmd {
@@ -20,10 +22,31 @@ Json get_dezmembrare(Ctx&, AppState& state, std::string company_id, std::string 
   return stock_documents::dezmembrare_with_lines_json(stock_documents::get_dezmembrare(*state.pool, company_id, id));
 }
 
+// Each disassembly also names its dismantled product ("" when it is gone): the
+// screen shows, sorts and searches its rows without reading the whole
+// catalogue. Each product is read once, however many rows name it.
 Json list_dezmembrari(Ctx&, AppState& state, std::string company_id) {
+  const auto rows = stock_documents::list_dezmembrari(*state.pool, company_id);
+  std::map<std::string, std::string, std::less<>> names;
+  {
+    auto c = state.pool->acquire();
+    for (const auto& d : rows) {
+      if (names.contains(d.dismantled_product_id)) continue;
+      std::string name;
+      try {
+        name = db::get_product_row(*c, d.dismantled_product_id, company_id).name;
+      } catch (const AppError& e) {
+        if (e.kind() != AppError::Kind::NotFound) throw;
+      }
+      names.emplace(d.dismantled_product_id, std::move(name));
+    }
+  }
   Json out = Json::array();
-  for (const auto& d : stock_documents::list_dezmembrari(*state.pool, company_id))
-    out.push_back(stock_documents::dezmembrare_json(d));
+  for (const auto& d : rows) {
+    Json row = stock_documents::dezmembrare_json(d);
+    row["dismantledProductName"] = names.find(d.dismantled_product_id)->second;
+    out.push_back(std::move(row));
+  }
   return out;
 }
 

@@ -255,6 +255,34 @@ TEST_F(StockDocuments, EachListedNoteCarriesItsClientsNameAndCode) {
   EXPECT_EQ(ok("list_avize", {{"companyId", b.company({.cui = "RO18547290", .name = "Altă Firmă SRL"})}}), Json::array());
 }
 
+// A listed disassembly is the stored one and its dismantled product as named
+// now: the screen names, sorts and searches its rows without the catalogue.
+TEST_F(StockDocuments, EachListedDisassemblyNamesItsProductAsNamedNow) {
+  const auto p = product("Aparat", "371"), q = product("Motor vechi", "371"), part = product("Piesă", "371");
+  receipt(p, "2026-12-01", "5", "10");
+  receipt(q, "2026-12-01", "5", "10");
+  auto make = [&](const std::string& dismantled, const char* date) {
+    return ok("create_dezmembrare", {{"input", {{"companyId", co}, {"dismantledProductId", dismantled}, {"dismantledQty", 1}, {"dezmembrareDate", date},
+                                                {"lines", Json::array({{{"productId", part}, {"qty", 2}, {"unitFairValue", 4}}})}}}})["dezmembrare"]["id"]
+        .get<std::string>();
+  };
+  make(p, "2026-12-10");
+  make(q, "2026-12-11");
+  make(p, "2026-12-12");
+  ok("update_product", {{"id", p}, {"companyId", co}, {"input", {{"name", "Aparat uzat"}}}});
+
+  const Json list = ok("list_dezmembrari", {{"companyId", co}});
+  ASSERT_EQ(list.size(), 3u);
+  std::map<std::string, std::string> named;  // date → product's name
+  for (const auto& row : list) {
+    named[row["dezmembrareDate"]] = row["dismantledProductName"];
+    Json stored = row;
+    stored.erase("dismantledProductName");
+    EXPECT_EQ(compact(stored), compact(ok("get_dezmembrare", {{"companyId", co}, {"dezmembrareId", row["id"]}})["dezmembrare"])) << row["dezmembrareDate"];
+  }
+  EXPECT_EQ(named, (std::map<std::string, std::string>{{"2026-12-10", "Aparat uzat"}, {"2026-12-11", "Motor vechi"}, {"2026-12-12", "Aparat uzat"}}));
+}
+
 TEST_F(StockDocuments, TheNumberGoesPastFourDigitsAndParallelCreationsTakeOneEach) {
   note(Json::array({line("A", 1, 1, 21)}));
   exec(t, "UPDATE avize SET number = 9999, full_number = 'AVZ-9999'");

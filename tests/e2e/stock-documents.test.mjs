@@ -277,6 +277,19 @@ describe("stock documents", () => {
       "607 150.00 0.00, 371 0.00 150.00, 371 80.00 0.00, 371 30.00 0.00, 7588 0.00 110.00",
     );
 
+    // A cold load names the row's product from the list, without the catalogue; the detail reads it when it opens.
+    const from = calls.length;
+    await page.reload();
+    await passSignIn(page);
+    await openNav("dezmembrari");
+    await page.getByTestId("dezmembrari-page").waitFor({ timeout: limit(15_000) });
+    await row.getByText("Postată").waitFor({ timeout: limit(10_000) });
+    assert.ok(calls.slice(from).includes("list_dezmembrari"));
+    assert.deepEqual(calls.slice(from).filter((c) => c === "list_products"), []);
+    await page.getByPlaceholder("Caută dezmembrare…").fill("aparat");
+    await eventually(() => page.getByTestId("dezmembrare-row").count(), 1);
+    await page.getByPlaceholder("Caută dezmembrare…").fill("");
+    await shot("dezmembrari-cold");
     await menuOf("dezmembrare-row", "Aparat", "Detalii");
     const detail = page.getByTestId("dezmembrare-detail");
     await detail.getByTestId("dezmembrare-banner").getByText("Cost contabil debit 607: 150,00 RON.").waitFor();

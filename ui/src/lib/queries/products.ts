@@ -5,6 +5,7 @@
 import { keepPreviousData, useQuery, useQueryClient } from "@tanstack/react-query";
 import { api } from "../api";
 import { queryKeys } from "../queryKeys";
+import { dezmembrareKeys } from "./avize";
 
 export const productKeys = {
   ...queryKeys.products,
@@ -14,10 +15,14 @@ export const productKeys = {
 
 export const productGroupKeys = queryKeys.productGroups;
 
-/** After a product changes or stock moves: every products list, page and search. */
+/** After a product changes or stock moves: every products list, page and search, and the
+ *  disassembly lists, whose rows carry their product's name. */
 export function useProductsRefresh() {
   const qc = useQueryClient();
-  return () => qc.invalidateQueries({ queryKey: productKeys.all });
+  return async () => {
+    await qc.invalidateQueries({ queryKey: productKeys.all });
+    await qc.invalidateQueries({ queryKey: [...dezmembrareKeys.all, "list"] });
+  };
 }
 
 /** After a group is added, renamed or deleted: the company's groups. */

@@ -15,12 +15,14 @@ import { api } from "../../lib/api";
 import { formatMoney, localToday, shortDate } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { useDezmembrariRefresh } from "../../lib/queries/avize";
+import { useProductsList } from "../../lib/queries/products";
 import { componentsTotal, glPreview, keptComponents, newComponent, rowTotal, stockAccountOf, stockExpenseAccount, type ComponentRow, type DezmembrareWithLines, type ProductRow } from "./dezmembrareRules";
 import { ron } from "./dezmembrareRules";
 
-export function CreateDialog(props: { companyId: string; products: readonly ProductRow[]; onClose: () => void }) {
+export function CreateDialog(props: { companyId: string; onClose: () => void }) {
   const { t } = useTranslation();
   const { companyId } = props;
+  const products: readonly ProductRow[] = useProductsList(companyId, { staleTime: 60_000 }).data ?? [];
   const refresh = useDezmembrariRefresh();
   const [date, setDate] = useState(localToday());
   const [gestiuneId, setGestiuneId] = useState("");
@@ -29,7 +31,7 @@ export function CreateDialog(props: { companyId: string; products: readonly Prod
   const [rows, setRows] = useState<ComponentRow[]>(() => [newComponent()]);
   const [notes, setNotes] = useState("");
   const [preview, setPreview] = useState(true);
-  const goods = props.products.filter((p) => !p.isService && p.productType !== "serviciu");
+  const goods = products.filter((p) => !p.isService && p.productType !== "serviciu");
 
   const save = useMutation({
     mutationFn: () =>
@@ -57,8 +59,8 @@ export function CreateDialog(props: { companyId: string; products: readonly Prod
     save.mutate();
   };
   const setRow = (key: string, patch: Partial<ComponentRow>) => setRows((rs) => rs.map((r) => (r.key === key ? { ...r, ...patch } : r)));
-  const dismantled = props.products.find((p) => p.id === productId);
-  const previewRows = glPreview(dismantled, rows, props.products, t("dezmembrari.glPreview.rowOut"), t("dezmembrari.glPreview.rowDiff"));
+  const dismantled = products.find((p) => p.id === productId);
+  const previewRows = glPreview(dismantled, rows, products, t("dezmembrari.glPreview.rowOut"), t("dezmembrari.glPreview.rowDiff"));
 
   return (
     <Modal title={t("dezmembrari.modal.createTitle")} closeLabel={t("dezmembrari.modal.close")} testId="dezmembrare-form" width={860} busy={save.isPending} onClose={props.onClose} onSubmit={submit} bodyClassName="modal-body pt-3.5 gap-3.5 flex flex-col overflow-y-auto">
@@ -195,11 +197,15 @@ export function CreateDialog(props: { companyId: string; products: readonly Prod
   );
 }
 
-export function DetailDialog(props: { detail: DezmembrareWithLines; products: readonly ProductRow[]; onClose: () => void }) {
+/** The detail of a disassembly; its components are named once the catalogue, read when it opens, arrives
+ *  (the dismantled product by the list's row before that). */
+export function DetailDialog(props: { companyId: string; detail: DezmembrareWithLines; dismantledName: string; onClose: () => void }) {
   const { t } = useTranslation();
   const { dezmembrare: d, lines } = props.detail;
-  const name = (id: string) => props.products.find((p) => p.id === id)?.name ?? id;
-  const account = stockExpenseAccount(stockAccountOf(props.products.find((p) => p.id === d.dismantledProductId)));
+  const catalogue = useProductsList(props.companyId, { staleTime: 60_000 }).data;
+  const products: readonly ProductRow[] = catalogue ?? [];
+  const name = (id: string) => products.find((p) => p.id === id)?.name ?? (id === d.dismantledProductId ? props.dismantledName : catalogue ? id : "…");
+  const account = stockExpenseAccount(stockAccountOf(products.find((p) => p.id === d.dismantledProductId)));
   const total = lines.reduce((s, l) => s + Math.round(Number(l.totalFairValue) * 100), 0) / 100;
   return (
     <Dialog width={760} label={`${t("dezmembrari.title")} — ${shortDate(d.dezmembrareDate)}`} onClose={props.onClose}>

@@ -16,9 +16,8 @@ import { fetchDezmembrare, useDezmembrari, useDezmembrariRefresh } from "../../l
 import { useCompanyName } from "../../lib/queries/companies";
 import { useAppStore } from "../../lib/store";
 import { shortDate } from "../../lib/format";
-import { ron, tabCounts, TABS, visibleRows, type Dezmembrare, type DezmembrareWithLines, type ProductRow, type Tab } from "./dezmembrareRules";
+import { ron, tabCounts, TABS, visibleRows, type Dezmembrare, type DezmembrareWithLines, type Tab } from "./dezmembrareRules";
 import { CreateDialog, DetailDialog } from "./DezmembrareDialogs";
-import { useProductsList } from "../../lib/queries/products";
 
 
 export function DezmembrariScreen() {
@@ -45,12 +44,12 @@ function DezmembrariList({ companyId }: { companyId: string }) {
 
   const list = useDezmembrari<Dezmembrare>(companyId);
   const refresh = useDezmembrariRefresh();
-  const products = useProductsList(companyId, { staleTime: 60_000 });
   const companyName = useCompanyName(companyId) ?? "";
-  const productList: ProductRow[] = products.data ?? [];
-  const productName = (id: string) => productList.find((p) => p.id === id)?.name ?? id;
 
   const rows = list.data ?? [];
+  // The dismantled product as the list's rows name it; the dialogs read the catalogue when they open.
+  const names = new Map(rows.map((r) => [r.dismantledProductId, r.dismantledProductName ?? ""]));
+  const productName = (id: string) => names.get(id) || id;
   const counts = tabCounts(rows);
   const shown = visibleRows(rows, tab, search, productName);
 
@@ -122,8 +121,8 @@ function DezmembrariList({ companyId }: { companyId: string }) {
           {menuRow.status === "DRAFT" && <MenuItem onClick={() => post.mutate(menuRow.id)}>{t("dezmembrari.actions.post")}</MenuItem>}
         </RowMenu>
       )}
-      {creating && <CreateDialog companyId={companyId} products={productList} onClose={() => setCreating(false)} />}
-      {detail && <DetailDialog detail={detail} products={productList} onClose={() => setDetail(null)} />}
+      {creating && <CreateDialog companyId={companyId} onClose={() => setCreating(false)} />}
+      {detail && <DetailDialog companyId={companyId} detail={detail} dismantledName={productName(detail.dezmembrare.dismantledProductId)} onClose={() => setDetail(null)} />}
     </ListScreen>
   );
 }

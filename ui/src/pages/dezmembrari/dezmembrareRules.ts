@@ -16,6 +16,8 @@ export type Dezmembrare = {
   notes: string | null;
   createdAt: number;
   updatedAt: number;
+  /** In the list's rows: the dismantled product's name ("" when it is gone). */
+  dismantledProductName?: string;
 };
 export type DezmembrareLine = {
   id: string;
