@@ -17,6 +17,7 @@
 #include "support/text.h"
 #include "support/text_limits.h"
 #include "products/product_stock.h"
+#include "products/products.h"
 
 namespace tavorin::cmd {
 
@@ -291,14 +292,47 @@ Json set_stock_valuation(Ctx&, AppState& state, std::string company_id, std::str
 
 // ---- transfers --------------------------------------------------------------------------------
 
+// A transfer as the screen shows it: the stored row and its product as named
+// now, with its code and unit (productName, productCode, productUnit; "",
+// null and "" when the product is gone), so the list and the printed slip need
+// not read the whole catalogue. Each product is read once a list.
+class TransferProducts {
+ public:
+  TransferProducts(db::Connection& c, std::string_view company_id) : c_(c), company_id_(company_id) {}
+  Json row(const stock::store::Transfer& t) {
+    auto at = products_.find(t.product_id);
+    if (at == products_.end()) {
+      Json p = {{"productName", ""}, {"productCode", nullptr}, {"productUnit", ""}};
+      try {
+        const auto product = db::get_product_row(c_, t.product_id, company_id_);
+        p = {{"productName", product.name}, {"productCode", db::json_or_null(product.code)}, {"productUnit", product.unit}};
+      } catch (const AppError& e) {
+        if (e.kind() != AppError::Kind::NotFound) throw;
+      }
+      at = products_.emplace(t.product_id, std::move(p)).first;
+    }
+    Json out = stock::store::transfer_json(t);
+    for (const auto& [key, value] : at->second.items()) out[key] = value;
+    return out;
+  }
+
+ private:
+  db::Connection& c_;
+  std::string company_id_;
+  std::map<std::string, Json, std::less<>> products_;
+};
+
 Json transfer_stock(Ctx&, AppState& state, std::string company_id, stock::TransferInput input) {
-  return stock::store::transfer_json(stock::transfer_stock(*state.pool, company_id, input));
+  const auto made = stock::transfer_stock(*state.pool, company_id, input);
+  auto c = state.pool->acquire();
+  return TransferProducts(*c, company_id).row(made);
 }
 
 Json list_stock_transfers(Ctx&, AppState& state, std::string company_id) {
   auto c = state.pool->acquire();
+  TransferProducts named(*c, company_id);
   Json out = Json::array();
-  for (const auto& t : stock::store::list_transfers(*c, company_id)) out.push_back(stock::store::transfer_json(t));
+  for (const auto& t : stock::store::list_transfers(*c, company_id)) out.push_back(named.row(t));
   return out;
 }
 
@@ -306,7 +340,7 @@ Json get_stock_transfer(Ctx&, AppState& state, std::string company_id, std::stri
   auto c = state.pool->acquire();
   auto t = stock::store::get_transfer(*c, company_id, id);
   if (!t) throw AppError::not_found();
-  return stock::store::transfer_json(*t);
+  return TransferProducts(*c, company_id).row(*t);
 }
 
 // ---- movement documents -------------------------------------------------------------------------

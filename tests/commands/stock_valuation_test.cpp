@@ -4,6 +4,8 @@
 // documents of the audit file.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <string>
 #include <vector>
 
@@ -408,6 +410,43 @@ TEST(StockTransfers, OneTransactionWithAReceiptWorthExactlyTheIssue) {
   EXPECT_EQ(s.booked(), q_text(s.t, "SELECT stock_value FROM products WHERE id='" + p + "'"));
   EXPECT_EQ(s.t.call("list_stock_transfers", {{"companyId", s.co}}).value.size(), 1u);
   EXPECT_EQ(s.t.call_text("get_stock_transfer", {{"companyId", s.other}, {"id", id}}), kNotFound);
+}
+
+// A transfer, as made and as listed, is the stored one and its product as
+// named now, with its code and unit: the transfers' list and printed slip show
+// them without reading the whole catalogue.
+TEST(StockTransfers, EachTransferNamesItsProductAsNamedNow) {
+  Stock s;
+  const auto p = s.product(), q = s.product();
+  const auto depot = s.location("DEP");
+  const auto main = std::string("gest-default-") + s.co;
+  s.move(true, p, "2025-01-10", "5", "2");
+  s.move(true, q, "2025-01-10", "5", "2");
+  ASSERT_TRUE(s.t.call("update_product", {{"id", q}, {"companyId", s.co}, {"input", {{"code", "MZ-7"}, {"unit", "kg"}}}}).ok);
+  auto transfer = [&](const std::string& product, const char* date) {
+    const auto made = s.t.call("transfer_stock", {{"companyId", s.co},
+                                                  {"input", {{"productId", product}, {"fromGestiuneId", main}, {"toGestiuneId", depot},
+                                                             {"transferDate", date}, {"qty", "1"}}}});
+    EXPECT_TRUE(made.ok) << made.value.dump();
+    return made.value;
+  };
+  const Json first = transfer(p, "2025-01-20");
+  transfer(q, "2025-01-21");
+  transfer(p, "2025-01-22");
+  EXPECT_EQ(compact(Json{first["productName"], first["productCode"], first["productUnit"]}), R"(["Marfa p-1",null,"buc"])");
+  ASSERT_TRUE(s.t.call("update_product", {{"id", p}, {"companyId", s.co}, {"input", {{"name", "Țiglă roșie"}}}}).ok);
+
+  const Json list = s.t.call("list_stock_transfers", {{"companyId", s.co}}).value;
+  ASSERT_EQ(list.size(), 3u);
+  std::map<std::string, std::string> named;  // date → name | code | unit
+  for (const auto& row : list) {
+    named[row["transferDate"]] = compact(Json{row["productName"], row["productCode"], row["productUnit"]});
+    // The rest of the row is the transfer as get_stock_transfer answers it.
+    EXPECT_EQ(compact(row), compact(s.t.call("get_stock_transfer", {{"companyId", s.co}, {"id", row["id"]}}).value)) << row["transferDate"];
+  }
+  EXPECT_EQ(named, (std::map<std::string, std::string>{{"2025-01-20", R"(["Țiglă roșie",null,"buc"])"},
+                                                       {"2025-01-21", R"(["Marfa p-2","MZ-7","kg"])"},
+                                                       {"2025-01-22", R"(["Țiglă roșie",null,"buc"])"}}));
 }
 
 TEST(StockMovementDocuments, CreationChecksWhatItStores) {

@@ -25,6 +25,7 @@ describe("reception notes and transfers", () => {
   let dep2;
   let received;
   const { ipc, sql, confirmNext } = walkTools(() => server);
+  const calls = [];
 
   const shot = (name) => page.screenshot({ path: path.join(ARTIFACTS, `nir-${name}.png`), fullPage: true });
   const toast = (text) => toastOf(page, text);
@@ -58,6 +59,10 @@ describe("reception notes and transfers", () => {
     context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
     page = await context.newPage();
     errors = watchErrors(page);
+    page.on("request", (request) => {
+      const match = /\/ipc\/(\w+)$/.exec(request.url());
+      if (match) calls.push(match[1]);
+    });
     await page.goto(`${server.baseUrl}#token=${server.token}`);
     await passSignIn(page);
     const company = await ipc("create_company", {
@@ -216,6 +221,20 @@ describe("reception notes and transfers", () => {
     await shot("transfer-slip");
     await page.getByRole("button", { name: /Înapoi la listă/ }).click();
     await page.getByTestId("transfer-row").filter({ hasText: "Ciocan de tâmplărie" }).getByText("4,000").waitFor();
+
+    // A cold load names the row's product from the list, and the slip from the row, without the catalogue.
+    const from = calls.length;
+    await page.reload();
+    await passSignIn(page);
+    await openNav("Bon de transfer", "stock-transfer");
+    const row = page.getByTestId("transfer-row").filter({ hasText: "Ciocan de tâmplărie" });
+    await row.getByText("4,000").waitFor({ timeout: limit(10_000) });
+    await row.click();
+    await eventually(() => slip.innerText(), /Ciocan de tâmplărie/);
+    assert.ok(calls.slice(from).includes("list_stock_transfers"));
+    assert.deepEqual(calls.slice(from).filter((c) => c === "list_products"), []);
+    await shot("transfer-slip-cold");
+    await page.getByRole("button", { name: /Înapoi la listă/ }).click();
     assert.deepEqual(realErrors(errors), []);
   });
 });

@@ -16,12 +16,13 @@ export const productKeys = {
 export const productGroupKeys = queryKeys.productGroups;
 
 /** After a product changes or stock moves: every products list, page and search, and the
- *  disassembly lists, whose rows carry their product's name. */
+ *  disassembly and transfer lists, whose rows carry their product's name. */
 export function useProductsRefresh() {
   const qc = useQueryClient();
   return async () => {
     await qc.invalidateQueries({ queryKey: productKeys.all });
     await qc.invalidateQueries({ queryKey: [...dezmembrareKeys.all, "list"] });
+    await qc.invalidateQueries({ queryKey: ["stockTransfers"] });
   };
 }
 

@@ -11,7 +11,6 @@ import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../c
 import { listDate, qty3, type StockTransfer } from "./transferRules";
 import { TransferModal, TransferSlip } from "./TransferModal";
 import { useLocations, useStockTransfers } from "../../lib/queries/stock";
-import { useCompanyProducts } from "../../lib/queries/products";
 import { useCompanies } from "../../lib/queries/companies";
 
 type View = { mode: "list" } | { mode: "create" } | { mode: "detail"; transfer: StockTransfer };
@@ -33,16 +32,13 @@ function TransferPageBody({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
   const [view, setView] = useState<View>({ mode: "list" });
   const list = useStockTransfers<StockTransfer>(companyId);
-  const products = useCompanyProducts(companyId);
   const gestiuni = useLocations(companyId);
   const companies = useCompanies();
   const companyName = companies.data?.find((c) => c.id === companyId)?.legalName ?? "";
-  const productList = products.data ?? [];
   const locations = gestiuni.data ?? [];
-  const productName = (id: string) => productList.find((p) => p.id === id)?.name ?? id;
 
   if (view.mode === "detail") {
-    return <TransferSlip transfer={view.transfer} products={productList} locations={locations} onBack={() => setView({ mode: "list" })} />;
+    return <TransferSlip transfer={view.transfer} locations={locations} onBack={() => setView({ mode: "list" })} />;
   }
   const rows = list.data ?? [];
   return (
@@ -90,7 +86,7 @@ function TransferPageBody({ companyId }: { companyId: string }) {
                 rows.map((r) => (
                   <tr key={r.id} className="cursor-pointer hover:bg-(--accent-soft)" onClick={() => setView({ mode: "detail", transfer: r })} data-testid="transfer-row">
                     <td className={`${td} whitespace-nowrap`}>{listDate(r.transferDate)}</td>
-                    <td className={td}>{productName(r.productId)}</td>
+                    <td className={td}>{r.productName || r.productId}</td>
                     <td className={td}>{locations.find((g) => g.id === r.fromGestiuneId)?.denumire ?? r.fromGestiuneId}</td>
                     <td className={td}>{locations.find((g) => g.id === r.toGestiuneId)?.denumire ?? r.toGestiuneId}</td>
                     <td className={`${td} ${numCell}`}>{qty3(r.qty)}</td>
@@ -106,7 +102,6 @@ function TransferPageBody({ companyId }: { companyId: string }) {
       {view.mode === "create" && (
         <TransferModal
           companyId={companyId}
-          products={productList.filter((p) => !p.isService)}
           locations={locations}
           onClose={() => setView({ mode: "list" })}
           onDone={(transfer) => setView({ mode: "detail", transfer })}

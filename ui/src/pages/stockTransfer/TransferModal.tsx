@@ -2,6 +2,7 @@
 
 import { useMutation } from "@tanstack/react-query";
 import { useStockOnHand, useStockRefresh } from "../../lib/queries/stock";
+import { useCompanyProducts } from "../../lib/queries/products";
 import { useState } from "react";
 import { NumberInput } from "../../components/NumberInput";
 import { useTranslation } from "react-i18next";
@@ -17,12 +18,13 @@ import { label } from "./transferParts";
 
 export function TransferModal(props: {
   companyId: string;
-  products: ProductRow[];
   locations: Location[];
   onClose: () => void;
   onDone: (t: StockTransfer) => void;
 }) {
   const { t } = useTranslation();
+  // The goods the form picks from, read when it opens; the list and the slip name their product themselves.
+  const products: ProductRow[] = (useCompanyProducts(props.companyId).data ?? []).filter((p) => !p.isService);
   const refreshStock = useStockRefresh();
   const [form, setForm] = useState<TransferForm>(() => emptyTransferForm(localToday()));
   // Null while the typed quantity is refused or reads two ways: nothing is sent then.
@@ -65,7 +67,7 @@ export function TransferModal(props: {
             <span>{t("stockTransfer.fieldProduct")}</span>
             <select className="input" name="productId" required value={form.productId} onChange={(e) => set("productId", e.target.value)}>
               <option value="">{t("stockTransfer.selectProduct")}</option>
-              {props.products.map((p) => (
+              {products.map((p) => (
                 <option key={p.id} value={p.id}>
                   {p.name} {p.code ? `(${p.code})` : ""}
                 </option>
@@ -142,19 +144,20 @@ export function TransferModal(props: {
   );
 }
 
-export function TransferSlip(props: { transfer: StockTransfer; products: ProductRow[]; locations: Location[]; onBack: () => void }) {
+export function TransferSlip(props: { transfer: StockTransfer; locations: Location[]; onBack: () => void }) {
   const { t } = useTranslation();
   const tr = props.transfer;
-  const product = props.products.find((p) => p.id === tr.productId);
+  // The product as the transfer's answer names it.
+  const product = { name: tr.productName || tr.productId, code: tr.productCode ?? null, unit: tr.productUnit || "buc" };
   const cell = `${td} border border-(--border)`;
   // The printed slip's grid: every cell ruled, the heads shaded.
   const ruled = "border border-(--border)";
   const ruledHead = `${ruled} bg-(--accent-soft)`;
   const slipColumns: Column<StockTransfer>[] = [
     { key: "no", header: t("stockTransfer.printColNo"), className: ruled, headClassName: ruledHead, cell: () => 1 },
-    { key: "name", header: t("stockTransfer.printColDenumire"), className: ruled, headClassName: ruledHead, cell: (row) => product?.name ?? row.productId },
-    { key: "code", header: t("stockTransfer.printColCod"), className: ruled, headClassName: ruledHead, cell: () => product?.code ?? "—" },
-    { key: "unit", header: t("stockTransfer.printColUm"), className: ruled, headClassName: ruledHead, cell: () => product?.unit ?? "buc" },
+    { key: "name", header: t("stockTransfer.printColDenumire"), className: ruled, headClassName: ruledHead, cell: () => product.name },
+    { key: "code", header: t("stockTransfer.printColCod"), className: ruled, headClassName: ruledHead, cell: () => product.code ?? "—" },
+    { key: "unit", header: t("stockTransfer.printColUm"), className: ruled, headClassName: ruledHead, cell: () => product.unit },
     { key: "qty", header: t("stockTransfer.printColQty"), align: "right", className: `${ruled} whitespace-nowrap`, headClassName: ruledHead, cell: (row) => qty3(row.qty) },
     { key: "unitCost", header: t("stockTransfer.printColUnitCost"), align: "right", className: `${ruled} whitespace-nowrap`, headClassName: ruledHead, cell: (row) => row.unitCost },
     { key: "value", header: t("stockTransfer.printColValue"), align: "right", className: `${ruled} whitespace-nowrap`, headClassName: ruledHead, cell: (row) => row.value },

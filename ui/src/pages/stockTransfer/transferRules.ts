@@ -18,6 +18,10 @@ export type StockTransfer = {
   transferRef: string | null;
   notes: string | null;
   createdAt: number;
+  /** The product as named now, with its code and unit ("", null and "" when it is gone). */
+  productName?: string;
+  productCode?: string | null;
+  productUnit?: string;
 };
 
 export type TransferForm = {
