@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "anaf/submit.h"
@@ -113,6 +118,80 @@ void close_claims(db::Pool& pool, const std::vector<Claim>& give_back, const std
   }
 }
 
+// A part of a batch, downloaded: its messages for the intake, and the claims
+// already known to go back (a failed download) or to stay notifications.
+struct Downloaded {
+  std::vector<IntakeItem> items;
+  std::vector<Claim> give_back, settle;
+  std::int64_t kept = 0;
+};
+
+// A part the intake never took: its messages' claims given back, for a later
+// pass (the settled ones stay notifications).
+void give_back_all(db::Pool& pool, Downloaded& d) {
+  for (const auto& it : d.items) d.give_back.push_back({it.notification_id, it.message.id});
+  close_claims(pool, d.give_back, d.settle);
+}
+
+// The downloaded parts from the downloads' thread to the intake, at most two
+// waiting, so the archives held stay bounded.
+class Handoff {
+ public:
+  // Waits for room; false (the part not taken) once the intake has stopped.
+  bool put(Downloaded& d) {
+    std::unique_lock lk(mu_);
+    room_.wait(lk, [&] { return stop_ || parts_.size() < 2; });
+    if (stop_) return false;
+    parts_.push_back(std::move(d));
+    d = Downloaded{};
+    ready_.notify_all();
+    return true;
+  }
+  std::optional<Downloaded> take() {
+    std::unique_lock lk(mu_);
+    ready_.wait(lk, [&] { return !parts_.empty() || done_; });
+    if (parts_.empty()) return std::nullopt;
+    Downloaded d = std::move(parts_.front());
+    parts_.pop_front();
+    room_.notify_all();
+    return d;
+  }
+  void finish() {
+    std::lock_guard lk(mu_);
+    done_ = true;
+    ready_.notify_all();
+  }
+  void fail(std::exception_ptr e) {
+    std::lock_guard lk(mu_);
+    error_ = std::move(e);
+  }
+  void stop() {
+    std::lock_guard lk(mu_);
+    stop_ = true;
+    room_.notify_all();
+  }
+  bool stopped() {
+    std::lock_guard lk(mu_);
+    return stop_;
+  }
+  void rethrow() {
+    std::lock_guard lk(mu_);
+    if (error_) std::rethrow_exception(error_);
+  }
+  // What was never taken in, once the downloads have ended.
+  std::deque<Downloaded> left() {
+    std::lock_guard lk(mu_);
+    return std::move(parts_);
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable ready_, room_;
+  std::deque<Downloaded> parts_;
+  bool done_ = false, stop_ = false;
+  std::exception_ptr error_;
+};
+
 }  // namespace
 
 std::int64_t sync_spv_for_company(App& app, db::Pool& pool, const std::string& company_id, bool test_mode) {
@@ -158,75 +237,104 @@ std::int64_t sync_spv_for_company(App& app, db::Pool& pool, const std::string& c
   for (const auto& m : messages)
     if (m.tip != "FACTURA TRIMISA") received.push_back(&m);
 
-  std::int64_t kept = 0;
-  for (std::size_t at = 0; at < received.size(); at += kClaimBatch) {
-    const std::size_t upto = std::min(received.size(), at + kClaimBatch);
-    const std::vector<const SpvMessage*> batch(received.begin() + static_cast<std::ptrdiff_t>(at),
-                                               received.begin() + static_cast<std::ptrdiff_t>(upto));
-    const auto claims = claim_batch(pool, company_id, batch);
-    for (const auto& claim : claims) {
-      if (!claim) continue;
-      try {
-        app.emit("new_notification", platform::Json::object());
-      } catch (...) {
-      }
-    }
+  // The downloads run on a thread of their own, one request at a time as
+  // before, while this one takes in what they brought: a batch's intake
+  // waits for the disk, the next batch's downloads for the network.
+  Handoff handoff;
+  std::thread downloads([&] {
+    try {
+      for (std::size_t at = 0; at < received.size() && !handoff.stopped(); at += kClaimBatch) {
+        const std::size_t upto = std::min(received.size(), at + kClaimBatch);
+        const std::vector<const SpvMessage*> batch(received.begin() + static_cast<std::ptrdiff_t>(at),
+                                                   received.begin() + static_cast<std::ptrdiff_t>(upto));
+        const auto claims = claim_batch(pool, company_id, batch);
+        for (const auto& claim : claims) {
+          if (!claim) continue;
+          try {
+            app.emit("new_notification", platform::Json::object());
+          } catch (...) {
+          }
+        }
+        Downloaded part;
+        std::size_t pending_bytes = 0;
+        bool stopped = false;
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+          if (!claims[i]) continue;
+          const SpvMessage& m = *batch[i];
+          if (stopped) {
+            part.give_back.push_back({*claims[i], m.id});
+            continue;
+          }
+          std::string zip;
+          try {
+            zip = with_token_retry(access, pool, lock, company_id, current,
+                                   [&](const std::string& tk) { return access.download(tk, m.id, test_mode); });
+          } catch (const std::exception& e) {
+            if (std::string_view(e.what()) == kUnauthorized)
+              log::info(kTarget, "ANAF 401 on download — reîmprospătăm token", {{"msg_id", m.id}});
+            log::warn(kTarget, "download_message " + m.id + " failed: " + e.what());
+            part.give_back.push_back({*claims[i], m.id});
+            continue;
+          }
 
-    // Claims the pass gives back (a message worth another try) or settles
-    // (kept as a notification only), written together at the end of the batch.
-    std::vector<Claim> give_back, settle;
-    std::vector<IntakeItem> items;
-    std::size_t pending_bytes = 0;
-    auto take_in = [&] {
-      if (items.empty()) return;
-      const auto outcomes = intake_spv_messages(&app, pool, company_id, root, items);
-      for (std::size_t i = 0; i < items.size(); ++i) {
+          const std::string parts[] = {anaf::sanitize_path_component(company.cui),
+                                       anaf::sanitize_path_component(year_of(m.data_creare)),
+                                       anaf::sanitize_path_component(m.id)};
+          bool usable = true;
+          for (const auto& p : parts) usable = usable && anaf::usable_path_component(p);
+          const fs::path folder = root / "received" / parts[0] / parts[1] / parts[2];
+          if (!usable) {
+            log::error(kTarget, "Archive path escape attempt for msg " + m.id + ": " + folder.string());
+            part.settle.push_back({*claims[i], m.id});
+            ++part.kept;  // stays a notification, like an archive without an invoice
+            continue;
+          }
+          pending_bytes += zip.size();
+          part.items.push_back({folder, {m.id, m.data_creare, m.id_solicitare}, std::move(zip), *claims[i]});
+          // The archives held at once stay a few tens of MiB, however large each is.
+          if (pending_bytes >= kIntakeBytes) {
+            stopped = !handoff.put(part);
+            pending_bytes = 0;
+          }
+        }
+        if (!handoff.put(part)) give_back_all(pool, part);
+      }
+    } catch (...) {
+      handoff.fail(std::current_exception());
+    }
+    handoff.finish();
+  });
+  // On any road out: the downloads stopped, and the claims of what they
+  // brought but was never taken in given back.
+  struct Join {
+    Handoff& h;
+    std::thread& t;
+    db::Pool& pool;
+    ~Join() {
+      h.stop();
+      t.join();
+      for (auto& part : h.left()) give_back_all(pool, part);
+    }
+  } join{handoff, downloads, pool};
+
+  std::int64_t kept = 0;
+  while (auto part = handoff.take()) {
+    kept += part->kept;
+    if (!part->items.empty()) {
+      const auto outcomes = intake_spv_messages(&app, pool, company_id, root, part->items);
+      for (std::size_t i = 0; i < part->items.size(); ++i) {
+        const Claim claim{part->items[i].notification_id, part->items[i].message.id};
         if (outcomes[i] == IntakeOutcome::Failed) {
-          give_back.push_back({items[i].notification_id, items[i].message.id});
+          part->give_back.push_back(claim);
           continue;
         }
-        if (outcomes[i] != IntakeOutcome::Stored) settle.push_back({items[i].notification_id, items[i].message.id});
+        if (outcomes[i] != IntakeOutcome::Stored) part->settle.push_back(claim);
         ++kept;
       }
-      items.clear();
-      pending_bytes = 0;
-    };
-
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-      if (!claims[i]) continue;
-      const SpvMessage& m = *batch[i];
-      std::string zip;
-      try {
-        zip = with_token_retry(access, pool, lock, company_id, current,
-                               [&](const std::string& tk) { return access.download(tk, m.id, test_mode); });
-      } catch (const std::exception& e) {
-        if (std::string_view(e.what()) == kUnauthorized)
-          log::info(kTarget, "ANAF 401 on download — reîmprospătăm token", {{"msg_id", m.id}});
-        log::warn(kTarget, "download_message " + m.id + " failed: " + e.what());
-        give_back.push_back({*claims[i], m.id});
-        continue;
-      }
-
-      const std::string parts[] = {anaf::sanitize_path_component(company.cui),
-                                   anaf::sanitize_path_component(year_of(m.data_creare)),
-                                   anaf::sanitize_path_component(m.id)};
-      bool usable = true;
-      for (const auto& p : parts) usable = usable && anaf::usable_path_component(p);
-      const fs::path folder = root / "received" / parts[0] / parts[1] / parts[2];
-      if (!usable) {
-        log::error(kTarget, "Archive path escape attempt for msg " + m.id + ": " + folder.string());
-        settle.push_back({*claims[i], m.id});
-        ++kept;  // stays a notification, like an archive without an invoice
-        continue;
-      }
-      pending_bytes += zip.size();
-      items.push_back({folder, {m.id, m.data_creare, m.id_solicitare}, std::move(zip), *claims[i]});
-      // The archives held at once stay a few tens of MiB, however large each is.
-      if (pending_bytes >= kIntakeBytes) take_in();
     }
-    take_in();
-    close_claims(pool, give_back, settle);
+    close_claims(pool, part->give_back, part->settle);
   }
+  handoff.rethrow();
   return kept;
 }
 

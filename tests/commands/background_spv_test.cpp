@@ -189,6 +189,33 @@ TEST_F(Spv, OverlappingPassesStoreAMessageOnce) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM received_invoices"), 1);
 }
 
+// More messages than one batch of claims: each batch claimed, downloaded
+// and taken in while the next one downloads; a failed download's claim goes
+// back for the next pass, the others are kept whatever batch they fell in.
+TEST_F(Spv, ManyMessagesAreTakenInBatchByBatchAndAFailedDownloadGoesBack) {
+  for (int n = 0; n < 200; ++n) {
+    const std::string cui = "RO" + std::to_string(1000 + (n == 150 ? 149 : n));  // 150: 149's invoice again
+    anaf.add("m" + std::to_string(n),
+             n == 65 ? make_zip({{"semnatura_65.xml", "<sig/>"}})
+                     : make_zip({{std::to_string(n) + ".xml", received_ubl(cui, "Furnizor " + cui)}}));
+  }
+  anaf.download_failures["m7"] = "Timeout";
+  anaf.download_failures["m130"] = "Timeout";
+  EXPECT_EQ(sync(), 198) << "196 invoices, one archive without one and one invoice stored already";
+  EXPECT_EQ(count("SELECT COUNT(*) FROM received_invoices"), 196);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM notifications WHERE notification_type = 'SPV_MESSAGE'"), 198);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM notifications WHERE data IN ('spv_msg_m7', 'spv_msg_m130')"), 0);
+  EXPECT_EQ(q_text(t, "SELECT title FROM notifications WHERE data = 'spv_msg_m150'"), "Factură primită deja");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM spv_claims_pending"), 0);
+  for (const auto& e : fs::recursive_directory_iterator(t.dir() / "archive"))
+    EXPECT_NE(e.path().extension(), ".part") << e.path();
+
+  anaf.downloads.clear();
+  EXPECT_EQ(sync(), 2);
+  EXPECT_EQ(anaf.downloads, (std::vector<std::string>{"m7@tok-1", "m130@tok-1"}));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM received_invoices"), 198);
+}
+
 TEST_F(Spv, TheArchiveOverrideNamesTheRoot) {
   const auto elsewhere = t.dir() / "elsewhere";
   db::put_setting_value(t.pool(), "archive_path_override", elsewhere.string());
