@@ -899,4 +899,52 @@ void BM_DashboardOnSavedBooks(benchmark::State& st) {
 }
 BENCHMARK(BM_DashboardOnSavedBooks)->ArgName("beside")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 
+// The floor of the overview's two ages on the same saved books: the rows
+// their reads take, stepped by sqlite3 without the ageing's work, as
+// BM_FloorAgingReceivables steps them: /0 the invoices and the payments of
+// the receivables, /1 the received invoices and their payments.
+void BM_FloorAgesOnSavedBooks(benchmark::State& st) {
+  const char* path = std::getenv("TAVORIN_BENCH_AGING_DB");
+  if (!path) {
+    for (auto _ : st) {
+    }
+    st.SetLabel("TAVORIN_BENCH_AGING_DB not set");
+    return;
+  }
+  auto c = db::Connection::open(path);
+  std::string co;
+  {
+    auto q = c.prepare("SELECT id FROM companies ORDER BY rowid LIMIT 1");
+    if (q.step()) co = q.get_text(0);
+  }
+  const std::vector<const char*> reads =
+      st.range(0) == 0
+          ? std::vector<const char*>{"SELECT CAST(id AS TEXT), NULL, CAST(due_date AS TEXT), CAST(total_amount AS TEXT), "
+                                     "CAST(currency AS TEXT), exchange_rate FROM invoices INDEXED BY idx_invoices_aging "
+                                     "WHERE company_id = ?1 AND status IN ('VALIDATED','SUBMITTED','QUEUED') AND "
+                                     "issue_date <= ?2",
+                                     "SELECT invoice_id, CAST(amount AS TEXT) FROM payments WHERE company_id = ?1 AND "
+                                     "paid_at < ?3"}
+          : std::vector<const char*>{"SELECT id, issuer_cui, CAST(total_amount AS TEXT), issue_date, currency, "
+                                     "exchange_rate FROM received_invoices WHERE company_id = ?1 AND issue_date <= ?2",
+                                     "SELECT received_invoice_id, CAST(amount AS TEXT) FROM received_invoice_payments "
+                                     "WHERE company_id = ?1 AND paid_at < ?3"};
+  long long rows = 0;
+  for (auto _ : st) {
+    db::Transaction tx(c, db::Transaction::Mode::Deferred);
+    rows = 0;
+    for (const char* sql : reads) {
+      auto q = c.prepare(sql);
+      q.bind(1, co);
+      if (std::string_view(sql).find("?2") != std::string_view::npos) q.bind(2, "2025-03-31");
+      if (std::string_view(sql).find("?3") != std::string_view::npos) q.bind(3, "2025-04-01");
+      while (q.step()) ++rows;
+    }
+    tx.commit();
+  }
+  st.counters["rows"] = static_cast<double>(rows);
+  st.SetLabel(st.range(0) == 0 ? "receivables" : "payables");
+}
+BENCHMARK(BM_FloorAgesOnSavedBooks)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+
 }  // namespace
