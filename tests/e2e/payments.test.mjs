@@ -441,8 +441,16 @@ describe("payments and payment instruments", () => {
     const asked = calls.slice(from).filter((c) => c.command === "list_payment_summaries").map((c) => JSON.parse(c.body).invoiceIds);
     assert.ok(asked.length > 0 && asked.every((a) => Array.isArray(a) && a.length === 1001 && !a.includes("bulk-1")), JSON.stringify(asked.map((a) => a?.length)));
     await eventually(() => page.getByTestId("payments-truncated").innerText(), "Afișate primele 1.001 din 1.500 facturi.");
-    await eventually(() => page.getByTestId("payment-row").count(), 1000);
     await eventually(() => page.getByTestId("payments-shown-first").innerText(), "afișate primele 1.000 din 1.001");
+    // Of the 1,000 rows only those in view and a margin are drawn; the last comes into view at the bottom.
+    const drawn = () => page.getByTestId("payment-row").evaluateAll((rows) => rows.map((r) => r.dataset.number));
+    await eventually(async () => (await drawn())[0], "G-01500");
+    const atTop = (await drawn()).length;
+    assert.ok(atTop >= 10 && atTop < 1000, `${atTop} rows drawn`);
+    await page.evaluate(() => document.querySelector(".content").scrollTo(0, document.querySelector(".content").scrollHeight));
+    await eventually(async () => (await drawn()).at(-1), "G-00501");
+    assert.ok((await drawn()).length < 1000);
+    await page.evaluate(() => document.querySelector(".content").scrollTo(0, 0));
     await eventually(() => page.getByTestId("payments-footer").innerText(), /Total: 1\.001 facturi/);
     // A search that leaves fewer rows than are drawn hides the shown-first note.
     const first = await page.getByTestId("payment-row").first().getAttribute("data-number");

@@ -15,7 +15,8 @@ import { useAppStore } from "../../lib/store";
 import { useDebounced } from "../../lib/useDebounced";
 import { Chip, Tabs } from "../../components/parts";
 import { Avatar, CountLabel, numCell } from "../../components/DocumentParts";
-import { DataTable, type Column } from "../../components/kit";
+import { type Column } from "../../components/kit";
+import { PaymentRows } from "./PaymentRows";
 import { useCompanyName } from "../../lib/queries/companies";
 import { useInvoiceList } from "../../lib/queries/invoices";
 import { PaymentDialog } from "./PaymentDialog";
@@ -179,11 +180,11 @@ function Tracking({ companyId }: { companyId: string }) {
   else
     body = (
       <>
-        <DataTable
+        <PaymentRows
           rows={drawn}
           columns={columns}
           rowKey={(row) => row.invoice.id}
-          rowTestId={() => "payment-row"}
+          rowTestId="payment-row"
           rowData={(row) => ({ number: row.invoice.fullNumber })}
           className="w-full border-collapse min-w-[840px]"
           testId="payments-table"
