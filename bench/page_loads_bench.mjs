@@ -128,7 +128,7 @@ async function timedLoad(page, start) {
 
 const server = await startTavorin({ extraArgs: ["--data-dir", dataDir] });
 const browser = await launchBrowser();
-const loads = { overview: [], invoices: [], received: [], products: [], payments: [], receipts: [], reports: [] };
+const loads = { overview: [], invoices: [], received: [], products: [], payments: [], reports: [], receipts: [] };
 try {
   for (let round = 0; round < ROUNDS; round += 1) {
     const context = await browser.newContext({ viewport: { width: 1280, height: 860 } });
@@ -153,8 +153,10 @@ try {
       await timedLoad(page, () => page.getByRole("link", { name: "Articole & stocuri" }).first().click()),
     );
     loads.payments.push(await timedLoad(page, () => page.getByRole("link", { name: "Urmărire plăți" }).first().click()));
-    loads.receipts.push(await timedLoad(page, () => page.getByRole("link", { name: "Chitanțe" }).first().click()));
+    // The reports before the receipts: each of them read the company's first 10,000 invoices
+    // once, and the second found them cached.
     loads.reports.push(await timedLoad(page, () => page.getByRole("link", { name: "Rapoarte" }).first().click()));
+    loads.receipts.push(await timedLoad(page, () => page.getByRole("link", { name: "Chitanțe" }).first().click()));
     await context.close();
   }
   const ms = (v) => `${v.toFixed(0)} ms`;
