@@ -347,43 +347,81 @@ std::string payment_summaries_text(db::Pool& pool, std::string_view company_id,
   return out;
 }
 
+namespace {
+
+// A plain amount of at most two decimals in whole bani; none for any other text.
+std::optional<std::int64_t> plain_bani(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && text.front() == '-') {
+    negative = true;
+    text.remove_prefix(1);
+  }
+  const auto dot = text.find('.');
+  const std::string_view whole = text.substr(0, dot);
+  const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+  if (whole.empty() || whole.size() > 15 || fraction.size() > 2 || (dot != std::string_view::npos && fraction.empty()))
+    return std::nullopt;
+  std::int64_t bani = 0;
+  for (const char ch : whole) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+    bani = bani * 10 + (ch - '0');
+  }
+  for (std::size_t i = 0; i < 2; ++i) {
+    const char ch = i < fraction.size() ? fraction[i] : '0';
+    if (ch < '0' || ch > '9') return std::nullopt;
+    bani = bani * 10 + (ch - '0');
+  }
+  return negative ? -bani : bani;
+}
+
+}  // namespace
+
 CollectedTotal collected_total(db::Pool& pool, std::string_view company_id) {
+  // One pass over the company's payments, without an invoice looked up for
+  // each: a lei payment of a plain amount is added in whole bani (an invoice's
+  // sum of such is its own rounded sum). Any other lei amount, and every
+  // foreign one, is summed by its invoice first; a foreign invoice's rate is
+  // then read once. A payment takes its invoice's currency, so its own names it.
+  std::int64_t plain = 0;
+  std::map<std::string, Decimal, std::less<>> odd_lei, foreign;
   CollectedTotal out;
-  std::string current;  // the invoice whose payments are being added
-  Decimal paid;
-  std::string currency;
-  std::optional<double> rate;
-  auto finish = [&] {
-    if (current.empty()) return;
-    const Decimal sum = paid.round_dp(2);
-    if (sum.is_zero()) return;
-    if (ledger::is_ron_currency(currency)) {
-      out.lei += sum;
-      return;
-    }
-    const auto exact = rate && *rate > 0 ? Decimal::from_double_text(*rate, Decimal::kMaxScale) : std::nullopt;
-    if (!exact || exact->is_zero())
-      out.without_rate.push_back(current);
-    else
-      out.lei += (sum * *exact).round_dp(2);
-  };
   auto c = pool.acquire();
   db::Transaction tx(*c, db::Transaction::Mode::Deferred);
-  for_each_company_payment_amount(
-      *c, company_id, [&](std::string_view invoice_id, std::string_view amount, std::string_view cur,
-                          std::optional<double> r) {
-        if (invoice_id != current) {
-          finish();
-          current.assign(invoice_id);
-          paid = Decimal{};
-          currency.assign(cur);
-          rate = r;
-        }
-        paid += support::parse_money_or_zero("payments.collected.amount", amount);
-      });
-  finish();
+  for_each_company_payment_amount(*c, company_id,
+                                  [&](std::string_view invoice_id, std::string_view amount, std::string_view currency) {
+                                    const bool lei = ledger::is_ron_currency(text::trim(currency));
+                                    if (lei) {
+                                      if (const auto bani = plain_bani(text::trim(amount))) {
+                                        plain += *bani;
+                                        return;
+                                      }
+                                    }
+                                    auto& sums = lei ? odd_lei : foreign;
+                                    auto it = sums.find(invoice_id);
+                                    if (it == sums.end()) it = sums.emplace(std::string(invoice_id), Decimal{}).first;
+                                    it->second += support::parse_money_or_zero("payments.collected.amount", amount);
+                                  });
+  Decimal lei = Decimal::from_int(plain).div100();
+  for (const auto& [id, sum] : odd_lei) lei += sum.round_dp(2);
+  for (const auto& [id, sum] : foreign) {
+    const Decimal paid = sum.round_dp(2);
+    if (paid.is_zero()) continue;
+    const auto invoice = issued_invoice_rate(*c, id, company_id);
+    if (!invoice) continue;  // not the company's invoice: no summary of its names it
+    if (ledger::is_ron_currency(invoice->currency)) {
+      lei += paid;
+      continue;
+    }
+    const auto rate = invoice->rate && *invoice->rate > 0
+                          ? Decimal::from_double_text(*invoice->rate, Decimal::kMaxScale)
+                          : std::nullopt;
+    if (!rate || rate->is_zero())
+      out.without_rate.push_back(id);
+    else
+      lei += (paid * *rate).round_dp(2);
+  }
   tx.commit();
-  out.lei = out.lei.round_dp(2);
+  out.lei = lei.round_dp(2);
   return out;
 }
 

@@ -180,25 +180,33 @@ void for_each_payment_of(db::Connection& conn, const std::vector<std::string_vie
 
 void for_each_company_payment_amount(
     db::Connection& conn, std::string_view company_id,
-    const std::function<void(std::string_view invoice_id, std::string_view amount, std::string_view currency,
-                             std::optional<double> rate)>& f) {
-  // CROSS JOIN keeps the payments first: the company's invoices are many more
-  // than the invoices paid, and most books hold few payments.
-  auto st = conn.cached(
-      "SELECT p.invoice_id, p.amount, COALESCE(NULLIF(TRIM(i.currency), ''), 'RON'), i.exchange_rate "
-      "FROM payments p CROSS JOIN invoices i ON i.id = p.invoice_id "
-      "WHERE p.company_id = ?1 AND i.company_id = ?1 ORDER BY p.invoice_id");
+    const std::function<void(std::string_view invoice_id, std::string_view amount, std::string_view currency)>& f) {
+  auto st = conn.cached("SELECT invoice_id, amount, currency FROM payments WHERE company_id = ?1");
   st.bind(1, company_id);
+  auto text = [&](int col, std::string_view none) {
+    if (st.column_type(col) != SQLITE_TEXT) return none;
+    const auto v = st.opt_text_view(col).value_or(none);
+    return text::trim(v).empty() ? none : v;
+  };
   while (st.step()) {
     const auto id = st.opt_text_view(0);
     if (!id) continue;
-    const auto amount = st.column_type(1) == SQLITE_TEXT ? st.opt_text_view(1).value_or("0") : std::string_view("0");
-    const auto currency = st.column_type(2) == SQLITE_TEXT ? st.opt_text_view(2).value_or("RON") : std::string_view("RON");
-    const int rate_type = st.column_type(3);
-    std::optional<double> rate;
-    if (rate_type == SQLITE_FLOAT || rate_type == SQLITE_INTEGER) rate = st.get_double(3);
-    f(*id, amount, currency, rate);
+    f(*id, text(1, "0"), text(2, "RON"));
   }
+}
+
+std::optional<InvoiceRate> issued_invoice_rate(db::Connection& conn, std::string_view invoice_id,
+                                               std::string_view company_id) {
+  auto st = conn.cached(
+      "SELECT COALESCE(NULLIF(TRIM(currency), ''), 'RON'), exchange_rate FROM invoices WHERE id = ?1 AND "
+      "company_id = ?2");
+  st.bind(1, invoice_id).bind(2, company_id);
+  if (!st.step()) return std::nullopt;
+  InvoiceRate r;
+  r.currency = st.column_type(0) == SQLITE_TEXT ? std::string(st.opt_text_view(0).value_or("RON")) : "RON";
+  const int type = st.column_type(1);
+  if (type == SQLITE_FLOAT || type == SQLITE_INTEGER) r.rate = st.get_double(1);
+  return r;
 }
 
 std::optional<OrderPayment> order_payment(db::Connection& conn, std::string_view payment_id,

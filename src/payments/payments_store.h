@@ -74,16 +74,23 @@ struct PaymentView {
 void for_each_payment_of(db::Connection& conn, const std::vector<std::string_view>& invoice_ids, bool few,
                          const std::function<void(const PaymentView&)>& f);
 
-// Each payment of the company's issued invoices, by invoice id (the runs of one
-// invoice follow each other), handed over as the invoice's id, the amount's
-// stored text ("0" when not text), the invoice's currency ("RON" when blank)
-// and its exchange rate (none when not a number); the views are valid only
-// during the call. Read from the payments' company index: an invoice without
-// payments costs nothing.
+// Each payment of the company's issued invoices, in no order, handed over as
+// its invoice's id, the amount's stored text ("0" when not text) and its own
+// currency ("RON" when blank or not text; a payment takes its invoice's); the
+// views are valid only during the call. One pass over the company's payments:
+// no invoice is looked up.
 void for_each_company_payment_amount(
     db::Connection& conn, std::string_view company_id,
-    const std::function<void(std::string_view invoice_id, std::string_view amount, std::string_view currency,
-                             std::optional<double> rate)>& f);
+    const std::function<void(std::string_view invoice_id, std::string_view amount, std::string_view currency)>& f);
+
+// The currency ("RON" when blank) and exchange rate (none when not a number)
+// of the company's issued invoice; none when the company has no such invoice.
+struct InvoiceRate {
+  std::string currency;
+  std::optional<double> rate;
+};
+std::optional<InvoiceRate> issued_invoice_rate(db::Connection& conn, std::string_view invoice_id,
+                                               std::string_view company_id);
 
 // ---- the payment order of a received payment ----------------------------------
 

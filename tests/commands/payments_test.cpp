@@ -374,8 +374,8 @@ TEST(PaymentSummaries, PaidSumsRoundOnceAndTheStatusFollowsTheRoundedValues) {
 }
 
 // The payments screen's "collected" card reads one figure instead of every
-// invoice's summary: each invoice's paid sum as its summary rounds it, in lei
-// as it stands or at a foreign invoice's own rate rounded once per invoice; a
+// invoice's summary: each invoice's paid sum as its summary rounds it (once
+// per invoice), in lei as it stands or at a foreign invoice's own rate; a
 // foreign invoice without a rate is named apart; unpaid invoices and another
 // company's payments count nowhere.
 TEST(PaymentSummaries, TheCollectedTotalIsEveryInvoicesPaidSumInLei) {
@@ -393,11 +393,16 @@ TEST(PaymentSummaries, TheCollectedTotalIsEveryInvoicesPaidSumInLei) {
   const std::string unrated = b.invoice("100.00", "EUR");
   b.pay(unrated, "5.00");
   exec(b.t, "UPDATE invoices SET exchange_rate = NULL WHERE id = '" + unrated + "'");
+  // Two payments of an earlier version with a third decimal: 0.010 together, one ban (each alone would round to one).
+  const std::string legacy = b.invoice("10.00");
+  for (const char* id : {"p-old-1", "p-old-2"})
+    exec(b.t, std::string("INSERT INTO payments (id, invoice_id, company_id, amount, paid_at) VALUES ('") + id + "', '" +
+                  legacy + "', '" + b.co + "', '0.005', '2026-03-10')");
   const std::string theirs = b.invoice("500.00", "RON", b.other);
   ASSERT_TRUE(b.add({{"invoiceId", theirs}, {"companyId", b.other}, {"amount", "500"}, {"paidAt", "2026-03-10"}}).ok);
 
   const Json got = b.ok("get_payments_collected", {{"companyId", b.co}});
-  EXPECT_EQ(got["collected"], "251.99");
+  EXPECT_EQ(got["collected"], "252.00");
   EXPECT_EQ(got["withoutRate"], Json::array({unrated}));
   EXPECT_EQ(b.ok("get_payments_collected", {{"companyId", b.other}})["collected"], "500.00");
   EXPECT_EQ(b.t.call_text("get_payments_collected", {{"companyId", "fara-facturi"}}),
