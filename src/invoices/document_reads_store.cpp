@@ -88,7 +88,7 @@ std::optional<SettlingInvoice> settling_issued_invoice(db::Connection& conn, std
                                                        std::string_view from, std::string_view to) {
   return settling(conn.cached("SELECT i.issue_date, i.contact_id, COALESCE(i.currency,'RON'), i.exchange_rate, "
                               "i.status, i.storno_of_invoice_id IS NOT NULL, 0 FROM invoices i WHERE i.id = ?1 AND "
-                              "i.issue_date >= ?2 AND i.issue_date <= ?3 AND i.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED')"),
+                              "i.issue_date >= ?2 AND i.issue_date <= ?3 AND i.status != 'DRAFT' AND i.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED')"),
                   invoice_id, from, to);
 }
 

@@ -71,7 +71,7 @@ std::vector<IntraEuLine> intra_eu_later_credit_lines(db::Connection& conn, std::
       "l.vat_rate, l.subtotal_amount, COALESCE(i.currency,'RON'), i.exchange_rate, substr(o.issue_date,1,7) FROM "
       "invoice_line_items l JOIN invoices i ON i.id = l.invoice_id JOIN invoices o ON o.id = i.storno_of_invoice_id "
       "LEFT JOIN contacts c ON c.id = i.contact_id WHERE i.company_id = ?1 AND "
-      "i.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED') AND i.issue_date > ?3 AND o.issue_date >= ?2 AND "
+      "i.status != 'DRAFT' AND i.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED') AND i.issue_date > ?3 AND o.issue_date >= ?2 AND "
       "o.issue_date <= ?3 AND l.vat_category = 'K' ORDER BY i.issue_date, i.id, l.position, l.rowid");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   return intra_eu_lines(st, /*partner_known=*/false);

@@ -628,8 +628,8 @@ std::vector<StoredInvoiceAmount> list_invoice_amounts(Pool& pool, TurnoverInvoic
                                                       std::string_view company_id, std::string_view first_day,
                                                       std::string_view last_day) {
   const char* where = which == TurnoverInvoices::ValidatedOrStorned
-                          ? "status IN ('VALIDATED','STORNED')"
-                          : "status = 'VALIDATED' AND storno_of_invoice_id IS NULL";
+                          ? "status != 'DRAFT' AND status IN ('VALIDATED','STORNED')"
+                          : "status != 'DRAFT' AND status = 'VALIDATED' AND storno_of_invoice_id IS NULL";
   auto c = pool.acquire();
   auto st = c->prepare(std::string("SELECT subtotal_amount, exchange_rate FROM invoices WHERE company_id = ?1 AND ") +
                        where + " AND issue_date >= ?2 AND issue_date <= ?3");

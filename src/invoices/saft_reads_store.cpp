@@ -32,7 +32,7 @@ void for_each_saft_sales_row(db::Connection& c, std::string_view company_id, std
       "l.vat_rate, l.subtotal_amount, l.vat_amount, l.total_amount "
       "FROM invoices i LEFT JOIN contacts k ON k.id = i.contact_id LEFT JOIN invoice_line_items l ON "
       "l.invoice_id = i.id WHERE i.company_id = ?1 AND i.issue_date >= ?2 AND i.issue_date <= ?3 AND "
-      "i.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED') ORDER BY i.issue_date, i.id, l.position, l.id");
+      "i.status != 'DRAFT' AND i.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED') ORDER BY i.issue_date, i.id, l.position, l.id");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   while (st.step()) {
     SaftSalesRow r;
@@ -73,7 +73,7 @@ std::set<std::pair<std::string, std::string>> saft_sales_tax_pairs(db::Connectio
   auto st = c.prepare(
       "SELECT DISTINCT l.vat_category, l.vat_rate FROM invoice_line_items l JOIN invoices i ON l.invoice_id = i.id "
       "WHERE i.company_id = ?1 AND i.issue_date >= ?2 AND i.issue_date <= ?3 AND "
-      "i.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED')");
+      "i.status != 'DRAFT' AND i.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED')");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   std::set<std::pair<std::string, std::string>> out;
   while (st.step())

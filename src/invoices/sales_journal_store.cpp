@@ -19,7 +19,7 @@ std::vector<SalesInvoiceRow> select_sales_invoices(db::Connection& read, std::st
       "i.id AND s.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED') AND substr(s.issue_date,1,7) <= substr(i.issue_date,1,7)) "
       "THEN 'VALIDATED' ELSE i.status END, COALESCE(i.currency,'RON') as currency, i.exchange_rate, "
       "COALESCE(i.invoice_kind,'standard') as invoice_kind FROM invoices i WHERE i.company_id = ?1 AND "
-      "i.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED') AND i.issue_date >= ?2 AND i.issue_date <= ?3 AND i.aviz_id IS NULL");
+      "i.status != 'DRAFT' AND i.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED') AND i.issue_date >= ?2 AND i.issue_date <= ?3 AND i.aviz_id IS NULL");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   std::vector<SalesInvoiceRow> out;
   // A month's invoices name few partners: each code is asked of the partners once.

@@ -110,7 +110,7 @@ namespace {
 
 constexpr const char* kUnconfirmedSelect =
     "SELECT id, company_id, full_number, issue_date, anaf_upload_started_at, anaf_environment FROM invoices "
-    "WHERE status = 'QUEUED' AND anaf_upload_started_at IS NOT NULL "
+    "WHERE status != 'DRAFT' AND status = 'QUEUED' AND anaf_upload_started_at IS NOT NULL "
     "AND (anaf_upload_id IS NULL OR anaf_upload_id = '') ";
 
 UnconfirmedUpload read_unconfirmed(const Statement& st) {
@@ -259,7 +259,7 @@ void add_invoice_event(Pool& pool, std::string_view invoice_id, std::string_view
 std::vector<std::string> list_stuck_queued(Pool& pool, const std::string& company_id, std::int64_t older_than) {
   auto c = pool.acquire();
   auto st = c->prepare(
-      "SELECT id FROM invoices WHERE company_id = ?1 AND status = 'QUEUED' "
+      "SELECT id FROM invoices WHERE company_id = ?1 AND status != 'DRAFT' AND status = 'QUEUED' "
       "AND (anaf_upload_id IS NULL OR anaf_upload_id = '') AND anaf_upload_started_at IS NULL "
       "AND updated_at < ?2 ORDER BY updated_at, id");
   st.bind(1, company_id).bind(2, older_than);
@@ -289,7 +289,7 @@ std::vector<SubmittedUpload> list_submitted_uploads(Pool& pool, const std::strin
   auto c = pool.acquire();
   auto st = c->prepare(
       "SELECT id, full_number, anaf_upload_id, anaf_environment, anaf_submitted_at, anaf_status_checked_at, "
-      "issue_date FROM invoices WHERE company_id = ?1 AND status = 'SUBMITTED' ORDER BY anaf_submitted_at");
+      "issue_date FROM invoices WHERE company_id = ?1 AND status != 'DRAFT' AND status = 'SUBMITTED' ORDER BY anaf_submitted_at");
   st.bind(1, company_id);
   std::vector<SubmittedUpload> out;
   while (st.step()) {
@@ -304,7 +304,7 @@ std::vector<SubmittedUpload> list_submitted_uploads(Pool& pool, const std::strin
 
 std::int64_t count_submitted_invoices(Pool& pool) {
   auto c = pool.acquire();
-  auto st = c->prepare("SELECT COUNT(*) FROM invoices WHERE status = 'SUBMITTED'");
+  auto st = c->prepare("SELECT COUNT(*) FROM invoices WHERE status != 'DRAFT' AND status = 'SUBMITTED'");
   return st.step() ? st.get_int(0) : 0;
 }
 

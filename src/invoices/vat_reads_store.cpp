@@ -32,9 +32,9 @@ std::vector<ledger::CashVatLine> read_lines(db::Statement& st) {
 // it in the credit note's own period, so a later document never changes how
 // an earlier month is counted.
 std::string invoice_defers_condition() {
-  return "(i.status IN ('QUEUED','SUBMITTED','VALIDATED') OR (i.status = 'STORNED' AND NOT EXISTS (SELECT 1 FROM invoices s WHERE "
+  return "(i.status != 'DRAFT' AND (i.status IN ('QUEUED','SUBMITTED','VALIDATED') OR (i.status = 'STORNED' AND NOT EXISTS (SELECT 1 FROM invoices s WHERE "
          "s.storno_of_invoice_id = i.id AND s.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED') AND substr(s.issue_date,1,7) <= "
-         "substr(i.issue_date,1,7))))";
+         "substr(i.issue_date,1,7)))))";
 }
 
 // A received invoice `ri` whose VAT is deductible on payment: ?4 the company's
@@ -147,7 +147,7 @@ PeriodVatRows validated_sales_rows(db::Connection& conn, std::string_view compan
       "SELECT i.id, COALESCE(NULLIF(i.full_number,''), i.id), COALESCE(i.currency,'RON') as currency, "
       "i.exchange_rate, i.issue_date, l.vat_category, l.vat_rate, l.vat_amount, l.subtotal_amount, "
       "COALESCE(l.revenue_kind,'goods') FROM invoice_line_items l "
-      "JOIN invoices i ON i.id = l.invoice_id WHERE i.company_id = ?1 AND i.status = 'VALIDATED' AND "
+      "JOIN invoices i ON i.id = l.invoice_id WHERE i.company_id = ?1 AND i.status != 'DRAFT' AND i.status = 'VALIDATED' AND "
       "i.storno_of_invoice_id IS NULL AND i.issue_date >= ?2 AND i.issue_date <= ?3");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   return read_period_rows(st);
@@ -246,7 +246,7 @@ std::vector<std::string> texts(db::Statement& st) {
 std::int64_t count_declared_invoices(db::Connection& conn, std::string_view company_id, std::string_view from,
                                      std::string_view to) {
   auto st = conn.cached(
-      "SELECT COUNT(*) FROM invoices WHERE status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED') AND issue_date >= ?1 AND "
+      "SELECT COUNT(*) FROM invoices WHERE status != 'DRAFT' AND status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED') AND issue_date >= ?1 AND "
       "issue_date <= ?2 AND company_id = ?3");
   st.bind(1, from).bind(2, to).bind(3, company_id);
   return one_count(st);
@@ -295,7 +295,7 @@ BreakdownGaps received_breakdown_gaps(db::Connection& conn, std::string_view com
 std::int64_t count_storno_with_draft_note(db::Connection& conn, std::string_view company_id, std::string_view from,
                                           std::string_view to) {
   auto st = conn.cached(
-      "SELECT COUNT(*) FROM invoices i WHERE i.company_id = ?1 AND i.status = 'STORNED' AND i.issue_date >= ?2 AND "
+      "SELECT COUNT(*) FROM invoices i WHERE i.company_id = ?1 AND i.status != 'DRAFT' AND i.status = 'STORNED' AND i.issue_date >= ?2 AND "
       "i.issue_date <= ?3 AND EXISTS ( SELECT 1 FROM invoices cn WHERE cn.storno_of_invoice_id = i.id AND "
       "cn.status = 'DRAFT') AND NOT EXISTS ( SELECT 1 FROM invoices cn2 WHERE cn2.storno_of_invoice_id = i.id AND "
       "cn2.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED'))");
@@ -306,7 +306,7 @@ std::int64_t count_storno_with_draft_note(db::Connection& conn, std::string_view
 std::int64_t count_invoices_at_anaf(db::Connection& conn, std::string_view company_id, std::string_view from,
                                     std::string_view to) {
   auto st = conn.cached(
-      "SELECT COUNT(*) FROM invoices WHERE company_id = ?1 AND status IN ('QUEUED','SUBMITTED') AND "
+      "SELECT COUNT(*) FROM invoices WHERE company_id = ?1 AND status != 'DRAFT' AND status IN ('QUEUED','SUBMITTED') AND "
       "issue_date >= ?2 AND issue_date <= ?3");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   return one_count(st);
@@ -333,7 +333,7 @@ std::vector<CurrencyDocument> foreign_currency_documents(db::Connection& conn, s
 std::vector<RejectedAt> rejected_times(db::Connection& conn, std::string_view company_id, std::string_view from,
                                        std::string_view to) {
   auto st = conn.cached(
-      "SELECT issue_date, COALESCE(anaf_rejected_at, 0) FROM invoices WHERE company_id = ?1 AND status = 'REJECTED' "
+      "SELECT issue_date, COALESCE(anaf_rejected_at, 0) FROM invoices WHERE company_id = ?1 AND status != 'DRAFT' AND status = 'REJECTED' "
       "AND issue_date >= ?2 AND issue_date <= ?3");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   std::vector<RejectedAt> out;
@@ -438,7 +438,7 @@ std::vector<ForeignDocument> foreign_issued_through(db::Connection& conn, std::s
   auto st = conn.cached(
       "SELECT i.id, i.full_number, UPPER(TRIM(i.currency)), i.exchange_rate, CAST(i.total_amount AS TEXT), c.cui, "
       "COALESCE(TRIM(i.storno_of_invoice_id),'') FROM invoices i LEFT JOIN contacts c ON c.id = i.contact_id "
-      "WHERE i.company_id = ?1 AND i.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED') AND i.currency IS NOT NULL AND "
+      "WHERE i.company_id = ?1 AND i.status != 'DRAFT' AND i.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED') AND i.currency IS NOT NULL AND "
       "UPPER(TRIM(i.currency)) NOT IN ('RON','') AND i.issue_date <= ?2 ORDER BY i.issue_date, i.id");
   st.bind(1, company_id).bind(2, through);
   return read_foreign(st);
