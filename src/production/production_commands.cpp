@@ -1,7 +1,11 @@
 // The production commands: bills of materials, planned orders and their
 // execution or cancellation, direct production, and the order queries.
+#include <map>
+
 #include "commands/families.h"
+#include "error/app_error.h"
 #include "production/production.h"
+#include "products/products.h"
 
 namespace tavorin::cmd {
 
@@ -11,9 +15,39 @@ using production::BomInput;
 using production::CreatePlannedOrderInput;
 using production::ProduceInput;
 
-Json orders_json(const std::vector<production::ProductieOrder>& orders) {
+// The products a list names, each read once (through the products' own
+// read) however many rows name it; "" for one that is gone. The lists carry
+// them so the production screen names its rows without the whole catalogue.
+class ProductNames {
+ public:
+  ProductNames(db::Pool& pool, std::string_view company_id) : c_(pool.acquire()), company_id_(company_id) {}
+  const std::string& operator()(const std::string& product_id) {
+    auto at = names_.find(product_id);
+    if (at != names_.end()) return at->second;
+    std::string name;
+    try {
+      name = db::get_product_row(*c_, product_id, company_id_).name;
+    } catch (const AppError& e) {
+      if (e.kind() != AppError::Kind::NotFound) throw;
+    }
+    return names_.emplace(product_id, std::move(name)).first->second;
+  }
+
+ private:
+  db::PooledConnection c_;
+  std::string company_id_;
+  std::map<std::string, std::string, std::less<>> names_;
+};
+
+// Each order also names its product as named now (productName).
+Json orders_json(AppState& state, std::string_view company_id, const std::vector<production::ProductieOrder>& orders) {
+  ProductNames name(*state.pool, company_id);
   Json out = Json::array();
-  for (const auto& o : orders) out.push_back(production::order_json(o));
+  for (const auto& o : orders) {
+    Json row = production::order_json(o);
+    row["productName"] = name(o.product_id);
+    out.push_back(std::move(row));
+  }
   return out;
 }
 
@@ -35,9 +69,16 @@ Json get_bom(Ctx&, AppState& state, std::string company_id, std::string bom_id) 
   return production::bom_with_lines_json(production::load_bom_with_lines(*c, company_id, bom_id));
 }
 
+// Each bill also names its finished product as named now (productName).
 Json list_bom(Ctx&, AppState& state, std::string company_id) {
+  const auto boms = production::list_bom(*state.pool, company_id);
+  ProductNames name(*state.pool, company_id);
   Json out = Json::array();
-  for (const auto& b : production::list_bom(*state.pool, company_id)) out.push_back(production::bom_json(b));
+  for (const auto& b : boms) {
+    Json row = production::bom_json(b);
+    row["productName"] = name(b.product_id);
+    out.push_back(std::move(row));
+  }
   return out;
 }
 
@@ -62,11 +103,11 @@ Json get_productie(Ctx&, AppState& state, std::string company_id, std::string or
 }
 
 Json list_productie(Ctx&, AppState& state, std::string company_id) {
-  return orders_json(production::list_productie(*state.pool, company_id, std::nullopt));
+  return orders_json(state, company_id, production::list_productie(*state.pool, company_id, std::nullopt));
 }
 
 Json list_productie_by_status(Ctx&, AppState& state, std::string company_id, std::string status) {
-  return orders_json(production::list_productie(*state.pool, company_id, status));
+  return orders_json(state, company_id, production::list_productie(*state.pool, company_id, status));
 }
 
 Json cancel_order(Ctx&, AppState& state, std::string company_id, std::string order_id) {

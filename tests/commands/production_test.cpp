@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <set>
 #include <vector>
 
 #include "production/production_costs.h"
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 
 using namespace tavorin;
 using fixture::exec;
@@ -219,3 +221,38 @@ TEST_F(Production, ProductionRacingAnIssueGivesTheFiguresOfASerialRecompute) {
 }
 
 }  // namespace
+
+// A listed bill of materials or production order is the stored one and its
+// product as named now: the production screen names its rows by these
+// without reading the whole catalogue.
+TEST(ProductionLists, EachBillAndOrderNamesItsProductAsNamedNow) {
+  books::Books b;
+  const auto table = b.product().name("Masă").type("produs_finit").make();
+  const auto chair = b.product().name("Scaun").type("produs_finit").make();
+  const auto board = b.product().name("Scândură").type("materie_prima").make();
+  b.production().product(table).component(board, "4").planned();
+  b.production().product(chair).component(board, "2").planned();
+  b.production().product(table).component(board, "5").planned();
+  b.ok("update_product", {{"id", table}, {"companyId", b.co}, {"input", {{"name", "Masă de lucru"}}}});
+
+  std::multiset<std::string> bills, orders;  // product's id | name
+  for (const auto& row : b.ok("list_bom", {{"companyId", b.co}})) {
+    bills.insert(row["productId"].get<std::string>() + "|" + row["productName"].get<std::string>());
+    Json stored = b.ok("get_bom", {{"companyId", b.co}, {"bomId", row["id"]}});
+    stored.erase("lines");
+    Json listed = row;
+    listed.erase("productName");
+    EXPECT_EQ(compact(listed), compact(stored));
+  }
+  for (const auto& row : b.ok("list_productie", {{"companyId", b.co}})) {
+    orders.insert(row["productId"].get<std::string>() + "|" + row["productName"].get<std::string>());
+    Json stored = b.ok("get_productie", {{"companyId", b.co}, {"orderId", row["id"]}});
+    stored.erase("consumed");
+    Json listed = row;
+    listed.erase("productName");
+    EXPECT_EQ(compact(listed), compact(stored));
+  }
+  const std::multiset<std::string> expected = {table + "|Masă de lucru", chair + "|Scaun", table + "|Masă de lucru"};
+  EXPECT_EQ(bills, expected);
+  EXPECT_EQ(orders, expected);
+}

@@ -24,6 +24,7 @@ describe("production", () => {
   let gestiuneId;
   const ids = {};
   const { ipc, sql, confirmNext } = walkTools(() => server);
+  const calls = [];
 
   const shot = (name) => page.screenshot({ path: path.join(ARTIFACTS, `production-${name}.png`), fullPage: true });
   const toast = (text) => toastOf(page, text);
@@ -71,6 +72,10 @@ describe("production", () => {
     context = await browser.newContext({ viewport: { width: 1360, height: 900 } });
     page = await context.newPage();
     errors = watchErrors(page);
+    page.on("request", (request) => {
+      const match = /\/ipc\/(\w+)$/.exec(request.url());
+      if (match) calls.push(match[1]);
+    });
     await page.goto(`${server.baseUrl}#token=${server.token}`);
     await passSignIn(page);
     const company = await ipc("create_company", {
@@ -153,6 +158,19 @@ describe("production", () => {
     await eventually(() => sql(`SELECT COUNT(*) FROM stock_ledger WHERE doc_ref = '${planned.id}' AND doc_type = 'PRODUCTION'`), "3");
     assert.equal(sql(`SELECT value FROM stock_ledger WHERE doc_ref = '${planned.id}' AND direction = 'IN'`), "256.00");
     await shot("orders");
+
+    // A cold load names the bills' and the orders' products from their lists, without the catalogue.
+    const from = calls.length;
+    await page.reload();
+    await passSignIn(page);
+    await openNav("productie");
+    await page.getByTestId("bom-row").filter({ hasText: "Masă de brad — Masă <brad> & Co" }).waitFor({ timeout: limit(15_000) });
+    await page.getByRole("tab", { name: /Ordine producție/ }).click();
+    await eventually(() => page.getByTestId("order-row").first().innerText(), /Masă <brad> & Co/);
+    assert.ok(calls.slice(from).includes("list_bom"));
+    assert.ok(calls.slice(from).includes("list_productie"));
+    assert.deepEqual(calls.slice(from).filter((c) => c === "list_products"), []);
+    await shot("orders-cold");
   });
 
   test("a direct production with overhead absorbed on the capacity, its detail and both notes", async () => {

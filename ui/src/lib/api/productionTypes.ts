@@ -8,6 +8,8 @@ export type Bom = {
   outputQty: string;
   active: number;
   createdAt: number;
+  /** In the list: the finished product as named now ("" when it is gone). */
+  productName?: string;
 };
 
 export type BomLine = {
@@ -47,6 +49,8 @@ export type ProductieOrder = {
   notes: string | null;
   plannedDate: string | null;
   createdAt: number;
+  /** In the lists: the product as named now ("" when it is gone). */
+  productName?: string;
 };
 
 /** What the order issued: one entry per stock issue row, as stored. */

@@ -16,13 +16,16 @@ export const productKeys = {
 export const productGroupKeys = queryKeys.productGroups;
 
 /** After a product changes or stock moves: every products list, page and search, and the
- *  disassembly and transfer lists, whose rows carry their product's name. */
+ *  disassembly, transfer, bill-of-materials and production-order lists, whose rows carry
+ *  their product's name. */
 export function useProductsRefresh() {
   const qc = useQueryClient();
   return async () => {
     await qc.invalidateQueries({ queryKey: productKeys.all });
     await qc.invalidateQueries({ queryKey: [...dezmembrareKeys.all, "list"] });
     await qc.invalidateQueries({ queryKey: ["stockTransfers"] });
+    await qc.invalidateQueries({ queryKey: ["bom"] });
+    await qc.invalidateQueries({ queryKey: ["productie-orders"] });
   };
 }
 
@@ -35,8 +38,8 @@ export function useProductGroupsRefresh(companyId: string) {
 // The reads of the catalogue and of the pickers, one hook per query.
 
 /** Every product of a company at once, for the stock documents' and production's pickers. */
-export function useCompanyProducts(companyId: string) {
-  return useQuery({ queryKey: productKeys.ofCompany(companyId), queryFn: () => api.products.list(companyId, null) });
+export function useCompanyProducts(companyId: string, { enabled = true }: { enabled?: boolean } = {}) {
+  return useQuery({ queryKey: productKeys.ofCompany(companyId), queryFn: () => api.products.list(companyId, null), enabled });
 }
 
 /** The company's articles whose name or code holds the text, for a picker. */

@@ -107,7 +107,7 @@ export function ListView(props: {
       header: t("productie.bom.colProduct"),
       cell: (b) => (
         <>
-          <span className="font-semibold">{b.name}</span> — {look.productName(b.productId)}
+          <span className="font-semibold">{b.name}</span> — {b.productName || look.productName(b.productId)}
         </>
       ),
     },
@@ -142,7 +142,7 @@ export function ListView(props: {
       },
     },
     { key: "bom", header: t("productie.order.colBom"), cell: (o) => look.bomName(o.bomId) },
-    { key: "product", header: t("productie.order.colProduct"), cell: (o) => look.productName(o.productId) },
+    { key: "product", header: t("productie.order.colProduct"), cell: (o) => o.productName || look.productName(o.productId) },
     { key: "gestiune", header: t("productie.order.colGestiune"), cell: (o) => look.locationName(o.gestiuneId) },
     { key: "qty", header: t("productie.order.colQty"), align: "right", cell: (o) => formatQty(o.qtyProduced) },
     { key: "cost", header: t("productie.order.colFullCost"), align: "right", cell: (o) => (o.status === "finalized" ? formatAmount(o.fullCost) : "—") },

@@ -32,7 +32,8 @@ export function ProductieScreen() {
 
 function ProductieBody({ companyId }: { companyId: string }) {
   const [view, setView] = useState<View>({ mode: "list", tab: "bom" });
-  const products = useCompanyProducts(companyId);
+  // The catalogue for the forms and an order's detail, read when one opens: the lists name their rows themselves.
+  const products = useCompanyProducts(companyId, { enabled: view.mode !== "list" });
   const gestiuni = useLocations(companyId);
   const boms = useBoms(companyId);
   const companies = useCompanies();
