@@ -38,7 +38,13 @@ struct ReceivedPlan {
   int count = 0;
   int first_year = 2016, years = 10;  // the issue dates, spread evenly over the months
   int suppliers = 300;
-  int batch = 5000;  // messages put in the inbox before each synchronisation
+  // Messages put in the inbox before each synchronisation; none: all of them
+  // before one, as a company's first synchronisation finds them. (Each
+  // synchronisation lists the inbox's earlier messages again: the fake
+  // compresses every page of its list at brotli's highest setting, 5 s for a
+  // list of 20,000, so ten of 5,000 spent some 70 s of 50,000's intake on
+  // their lists.)
+  int batch = 0;
 };
 
 // `plan.count` supplier invoices to the company (its code and name as the
@@ -68,7 +74,7 @@ inline ReceivedIntake receive_through_spv(App& app, const std::string& company_i
     const int months = plan.years * 12;
     for (int done = 0; done < plan.count;) {
       const auto t0 = std::chrono::steady_clock::now();
-      const int upto = std::min(plan.count, done + plan.batch);
+      const int upto = plan.batch > 0 ? std::min(plan.count, done + plan.batch) : plan.count;
       for (int n = done; n < upto; ++n) {
         const int month = n % months;
         const int year = plan.first_year + month / 12, mon = 1 + month % 12, day = 1 + n % 28;

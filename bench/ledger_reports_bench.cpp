@@ -67,14 +67,13 @@ constexpr int kMarchLines = 20000;
 constexpr int kLinesPerJournal = 5;
 constexpr int kInvoices = 100000;
 constexpr int kContacts = 1000;
-// Received invoices over the same ten years, from 300 suppliers. The target
-// books hold 50,000; the program takes SPV messages in at some 70 a second on
-// a shared 15-core machine (20,000 in 280 s, each 5,000 in 63 to 75 s: the
-// look for the same invoice already stored reads only that issue date's), so
-// the target's would add about 12 minutes to making the books. They hold a
-// fifth of it, some 2 to 3 minutes of intake.
+// Received invoices over the same ten years, from 300 suppliers: as many as
+// the target books hold. The program takes SPV messages in at some 250 to 300
+// a second on a shared 15-core machine (the 50,000, listed and taken in by one
+// synchronisation, in 193 s at load 10 to 12), so they add some 3 minutes of
+// intake to making the books.
 constexpr int kReceivedTarget = 50000;
-constexpr int kReceivedShare = 5;
+constexpr int kReceivedShare = 1;
 constexpr int kReceived = kReceivedTarget / kReceivedShare;
 
 // TAVORIN_BENCH_RECEIVED=<n> takes in n received invoices instead (50000: the
