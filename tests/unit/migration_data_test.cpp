@@ -240,6 +240,28 @@ TEST_F(MigrationRebuilds, LeaveReferencesThatStillActOnTheRebuiltTables) {
   EXPECT_EQ(rows("invoice_events"), 1);
 }
 
+// The lines' and the events' tables are built again without the unique index
+// of their ids: every row keeps its row number and each column as it was, and
+// each table keeps the index of its invoice.
+TEST_F(MigrationRebuilds, LinesAndEventsKeepTheirRowsWithoutTheIdsIndex) {
+  h.migrate_through(801);
+  auto& c = h.db();
+  const std::string lines = "SELECT rowid, * FROM invoice_line_items ORDER BY rowid";
+  const std::string events = "SELECT rowid, * FROM invoice_events ORDER BY rowid";
+  const auto lines_before = dump(c, lines);
+  const auto events_before = dump(c, events);
+  ASSERT_EQ(lines_before.size(), 6u);
+  ASSERT_EQ(events_before.size(), 3u);
+  h.migrate_all();
+  EXPECT_EQ(dump(c, lines), lines_before);
+  EXPECT_EQ(dump(c, events), events_before);
+  EXPECT_EQ(dump(c, "SELECT name FROM pragma_index_list('invoice_line_items') ORDER BY name"),
+            (std::vector<std::string>{"'idx_lines_invoice'"}));
+  EXPECT_EQ(dump(c, "SELECT name FROM pragma_index_list('invoice_events') ORDER BY name"),
+            (std::vector<std::string>{"'idx_events_invoice'"}));
+  for (auto t : {"invoice_line_items_rebuilt", "invoice_events_rebuilt"}) EXPECT_FALSE(h.has_table(t)) << t;
+}
+
 // Enforcement is off during the rebuild, so the migrator checks the
 // references before it commits: a file that already held a dangling row is
 // not carried forward silently; the script is rolled back whole.
