@@ -95,7 +95,8 @@ describe("archive, backup and personal data", () => {
       await ipc("create_contact", { input: { companyId, contactType: "CUSTOMER", legalName: "Client Ilfov SRL", cui: "RO18547290", country: "RO", address: "Str. Gării 3", city: "Voluntari", county: "Ilfov" } })
     ).id;
     clientId = client;
-    const today = new Date().toISOString().slice(0, 10);
+    // Today as the program counts it, in Bucharest (past 22:00 UTC it is already tomorrow there).
+    const today = new Date().toLocaleDateString("sv-SE", { timeZone: "Europe/Bucharest" });
     const invoiceId = (
       await ipc("create_invoice_draft", {
         input: { companyId, contactId: client, series: "FCT", issueDate: today, dueDate: today, lines: [{ name: "Servicii", quantity: 1, unit: "buc", unitPrice: 100, vatRate: 21, vatCategory: "S" }] },

@@ -29,10 +29,11 @@ describe("exchange rates and the revaluation", () => {
   const toast = (text) => toastOf(page, text);
 
   // The month before the current one: its last banking day is published.
-  const now = new Date();
-  const prev = new Date(now.getFullYear(), now.getMonth() - 1, 1);
-  const prevYear = prev.getFullYear();
-  const prevMonth = prev.getMonth() + 1;
+  // Today as the program counts it, in Bucharest, whatever the machine's zone.
+  const today = new Date().toLocaleDateString("sv-SE", { timeZone: "Europe/Bucharest" });
+  const [thisYear, thisMonth] = today.split("-").map(Number);
+  const prevYear = thisMonth === 1 ? thisYear - 1 : thisYear;
+  const prevMonth = thisMonth === 1 ? 12 : thisMonth - 1;
   const period = `${prevYear}-${String(prevMonth).padStart(2, "0")}`;
   const inPrev = `${period}-10`;
 
@@ -73,7 +74,7 @@ describe("exchange rates and the revaluation", () => {
     };
     const banked = await issue("EUR", 5, 1652.89, `${period}-05`);
     eur = await issue("EUR", 4.95, 826.45, inPrev);
-    huf = await issue("HUF", 0.0129, 82644.63, now.toISOString().slice(0, 10));
+    huf = await issue("HUF", 0.0129, 82644.63, today);
     assert.deepEqual([Number(banked.totalAmount), Number(eur.totalAmount), Number(huf.totalAmount)], [2000, 1000, 100000]);
     // The first is paid in full by bank transfer at its own rate: 2,000.00 EUR in the euro
     // account, booked at 10,000.00 lei once the month's notes are generated.
@@ -123,7 +124,7 @@ describe("exchange rates and the revaluation", () => {
     await page.getByRole("tab", { name: "Închideri", exact: true }).click();
     await page.getByTestId("month-button").click();
     const picker = page.getByTestId("month-picker");
-    if (prevYear !== now.getFullYear()) await picker.getByRole("button", { name: "Anul anterior" }).click();
+    if (prevYear !== thisYear) await picker.getByRole("button", { name: "Anul anterior" }).click();
     await picker.getByRole("button", { name: MONTHS[prevMonth - 1], exact: true }).click();
     const card = page.getByTestId("fx-card");
     await eventually(() => card.locator("h3").innerText(), `Reevaluare valutară — ${MONTHS[prevMonth - 1].toLowerCase()} ${prevYear}`);
