@@ -5,8 +5,8 @@
 // ten years 2016-2025 with 1,000,000 ledger lines, of which March 2025 holds
 // 20,000, 100,000 invoices to 1,000 clients, and received invoices from 300
 // suppliers over the same ten years, taken in as the program takes them (a
-// local fake ANAF's SPV inbox, then anaf_sync_spv): fewer than the 50,000
-// of the target books (kReceived says why); most invoices of both sides paid,
+// local fake ANAF's SPV inbox, then anaf_sync_spv): the target books' 50,000
+// (kReceived says what they cost); most invoices of both sides paid,
 // in part or whole, through add_payment and add_received_payment (Books::pay);
 // TAVORIN_BENCH_SCALE=3 or 10 makes the history 3 or 10 times as long with as
 // many lines a month (30 or 100 years ending in 2025), March 2025 and the
