@@ -83,7 +83,11 @@ std::string text_of_built(const BuiltJournal& b) {
 
 ForeignKeysAside::ForeignKeysAside(db::Connection& c) : c_(c) { c_.exec("PRAGMA foreign_keys = OFF"); }
 ForeignKeysAside::~ForeignKeysAside() {
+  // The pragma does nothing inside a transaction: one the run's own roll-back
+  // left open is ended first, so that the connection never goes back to the
+  // pool without its keys.
   try {
+    if (c_.in_transaction()) c_.exec("ROLLBACK");
     c_.exec("PRAGMA foreign_keys = ON");
   } catch (...) {
   }
