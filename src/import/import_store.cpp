@@ -383,13 +383,6 @@ void keep_staged_link(Connection& c, std::string_view id, std::string_view invoi
       .run();
 }
 
-std::optional<std::string> staged_invoice_link(Connection& c, std::string_view staged_id) {
-  auto st = c.cached("SELECT invoice_id FROM import_staging_invoice_link WHERE staging_id = ?1");
-  st.bind(1, staged_id);
-  if (!st.step()) return std::nullopt;
-  return text_or_none(st, 0);
-}
-
 void set_staged_invoice_partners(Connection& c, std::string_view id, const std::optional<std::string>& matched,
                                  const std::optional<std::string>& staging) {
   auto st = c.cached("UPDATE import_staging_invoice SET partner_matched_id = ?2, partner_staging_id = ?3 WHERE id = ?1");

@@ -136,9 +136,6 @@ void keep_staged_outcome(Connection& c, std::string_view id, std::string_view ke
 void keep_staged_link(Connection& c, std::string_view id, std::string_view invoice_id);
 void write_staged_outcomes(Connection& c);
 void end_staged_outcomes(Connection& c);
-// The live invoice a committed staged invoice is linked to; none when the
-// commit made or found none.
-std::optional<std::string> staged_invoice_link(Connection& c, std::string_view staged_id);
 
 // A staged invoice's resolution as the commit leaves it, in one statement;
 // without partners the stored ones stay.
