@@ -72,9 +72,7 @@ constexpr int kContacts = 1000;
 // a second on a shared 15-core machine (the 50,000, listed and taken in by one
 // synchronisation, in 193 s at load 10 to 12), so they add some 3 minutes of
 // intake to making the books.
-constexpr int kReceivedTarget = 50000;
-constexpr int kReceivedShare = 1;
-constexpr int kReceived = kReceivedTarget / kReceivedShare;
+constexpr int kReceived = 50000;
 
 // TAVORIN_BENCH_RECEIVED=<n> takes in n received invoices instead (50000: the
 // target's; 0: none).

@@ -135,24 +135,11 @@ std::vector<MovementLine> movement_lines(db::Connection& c, std::string_view mov
 
 // ---- stock_ledger ----------------------------------------------------------------
 
-std::int64_t insert_ledger_row(db::Connection& c, const InsertRow& r) {
-  db::require_transaction(c, "insert_ledger_row");
-  auto st = c.cached(
-      "INSERT INTO stock_ledger (id, company_id, product_id, entry_date, seq, direction, qty, unit_cost, value, "
-      "run_qty, run_value, fifo_remaining, doc_type, doc_ref, source_type, source_id, notes, aviz_id, "
-      "gestiune_id, created_at, stated_value) VALUES (?1,?2,?3,?4,0,?5,?6,?7,?8,'0.000000','0.00','0.000000',?9,"
-      "?10,?11,?12,?13,?14,?15,?16,?17)");
-  st.bind(1, r.id).bind(2, r.company_id).bind(3, r.product_id).bind(4, r.entry_date).bind(5, r.direction);
-  st.bind(6, r.qty).bind(7, r.unit_cost).bind(8, r.value).bind(9, r.doc_type).bind(10, r.doc_ref);
-  st.bind(11, r.source_type).bind(12, r.source_id).bind(13, r.notes).bind(14, r.aviz_id);
-  st.bind(15, r.gestiune_id).bind(16, r.created_at).bind(17, r.stated_value);
-  st.run();
-  return sqlite3_last_insert_rowid(c.raw());
-}
-
-void insert_valued_row(db::Connection& c, const InsertRow& r, const std::string& run_qty,
-                       const std::string& run_value, const std::string& fifo_remaining) {
-  db::require_transaction(c, "insert_valued_row");
+namespace {
+// The row with the running figures given: a new row's are filled in when its
+// card is valued, a card's first row may come valued already.
+std::int64_t insert_row(db::Connection& c, const InsertRow& r, std::string_view run_qty, std::string_view run_value,
+                        std::string_view fifo_remaining) {
   auto st = c.cached(
       "INSERT INTO stock_ledger (id, company_id, product_id, entry_date, seq, direction, qty, unit_cost, value, "
       "run_qty, run_value, fifo_remaining, doc_type, doc_ref, source_type, source_id, notes, aviz_id, "
@@ -164,6 +151,19 @@ void insert_valued_row(db::Connection& c, const InsertRow& r, const std::string&
   st.bind(15, r.gestiune_id).bind(16, r.created_at).bind(17, r.stated_value);
   st.bind(18, run_qty).bind(19, run_value).bind(20, fifo_remaining);
   st.run();
+  return sqlite3_last_insert_rowid(c.raw());
+}
+}  // namespace
+
+std::int64_t insert_ledger_row(db::Connection& c, const InsertRow& r) {
+  db::require_transaction(c, "insert_ledger_row");
+  return insert_row(c, r, "0.000000", "0.00", "0.000000");
+}
+
+void insert_valued_row(db::Connection& c, const InsertRow& r, const std::string& run_qty,
+                       const std::string& run_value, const std::string& fifo_remaining) {
+  db::require_transaction(c, "insert_valued_row");
+  insert_row(c, r, run_qty, run_value, fifo_remaining);
 }
 
 bool has_rows(db::Connection& c, std::string_view company_id, std::string_view product_id) {
