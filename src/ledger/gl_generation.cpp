@@ -1,14 +1,20 @@
 #include "ledger/gl_generation.h"
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
+#include <utility>
 
 #include "companies/companies.h"
 #include "error/app_error.h"
 #include "ledger/gl_generation_store.h"
 #include "ledger/journal_sources.h"
 #include "ledger/posting.h"
+#include "support/dates.h"
+#include "support/log.h"
 #include "support/test_hooks.h"
 
 namespace tavorin::ledger {
@@ -42,13 +48,10 @@ std::unique_ptr<JournalRun> plan_run(db::Connection& read, std::string_view comp
   return run;
 }
 
-}  // namespace
-
-GlGenerationSummary generate_gl_journals(db::Pool& pool, std::string_view company_id, std::string_view from_text,
-                                         std::string_view to_text) {
-  const std::string from = validate_iso_date("Data de început", from_text);
-  const std::string to = validate_iso_date("Data de sfârșit", to_text);
-  const auto sources = journal_sources();
+// One run over days of one month (or over a range that selects nothing): read
+// and built on a snapshot, written in one short write transaction.
+GlGenerationSummary generate_range(db::Pool& pool, std::string_view company_id, const std::string& from,
+                                   const std::string& to, const std::vector<JournalSource>& sources) {
 
   // Both connections first: once the write lock is held the run asks the
   // pool for nothing more, so writers waiting on the lock cannot starve it.
@@ -74,6 +77,10 @@ GlGenerationSummary generate_gl_journals(db::Pool& pool, std::string_view compan
   if (run->writes_nothing()) return std::move(run->summary());
 
   glstore::ForeignKeysAside keys(*tx_conn);
+  // The journals to insert are copied before the write lock is taken, so
+  // that the write binds no value of them.
+  glstore::StagedJournals staged(*tx_conn);
+  run->stage(staged);
   std::optional<db::Transaction> tx;
   try {
     tx.emplace(*tx_conn);
@@ -102,6 +109,87 @@ GlGenerationSummary generate_gl_journals(db::Pool& pool, std::string_view compan
     throw std::logic_error("the generation's stored sums were left unwritten");
   tx->commit();
   return std::move(run->summary());
+}
+
+// The days of each month of the range, the earliest first: the range's own
+// first and last day at its two ends. A range that ends before it begins
+// selects nothing and stays one run.
+std::vector<std::pair<std::string, std::string>> months_of(const std::string& from, const std::string& to) {
+  if (from > to) return {{from, to}};
+  std::vector<std::pair<std::string, std::string>> out;
+  auto month = dates::Month(dates::parse_date(from)->year(), dates::parse_date(from)->month());
+  const auto last = dates::Month(dates::parse_date(to)->year(), dates::parse_date(to)->month());
+  for (; month <= last; month += std::chrono::months(1)) {
+    const auto bounds = dates::month_bounds(month);
+    out.emplace_back(std::max(from, dates::to_text(bounds.first)), std::min(to, dates::to_text(bounds.last)));
+  }
+  return out;
+}
+
+void add_month(GlGenerationSummary& total, GlGenerationSummary&& month, std::set<std::string>& no_rate_seen) {
+  total.journals_inserted += month.journals_inserted;
+  total.entries_inserted += month.entries_inserted;
+  total.journals_replaced += month.journals_replaced;
+  total.journals_removed += month.journals_removed;
+  for (auto& ref : month.skipped_received_refs) total.skipped_received_refs.push_back(std::move(ref));
+  // A document without a rate is reported once, whichever months name it.
+  for (auto& ref : month.skipped_no_rate_refs)
+    if (no_rate_seen.insert(ref).second) total.skipped_no_rate_refs.push_back(std::move(ref));
+}
+
+// What the page is told of a month's failure whose detail it may not see.
+constexpr const char* kInternalText = "eroare internă (detaliile sunt în jurnalul aplicației).";
+
+}  // namespace
+
+std::string generation_months_written_text(const std::vector<std::string>& written, std::string_view failed,
+                                           std::string_view why) {
+  std::string months;
+  for (const auto& m : written) months += (months.empty() ? "" : ", ") + m;
+  return "Notele contabile " + std::string(written.size() == 1 ? "ale lunii " : "ale lunilor ") + months +
+         " au fost generate și rămân înregistrate; luna " + std::string(failed) + " nu a fost generată: " +
+         std::string(why);
+}
+
+GlGenerationSummary generate_gl_journals(db::Pool& pool, std::string_view company_id, std::string_view from_text,
+                                         std::string_view to_text, const GenerationProgress& progress) {
+  const std::string from = validate_iso_date("Data de început", from_text);
+  const std::string to = validate_iso_date("Data de sfârșit", to_text);
+  const auto sources = journal_sources();
+  const auto months = months_of(from, to);
+  if (months.size() > 1) {
+    // A locked month anywhere in the range refuses the run before any month
+    // is written.
+    const auto locked = locked_periods_between(pool, company_id, from, to);
+    if (!locked.empty()) throw AppError::validation(generation_locked_text(locked.front()));
+  }
+  GlGenerationSummary total;
+  std::set<std::string> no_rate_seen;
+  std::vector<std::string> written;
+  for (const auto& [first, last] : months) {
+    const std::string month = month_of_text(first);
+    try {
+      add_month(total, generate_range(pool, company_id, first, last, sources), no_rate_seen);
+    } catch (const AppError& e) {
+      if (written.empty()) throw;
+      if (e.masked()) {
+        log::error("tavorin::ledger::generation", "generarea lunii a eșuat după lunile scrise",
+                   {{"month", month}, {"error", e.debug()}});
+        throw AppError::other(generation_months_written_text(written, month, kInternalText));
+      }
+      throw AppError(e.kind(), generation_months_written_text(written, month, e.text()));
+    } catch (const std::exception& e) {
+      if (written.empty()) throw;
+      log::error("tavorin::ledger::generation", "generarea lunii a eșuat după lunile scrise",
+                 {{"month", month}, {"error", e.what()}});
+      throw AppError::other(generation_months_written_text(written, month, kInternalText));
+    }
+    written.push_back(month);
+    // A test stops a run here, this month committed and the next not begun.
+    test_hooks::pause_point("ledger.generate.month_written");
+    if (progress) progress(month, written.size(), months.size());
+  }
+  return total;
 }
 
 }  // namespace tavorin::ledger

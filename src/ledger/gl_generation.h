@@ -1,14 +1,17 @@
 #pragma once
 // The ledger generation: for a company and a range of days, every document of
-// the range gets its journal written again from its current content, in one
-// BEGIN IMMEDIATE transaction. The documents come from the journal sources
+// the range gets its journal written again from its current content, each
+// month of the range in its own BEGIN IMMEDIATE transaction (a journal is dated
+// on one day, so a month's journals are whole on their own). The documents come from the journal sources
 // their domains register (ledger/journal_sources.h), asked in their order:
 // issued invoices, settlements of issued advances, received invoices,
 // settlements of received advances, payments of both sides, Z reports.
 //
-// The run reads and builds everything on one snapshot without the write
-// lock, so other writers go on meanwhile, and then writes its plan in one
-// short BEGIN IMMEDIATE transaction. On that transaction it checks the locked
+// Each month's run reads and builds everything on one snapshot without the
+// write lock, so other writers go on meanwhile, copies the journals it will
+// insert into its connection's temporary tables, and then writes its plan in
+// one short BEGIN IMMEDIATE transaction (the copies with one statement a
+// table). On that transaction it checks the locked
 // months again (a lock committed before the write always stops the run) and
 // whether any writer touched the journals the plan rests on since the
 // snapshot; if one did, the plan is made again with the write lock held. A
@@ -22,7 +25,9 @@
 // booked: it is skipped with its payments and settlements and reported. The
 // journals of the sources' types dated in the range whose document is gone,
 // no longer selected, or skipped and reported are removed by the run.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,13 +48,27 @@ struct GlGenerationSummary {
 // The refusal of a run that cannot take the write lock within the busy timeout.
 extern const char* const kGenerationBusyText;
 
+// Told after each month of a run is done (written and committed, or found
+// with nothing to write): the month "YYYY-MM", how many months are done and
+// how many the range holds.
+using GenerationProgress = std::function<void(const std::string& month, std::size_t done, std::size_t total)>;
+
 // `from` and `to` are checked as real calendar dates ("Data de început",
 // "Data de sfârșit") and trimmed. Refuses a locked month of the range with
-// its earliest month, and the replacement of a journal dated in a locked month
-// with that month; AppError Conflict kGenerationBusyText when the write lock
-// stays taken; Other for an unbalanced journal. Nothing is stored unless
-// every source succeeds.
+// its earliest month before anything is written, and the replacement of a
+// journal dated in a locked month with that month; AppError Conflict
+// kGenerationBusyText when the write lock stays taken; Other for an unbalanced
+// journal. The months are written one after the other, the earliest first,
+// each only if every source succeeds for it. When a month fails after earlier
+// ones were written, those stay written and the error says which they are
+// (generation_months_written_text); its kind is the month's own error's (Other
+// for one whose text the page may not see). The summary adds up the months'.
 GlGenerationSummary generate_gl_journals(db::Pool& pool, std::string_view company_id, std::string_view from,
-                                         std::string_view to);
+                                         std::string_view to, const GenerationProgress& progress = {});
+
+// The refusal of a run whose `failed` month did not go through after the
+// `written` months (at least one) were: their journals stay.
+std::string generation_months_written_text(const std::vector<std::string>& written, std::string_view failed,
+                                           std::string_view why);
 
 }  // namespace tavorin::ledger

@@ -81,6 +81,93 @@ std::string text_of_built(const BuiltJournal& b) {
 
 
 
+namespace {
+
+constexpr const char* kJournalColumns =
+    "id, company_id, journal_id, journal_type, transaction_id, transaction_date, description, source_type, "
+    "source_id, customer_id, supplier_id";
+constexpr const char* kLineColumns =
+    "id, journal_pk, record_id, account_code, debit, credit, partner_cui, customer_id, supplier_id, tax_type, "
+    "tax_code, tax_percentage, tax_base, tax_amount, amount_fx_foreign, currency_code";
+
+}  // namespace
+
+StagedJournals::StagedJournals(db::Connection& c) : c_(c) {
+  // The declared types of the books' own columns, so that each value is
+  // stored as the row-by-row write stores it.
+  c_.exec(
+      "CREATE TEMP TABLE IF NOT EXISTS gl_generation_journal (id TEXT, company_id TEXT, journal_id TEXT, "
+      "journal_type TEXT, transaction_id TEXT, transaction_date TEXT, description TEXT, source_type TEXT, source_id "
+      "TEXT, customer_id TEXT, supplier_id TEXT)");
+  c_.exec(
+      "CREATE TEMP TABLE IF NOT EXISTS gl_generation_entry (id TEXT, journal_pk TEXT, record_id INTEGER, "
+      "account_code TEXT, debit TEXT, credit TEXT, partner_cui TEXT, customer_id TEXT, supplier_id TEXT, tax_type "
+      "TEXT, tax_code TEXT, tax_percentage TEXT, tax_base TEXT, tax_amount TEXT, amount_fx_foreign TEXT, "
+      "currency_code TEXT)");
+  c_.exec("DELETE FROM temp.gl_generation_journal");
+  c_.exec("DELETE FROM temp.gl_generation_entry");
+  // One transaction for the copy: it touches only the temporary tables, so
+  // it takes no lock of the books.
+  c_.exec("BEGIN");
+  open_ = true;
+  journal_.emplace(c_.prepare(std::string("INSERT INTO temp.gl_generation_journal (") + kJournalColumns +
+                              ") VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)"));
+  line_.emplace(c_.prepare(std::string("INSERT INTO temp.gl_generation_entry (") + kLineColumns +
+                           ") VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16)"));
+}
+
+StagedJournals::~StagedJournals() {
+  try {
+    journal_.reset();
+    line_.reset();
+    if (open_ && c_.in_transaction()) c_.exec("ROLLBACK");
+    if (!c_.in_transaction()) {
+      c_.exec("DROP TABLE IF EXISTS temp.gl_generation_journal");
+      c_.exec("DROP TABLE IF EXISTS temp.gl_generation_entry");
+    }
+  } catch (...) {
+  }
+}
+
+void StagedJournals::add(const GlJournal& j, const std::vector<GlEntry>& entries,
+                         const std::vector<GlEntryTexts>& texts) {
+  auto& js = *journal_;
+  js.bind_in_place(1, j.id).bind_in_place(2, j.company_id).bind_in_place(3, j.journal_id);
+  js.bind_in_place(4, j.journal_type).bind_in_place(5, j.transaction_id).bind_in_place(6, j.transaction_date);
+  js.bind_in_place(7, j.description).bind_in_place(8, j.source_type).bind_in_place(9, j.source_id);
+  js.bind_in_place(10, j.customer_id).bind_in_place(11, j.supplier_id);
+  js.run();
+  js.reset();
+  auto& ls = *line_;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const GlEntry& e = entries[i];
+    const GlEntryTexts& t = texts[i];
+    ls.bind_in_place(1, e.id).bind_in_place(2, j.id).bind(3, e.record_id).bind_in_place(4, e.account_code);
+    ls.bind_in_place(5, t.debit).bind_in_place(6, t.credit);
+    ls.bind_in_place(7, e.partner_cui).bind_in_place(8, e.customer_id).bind_in_place(9, e.supplier_id);
+    ls.bind_in_place(10, e.tax_type).bind_in_place(11, e.tax_code).bind_in_place(12, e.tax_percentage);
+    ls.bind_in_place(13, e.tax_base).bind_in_place(14, e.tax_amount).bind_in_place(15, t.fx);
+    ls.bind_in_place(16, e.currency_code);
+    ls.run();
+    ls.reset();
+  }
+}
+
+void StagedJournals::close() {
+  journal_.reset();
+  line_.reset();
+  c_.exec("COMMIT");
+  open_ = false;
+}
+
+void insert_staged(db::Connection& tx) {
+  db::require_transaction(tx, "insert_staged");
+  tx.exec(std::string("INSERT INTO main.gl_journal (") + kJournalColumns + ") SELECT " + kJournalColumns +
+          " FROM temp.gl_generation_journal ORDER BY rowid");
+  tx.exec(std::string("INSERT INTO main.gl_entry (") + kLineColumns + ") SELECT " + kLineColumns +
+          " FROM temp.gl_generation_entry ORDER BY rowid");
+}
+
 ForeignKeysAside::ForeignKeysAside(db::Connection& c) : c_(c) { c_.exec("PRAGMA foreign_keys = OFF"); }
 ForeignKeysAside::~ForeignKeysAside() {
   // The pragma does nothing inside a transaction: one the run's own roll-back

@@ -13,6 +13,7 @@
 #include "db/sqlite.h"
 #include "ledger/gl_journals.h"
 #include "ledger/journal_sources.h"
+#include "ledger/posting.h"
 
 namespace tavorin::ledger::glstore {
 
@@ -37,6 +38,38 @@ class ForeignKeysAside {
  private:
   db::Connection& c_;
 };
+
+// The journals and lines a run will insert, copied before the write lock into
+// temporary tables of the run's own connection (nothing of the books is
+// locked by that), so that the write binds no value: it inserts them with one
+// statement per table (insert_staged). The tables are emptied and dropped
+// when this goes, on every road out; the connection's temporary tables live
+// in memory.
+class StagedJournals {
+ public:
+  // Outside any transaction of `c`.
+  explicit StagedJournals(db::Connection& c);
+  ~StagedJournals();
+  StagedJournals(const StagedJournals&) = delete;
+  StagedJournals& operator=(const StagedJournals&) = delete;
+
+  // Copies one journal and its lines (with their amount texts), in the order
+  // they are to be written.
+  void add(const GlJournal& j, const std::vector<GlEntry>& entries, const std::vector<GlEntryTexts>& texts);
+  // Every journal added: the copy's own transaction ends.
+  void close();
+
+ private:
+  db::Connection& c_;
+  bool open_ = false;
+  std::optional<db::Statement> journal_, line_;
+};
+
+// On the write transaction: the staged journals into gl_journal, then their
+// lines into gl_entry, each table in the order the rows were staged (row
+// numbers as a row-by-row write would give them), the columns' defaults and
+// triggers as for any insert.
+void insert_staged(db::Connection& tx);
 
 // The company's locked months, all of them.
 std::set<std::string> locked_months(db::Connection& tx, std::string_view company_id);

@@ -77,6 +77,7 @@ void JournalRun::refuse_locked(const std::optional<std::string>& date, const std
 
 std::optional<std::string> JournalRun::drop(std::string_view source_type, const std::string& source_id) {
   sealed_ = false;
+  staged_ = false;
   // A journal this run planned already (a source posting one document
   // twice) is no longer written.
   if (auto p = planned_.find({std::string(source_type), source_id}); p != planned_.end()) {
@@ -105,6 +106,7 @@ std::optional<std::string> JournalRun::drop(std::string_view source_type, const 
 
 bool JournalRun::write(BuiltJournal b) {
   sealed_ = false;
+  staged_ = false;
   const auto& j = b.journal;
   if (!dates::parse_date(j.transaction_date))
     throw AppError::validation(invalid_date_text("Data documentului", j.transaction_date));
@@ -202,6 +204,14 @@ void JournalRun::seal() {
   sealed_ = true;
 }
 
+void JournalRun::stage(glstore::StagedJournals& staged) {
+  if (!sealed_) seal();
+  for (const auto& step : plan_)
+    if (step.kind == Step::Kind::Insert) staged.add(step.built.journal, step.built.entries, step.texts);
+  staged.close();
+  staged_ = true;
+}
+
 void JournalRun::apply(db::Connection& tx) {
   db::require_transaction(tx, "JournalRun::apply");
   if (!sealed_) seal();
@@ -224,13 +234,16 @@ void JournalRun::apply(db::Connection& tx) {
           batch.removed(company_, *date);
         break;
       case Step::Kind::Insert:
-        writer.insert(step.built.journal, step.built.entries, step.texts);
+        // A source's journal is removed before its new one is planned, so
+        // the staged inserts all come after every removal.
+        if (!staged_) writer.insert(step.built.journal, step.built.entries, step.texts);
         break;
       case Step::Kind::KeepAccounts:
       case Step::Kind::Nothing:
         break;
     }
   }
+  if (staged_) glstore::insert_staged(tx);
   batch.add(inserted_);
   for (const auto& [code, named] : program_accounts_named_) add_program_accounts(tx, named.first, {named.second});
   batch.finish();

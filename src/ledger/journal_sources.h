@@ -29,6 +29,10 @@
 
 namespace tavorin::ledger {
 
+namespace glstore {
+class StagedJournals;
+}
+
 // A journal as stored: its id, its date and the text of every column it was
 // written with (its lines by number), to be compared with a journal built anew.
 struct StoredJournal {
@@ -75,9 +79,14 @@ class JournalRun {
   // The sealed plan inserts and removes no journal and adds no account to
   // the chart (as the snapshot shows it): the books would stay as they are.
   bool writes_nothing() const { return writes_nothing_; }
+  // Copies the journals the sealed plan inserts into `staged`, before the
+  // write lock is taken; `apply` then writes them from there.
+  void stage(glstore::StagedJournals& staged);
   // Writes the sealed plan on `tx` (a write transaction) with the stored
   // monthly sums it changes; before the commit. The months of every journal
-  // it removes or inserts are checked open again on `tx`.
+  // it removes or inserts are checked open again on `tx`. A staged plan (on
+  // `tx`'s own connection) has its removals written first, then every
+  // journal it inserts at once.
   void apply(db::Connection& tx);
   ~JournalRun();
 
@@ -114,6 +123,7 @@ class JournalRun {
   std::set<std::string> months_outside_;
   // Made by `seal`.
   bool sealed_ = false;
+  bool staged_ = false;
   bool writes_nothing_ = false;
   balances::Turnover inserted_;
   std::set<std::string> insert_months_;

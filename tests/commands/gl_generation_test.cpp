@@ -3,6 +3,7 @@
 // removal of journals whose document left the books, and reruns.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <regex>
 #include <string>
@@ -14,6 +15,7 @@
 #include "support/books/books.h"
 #include "fakes/bnr_fake.h"
 #include "support/decimal.h"
+#include "support/test_hooks.h"
 
 using namespace tavorin;
 using fixture::exec;
@@ -498,4 +500,46 @@ TEST(GlGeneration, ManualAndRevaluationNotesOfTheMonthAreLeftAsTheyAre) {
   EXPECT_EQ(b.journal("INVOICE", gone), std::vector<std::string>{});
   EXPECT_FALSE(b.journal("PAYMENT", pe).empty());
   EXPECT_EQ(others(), before);
+}
+
+// A range of two months is written month by month, each in its own
+// transaction, with an event after each. A lock committed between the two
+// writes refuses the second month only: the first stays written, and the
+// refusal says so.
+TEST(GlGeneration, EachMonthOfARangeIsItsOwnWriteAndALaterRefusalNamesTheMonthsWritten) {
+  Books b;
+  b.sale("2025-02-10", {{"S", "19", "goods", "100.00"}}).make();
+  b.sale("2025-03-10", {{"S", "19", "goods", "100.00"}}).make();
+  auto events = b.t.app().events().subscribe();
+
+  test_hooks::arm("ledger.generate.month_written");
+  std::string answer;
+  std::thread run([&] { answer = b.run("2025-02-01", "2025-03-31"); });
+  ASSERT_TRUE(test_hooks::wait_reached("ledger.generate.month_written", std::chrono::seconds(20)));
+  // February is committed: another connection sees it while the run waits.
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM gl_journal WHERE substr(transaction_date, 1, 7) = '2025-02'"), 1);
+  ASSERT_TRUE(b.t.call("lock_period", {{"companyId", b.co}, {"period", "2025-03"}}).ok);
+  test_hooks::release("ledger.generate.month_written");
+  run.join();
+  EXPECT_EQ(answer, validation("Notele contabile ale lunii 2025-02 au fost generate și rămân înregistrate; luna "
+                               "2025-03 nu a fost generată: Perioada 2025-03 este blocată (declarație depusă) — "
+                               "regenerarea ar modifica cifrele declarate. Deblocați perioada sau depuneți o "
+                               "declarație rectificativă."));
+  EXPECT_EQ(b.journals(), 1);
+  std::vector<std::string> told;
+  while (auto e = events->next(std::chrono::milliseconds(0)))
+    if (e->name == "gl_generation_progress") told.push_back(compact(e->payload));
+  EXPECT_EQ(told, std::vector<std::string>{R"({"companyId":")" + b.co +
+                                           R"(","month":"2025-02","monthsDone":1,"monthsTotal":2})"});
+
+  // Unlocked, the range is written whole, a month at a time, the counts added up.
+  ASSERT_TRUE(b.t.call("unlock_period", {{"companyId", b.co}, {"period", "2025-03"}}).ok);
+  EXPECT_EQ(b.run("2025-02-15", "2025-03-31"), reply(1, 3, 0));
+  EXPECT_EQ(b.run("2025-02-01", "2025-03-31"), reply(2, 6, 2));
+  EXPECT_EQ(b.journals(), 2);
+  told.clear();
+  while (auto e = events->next(std::chrono::milliseconds(0)))
+    if (e->name == "gl_generation_progress") told.push_back(e->payload["month"].get<std::string>() + " " +
+                                                            std::to_string(e->payload["monthsDone"].get<int>()));
+  EXPECT_EQ(told, (std::vector<std::string>{"2025-02 1", "2025-03 2", "2025-02 1", "2025-03 2"}));
 }
