@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -195,8 +196,18 @@ void import_beside_a_partner_save(benchmark::State& st, bool history) {
     bench::print_beside_writers(st, app, company, k.value["id"], "commit of a 50,000-invoice import", [&] {
       committed = cmd::invoke(app, "import_wave_c_commit", {{"companyId", company}, {"batchId", staged.value["batchId"]}});
     }, anatomy ? &*anatomy : nullptr);
-    if (!committed.ok) st.SkipWithError(("commit: " + compact(committed.value)).c_str());
-    else std::printf("created %s\n", compact(committed.value["invoices"]).c_str());
+    if (!committed.ok) {
+      st.SkipWithError(("commit: " + compact(committed.value)).c_str());
+      break;
+    }
+    std::printf("created %s\n", compact(committed.value["invoices"]).c_str());
+    // With TAVORIN_BENCH_SAVE_DB the books as the commit left them are copied
+    // to that file, to read the plans of the statements on them.
+    if (const char* target = std::getenv("TAVORIN_BENCH_SAVE_DB"); target && *target) {
+      std::filesystem::remove(target);
+      auto c = app.state()->pool->acquire();
+      c->prepare("VACUUM INTO ?1").bind(1, target).run();
+    }
   }
 }
 

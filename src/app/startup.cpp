@@ -14,6 +14,7 @@
 #include "db/settings.h"
 #include "declarations/filings.h"
 #include "error/app_error.h"
+#include "invoices/issued.h"
 #include "platform/credentials.h"
 #include "support/pending_file.h"
 
@@ -115,6 +116,17 @@ void settle_interrupted_writes(App& app, db::Pool& pool) {
   support::set_pending_file_journal(journal);
 }
 
+// An import stopped between its invoices' commit and their search rows': the
+// search rows are made now (until then a search reads every invoice).
+void settle_imported_invoice_search(db::Pool& pool) {
+  try {
+    if (const auto n = invoicing::mend_imported_invoice_search(pool); n > 0)
+      log::warn(kTarget, "Search rows of imported invoices made at startup", {{"count", std::to_string(n)}});
+  } catch (const std::exception& e) {
+    log::warn(kTarget, "Search rows of imported invoices could not be made", {{"err", e.what()}});
+  }
+}
+
 // This machine's settings beside the database, and the rows a database from
 // before them still holds moved there once.
 void attach_machine_settings(App& app, db::Pool& pool) {
@@ -165,6 +177,7 @@ void initialize_backend(App& app) {
     }
     log::info("rovendra_desktop_lib::db::pool", "SQLite pool ready", {{"path", path.string()}});
     settle_interrupted_writes(app, *pool);
+    settle_imported_invoice_search(*pool);
     attach_machine_settings(app, *pool);
   } catch (const AppError& e) {
     log::error(kTarget, "Failed to initialize SQLite pool", {{"err", e.debug()}});

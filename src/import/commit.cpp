@@ -31,6 +31,7 @@
 #include "support/file_hash.h"
 #include "support/fiscal_code.h"
 #include "support/ids.h"
+#include "support/log.h"
 #include "support/test_hooks.h"
 #include "support/text.h"
 
@@ -39,6 +40,8 @@ namespace tavorin::imports {
 namespace {
 
 using db::StagingTable;
+
+constexpr std::string_view kLogTarget = "rovendra_desktop_lib::import";
 
 const char* const kSources[] = {"SMARTBILL_XML", "SMARTBILL_REST", "SAGA_XML", "SAGA_DBF", "WINMENTOR_TXT"};
 
@@ -1745,6 +1748,16 @@ Json commit_import(db::Pool& pool, std::string_view company_id_in, std::string_v
     throw AppError::conflict(kBatchCommitted);
   test_hooks::pause_point("import.commit.before_commit");
   tx.commit();
+  // The issued invoices' search rows, derived from them, in a short
+  // transaction of their own: until it commits, or after a stop before it
+  // until the books open again, a search looks in every invoice instead.
+  test_hooks::pause_point("import.commit.before_search_rows");
+  try {
+    plan->numbers.write_search_rows(c, batch_id);
+  } catch (const std::exception& e) {
+    log::warn(kLogTarget, "The imported invoices' search rows are left for the next opening of the books",
+              {{"batch", batch_id}, {"err", e.what()}});
+  }
 
   Json out = Json::object();
   out["batchId"] = batch_id;

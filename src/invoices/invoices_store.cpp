@@ -234,12 +234,25 @@ InvoicePage query_invoices(Pool& pool, const InvoiceFilter& f) {
   if (given(f.query))
     for (unsigned char ch : *f.query) characters += (ch & 0xC0) != 0x80;
   const bool by_trigrams = characters >= 3;
-  const std::string sift = by_trigrams ? "+" : "";
+  auto c = pool.acquire();
+  // One snapshot for the statements below: an import's invoices and the mark
+  // of their missing search rows are seen together, or neither.
+  Transaction snapshot(*c, Transaction::Mode::Deferred);
+  // A batch whose search rows are still to be written (an import between its
+  // two transactions, or stopped there) is not in the search table: the text
+  // is then looked for in every invoice, which finds the same invoices.
+  bool search_rows_complete = true;
+  if (by_trigrams) {
+    auto pending = c->cached("SELECT EXISTS (SELECT 1 FROM invoice_search_pending)");
+    search_rows_complete = pending.step() && pending.get_int(0) == 0;
+    pending.reset();
+  }
+  const std::string sift = by_trigrams && search_rows_complete ? "+" : "";
   std::string where = " WHERE 1";
   if (given(f.company_id)) where += " AND " + sift + "company_id = ?1";
   if (given(f.date_from)) where += " AND " + sift + "issue_date >= ?2";
   if (given(f.date_to)) where += " AND " + sift + "issue_date <= ?3";
-  if (by_trigrams)
+  if (by_trigrams && search_rows_complete)
     where +=
         " AND id IN (SELECT r.invoice_id FROM invoice_search_rows r WHERE r.search_rowid IN ("
         "SELECT rowid FROM invoice_search WHERE full_number LIKE '%' || ?4 || '%' UNION "
@@ -267,7 +280,6 @@ InvoicePage query_invoices(Pool& pool, const InvoiceFilter& f) {
   InvoicePage page;
   page.offset = f.offset && f.limit ? *f.offset : 0;
   page.limit = f.offset && f.limit ? *f.limit : 500;
-  auto c = pool.acquire();
   {
     auto st = c->cached("SELECT COUNT(*) FROM invoices" + where);
     bind_all(st);
@@ -280,6 +292,8 @@ InvoicePage query_invoices(Pool& pool, const InvoiceFilter& f) {
   st.bind(12, page.limit).bind(13, page.offset);
   NamedRow row(st);
   while (st.step()) page.items.push_back(read_invoice_row(row));
+  st.reset();
+  snapshot.commit();
   return page;
 }
 
@@ -448,23 +462,11 @@ std::int64_t write_given_number_drafts(Connection& c, std::int64_t at, std::stri
       "ORDER BY d.seq");
   invoices.bind(1, at).bind(2, imported_batch_id).run();
   const std::int64_t written = c.changes();
-  // Their search rows at once: the search trigger leaves an import's invoices.
-  // Numbered on from the last search row in the drafts' order, as the table
-  // would number them one by one, so neither statement looks an invoice or a
-  // search row up by its id for each invoice.
-  auto last = c.prepare("SELECT COALESCE(MAX(search_rowid), 0) FROM invoice_search_rows");
-  last.step();
-  const std::int64_t numbered = last.get_int(0);
-  static const std::string drafts_written =
-      " FROM temp.given_number_invoices d JOIN temp.given_number_contacts k ON k.contact_key = d.contact_key "
-      "ORDER BY d.seq";
-  c.prepare("INSERT INTO invoice_search_rows (search_rowid, invoice_id) SELECT ?1 + d.seq, d.id" + drafts_written)
-      .bind(1, numbered)
-      .run();
-  c.prepare("INSERT INTO invoice_search (rowid, full_number, notes) SELECT ?1 + d.seq, d.full_number, d.notes" +
-            drafts_written)
-      .bind(1, numbered)
-      .run();
+  // Their search rows are derived from the invoices and wait for a short
+  // transaction of their own (write_given_number_search_rows): the batch is
+  // named as still wanting them, in this transaction, so a stop between the
+  // two leaves it named and the search rows are made when the books open.
+  c.prepare("INSERT OR IGNORE INTO invoice_search_pending (batch_id) VALUES (?1)").bind(1, imported_batch_id).run();
   c.prepare(
        "INSERT INTO invoice_line_items (id, invoice_id, position, name, description, quantity, unit, unit_price, "
        "vat_rate, vat_category, subtotal_amount, vat_amount, total_amount, cpv_code, art331_code, revenue_kind) "
@@ -477,6 +479,88 @@ std::int64_t write_given_number_drafts(Connection& c, std::int64_t at, std::stri
        "'CREATED', 'Factură importată ca ciornă', ?1 FROM temp.given_number_invoices ORDER BY seq")
       .bind(1, at)
       .run();
+  return written;
+}
+
+std::int64_t given_number_drafts_kept(Connection& c) {
+  auto st = c.prepare("SELECT COALESCE(MAX(seq), 0) FROM temp.given_number_invoices");
+  st.step();
+  return st.get_int(0);
+}
+
+std::int64_t write_given_number_search_rows(Connection& c, std::int64_t after, std::int64_t upto) {
+  require_transaction(c, "write_given_number_search_rows");
+  // Numbered on from the last search row in the drafts' order, as the table
+  // would number them one by one, so neither statement looks a search row up
+  // by its number for each invoice. Another writer may have come since the
+  // drafts' commit: a draft it deleted gets none, and one whose number or
+  // notes it changed has its search row already (the trigger of the change
+  // wrote it); the texts are the invoices' own as they are now.
+  auto last = c.prepare("SELECT COALESCE(MAX(search_rowid), 0) FROM invoice_search_rows");
+  last.step();
+  const std::int64_t numbered = last.get_int(0);
+  last.reset();
+  c.prepare(
+       "INSERT INTO invoice_search_rows (search_rowid, invoice_id) SELECT ?1 + d.seq, d.id FROM "
+       "temp.given_number_invoices d WHERE d.seq > ?2 AND d.seq <= ?3 AND EXISTS (SELECT 1 FROM invoices i WHERE "
+       "i.id = d.id) AND NOT EXISTS (SELECT 1 FROM invoice_search_rows r WHERE r.invoice_id = d.id) ORDER BY d.seq")
+      .bind(1, numbered)
+      .bind(2, after)
+      .bind(3, upto)
+      .run();
+  const std::int64_t written = c.changes();
+  c.prepare(
+       "INSERT INTO invoice_search (rowid, full_number, notes) SELECT r.search_rowid, i.full_number, i.notes FROM "
+       "invoice_search_rows r JOIN invoices i ON i.id = r.invoice_id WHERE r.search_rowid > ?1 ORDER BY "
+       "r.search_rowid")
+      .bind(1, numbered)
+      .run();
+  return written;
+}
+
+void given_number_search_rows_written(Connection& c, std::string_view imported_batch_id) {
+  require_transaction(c, "given_number_search_rows_written");
+  c.prepare("DELETE FROM invoice_search_pending WHERE batch_id = ?1").bind(1, imported_batch_id).run();
+}
+
+std::int64_t mend_invoice_search(Connection& c) {
+  require_transaction(c, "mend_invoice_search");
+  auto any = c.prepare("SELECT EXISTS (SELECT 1 FROM invoice_search_pending)");
+  if (!any.step() || any.get_int(0) == 0) return 0;
+  any.reset();
+  auto last = c.prepare("SELECT COALESCE(MAX(search_rowid), 0) FROM invoice_search_rows");
+  last.step();
+  const std::int64_t numbered = last.get_int(0);
+  last.reset();
+  // The invoices are not indexed by their batch (no other read wants it):
+  // read through once, which only a stop between an import's two
+  // transactions ever asks for.
+  c.prepare(
+       "INSERT INTO invoice_search_rows (invoice_id) SELECT i.id FROM invoices i WHERE i.imported_batch_id IN "
+       "(SELECT batch_id FROM invoice_search_pending) AND NOT EXISTS (SELECT 1 FROM invoice_search_rows r WHERE "
+       "r.invoice_id = i.id) ORDER BY i.rowid")
+      .run();
+  const std::int64_t written = c.changes();
+  c.prepare(
+       "INSERT INTO invoice_search (rowid, full_number, notes) SELECT r.search_rowid, i.full_number, i.notes FROM "
+       "invoice_search_rows r JOIN invoices i ON i.id = r.invoice_id WHERE r.search_rowid > ?1 ORDER BY "
+       "r.search_rowid")
+      .bind(1, numbered)
+      .run();
+  c.exec("DELETE FROM invoice_search_pending");
+  return written;
+}
+
+std::int64_t mend_invoice_search(Pool& pool) {
+  auto c = pool.acquire();
+  {
+    // Most openings find nothing to mend, and take no write lock for that.
+    auto any = c->prepare("SELECT EXISTS (SELECT 1 FROM invoice_search_pending)");
+    if (!any.step() || any.get_int(0) == 0) return 0;
+  }
+  Transaction tx(*c);
+  const std::int64_t written = mend_invoice_search(*c);
+  tx.commit();
   return written;
 }
 

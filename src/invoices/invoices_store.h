@@ -67,7 +67,24 @@ void keep_given_number_draft(Connection& c, const NewInvoiceRow& row, const std:
                              std::string_view contact_key, std::string_view event_id);
 void add_given_number_contact(Connection& c, std::string_view contact_key, std::string_view contact_id);
 std::int64_t write_given_number_drafts(Connection& c, std::int64_t at, std::string_view imported_batch_id);
+// The search rows of the drafts written, which write_given_number_drafts
+// leaves for transactions of their own after its commit, naming the batch as
+// still wanting them (invoice_search_pending): given_number_drafts_kept
+// answers the last draft's place, write_given_number_search_rows writes the
+// search rows of the drafts after place `after` up to `upto` (answering how
+// many: a draft deleted meanwhile gets none), and
+// given_number_search_rows_written clears the batch's name.
+std::int64_t given_number_drafts_kept(Connection& c);
+std::int64_t write_given_number_search_rows(Connection& c, std::int64_t after, std::int64_t upto);
+void given_number_search_rows_written(Connection& c, std::string_view imported_batch_id);
 void end_given_number_drafts(Connection& c);
+
+// The search rows of every batch still named as wanting them (the program
+// stopped between an import's two transactions), made on the caller's
+// transaction; the pool form takes no write lock when none is named. Answers
+// how many it wrote.
+std::int64_t mend_invoice_search(Connection& c);
+std::int64_t mend_invoice_search(Pool& pool);
 
 // Every invoice of the company's series as one text (number, id, day, status,
 // total, full number of each, in number order): the same text while none of

@@ -1,5 +1,8 @@
 #include "invoices/issued.h"
 
+#include <chrono>
+#include <thread>
+
 #include "advances/advances.h"
 #include "stock_documents/stock_documents.h"
 #include "db/audit.h"
@@ -384,7 +387,30 @@ void GivenNumberBatch::write(db::Connection& c, const std::map<std::string, std:
     db::raise_document_number(c, company_id_, db::DocumentCounter::Invoice, highest_continuing_);
 }
 
+void GivenNumberBatch::write_search_rows(db::Connection& c, std::string_view batch_id) const {
+  if (prepared_ == 0) return;
+  // In pieces of a transaction each, and a writer that waited for the lock
+  // gets it before each piece: SQLite's wait for a lock sleeps up to 100 ms
+  // between its tries, and taking the lock again at once would keep it
+  // waiting through them all. A batch of a few invoices holds the lock too
+  // briefly to keep anyone waiting.
+  constexpr std::int64_t kPiece = 20000;
+  const bool large = prepared_ >= 1000;
+  const std::int64_t kept = db::given_number_drafts_kept(c);
+  for (std::int64_t after = 0;; after += kPiece) {
+    if (large) std::this_thread::sleep_for(std::chrono::milliseconds(110));
+    db::Transaction tx(c);
+    db::write_given_number_search_rows(c, after, after + kPiece);
+    const bool done = after + kPiece >= kept;
+    if (done) db::given_number_search_rows_written(c, batch_id);
+    tx.commit();
+    if (done) break;
+  }
+}
+
 void GivenNumberBatch::discard(db::Connection& c) { db::end_given_number_drafts(c); }
+
+std::int64_t mend_imported_invoice_search(db::Pool& pool) { return db::mend_invoice_search(pool); }
 
 db::Invoice insert_invoice_draft(db::Pool& pool, const CreateInvoiceInput& in, bool record_audit) {
   auto c = pool.acquire();

@@ -126,6 +126,10 @@ class GivenNumberBatch {
   // creation event, marked as imported by `batch_id`, and the company's
   // counter raised to the highest number that continues it.
   void write(db::Connection& c, const std::map<std::string, std::string>& contacts, std::string_view batch_id);
+  // After that transaction's commit, in a short write transaction of its own:
+  // the search rows of the drafts written (the write names the batch as still
+  // wanting them, so that a stop in between is mended when the books open).
+  void write_search_rows(db::Connection& c, std::string_view batch_id) const;
   // Drops what the connection keeps of a batch.
   static void discard(db::Connection& c);
 
@@ -138,6 +142,11 @@ class GivenNumberBatch {
   std::map<std::string, bool, std::less<>> locks_;
   std::map<std::pair<std::string, std::int64_t>, IssuedByNumber> taken_;
 };
+
+// The search rows an import's invoices still want because the program stopped
+// between the import's commit and theirs, made when the books open (no write
+// lock is taken when there are none). Answers how many it wrote.
+std::int64_t mend_imported_invoice_search(db::Pool& pool);
 
 // The draft came from an import of another accounting program (its batch):
 // that program may have sent it to ANAF already, so the submission asks first.

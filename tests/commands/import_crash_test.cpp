@@ -88,3 +88,61 @@ TEST(ImportCrash, AKilledCommitLeavesNothingOfTheBatchAndItCommitsOnceAfter) {
   EXPECT_EQ(one_text(db, "SELECT status FROM import_batch WHERE id = '" + batch + "'"), "COMMITTED");
   EXPECT_EQ(s.post("/ipc/import_wave_c_commit", commit).first == 200, false) << "a batch commits once";
 }
+
+// The program killed after the import's invoices were committed and before
+// their search rows' own transaction: at that moment a search finds them all
+// the same (it reads every invoice while the batch is named as wanting its
+// search rows); after the restart the search rows are made and the search
+// finds them through the search table.
+TEST(ImportCrash, AKillBeforeTheSearchRowsIsMendedWhenTheBooksOpen) {
+  tavorin::fixture::TempDir dir;
+  const auto data = dir.path() / "data";
+  const auto db = data / "data.db";
+  const auto file = dir.path() / "facturi.xml";
+  std::ofstream(file, std::ios::binary) << kInvoicesXml;
+  const std::string point = "import.commit.before_search_rows";
+  std::string company;
+  auto search = [&](Serve& s, const std::string& text) {
+    const Json q = {{"filter", {{"companyId", company}, {"query", text}}}};
+    auto r = s.post("/ipc/list_invoices", q.dump());
+    EXPECT_EQ(r.first, 200) << r.second;
+    const Json page = Json::parse(r.second);
+    std::string numbers;
+    for (const auto& inv : page["items"]) numbers += inv["fullNumber"].get<std::string>() + ";";
+    return numbers;
+  };
+  {
+    Serve s(data, {"--test-hooks"});
+    ASSERT_GT(s.port, 0) << s.first_line;
+    ASSERT_EQ(s.post("/test/session", R"({"role":"admin"})").first, 200);
+    auto co = s.post("/ipc/create_company",
+                     R"({"input":{"cui":"RO12345674","legalName":"Firma Mea SRL","address":"Str. 1","city":"Cluj","county":"Cluj"}})");
+    ASSERT_EQ(co.first, 200) << co.second;
+    company = Json::parse(co.second)["id"];
+    const Json stage = {{"companyId", company}, {"source", "SAGA_XML"}, {"filePaths", Json::array({file.string()})}};
+    auto staged = s.post("/ipc/import_wave_c_stage", stage.dump());
+    ASSERT_EQ(staged.first, 200) << staged.second;
+    const std::string commit = Json({{"companyId", company}, {"batchId", Json::parse(staged.second)["batchId"]}}).dump();
+    ASSERT_EQ(s.post("/test/pause", R"({"name":")" + point + R"("})").first, 200);
+    std::thread killed([&] { s.post("/ipc/import_wave_c_commit", commit, std::chrono::seconds(30)); });
+    auto reached = s.post("/test/pause/wait", R"({"name":")" + point + R"(","timeoutMs":20000})");
+    EXPECT_EQ(reached.second, R"({"name":")" + point + R"(","reached":true})");
+    EXPECT_EQ(one_text(db, "SELECT COUNT(*) FROM invoice_search_pending"), "1");
+    EXPECT_EQ(search(s, "0042"), "FCT0042;") << "found while its search rows are still to be written";
+    kill(s.pid, SIGKILL);
+    EXPECT_EQ(s.wait_exit(), -SIGKILL);
+    killed.join();
+  }
+  const std::string unsearchable =
+      "SELECT COUNT(*) FROM invoices i WHERE NOT EXISTS (SELECT 1 FROM invoice_search_rows r JOIN invoice_search t "
+      "ON t.rowid = r.search_rowid WHERE r.invoice_id = i.id AND t.full_number = i.full_number)";
+  EXPECT_EQ(one_text(db, "SELECT COUNT(*) FROM invoices"), "2") << "the invoices' commit came before the kill";
+  EXPECT_EQ(one_text(db, unsearchable), "2");
+  Serve s(data, {"--test-hooks"});
+  ASSERT_GT(s.port, 0) << s.first_line;
+  ASSERT_EQ(s.post("/test/session", R"({"role":"admin"})").first, 200);
+  EXPECT_EQ(one_text(db, "SELECT COUNT(*) FROM invoice_search_pending"), "0");
+  EXPECT_EQ(one_text(db, unsearchable), "0");
+  EXPECT_EQ(search(s, "0042"), "FCT0042;");
+  EXPECT_EQ(search(s, "FCT00"), "FCT0043;FCT0042;");
+}
