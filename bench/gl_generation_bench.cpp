@@ -4,12 +4,20 @@
 // journal, the rerun replaces them all, and a rerun while three writers add
 // ten payments each shows the run's time and the writers' latencies (each
 // payment stored, or told the books are busy). Prints figures; asserts nothing.
+//
+// TAVORIN_BENCH_ANATOMY=0 leaves out where the write transactions spend their
+// time (it times every statement and sync, which costs a little); with
+// TAVORIN_BENCH_SAVE_DB=<file> the books of the first run beside a partner
+// save are copied there once it is done (to read query plans on them).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -28,15 +36,23 @@ constexpr int kIssued = 10000;
 constexpr int kReceived = 5000;
 constexpr int kPayments = 8000;
 
-std::string day(int i) {
+// A day of March 2025, or of the `month`-th month after it.
+std::string day(int i, int month = 0) {
   const int d = i % 28 + 1;
-  return std::string("2025-03-") + (d < 10 ? "0" : "") + std::to_string(d);
+  return "2025-" + std::string(month + 3 < 10 ? "0" : "") + std::to_string(month + 3) + "-" + (d < 10 ? "0" : "") +
+         std::to_string(d);
+}
+
+// Each month's documents, ids and numbers of their own after the first's.
+std::string doc(const char* kind, int month, int i) {
+  return std::string(kind) + (month ? std::to_string(month) + "-" : "") + std::to_string(i);
 }
 
 struct Books : bench::BenchBooks {
   std::string co;
+  int months = 1;  // March, or March and April
 
-  Books() : BenchBooks("gl-generation") {
+  explicit Books(int months_of_documents = 1) : BenchBooks("gl-generation"), months(months_of_documents) {
     co = create_company();
     auto c = app->state()->pool->acquire();
     db::Transaction tx(*c);
@@ -55,63 +71,66 @@ struct Books : bench::BenchBooks {
     static const char* kRates[] = {"19.00", "9.00", "21.00"};
     static const char* kVat[] = {"19.00", "9.00", "21.00"};
     static const char* kKinds[] = {"goods", "service", "product"};
-    for (int i = 0; i < kIssued; ++i) {
-      const std::string id = "inv-" + std::to_string(i);
-      const bool eur = i % 10 == 0;
-      inv.bind(1, id).bind(2, co).bind(3, i + 1).bind(4, "F-" + std::to_string(i + 1)).bind(5, day(i));
-      inv.bind(6, eur ? "EUR" : "RON");
-      if (eur)
-        inv.bind(7, 4.9747);
-      else
-        inv.bind_null(7);
-      inv.run();
-      inv.reset();
-      for (int l = 0; l < 3; ++l) {
-        line.bind(1, id + "-" + std::to_string(l)).bind(2, id).bind(3, l + 1).bind(4, kRates[l]).bind(5, kVat[l]);
-        line.bind(6, kKinds[l]);
-        line.run();
-        line.reset();
+    for (int m = 0; m < months; ++m) {
+      for (int i = 0; i < kIssued; ++i) {
+        const std::string id = doc("inv-", m, i);
+        const bool eur = i % 10 == 0;
+        inv.bind(1, id).bind(2, co).bind(3, m * kIssued + i + 1).bind(4, "F-" + std::to_string(m * kIssued + i + 1));
+        inv.bind(5, day(i, m));
+        inv.bind(6, eur ? "EUR" : "RON");
+        if (eur)
+          inv.bind(7, 4.9747);
+        else
+          inv.bind_null(7);
+        inv.run();
+        inv.reset();
+        for (int l = 0; l < 3; ++l) {
+          line.bind(1, id + "-" + std::to_string(l)).bind(2, id).bind(3, l + 1).bind(4, kRates[l]).bind(5, kVat[l]);
+          line.bind(6, kKinds[l]);
+          line.run();
+          line.reset();
+        }
       }
-    }
-    auto ri = c->prepare(
-        "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, "
-        "total_amount, currency, issue_date, xml_path, net_amount) VALUES (?1, ?2, ?3, ?4, 'Furnizor SRL', 'R', ?5, "
-        "'238.00', 'RON', ?6, 'x', '200.00')");
-    auto vl = c->prepare(
-        "INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_category, vat_rate, base_amount, "
-        "vat_amount) VALUES (?1, ?2, ?3, '19', '100.00', ?4)");
-    for (int i = 0; i < kReceived; ++i) {
-      const std::string id = "ri-" + std::to_string(i);
-      ri.bind(1, id).bind(2, co).bind(3, "dl-" + id).bind(4, i % 2 ? "RO222" : "RO333").bind(5, std::to_string(i));
-      ri.bind(6, day(i));
-      ri.run();
-      ri.reset();
-      vl.bind(1, id + "-s").bind(2, id).bind(3, "S").bind(4, "19.00");
-      vl.run();
-      vl.reset();
-      vl.bind(1, id + "-k").bind(2, id).bind(3, i % 5 ? "S" : "K").bind(4, "19.00");
-      vl.run();
-      vl.reset();
-    }
-    auto pay = c->prepare(
-        "INSERT INTO payments (id, invoice_id, company_id, amount, currency, paid_at, method) VALUES (?1, ?2, ?3, "
-        "'100.00', ?4, ?5, ?6)");
-    auto rpay = c->prepare(
-        "INSERT INTO received_invoice_payments (id, received_invoice_id, company_id, amount, currency, paid_at, "
-        "method) VALUES (?1, ?2, ?3, '119.00', 'RON', ?4, 'transfer')");
-    for (int i = 0; i < kPayments; ++i) {
-      if (i % 4 == 3) {
-        rpay.bind(1, "rp-" + std::to_string(i)).bind(2, "ri-" + std::to_string(i % kReceived)).bind(3, co);
-        rpay.bind(4, day(i + 3));
-        rpay.run();
-        rpay.reset();
-        continue;
+      auto ri = c->prepare(
+          "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, "
+          "total_amount, currency, issue_date, xml_path, net_amount) VALUES (?1, ?2, ?3, ?4, 'Furnizor SRL', 'R', ?5, "
+          "'238.00', 'RON', ?6, 'x', '200.00')");
+      auto vl = c->prepare(
+          "INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_category, vat_rate, base_amount, "
+          "vat_amount) VALUES (?1, ?2, ?3, '19', '100.00', ?4)");
+      for (int i = 0; i < kReceived; ++i) {
+        const std::string id = doc("ri-", m, i);
+        ri.bind(1, id).bind(2, co).bind(3, "dl-" + id).bind(4, i % 2 ? "RO222" : "RO333").bind(5, doc("", m, i));
+        ri.bind(6, day(i, m));
+        ri.run();
+        ri.reset();
+        vl.bind(1, id + "-s").bind(2, id).bind(3, "S").bind(4, "19.00");
+        vl.run();
+        vl.reset();
+        vl.bind(1, id + "-k").bind(2, id).bind(3, i % 5 ? "S" : "K").bind(4, "19.00");
+        vl.run();
+        vl.reset();
       }
-      const int n = i % kIssued;
-      pay.bind(1, "p-" + std::to_string(i)).bind(2, "inv-" + std::to_string(n)).bind(3, co);
-      pay.bind(4, n % 10 == 0 ? "EUR" : "RON").bind(5, day(n + 2)).bind(6, i % 5 ? "transfer" : "numerar");
-      pay.run();
-      pay.reset();
+      auto pay = c->prepare(
+          "INSERT INTO payments (id, invoice_id, company_id, amount, currency, paid_at, method) VALUES (?1, ?2, ?3, "
+          "'100.00', ?4, ?5, ?6)");
+      auto rpay = c->prepare(
+          "INSERT INTO received_invoice_payments (id, received_invoice_id, company_id, amount, currency, paid_at, "
+          "method) VALUES (?1, ?2, ?3, '119.00', 'RON', ?4, 'transfer')");
+      for (int i = 0; i < kPayments; ++i) {
+        if (i % 4 == 3) {
+          rpay.bind(1, doc("rp-", m, i)).bind(2, doc("ri-", m, i % kReceived)).bind(3, co);
+          rpay.bind(4, day(i + 3, m));
+          rpay.run();
+          rpay.reset();
+          continue;
+        }
+        const int n = i % kIssued;
+        pay.bind(1, doc("p-", m, i)).bind(2, doc("inv-", m, n)).bind(3, co);
+        pay.bind(4, n % 10 == 0 ? "EUR" : "RON").bind(5, day(n + 2, m)).bind(6, i % 5 ? "transfer" : "numerar");
+        pay.run();
+        pay.reset();
+      }
     }
     tx.commit();
     c->exec("ANALYZE");
@@ -125,9 +144,10 @@ struct Books : bench::BenchBooks {
     return r.value["id"];
   }
 
+  // The generation of every month of the books.
   Json run() {
     auto r = cmd::invoke(*app, "generate_gl_entries",
-                         {{"companyId", co}, {"periodFrom", "2025-03-01"}, {"periodTo", "2025-03-31"}});
+                         {{"companyId", co}, {"periodFrom", "2025-03-01"}, {"periodTo", months == 1 ? "2025-03-31" : "2025-04-30"}});
     if (!r.ok) throw std::runtime_error("generate_gl_entries: " + compact(r.value));
     return std::move(r.value);
   }
@@ -214,17 +234,47 @@ BENCHMARK(BM_GenerateGlEntriesWithThreeWriters)
 // The first run and a rerun of the 23,000-document month while another client
 // saves a partner every 250 ms: the longest write-lock hold and the longest save.
 // Each write transaction of 0.2 s or more is printed with its commit's time.
+bool anatomy_wanted() {
+  const char* a = std::getenv("TAVORIN_BENCH_ANATOMY");
+  return !a || *a != '0';
+}
+
 void BM_GenerateGlEntriesBesideAPartnerSave(benchmark::State& state) {
   for (auto _ : state) {
-    bench::SaveAnatomy anatomy;
+    // Made before the books are opened, to watch every connection.
+    std::optional<bench::SaveAnatomy> anatomy;
+    if (anatomy_wanted()) anatomy.emplace();
     Books b;
     const std::string partner = b.partner();
     bench::print_beside_writers(state, *b.app, b.co, partner, "generation of a 23,000-document month, first run",
-                                [&] { b.run(); }, &anatomy);
+                                [&] { b.run(); }, anatomy ? &*anatomy : nullptr);
+    if (const char* target = std::getenv("TAVORIN_BENCH_SAVE_DB"); target && *target) {
+      auto c = b.app->state()->pool->acquire();
+      std::filesystem::remove(target);
+      c->exec("VACUUM INTO '" + std::string(target) + "'");
+    }
     bench::print_beside_writers(state, *b.app, b.co, partner, "generation of a 23,000-document month, rerun",
-                                [&] { b.run(); }, &anatomy);
+                                [&] { b.run(); }, anatomy ? &*anatomy : nullptr);
   }
 }
 BENCHMARK(BM_GenerateGlEntriesBesideAPartnerSave)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The first run over two such months (March and April) beside the partner
+// saves: each month is its own write, so the longest hold is one month's.
+void BM_GenerateGlEntriesOfTwoMonthsBesideAPartnerSave(benchmark::State& state) {
+  for (auto _ : state) {
+    // Made before the books are opened, to watch every connection.
+    std::optional<bench::SaveAnatomy> anatomy;
+    if (anatomy_wanted()) anatomy.emplace();
+    Books b(2);
+    const std::string partner = b.partner();
+    bench::print_beside_writers(state, *b.app, b.co, partner, "generation of two 23,000-document months, first run",
+                                [&] { b.run(); }, anatomy ? &*anatomy : nullptr);
+  }
+}
+BENCHMARK(BM_GenerateGlEntriesOfTwoMonthsBesideAPartnerSave)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace
