@@ -529,7 +529,8 @@ describe("the accountant's walk", () => {
     await goAndWait("/avize", "avize-page");
     await page.getByRole("button", { name: "Aviz nou" }).click();
     const aviz = page.getByTestId("aviz-form");
-    await aviz.getByLabel("Client", { exact: true }).selectOption({ label: "Ștand Expo SRL" });
+    await aviz.getByRole("combobox", { name: "Client", exact: true }).fill("Ștand");
+    await aviz.getByRole("option").filter({ hasText: "Ștand Expo SRL" }).click();
     await aviz.getByRole("button", { name: "Alege din catalog" }).first().click();
     await aviz.getByPlaceholder("Caută articol…").fill("Masă de lucru");
     await page.getByRole("option").filter({ hasText: "Masă de lucru" }).first().click();
@@ -547,9 +548,11 @@ describe("the accountant's walk", () => {
     await page.getByRole("button", { name: "Rețetă nouă" }).click();
     const bom = page.getByTestId("bom-form");
     await bom.getByTestId("bom-name").fill("Masă de brad");
-    await bom.getByTestId("bom-product").selectOption({ label: "Masă de brad" });
+    await bom.getByRole("combobox", { name: "Produs finit" }).fill("Masă de brad");
+    await bom.getByRole("option").filter({ hasText: "Masă de brad" }).first().click();
     await bom.getByTestId("bom-output").fill("1");
-    await bom.getByTestId("bom-line-product").first().selectOption({ label: "Scândură brad" });
+    await bom.getByRole("combobox", { name: "Componente 1" }).fill("Scândură");
+    await bom.getByRole("option").filter({ hasText: "Scândură brad" }).first().click();
     await bom.getByTestId("bom-line-qty").first().fill("10");
     await shot("31-bom-form");
     await bom.getByRole("button", { name: "Salvează rețeta" }).click();

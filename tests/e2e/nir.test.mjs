@@ -197,9 +197,14 @@ describe("reception notes and transfers", () => {
   test("a transfer between locations and its slip", async () => {
     await openNav("Bon de transfer", "stock-transfer");
     await page.getByTestId("transfer-empty").waitFor();
+    const opened = calls.length;
     await page.getByRole("button", { name: "Transfer nou" }).click();
     const form = page.getByTestId("transfer-form");
-    await form.locator('select[name="productId"]').selectOption(productId);
+    // The article is searched as its name is typed; the form reads no catalogue.
+    await form.getByRole("combobox", { name: "Produs" }).fill("ciocan");
+    await form.getByRole("option").filter({ hasText: "Ciocan de tâmplărie" }).click();
+    await form.getByTestId("product-picker-card").getByText("Ciocan de tâmplărie").waitFor();
+    assert.deepEqual(calls.slice(opened).filter((c) => c === "list_products"), []);
     await form.locator('select[name="fromGestiuneId"]').selectOption(mag1);
     await eventually(() => form.getByTestId("transfer-available").innerText(), "Stoc disponibil: 30,000");
     // The source is not offered as destination.

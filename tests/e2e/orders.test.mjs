@@ -78,7 +78,17 @@ describe("orders and quotes", () => {
     await page.getByRole("button", { name: "Comandă nouă" }).click();
     const form = page.getByTestId("orders-form");
     await form.getByRole("heading", { name: "Comandă nouă" }).waitFor();
-    await form.getByLabel("Client (opțional)").selectOption(clientId);
+    // The client is searched as its name is typed, taken by the keyboard; the focus goes on to the date.
+    const opened = calls.length;
+    const client = form.getByRole("combobox", { name: "Client (opțional)" });
+    await client.fill("ăsta");
+    await form.getByRole("option").filter({ hasText: "Client Ăsta SRL" }).waitFor();
+    await shot("form-client-search");
+    await client.press("Enter");
+    await eventually(() => form.getByTestId("contact-picker-card").innerText(), /Client Ăsta SRL/);
+    await eventually(() => page.evaluate(() => document.activeElement?.getAttribute("aria-label")), "Data comenzii");
+    assert.ok(calls.slice(opened).includes("search_contacts"));
+    assert.deepEqual(calls.slice(opened).filter((c) => c === "list_contacts" || c === "list_products"), []);
     await form.getByLabel("Descriere 1").fill("Masă de lucru");
     await form.getByLabel("Cant. 1").fill("2");
     await form.getByLabel("Preț unitar 1").fill("100");
@@ -101,6 +111,8 @@ describe("orders and quotes", () => {
     await form.getByRole("heading", { name: "Editează comanda" }).waitFor();
     await eventually(() => form.getByLabel("Categorie 2").inputValue(), "AE");
     await eventually(() => form.getByLabel("TVA % 2").inputValue(), "0");
+    await eventually(() => form.getByTestId("contact-picker-card").innerText(), /Client Ăsta SRL/);
+    await shot("form-client-chosen");
     await form.getByLabel("Notițe (opțional)").fill("Livrare la sediu");
     await form.getByRole("button", { name: "Salvează modificările" }).click();
     await toast("Comandă actualizată").waitFor();
@@ -198,7 +210,7 @@ describe("orders and quotes", () => {
     assert.deepEqual(realErrors(errors), []);
   });
 
-  test("a cold load names each row's client from the list, without the company's partners; the form reads them when it opens", async () => {
+  test("a cold load names each row's client from the list, without the company's partners, and so does the form", async () => {
     const line = { name: "Y", quantity: 1, unitPrice: 10, vatRate: 21, vatCategory: "S" };
     const quote = await ipc("create_quote", { args: { companyId, contactId: clientId, issueDate: "2026-03-05", lines: [line] } });
     // Renamed behind the page's back: the lists name the partner as it is named now.
@@ -219,12 +231,13 @@ describe("orders and quotes", () => {
     assert.deepEqual(calls.slice(from).filter((c) => c === "list_contacts"), []);
     await page.screenshot({ path: path.join(ARTIFACTS, "quotes-cold.png") });
 
-    // The picker's partners are read when the form opens; an edited quote shows its client.
+    // An edited quote shows its client as its row names it; the form reads no partners.
     await menuItem("quotes", quote.fullNumber, "Editează");
     const form = page.getByTestId("quotes-form");
-    await eventually(() => form.getByLabel("Client (opțional)").locator("option:checked").innerText(), "Client Redenumit SRL");
-    await eventually(() => calls.slice(from).includes("list_contacts"), true);
+    await eventually(() => form.getByTestId("contact-picker-card").innerText(), /Client Redenumit SRL/);
+    await form.getByLabel("Descriere 1").waitFor();
     await page.screenshot({ path: path.join(ARTIFACTS, "quotes-edit-client.png") });
+    assert.deepEqual(calls.slice(from).filter((c) => c === "list_contacts" || c === "list_products"), []);
     await form.getByRole("button", { name: "Închide" }).first().click();
     await form.waitFor({ state: "detached" });
     assert.deepEqual(realErrors(errors), []);

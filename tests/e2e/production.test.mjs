@@ -110,16 +110,30 @@ describe("production", () => {
     await page.getByRole("button", { name: "Rețetă nouă" }).click();
     const form = page.getByTestId("bom-form");
     await form.getByTestId("bom-name").fill("Masă de brad");
-    await form.getByTestId("bom-product").selectOption({ label: "Masă <brad> & Co" });
+    // The products are searched as their names are typed: the form reads no catalogue.
+    const opened = calls.length;
+    const product = form.getByRole("combobox", { name: "Produs finit" });
+    await product.fill("masă");
+    await form.getByRole("option").filter({ hasText: "Masă <brad> & Co" }).waitFor();
+    await shot("bom-form-search");
+    // Taken by the keyboard: the only finished product found is the highlighted row.
+    await product.press("Enter");
+    await form.getByTestId("bom-product").getByTestId("product-picker-card").getByText("Masă <brad> & Co").waitFor();
     await form.getByTestId("bom-output").fill("3");
-    await form.getByTestId("bom-line-product").first().selectOption({ label: "Lemn brad" });
+    await form.getByRole("combobox", { name: "Componente 1" }).fill("brad");
+    await form.getByRole("option").filter({ hasText: "Lemn brad" }).click();
     await form.getByTestId("bom-line-qty").first().fill("10");
     await form.getByRole("button", { name: "+ Adaugă componentă" }).click();
     // A line without its component is said in Romanian, not by the browser.
     await form.getByRole("button", { name: "Salvează rețeta" }).click();
     await toast("Alegeți componenta de pe linia 2.").waitFor();
-    await eventually(() => form.getByTestId("bom-line-product").nth(1).locator("option", { hasText: "Balama" }).count(), 1);
-    await form.getByTestId("bom-line-product").nth(1).selectOption({ label: "Cuie" });
+    const second = form.getByRole("combobox", { name: "Componente 2" });
+    await second.fill("bal");
+    await form.getByRole("option").filter({ hasText: "Balama" }).waitFor();
+    await second.fill("cui");
+    await form.getByRole("option").filter({ hasText: "Cuie" }).click();
+    await eventually(() => form.getByTestId("bom-line-product").nth(1).innerText(), /Cuie/);
+    assert.deepEqual(calls.slice(opened).filter((c) => c === "list_products"), []);
     await form.getByTestId("bom-line-qty").nth(1).fill("12");
     await shot("bom-form");
     await form.getByRole("button", { name: "Salvează rețeta" }).click();
@@ -171,6 +185,15 @@ describe("production", () => {
     assert.ok(calls.slice(from).includes("list_productie"));
     assert.deepEqual(calls.slice(from).filter((c) => c === "list_products"), []);
     await shot("orders-cold");
+    // An edited bill names its products, read by their ids.
+    await page.getByRole("tab", { name: /Rețete/ }).click();
+    await page.getByTestId("bom-row").filter({ hasText: "Masă de brad" }).getByRole("button", { name: /Editează/ }).click();
+    const bomForm = page.getByTestId("bom-form");
+    await eventually(() => bomForm.getByTestId("bom-line-product").allInnerTexts(), ["Lemn brad\n—", "Cuie\n—"]);
+    await shot("bom-form-edit");
+    await bomForm.getByTestId("back-to-list").click();
+    await page.getByRole("tab", { name: /Ordine producție/ }).click();
+    assert.deepEqual(calls.slice(from).filter((c) => c === "list_products"), []);
   });
 
   test("a direct production with overhead absorbed on the capacity, its detail and both notes", async () => {

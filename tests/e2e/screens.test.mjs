@@ -589,7 +589,8 @@ describe("the screens of payments to stock in an English browser", () => {
       if (await slip.isVisible()) await slip.getByRole("button", { name: /Înapoi/ }).click();
       await newButton.click();
       await form.waitFor();
-      await form.locator("select[name=productId]").selectOption(cement);
+      await form.getByRole("combobox", { name: "Produs" }).fill("CIM-42");
+      await form.getByRole("option").filter({ hasText: "Ciment Portland" }).click();
       await form.locator("select[name=fromGestiuneId]").selectOption(from);
       await form.locator("select[name=toGestiuneId]").selectOption(to);
       await typeDay(form.locator("input[type=date]").first());
@@ -752,6 +753,12 @@ describe("the screens of payments to stock in an English browser", () => {
       // Tab from the last control comes round to the first, never out of the dialog.
       for (let i = 0; i < 40; i++) await page.keyboard.press("Tab");
       assert.equal(await page.evaluate(() => Boolean(document.activeElement?.closest('[role="dialog"]'))), true, `${testId}: Tab stays inside`);
+      // On a search picker (a form's partner) the first Escape closes only its open list.
+      if (await page.evaluate(() => document.activeElement?.getAttribute("aria-expanded") === "true")) {
+        await page.keyboard.press("Escape");
+        await eventually(() => page.evaluate(() => document.activeElement?.getAttribute("aria-expanded")), "false");
+        assert.equal(await page.getByTestId(testId).count(), 1, `${testId}: the list's Escape leaves the dialog open`);
+      }
       await page.keyboard.press("Escape");
       await dialog.waitFor({ state: "detached", timeout: limit(5_000) });
       await eventually(() => button.evaluate((b) => b === document.activeElement), true, { message: `${testId}: the focus went back` });

@@ -48,6 +48,13 @@ describe("stock documents", () => {
     await page.getByRole("option").filter({ hasText: name }).first().click();
   }
 
+  /** Takes a partner or an article in a search picker: part of its name typed, its row clicked. */
+  async function choose(form, label, typed, name) {
+    await form.getByRole("combobox", { name: label, exact: true }).fill(typed);
+    await form.getByRole("option").filter({ hasText: name }).first().click();
+    await form.getByRole("group", { name: label, exact: true }).getByText(name).waitFor();
+  }
+
   async function menuOf(testId, rowText, item) {
     await page.getByTestId(testId).filter({ hasText: rowText }).getByRole("button", { name: "Acțiuni" }).click();
     await page.getByRole("menu").getByText(item, { exact: true }).click();
@@ -116,7 +123,7 @@ describe("stock documents", () => {
     await page.getByTestId("avize-empty").waitFor();
     await page.getByRole("button", { name: "Aviz nou" }).click();
     const form = page.getByTestId("aviz-form");
-    await form.getByLabel("Client", { exact: true }).selectOption(clientId);
+    await choose(form, "Client", "Ăsta", "Client Ăsta SRL");
     await form.getByLabel("Mijloc de transport").fill("Auto");
     await form.getByLabel("Nr. înmatriculare").fill("CJ 01 ABC");
     await pick(form, 0, "Aparat");
@@ -205,7 +212,7 @@ describe("stock documents", () => {
     assert.equal(sql(`SELECT status || ' ' || subtotal_amount || ' ' || aviz_id FROM invoices WHERE aviz_id = '${made.aviz.id}'`), `DRAFT 80 ${made.aviz.id}`);
   });
 
-  test("a cold load names each note's client from the list, without the company's partners; the form reads them when it opens", async () => {
+  test("a cold load names each note's client from the list, without the company's partners, and the form searches them", async () => {
     // Renamed behind the page's back: the list names the partner as it is named now.
     await ipc("update_contact", { id: clientId, companyId, input: { legalName: "Client Redenumit SRL" } });
     const from = calls.length;
@@ -229,8 +236,14 @@ describe("stock documents", () => {
 
     await page.getByRole("button", { name: "Aviz nou" }).click();
     const form = page.getByTestId("aviz-form");
-    await eventually(() => form.getByLabel("Client", { exact: true }).locator("option").allInnerTexts(), ["Selectați clientul…", "Client Redenumit SRL"]);
-    assert.ok(calls.slice(from).includes("list_contacts"));
+    const opened = calls.length;
+    const client = form.getByRole("combobox", { name: "Client", exact: true });
+    await eventually(() => client.getAttribute("placeholder"), "Selectați clientul…");
+    await client.fill("redenumit");
+    await eventually(() => form.getByRole("listbox").getByRole("option").allInnerTexts(), ["Client Redenumit SRL\nRO1234565"]);
+    await shot("aviz-form-client-search");
+    assert.ok(calls.slice(opened).includes("search_contacts"));
+    assert.deepEqual(calls.slice(from).filter((c) => c === "list_contacts" || c === "list_products"), []);
     await form.getByRole("button", { name: "Închide" }).first().click();
     await form.waitFor({ state: "detached" });
   });
@@ -241,13 +254,13 @@ describe("stock documents", () => {
     await page.getByTestId("dezmembrari-empty").waitFor();
     await page.getByRole("button", { name: "Dezmembrare nouă" }).click();
     const form = page.getByTestId("dezmembrare-form");
-    await form.getByLabel("Produs dezmembrat").selectOption(ids.aparat);
+    await choose(form, "Produs dezmembrat", "apar", "Aparat");
     await form.getByLabel("Cantitate dezmembrată").fill("5");
-    await form.getByLabel("Produs 1").selectOption(ids.motor);
+    await choose(form, "Produs 1", "moto", "Motor");
     await form.getByLabel("Cantitate 1").fill("4");
     await form.getByLabel("Valoare justă / buc (RON) 1").fill("20");
     await form.getByRole("button", { name: "+ Adaugă componentă" }).click();
-    await form.getByLabel("Produs 2").selectOption(ids.carcasa);
+    await choose(form, "Produs 2", "carc", "Carcasă");
     await form.getByLabel("Cantitate 2").fill("3");
     await form.getByLabel("Valoare justă / buc (RON) 2").fill("10");
     const preview = form.getByTestId("dz-gl-preview");
@@ -294,7 +307,9 @@ describe("stock documents", () => {
     const detail = page.getByTestId("dezmembrare-detail");
     await detail.getByTestId("dezmembrare-banner").getByText("Cost contabil debit 607: 150,00 RON.").waitFor();
     await detail.getByText("110,00 RON").waitFor();
+    await detail.getByText("Carcasă").waitFor();
     await shot("dezmembrare-detail");
+    assert.deepEqual(calls.slice(from).filter((c) => c === "list_products"), []);
     assert.deepEqual(realErrors(errors), []);
   });
 });

@@ -5,12 +5,16 @@ import type { CSSProperties } from "react";
 import { useTranslation } from "react-i18next";
 import { useContactSearch } from "../lib/queries/contacts";
 import { pickerResults, pickerState } from "./pickerRules";
-import { Icon } from "./Icon";
+import { PickedCard } from "./PickedCard";
 import { usePicker } from "./usePicker";
 import type { Contact, ContactType } from "../lib/api/types";
 
+/** What the card of the chosen partner needs: a form that knows its partner only by a list's row
+ *  (its name and code) shows it without reading the partner. */
+export type PickedContact = Pick<Contact, "legalName"> & Partial<Pick<Contact, "cui" | "country">>;
+
 export type ContactPickerProps = {
-  value: Contact | null | undefined;
+  value: PickedContact | null | undefined;
   onChange: (contact: Contact | null) => void;
   companyId: string | null | undefined;
   placeholder?: string;
@@ -18,14 +22,16 @@ export type ContactPickerProps = {
   filterType?: readonly ContactType[];
   width?: number | string;
   inputId?: string;
+  /** The field's name, for a reader, where no <label> holds the box. */
+  label?: string;
 };
 
-function codeLine(contact: Contact): string {
+function codeLine(contact: PickedContact): string {
   const code = contact.cui && contact.cui !== "" ? contact.cui : "—";
   return contact.country && contact.country !== "RO" ? `${code} · ${contact.country}` : code;
 }
 
-export function ContactPicker({ value, onChange, companyId, placeholder, disabled, filterType, width = 320, inputId }: ContactPickerProps) {
+export function ContactPicker({ value, onChange, companyId, placeholder, disabled, filterType, width = 320, inputId, label }: ContactPickerProps) {
   const { t } = useTranslation();
   // The texts belong to the shared combobox; the partners' own copies stand in until then.
   const text = (key: string, options?: Record<string, unknown>) => t([`shared.combobox.${key}`, `contacts.picker.${key}`], options);
@@ -42,31 +48,20 @@ export function ContactPicker({ value, onChange, companyId, placeholder, disable
 
   if (value) {
     return (
-      <div
-        data-testid="contact-picker-card"
-        className="px-2.5 py-1.5 gap-2 border border-(--input-border) max-w-full flex items-center rounded-[8px] bg-(--input-bg) box-border" style={{ width: boxWidth }}
-      >
-        <div className="flex-1 min-w-0">
-          <div className="overflow-hidden text-[13px] font-semibold text-ellipsis whitespace-nowrap">{value.legalName}</div>
-          <div className="mono text-[11.5px] text-(--text-muted)">
-            {codeLine(value)}
-          </div>
-        </div>
-        {!disabled && (
-          <button
-            type="button"
-            className="icon-btn small"
-            aria-label={text("clearSelection")}
-            title={text("changeBuyer")}
-            onClick={() => {
-              onChange(null);
-              picker.reset();
-            }}
-          >
-            <Icon name="xMark" />
-          </button>
-        )}
-      </div>
+      <PickedCard
+        testId="contact-picker-card"
+        name={value.legalName}
+        code={codeLine(value)}
+        label={label}
+        width={boxWidth}
+        disabled={disabled}
+        clearLabel={text("clearSelection")}
+        changeTitle={text("changeBuyer")}
+        onClear={() => {
+          onChange(null);
+          picker.reset();
+        }}
+      />
     );
   }
 
@@ -75,6 +70,7 @@ export function ContactPicker({ value, onChange, companyId, placeholder, disable
       <input
         {...picker.inputProps(results, state === "results")}
         id={inputId}
+        aria-label={label}
         className="input"
         placeholder={placeholder ?? text("contactPlaceholder")}
       />

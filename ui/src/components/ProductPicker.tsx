@@ -1,15 +1,21 @@
 // The catalogue search box that document line editors embed: it searches the company's
-// products from two characters on and hands the chosen product to its owner.
+// products from two characters on and hands the chosen product to its owner. A form that
+// keeps one product (a transfer's, a dismantled one) gives it back as `value`: the box is
+// then the chosen product's card, and its button gives the search back.
 
 import { useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "./Icon";
+import { PickedCard } from "./PickedCard";
 import { usePicker } from "./usePicker";
 import { useFloating } from "../lib/floating";
 import { formatPrice } from "../lib/format";
 import { formatNumberText } from "../lib/numberText";
 import { useProductSearch } from "../lib/queries/products";
 import type { Product } from "../lib/api/types";
+
+/** What the card of the chosen product needs: a form that knows it only by a row's name and code shows it as is. */
+export type PickedProduct = { name: string; code?: string | null };
 
 export function ProductPicker(props: {
   companyId: string;
@@ -19,9 +25,20 @@ export function ProductPicker(props: {
   autoFocus?: boolean;
   /** Called after a choice, and by Escape with the list closed (the compact form folds back). */
   onDone?: () => void;
+  /** The chosen product, shown as a card in place of the box; `onClear` empties the choice. */
+  value?: PickedProduct | null;
+  onClear?: () => void;
+  /** What is offered of the articles found, in its order (goods without services, say). */
+  choices?: (found: readonly Product[]) => Product[];
+  /** The field's name, for a reader, where no <label> holds the box. */
+  label?: string;
+  inputId?: string;
 }) {
   const { t } = useTranslation();
+  const keeps = props.value !== undefined;
   const picker = usePicker<Product>({
+    // A form's field: the choice made, the focus goes on to the next field.
+    advance: keeps,
     onPick: (product) => {
       props.onPick(product);
       props.onDone?.();
@@ -37,8 +54,28 @@ export function ProductPicker(props: {
 
   const searching = query.length >= 2;
   const results = useProductSearch(props.companyId, query, { enabled: listOpen && searching && props.companyId !== "" });
-  const items = searching ? (results.data ?? []) : [];
+  const found = searching ? (results.data ?? []) : [];
+  const items = props.choices ? props.choices(found) : found;
   const highlight = picker.highlight(items.length);
+
+  if (props.value) {
+    return (
+      <PickedCard
+        testId="product-picker-card"
+        name={props.value.name}
+        code={props.value.code || "—"}
+        label={props.label}
+        width="100%"
+        disabled={props.disabled}
+        clearLabel={t("products.picker.clear")}
+        changeTitle={t("products.picker.change")}
+        onClear={() => {
+          props.onClear?.();
+          picker.reset();
+        }}
+      />
+    );
+  }
 
   return (
     <div ref={picker.root} className="relative w-full" data-testid="product-picker">
@@ -47,8 +84,9 @@ export function ProductPicker(props: {
         <input
           {...picker.inputProps(items, !(searching && results.isFetching && !results.data))}
           autoFocus={props.autoFocus}
+          id={props.inputId}
           placeholder={props.placeholder ?? t("products.picker.placeholder")}
-          aria-label={props.placeholder ?? t("products.picker.placeholder")}
+          aria-label={props.label ?? props.placeholder ?? t("products.picker.placeholder")}
           className="cursor-text"
         />
       </div>

@@ -1,17 +1,14 @@
-// The products' queries: the catalogue's pages, a product, a search, the short list the stock
-// and production forms pick from, and the product groups. A change of a product, or any stock
+// The products' queries: the catalogue's pages, a document's few products by their ids, a search
+// (the pickers of every form), and the product groups. A change of a product, or any stock
 // movement (its stock shows in the catalogue), makes the products stale through here.
 
-import { keepPreviousData, useQuery, useQueryClient } from "@tanstack/react-query";
+import { keepPreviousData, useQueries, useQuery, useQueryClient } from "@tanstack/react-query";
 import { api } from "../api";
+import type { Product } from "../api/products";
 import { queryKeys } from "../queryKeys";
 import { dezmembrareKeys } from "./avize";
 
-export const productKeys = {
-  ...queryKeys.products,
-  /** Every product of a company at once, for the pickers of the stock documents. */
-  ofCompany: (companyId: string) => ["products", companyId] as const,
-};
+export const productKeys = queryKeys.products;
 
 export const productGroupKeys = queryKeys.productGroups;
 
@@ -37,9 +34,23 @@ export function useProductGroupsRefresh(companyId: string) {
 
 // The reads of the catalogue and of the pickers, one hook per query.
 
-/** Every product of a company at once, for the stock documents' and production's pickers. */
-export function useCompanyProducts(companyId: string, { enabled = true }: { enabled?: boolean } = {}) {
-  return useQuery({ queryKey: productKeys.ofCompany(companyId), queryFn: () => api.products.list(companyId, null), enabled });
+/** The few products a document names, each read by its id (a document's detail: never the whole catalogue);
+ *  those not yet read are missing from the map. */
+export function useProductsById(companyId: string, ids: readonly string[]) {
+  const distinct = [...new Set(ids.filter((id) => id !== ""))];
+  const answers = useQueries({
+    queries: distinct.map((id) => ({
+      queryKey: productKeys.detail(id),
+      queryFn: () => api.products.get(id, companyId),
+      staleTime: 60_000,
+      retry: false,
+    })),
+  });
+  const byId = new Map<string, Product>();
+  answers.forEach((a, i) => {
+    if (a.data) byId.set(distinct[i], a.data);
+  });
+  return { byId, settled: answers.every((a) => !a.isPending) };
 }
 
 /** The company's articles whose name or code holds the text, for a picker. */

@@ -6,6 +6,7 @@ import { useMutation } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { CancelButton, Modal } from "../../components/kit";
+import { ContactPicker } from "../../components/ContactPicker";
 import { DateField } from "../../components/DateField";
 import { LocationField } from "../../components/LocationField";
 import { NumberInput } from "../../components/NumberInput";
@@ -13,7 +14,7 @@ import { api } from "../../lib/api";
 import { localToday } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { useAvizeRefresh } from "../../lib/queries/avize";
-import { useContacts } from "../../lib/queries/contacts";
+import type { Contact } from "../../lib/api/types";
 import { LineItemsEditor } from "../../components/lines/LineItemsEditor";
 import type { EditorLine } from "../../lib/lines/lineRules";
 import { avizInput, CURRENCIES, firstLine, formRefusal } from "./avizRules";
@@ -24,10 +25,9 @@ const label = "gap-1 flex flex-col text-[12.5px] text-(--text-muted)";
 export function AvizForm(props: { companyId: string; onClose: () => void }) {
   const { t } = useTranslation();
   const { companyId } = props;
-  // The client picker's partners, read when the form opens; the list itself names its rows.
-  const contacts = useContacts({ companyId }, { staleTime: 60_000 });
   const refresh = useAvizeRefresh();
-  const [contactId, setContactId] = useState("");
+  const [contact, setContact] = useState<Contact | null>(null);
+  const contactId = contact?.id ?? "";
   const [avizDate, setAvizDate] = useState(localToday());
   const [series, setSeries] = useState("AVZ");
   const [currency, setCurrency] = useState("RON");
@@ -66,17 +66,11 @@ export function AvizForm(props: { companyId: string; onClose: () => void }) {
 
   return (
     <Modal title={t("avize.modal.createTitle")} closeLabel={t("avize.modal.close")} testId="aviz-form" width={1100} className="xl" busy={saving} onClose={props.onClose} onSubmit={submit} bodyClassName="modal-body pt-3.5 gap-3.5 flex flex-col overflow-y-auto">
-          <label className={label}>
+          {/* The partners are searched as the name or code is typed: the form reads none when it opens. */}
+          <div className={label}>
             <span>{t("avize.modal.contact")}</span>
-            <select className="input" value={contactId} onChange={(e) => setContactId(e.target.value)} aria-label={t("avize.modal.contact")}>
-              <option value="">{t("avize.modal.contactPick")}</option>
-              {(contacts.data ?? []).map((c) => (
-                <option key={c.id} value={c.id}>
-                  {c.legalName}
-                </option>
-              ))}
-            </select>
-          </label>
+            <ContactPicker value={contact} onChange={setContact} companyId={companyId} label={t("avize.modal.contact")} placeholder={t("avize.modal.contactPick")} width="100%" />
+          </div>
           <div className={`gap-3 grid ${currency === "RON" ? "grid-cols-3" : "grid-cols-4"}`}>
             <label className={label}>
               <span>{t("avize.modal.date")}</span>

@@ -15,14 +15,19 @@ import { api } from "../../lib/api";
 import { formatMoney, localToday, shortDate } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { useDezmembrariRefresh } from "../../lib/queries/avize";
-import { useProductsList } from "../../lib/queries/products";
+import { useProductsById } from "../../lib/queries/products";
+import { ProductPicker } from "../../components/ProductPicker";
 import { componentsTotal, glPreview, keptComponents, newComponent, rowTotal, stockAccountOf, stockExpenseAccount, type ComponentRow, type DezmembrareWithLines, type ProductRow } from "./dezmembrareRules";
 import { ron } from "./dezmembrareRules";
 
 export function CreateDialog(props: { companyId: string; onClose: () => void }) {
   const { t } = useTranslation();
   const { companyId } = props;
-  const products: readonly ProductRow[] = useProductsList(companyId, { staleTime: 60_000 }).data ?? [];
+  // The products chosen so far, by id: they are searched as their name or code is typed, and the
+  // preview reads their stock accounts from here; no catalogue is read when the form opens.
+  const [picked, setPicked] = useState<Record<string, ProductRow & { code?: string | null }>>({});
+  const products: readonly ProductRow[] = Object.values(picked);
+  const keep = (p: ProductRow & { code?: string | null }) => setPicked((all) => ({ ...all, [p.id]: p }));
   const refresh = useDezmembrariRefresh();
   const [date, setDate] = useState(localToday());
   const [gestiuneId, setGestiuneId] = useState("");
@@ -31,7 +36,6 @@ export function CreateDialog(props: { companyId: string; onClose: () => void }) 
   const [rows, setRows] = useState<ComponentRow[]>(() => [newComponent()]);
   const [notes, setNotes] = useState("");
   const [preview, setPreview] = useState(true);
-  const goods = products.filter((p) => !p.isService && p.productType !== "serviciu");
 
   const save = useMutation({
     mutationFn: () =>
@@ -59,7 +63,7 @@ export function CreateDialog(props: { companyId: string; onClose: () => void }) 
     save.mutate();
   };
   const setRow = (key: string, patch: Partial<ComponentRow>) => setRows((rs) => rs.map((r) => (r.key === key ? { ...r, ...patch } : r)));
-  const dismantled = products.find((p) => p.id === productId);
+  const dismantled = productId ? picked[productId] : undefined;
   const previewRows = glPreview(dismantled, rows, products, t("dezmembrari.glPreview.rowOut"), t("dezmembrari.glPreview.rowDiff"));
 
   return (
@@ -72,17 +76,21 @@ export function CreateDialog(props: { companyId: string; onClose: () => void }) 
             <LocationField companyId={companyId} label={t("dezmembrari.modal.gestiune")} pickLabel={t("dezmembrari.modal.gestiunePick")} className={label} value={gestiuneId} onChange={setGestiuneId} />
           </div>
           <div className="gap-3 grid grid-cols-[2fr_1fr]">
-            <label className={label}>
+            <div className={label}>
               <span>{t("dezmembrari.modal.dismantledProduct")}</span>
-              <select className="input" value={productId} onChange={(e) => setProductId(e.target.value)} aria-label={t("dezmembrari.modal.dismantledProduct")}>
-                <option value="">{t("dezmembrari.modal.dismantledProductPick")}</option>
-                {goods.map((p) => (
-                  <option key={p.id} value={p.id}>
-                    {p.name}
-                  </option>
-                ))}
-              </select>
-            </label>
+              <ProductPicker
+                companyId={companyId}
+                value={dismantled ?? null}
+                label={t("dezmembrari.modal.dismantledProduct")}
+                placeholder={t("dezmembrari.modal.dismantledProductPick")}
+                choices={goods}
+                onPick={(p) => {
+                  keep(p);
+                  setProductId(p.id);
+                }}
+                onClear={() => setProductId("")}
+              />
+            </div>
             <label className={label}>
               <span>{t("dezmembrari.modal.dismantledQty")}</span>
               <NumberInput className="input" value={qty} maxDecimals={6} allowNegative={false} aria-label={t("dezmembrari.modal.dismantledQty")} onChange={(v) => setQty(v ?? "")} />
@@ -101,14 +109,18 @@ export function CreateDialog(props: { companyId: string; onClose: () => void }) 
                   key: "product",
                   header: t("dezmembrari.modal.compProduct"),
                   cell: (r, i) => (
-                    <select className="input" value={r.productId} onChange={(e) => setRow(r.key, { productId: e.target.value })} aria-label={`${t("dezmembrari.modal.compProduct")} ${i + 1}`}>
-                      <option value="">{t("dezmembrari.modal.compProductPick")}</option>
-                      {goods.map((p) => (
-                        <option key={p.id} value={p.id}>
-                          {p.name}
-                        </option>
-                      ))}
-                    </select>
+                    <ProductPicker
+                      companyId={companyId}
+                      value={r.productId ? (picked[r.productId] ?? null) : null}
+                      label={`${t("dezmembrari.modal.compProduct")} ${i + 1}`}
+                      placeholder={t("dezmembrari.modal.compProductPick")}
+                      choices={goods}
+                      onPick={(p) => {
+                        keep(p);
+                        setRow(r.key, { productId: p.id });
+                      }}
+                      onClear={() => setRow(r.key, { productId: "" })}
+                    />
                   ),
                 },
                 {
@@ -197,15 +209,14 @@ export function CreateDialog(props: { companyId: string; onClose: () => void }) 
   );
 }
 
-/** The detail of a disassembly; its components are named once the catalogue, read when it opens, arrives
- *  (the dismantled product by the list's row before that). */
+/** The detail of a disassembly; its products are read by their ids when it opens (the dismantled one
+ *  named by the list's row before that). */
 export function DetailDialog(props: { companyId: string; detail: DezmembrareWithLines; dismantledName: string; onClose: () => void }) {
   const { t } = useTranslation();
   const { dezmembrare: d, lines } = props.detail;
-  const catalogue = useProductsList(props.companyId, { staleTime: 60_000 }).data;
-  const products: readonly ProductRow[] = catalogue ?? [];
-  const name = (id: string) => products.find((p) => p.id === id)?.name ?? (id === d.dismantledProductId ? props.dismantledName : catalogue ? id : "…");
-  const account = stockExpenseAccount(stockAccountOf(products.find((p) => p.id === d.dismantledProductId)));
+  const named = useProductsById(props.companyId, [d.dismantledProductId, ...lines.map((l) => l.productId)]);
+  const name = (id: string) => named.byId.get(id)?.name ?? (id === d.dismantledProductId ? props.dismantledName : named.settled ? id : "…");
+  const account = stockExpenseAccount(stockAccountOf(named.byId.get(d.dismantledProductId)));
   const total = lines.reduce((s, l) => s + Math.round(Number(l.totalFairValue) * 100), 0) / 100;
   return (
     <Dialog width={760} label={`${t("dezmembrari.title")} — ${shortDate(d.dezmembrareDate)}`} onClose={props.onClose}>
@@ -262,6 +273,9 @@ export function DetailDialog(props: { companyId: string; detail: DezmembrareWith
     </Dialog>
   );
 }
+
+// Only goods are dismantled and taken into stock.
+const goods = <P extends ProductRow>(found: readonly P[]) => found.filter((p) => !p.isService && p.productType !== "serviciu");
 
 export const label = "gap-1 flex flex-col text-[12.5px] text-(--text-muted)";
 

@@ -5,12 +5,12 @@
 import { useMutation } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { ContactPicker, type PickedContact } from "../../components/ContactPicker";
 import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
 import type { Order, Quote } from "../../lib/api/orderTypes";
 import { errorText, notify } from "../../lib/invoke";
-import { useContacts } from "../../lib/queries/contacts";
 import { useSalesDocumentLines, useSalesRefresh } from "../../lib/queries/sales";
 import { Modal } from "../../components/kit";
 import { LineItemsEditor } from "../../components/lines/LineItemsEditor";
@@ -30,7 +30,11 @@ export function DocumentForm(props: { kind: DocKind; companyId: string; editing:
   const asOrder = editing as Order | null;
 
   const [docKind, setDocKind] = useState<string>(asQuote?.kind ?? "quote");
-  const [contactId, setContactId] = useState<string>(editing?.contactId ?? "");
+  // The client as chosen: an edited document's is named and coded by its list row, no partner read.
+  const [contact, setContact] = useState<(PickedContact & { id: string }) | null>(() =>
+    editing?.contactId ? { id: editing.contactId, legalName: editing.contactName ?? "", cui: editing.contactCui ?? null } : null,
+  );
+  const contactId = contact?.id ?? "";
   const [date, setDate] = useState<string>(editing ? (quotes ? asQuote!.issueDate : asOrder!.orderDate) : todayLocal());
   const [marks, setMarks] = useState<LineMark[]>([]);
   const [second, setSecond] = useState<string>((quotes ? asQuote?.validUntil : asOrder?.expectedDelivery) ?? "");
@@ -39,10 +43,6 @@ export function DocumentForm(props: { kind: DocKind; companyId: string; editing:
   const [notes, setNotes] = useState<string>(editing?.notes ?? "");
   const [lines, setLines] = useState<EditorLine[]>(() => (editing ? [] : [firstLine()]));
 
-  // The client picker's partners, read when the form opens; the list itself names its rows.
-  const contacts = useContacts({ companyId }, { staleTime: 60_000 });
-  // An edited document's client, named by its row until the partners arrive.
-  const pickable = contacts.data ?? (editing?.contactId ? [{ id: editing.contactId, legalName: editing.contactName ?? "" }] : []);
   const refreshSales = useSalesRefresh(kind, companyId);
   const detail = useSalesDocumentLines(kind, companyId, editing?.id ?? null);
   // The stored lines go in once, when they first arrive (also straight from the cache).
@@ -146,17 +146,18 @@ export function DocumentForm(props: { kind: DocKind; companyId: string; editing:
               </div>
             </div>
           )}
-          <label className={label}>
+          {/* The partners are searched as the name or code is typed: the form reads none when it opens. */}
+          <div className={label}>
             <span>{t(`${kind}.form.client`)}</span>
-            <select className="input" value={contactId} onChange={(e) => setContactId(e.target.value)} aria-label={t(`${kind}.form.client`)}>
-              <option value="">{t(`${kind}.form.noClient`)}</option>
-              {pickable.map((c) => (
-                <option key={c.id} value={c.id}>
-                  {c.legalName}
-                </option>
-              ))}
-            </select>
-          </label>
+            <ContactPicker
+              value={contact}
+              onChange={setContact}
+              companyId={companyId}
+              label={t(`${kind}.form.client`)}
+              placeholder={t(`${kind}.form.noClient`)}
+              width="100%"
+            />
+          </div>
           <div className="gap-3 grid grid-cols-2">
             <label className={label}>
               <span>{t(`${kind}.form.date`)}</span>

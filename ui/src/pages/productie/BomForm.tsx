@@ -9,10 +9,10 @@ import type { BomWithLines } from "../../lib/api/productionTypes";
 import { errorText, notify } from "../../lib/invoke";
 import { bomProblem, componentChoices, finishedChoices } from "./productieRules";
 import { Lookups } from "./lookups";
-import { FormButtons, FormHead, Labelled, RecordSelect, positive } from "./formParts";
+import { FormButtons, FormHead, Labelled, label, positive } from "./formParts";
 import { useProductionRefresh } from "../../lib/queries/production";
-
-const choice = (p: { id: string; name: string }) => ({ id: p.id, label: p.name });
+import { useProductsById } from "../../lib/queries/products";
+import { ProductPicker, type PickedProduct } from "../../components/ProductPicker";
 
 export type DraftLine = { componentProductId: string; qty: string | null; um: string; lineNo: number };
 
@@ -27,6 +27,12 @@ export function BomForm(props: { companyId: string; look: Lookups; bom: BomWithL
     b ? b.lines.map((l) => ({ componentProductId: l.componentProductId, qty: String(Number(l.qty)), um: l.um ?? "", lineNo: l.lineNo })) : [{ componentProductId: "", qty: "", um: "", lineNo: 1 }],
   );
   const [tried, setTried] = useState(false);
+  // The products are searched as their name or code is typed; an edited bill's own are read by their ids.
+  const [picked, setPicked] = useState<Record<string, PickedProduct>>({});
+  const stored = useProductsById(props.companyId, b ? [b.productId, ...b.lines.map((l) => l.componentProductId)] : []);
+  const shown = (id: string): PickedProduct | null =>
+    id === "" ? null : (picked[id] ?? stored.byId.get(id) ?? { name: stored.settled ? props.look.productName(id) : "…" });
+  const keep = (p: PickedProduct & { id: string }) => setPicked((all) => ({ ...all, [p.id]: p }));
   const save = useMutation({
     mutationFn: () => {
       const input = {
@@ -53,8 +59,6 @@ export function BomForm(props: { companyId: string; look: Lookups; bom: BomWithL
     if (!positive(outputQty) || lines.some((l) => !positive(l.qty))) return;
     save.mutate();
   };
-  const finished = finishedChoices(props.look.products);
-  const components = componentChoices(props.look.products, productId);
   return (
     <section className="page" data-testid="bom-form">
       <FormHead title={b ? t("productie.bom.edit") : t("productie.bom.new")} onBack={props.onDone} />
@@ -64,9 +68,21 @@ export function BomForm(props: { companyId: string; look: Lookups; bom: BomWithL
           <Labelled text={t("productie.bom.fieldName")}>
             <input className="input" required value={name} onChange={(e) => setName(e.target.value)} data-testid="bom-name" />
           </Labelled>
-          <Labelled text={t("productie.bom.fieldProduct")}>
-            <RecordSelect required value={productId} onChange={setProductId} placeholder={t("productie.bom.selectProduct")} options={finished.map(choice)} testId="bom-product" />
-          </Labelled>
+          <div className={label} data-testid="bom-product">
+            {t("productie.bom.fieldProduct")}
+            <ProductPicker
+              companyId={props.companyId}
+              value={shown(productId)}
+              label={t("productie.bom.fieldProduct")}
+              placeholder={t("productie.bom.selectProduct")}
+              choices={(found) => finishedChoices(found.filter((p) => !p.isService))}
+              onPick={(p) => {
+                keep(p);
+                setProductId(p.id);
+              }}
+              onClear={() => setProductId("")}
+            />
+          </div>
           <Labelled text={t("productie.bom.fieldOutputQty")}>
             <NumberInput required allowNegative={false} maxDecimals={6} value={outputQty} onChange={setOutputQty} showError={tried && !positive(outputQty)} data-testid="bom-output" />
           </Labelled>
@@ -85,15 +101,20 @@ export function BomForm(props: { companyId: string; look: Lookups; bom: BomWithL
         {lines.map((l, i) => (
           <div key={i} className="gap-2 flex items-center" data-testid="bom-line">
             <span className="w-6 text-right text-(--text-dim) text-[12px]">{l.lineNo}.</span>
-            <RecordSelect
-              className={`input flex-1 ${tried && l.componentProductId === "" ? "border-(--vr-error)" : ""}`}
-              value={l.componentProductId}
-              onChange={(v) => setLine(i, { componentProductId: v })}
-              placeholder={t("productie.bom.selectProduct")}
-              options={components.map(choice)}
-              testId="bom-line-product"
-              ariaLabel={t("productie.bom.colComponents")}
-            />
+            <div className={`flex-1 min-w-0 rounded-[8px] ${tried && l.componentProductId === "" ? "outline outline-(--vr-error)" : ""}`} data-testid="bom-line-product">
+              <ProductPicker
+                companyId={props.companyId}
+                value={shown(l.componentProductId)}
+                label={`${t("productie.bom.colComponents")} ${l.lineNo}`}
+                placeholder={t("productie.bom.selectProduct")}
+                choices={(found) => componentChoices(found.filter((p) => !p.isService), productId)}
+                onPick={(p) => {
+                  keep(p);
+                  setLine(i, { componentProductId: p.id });
+                }}
+                onClear={() => setLine(i, { componentProductId: "" })}
+              />
+            </div>
             <span className="w-[140px]">
               <NumberInput
                 required

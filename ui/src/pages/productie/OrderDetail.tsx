@@ -8,11 +8,14 @@ import { consumedNoteRows, formatAmount, formatQty, handoverNoteRows, noteHtml, 
 import type { Lookups } from "./lookups";
 import type { ConsumedRow } from "../../lib/api/productionTypes";
 import { useProductionOrder } from "../../lib/queries/production";
+import { useProductsById } from "../../lib/queries/products";
 
 export function OrderDetail(props: { companyId: string; orderId: string; look: Lookups; onBack: () => void }) {
   const { t } = useTranslation();
   const { look } = props;
   const detail = useProductionOrder(props.companyId, props.orderId);
+  // The order's products, read by their ids when it opens: never the whole catalogue.
+  const named = useProductsById(props.companyId, detail.data ? [detail.data.productId, ...detail.data.consumed.map((c) => c.productId)] : []);
   const head = (
     <div className="gap-2 flex items-center text-[14px] mb-3">
       <button type="button" className="btn h-7 px-2.5 text-[12px]" onClick={props.onBack} data-testid="back-to-list">
@@ -41,8 +44,8 @@ export function OrderDetail(props: { companyId: string; orderId: string; look: L
   const o = detail.data;
   const money = (v: string) => `${formatAmount(v)} RON`;
   const item = (id: string) => {
-    const p = look.product(id);
-    return { name: p?.name ?? id, unit: p?.unit || "buc", code: p?.code ?? "" };
+    const p = named.byId.get(id);
+    return { name: p?.name ?? (named.settled ? look.productName(id) : "…"), unit: p?.unit || "buc", code: p?.code ?? "" };
   };
   const labels = (heading: string, title: string): NoteLabels => ({
     heading,
@@ -94,7 +97,7 @@ export function OrderDetail(props: { companyId: string; orderId: string; look: L
         <div className="gap-x-6 gap-y-1.5 grid grid-cols-[max-content_1fr] text-[13px]">
           {pair(t("productie.order.colDate"), formatDateDots(o.productionDate))}
           {pair(t("productie.order.colBom"), look.bomName(o.bomId))}
-          {pair(t("productie.order.colProduct"), look.productName(o.productId))}
+          {pair(t("productie.order.colProduct"), item(o.productId).name)}
           {pair(t("productie.order.colGestiune"), look.locationName(o.gestiuneId))}
           {pair(t("productie.order.colQty"), formatQty(o.qtyProduced))}
           {pair(t("productie.order.colCostTotal"), money(o.totalMaterialCost), "detail-material")}

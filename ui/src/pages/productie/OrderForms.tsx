@@ -12,21 +12,25 @@ import { formatQty, unabsorbedPreview } from "./productieRules";
 import { Lookups } from "./lookups";
 import { FormButtons, FormHead, Labelled, RecordSelect, positive } from "./formParts";
 import { useBom, useProductionRefresh } from "../../lib/queries/production";
+import { useProductsById } from "../../lib/queries/products";
 
 /** The chosen bill's lines in a shaded box, fetched once a bill is chosen. */
 export function BomBox({ companyId, bomId, look, withOutput }: { companyId: string; bomId: string; look: Lookups; withOutput: boolean }) {
   const { t } = useTranslation();
   const detail = useBom(companyId, bomId);
-  if (!bomId || !detail.data) return null;
   const b = detail.data;
+  // The bill's products, read by their ids: never the whole catalogue.
+  const named = useProductsById(companyId, bomId && b ? [b.productId, ...b.lines.map((l) => l.componentProductId)] : []);
+  const name = (id: string) => named.byId.get(id)?.name ?? look.productName(id);
+  if (!bomId || !b) return null;
   return (
     <div className="col-span-2 rounded-md bg-(--accent-soft) p-3 text-[12.5px]" data-testid="bom-box">
       <div className="font-semibold mb-1">
-        {t("productie.bom.linesTitle")} ({look.productName(b.productId)}):
+        {t("productie.bom.linesTitle")} ({name(b.productId)}):
       </div>
       {b.lines.map((l) => (
         <div key={l.id}>
-          {l.lineNo}. {look.productName(l.componentProductId)} × {formatQty(l.qty)} {l.um ?? ""}
+          {l.lineNo}. {name(l.componentProductId)} × {formatQty(l.qty)} {l.um ?? ""}
         </div>
       ))}
       {withOutput && (
@@ -40,7 +44,7 @@ export function BomBox({ companyId, bomId, look, withOutput }: { companyId: stri
 
 export function BomSelect({ look, value, onChange }: { look: Lookups; value: string; onChange: (v: string) => void }) {
   const { t } = useTranslation();
-  const options = look.boms.map((b) => ({ id: b.id, label: `${b.name} — ${look.productName(b.productId)}` }));
+  const options = look.boms.map((b) => ({ id: b.id, label: `${b.name} — ${b.productName || look.productName(b.productId)}` }));
   return <RecordSelect required value={value} onChange={onChange} placeholder={t("productie.order.selectBom")} options={options} testId="order-bom" />;
 }
 

@@ -13,7 +13,6 @@ import { ListView } from "./ProductieList";
 import { BomForm } from "./BomForm";
 import { ProduceForm, PlannedForm } from "./OrderForms";
 import { useBoms } from "../../lib/queries/production";
-import { useCompanyProducts } from "../../lib/queries/products";
 import { useLocations } from "../../lib/queries/stock";
 import { useCompanies } from "../../lib/queries/companies";
 
@@ -32,19 +31,14 @@ export function ProductieScreen() {
 
 function ProductieBody({ companyId }: { companyId: string }) {
   const [view, setView] = useState<View>({ mode: "list", tab: "bom" });
-  // The catalogue for the forms and an order's detail, read when one opens: the lists name their rows themselves.
-  const products = useCompanyProducts(companyId, { enabled: view.mode !== "list" });
   const gestiuni = useLocations(companyId);
   const boms = useBoms(companyId);
   const companies = useCompanies();
   const company = companies.data?.find((c) => c.id === companyId);
-  const productList = (products.data ?? []).filter((p) => !p.isService);
   const look: Lookups = {
-    products: productList,
     locations: gestiuni.data ?? [],
     boms: boms.data ?? [],
-    product: (id) => (products.data ?? []).find((p) => p.id === id),
-    productName: (id) => (products.data ?? []).find((p) => p.id === id)?.name ?? id,
+    productName: (id) => (boms.data ?? []).find((b) => b.productId === id && b.productName)?.productName ?? id,
     locationName: (id) => (gestiuni.data ?? []).find((g) => g.id === id)?.denumire ?? id,
     bomName: (id) => (boms.data ?? []).find((b) => b.id === id)?.name ?? id,
   };

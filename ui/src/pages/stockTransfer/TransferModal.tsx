@@ -2,13 +2,13 @@
 
 import { useMutation } from "@tanstack/react-query";
 import { useStockOnHand, useStockRefresh } from "../../lib/queries/stock";
-import { useCompanyProducts } from "../../lib/queries/products";
 import { useState } from "react";
 import { NumberInput } from "../../components/NumberInput";
 import { useTranslation } from "react-i18next";
 import { Banner } from "../../components/Banner";
 import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
+import { ProductPicker, type PickedProduct } from "../../components/ProductPicker";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { DataTable, Modal, type Column } from "../../components/kit";
@@ -23,8 +23,8 @@ export function TransferModal(props: {
   onDone: (t: StockTransfer) => void;
 }) {
   const { t } = useTranslation();
-  // The goods the form picks from, read when it opens; the list and the slip name their product themselves.
-  const products: ProductRow[] = (useCompanyProducts(props.companyId).data ?? []).filter((p) => !p.isService);
+  // The goods are searched as the name or code is typed: the form reads no catalogue when it opens.
+  const [product, setProduct] = useState<PickedProduct | null>(null);
   const refreshStock = useStockRefresh();
   const [form, setForm] = useState<TransferForm>(() => emptyTransferForm(localToday()));
   // Null while the typed quantity is refused or reads two ways: nothing is sent then.
@@ -58,22 +58,33 @@ export function TransferModal(props: {
           onSubmit={(e) => {
             e.preventDefault();
             setTried(true);
+            if (!form.productId) {
+              notify.error(t("stockTransfer.needProduct"));
+              return;
+            }
             if (qtyRead === null) return;
             if (!send.isPending) send.mutate();
           }}
         >
           <Banner variant="info">{t("stockTransfer.glNeutralNote")}</Banner>
-          <label className={label}>
+          <div className={label}>
             <span>{t("stockTransfer.fieldProduct")}</span>
-            <select className="input" name="productId" required value={form.productId} onChange={(e) => set("productId", e.target.value)}>
-              <option value="">{t("stockTransfer.selectProduct")}</option>
-              {products.map((p) => (
-                <option key={p.id} value={p.id}>
-                  {p.name} {p.code ? `(${p.code})` : ""}
-                </option>
-              ))}
-            </select>
-          </label>
+            <ProductPicker
+              companyId={props.companyId}
+              value={product}
+              label={t("stockTransfer.fieldProduct")}
+              placeholder={t("stockTransfer.selectProduct")}
+              choices={goods}
+              onPick={(p) => {
+                setProduct(p);
+                set("productId", p.id);
+              }}
+              onClear={() => {
+                setProduct(null);
+                set("productId", "");
+              }}
+            />
+          </div>
           <div className="gap-3 grid grid-cols-2">
             <label className={label}>
               <span>{t("stockTransfer.fieldFrom")}</span>
@@ -143,6 +154,9 @@ export function TransferModal(props: {
     </Modal>
   );
 }
+
+// Only goods move between locations.
+const goods = <P extends ProductRow>(found: readonly P[]) => found.filter((p) => !p.isService);
 
 export function TransferSlip(props: { transfer: StockTransfer; locations: Location[]; onBack: () => void }) {
   const { t } = useTranslation();
