@@ -1,6 +1,9 @@
 // The archive folder: where it lies, how big it is, whether the files the
 // rows name are there and intact, and its move to another folder.
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -33,10 +36,16 @@ Json get_archive_size(Ctx& cx, AppState& state) {
   return archive::total_size(archive::archive_files(cx.app, *state.pool));
 }
 
-Json verify_archive_integrity(Ctx&, AppState& state, std::string company_id) {
+// Every file the company's rows name, looked for and its fingerprint checked.
+// With a paths limit the answer names at most that many missing and that many
+// corrupted files, each list's whole count beside it: a screen that shows a
+// few names and the counts is not sent the path of every file of ten years
+// of books when the archive folder is gone.
+Json verify_archive_integrity(Ctx&, AppState& state, std::string company_id, std::optional<std::int64_t> paths_limit) {
   if (company_id.empty()) throw AppError::validation("Selectați o companie activă.");
   const std::string today = dates::local_today_text();
-  std::int64_t checked = 0, under_retention = 0, not_fingerprinted = 0;
+  const std::size_t shown = paths_limit ? static_cast<std::size_t>(std::max<std::int64_t>(0, *paths_limit)) : SIZE_MAX;
+  std::int64_t checked = 0, under_retention = 0, not_fingerprinted = 0, missing_count = 0, corrupted_count = 0;
   Json missing = Json::array(), corrupted = Json::array();
   for (const auto& f : archive::list_company_documents(*state.pool, company_id)) {
     if (names_no_file(f.path)) continue;
@@ -48,20 +57,26 @@ Json verify_archive_integrity(Ctx&, AppState& state, std::string company_id) {
       if (st == "not_fingerprinted") ++not_fingerprinted;
     }
     if (st == "missing") {
-      missing.push_back(f.path);
+      if (missing.size() < shown) missing.push_back(f.path);
+      ++missing_count;
       if (fiscal::under_document_retention(f.issue_date, today)) ++under_retention;
     } else if (st == "corrupted") {
-      corrupted.push_back(f.path);
+      if (corrupted.size() < shown) corrupted.push_back(f.path);
+      ++corrupted_count;
     }
   }
   Json out = Json::object();
   out["checked"] = checked;
-  const bool ok = missing.empty() && corrupted.empty();
+  const bool ok = missing_count == 0 && corrupted_count == 0;
   out["missing"] = std::move(missing);
   out["ok"] = ok;
   out["missingUnderRetention"] = under_retention;
   out["corrupted"] = std::move(corrupted);
   out["notFingerprinted"] = not_fingerprinted;
+  if (paths_limit) {
+    out["missingCount"] = missing_count;
+    out["corruptedCount"] = corrupted_count;
+  }
   return out;
 }
 
@@ -148,7 +163,7 @@ Json change_archive_location(Ctx& cx, AppState& state, std::string new_path) {
 
 static void register_archive_commands(CommandTable& t) {
   t.add("get_archive_size", Mode::Async, get_archive_size, {"state"});
-  t.add("verify_archive_integrity", Mode::Async, verify_archive_integrity, {"state", "companyId"});
+  t.add("verify_archive_integrity", Mode::Async, verify_archive_integrity, {"state", "companyId", "pathsLimit"});
   t.add("change_archive_location", Mode::Async, change_archive_location, {"state", "newPath"});
 }
 

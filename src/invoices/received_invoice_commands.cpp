@@ -23,6 +23,7 @@
 #include "invoices/received_vat_reader.h"
 #include "ledger/posting.h"
 #include "state/hooks.h"
+#include "support/dates.h"
 #include "support/file_hash.h"
 #include "ubl/reader.h"
 
@@ -45,26 +46,39 @@ struct ReceivedPage {
 struct ReceivedFilter {
   std::optional<std::string> company_id;
   std::optional<std::vector<db::ReceivedInvoiceStatus>> statuses;
+  std::optional<std::string> date_from, date_to;  // issue date, both included
   std::optional<ReceivedPage> page;
   static ReceivedFilter decode(const Json& v) {
     args::expect_object(v, "ReceivedFilter");
     ReceivedFilter f;
     f.company_id = args::field<std::optional<std::string>>(v, "companyId");
     f.statuses = args::field<std::optional<std::vector<db::ReceivedInvoiceStatus>>>(v, "statuses");
+    f.date_from = args::field<std::optional<std::string>>(v, "dateFrom");
+    f.date_to = args::field<std::optional<std::string>>(v, "dateTo");
     f.page = args::field<std::optional<ReceivedPage>>(v, "page");
     return f;
   }
 };
 
+// A day of the filter is a calendar day written AAAA-LL-ZZ, or none; the
+// issue dates are compared as that text.
+void check_filter_day(const std::optional<std::string>& value, const char* label) {
+  if (!value || value->empty() || dates::parse_date(*value)) return;
+  throw AppError::validation(std::string(label) + " invalidă: '" + *value +
+                             "' — folosiți o dată calendaristică reală (AAAA-LL-ZZ).");
+}
+
 constexpr std::int64_t kDefaultLimit = 500;
 
 Json list_received_invoices(Ctx&, AppState& state, ReceivedFilter filter) {
   if (!filter.company_id || filter.company_id->empty()) throw AppError::validation(kSelectCompany);
+  check_filter_day(filter.date_from, "Data de început");
+  check_filter_day(filter.date_to, "Data de sfârșit");
   const std::int64_t offset = filter.page ? filter.page->offset : 0;
   const std::int64_t limit = filter.page ? filter.page->limit : kDefaultLimit;
   return db::query_received_invoices(*state.pool, filter.company_id,
                                      filter.statuses.value_or(std::vector<db::ReceivedInvoiceStatus>{}), offset,
-                                     limit)
+                                     limit, filter.date_from, filter.date_to)
       .to_json();
 }
 

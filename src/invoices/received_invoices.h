@@ -89,10 +89,13 @@ struct ReceivedPagedList {
 
 // The company's inbox (all companies for none), newest issue date first. An
 // empty status list lists every status. Offset and limit are bound as given
-// (SQLite: a negative limit is no limit, a negative offset counts as 0).
+// (SQLite: a negative limit is no limit, a negative offset counts as 0). With
+// the days given, only the invoices issued between them (both included); the
+// total counts those.
 ReceivedPagedList query_received_invoices(Pool& pool, const std::optional<std::string>& company_id,
                                           const std::vector<ReceivedInvoiceStatus>& statuses, std::int64_t offset,
-                                          std::int64_t limit);
+                                          std::int64_t limit, const std::optional<std::string>& issued_from = {},
+                                          const std::optional<std::string>& issued_to = {});
 
 // The received invoice of that company; AppError NotFound when there is none.
 ReceivedInvoice load_received_invoice(Pool& pool, std::string_view id, std::string_view company_id);

@@ -145,20 +145,32 @@ Json ReceivedPagedList::to_json() const {
 
 ReceivedPagedList query_received_invoices(Pool& pool, const std::optional<std::string>& company_id,
                                           const std::vector<ReceivedInvoiceStatus>& statuses, std::int64_t offset,
-                                          std::int64_t limit) {
+                                          std::int64_t limit, const std::optional<std::string>& issued_from,
+                                          const std::optional<std::string>& issued_to) {
+  auto given = [](const std::optional<std::string>& s) { return s && !s->empty(); };
+  std::string where(kStatusCondition);
+  if (given(issued_from)) where += " AND issue_date >= ?10";
+  if (given(issued_to)) where += " AND issue_date <= ?11";
+  // A period's few invoices are found through the company's index by issue
+  // date, which the catch-all "?1 IS NULL OR ..." hides from the planner.
+  if (company_id && (given(issued_from) || given(issued_to))) where += " AND company_id = ?1";
+  auto bind_all = [&](Statement& st) {
+    bind_status_condition(st, company_id, statuses);
+    if (given(issued_from)) st.bind(10, *issued_from);
+    if (given(issued_to)) st.bind(11, *issued_to);
+  };
   auto c = pool.acquire();
   ReceivedPagedList out;
   out.offset = offset;
   out.limit = limit;
   {
-    auto st = c->cached(std::string("SELECT COUNT(*) FROM received_invoices ") + kStatusCondition);
-    bind_status_condition(st, company_id, statuses);
+    auto st = c->cached("SELECT COUNT(*) FROM received_invoices " + where);
+    bind_all(st);
     if (!st.step()) throw Error("count of received invoices answered no row");
     out.total = st.get_int(0);
   }
-  auto st = c->cached(std::string(kReceivedInvoiceSelect) + " " + kStatusCondition +
-                      " ORDER BY issue_date DESC LIMIT ?8 OFFSET ?9");
-  bind_status_condition(st, company_id, statuses);
+  auto st = c->cached(std::string(kReceivedInvoiceSelect) + " " + where + " ORDER BY issue_date DESC LIMIT ?8 OFFSET ?9");
+  bind_all(st);
   st.bind(8, limit).bind(9, offset);
   while (st.step()) out.items.push_back(read_received_invoice_row(st));
   return out;

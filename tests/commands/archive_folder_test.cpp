@@ -171,6 +171,13 @@ TEST(ArchiveLocation, IntegrityRehashesAndCountsRetention) {
                 path_of(b.t, "received_invoices", "xml_path", gone_received) +
                 R"("],"ok":false,"missingUnderRetention":2,"corrupted":[")" + xml(damaged) +
                 R"("],"notFingerprinted":1})");
+  // The form a screen asks: the same check, a path or none of each kind, and their counts.
+  EXPECT_EQ(b.t.call_text("verify_archive_integrity", {{"companyId", b.co}, {"pathsLimit", 1}}),
+            R"({"checked":7,"missing":[")" + xml(gone_2020) + R"("],"ok":false,"missingUnderRetention":2,"corrupted":[")" +
+                xml(damaged) + R"("],"notFingerprinted":1,"missingCount":3,"corruptedCount":1})");
+  EXPECT_EQ(b.t.call_text("verify_archive_integrity", {{"companyId", b.co}, {"pathsLimit", 0}}),
+            R"({"checked":7,"missing":[],"ok":false,"missingUnderRetention":2,"corrupted":[],"notFingerprinted":1,)"
+            R"("missingCount":3,"corruptedCount":1})");
 }
 
 TEST(ArchiveLocation, IntegrityOfACleanOrEmptyCompany) {

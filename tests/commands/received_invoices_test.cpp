@@ -260,6 +260,16 @@ TEST(ReceivedList, StatusFilterAndPagingTable) {
       {{{"page", {{"offset", -3}, {"limit", 1}}}}, {"n"}, 5, -3, 1},
       {{{"page", {{"offset", 10}, {"limit", 5}}}}, {}, 5, 10, 5},
       {{{"statuses", {"REJECTED", "APPROVED"}}, {"page", {{"offset", 1}, {"limit", 1}}}}, {"j1"}, 3, 1, 1},
+      // Issued between two days, both included; an empty day is no bound.
+      {{{"dateFrom", "2025-01-02"}, {"dateTo", "2025-01-04"}}, {"a", "j1", "j2"}, 3, 0, 500},
+      {{{"dateFrom", "2025-01-04"}, {"dateTo", ""}}, {"n", "a"}, 2, 0, 500},
+      {{{"dateFrom", nullptr}, {"dateTo", "2025-01-01"}}, {"x"}, 1, 0, 500},
+      // A day's count alone, the other company's rejected invoice left out.
+      {{{"dateFrom", "2025-01-03"}, {"dateTo", "2025-01-03"}, {"statuses", {"REJECTED"}}, {"page", {{"offset", 0}, {"limit", 0}}}},
+       {},
+       1,
+       0,
+       0},
   };
   for (auto& c : cases) {
     Json f = c.filter;
@@ -291,6 +301,11 @@ TEST(ReceivedList, RefusalsBeforeAnyRead) {
       {{{"filter", {{"companyId", in.co}, {"page", {{"offset", 0}}}}}}, "\"" + head + "missing field `limit`\""},
       {{{"filter", {{"companyId", in.co}, {"page", {{"offset", 0}, {"limit", 2.5}}}}}},
        "\"" + head + "invalid type: floating point `2.5`, expected i64\""},
+      // The days are compared as written: only the full form is taken.
+      {{{"filter", {{"companyId", in.co}, {"dateFrom", "2025-1-5"}}}},
+       validation("Data de început invalidă: '2025-1-5' — folosiți o dată calendaristică reală (AAAA-LL-ZZ).")},
+      {{{"filter", {{"companyId", in.co}, {"dateTo", "2025-02-30"}}}},
+       validation("Data de sfârșit invalidă: '2025-02-30' — folosiți o dată calendaristică reală (AAAA-LL-ZZ).")},
   };
   for (auto& c : cases) EXPECT_EQ(in.err(in.t.call("list_received_invoices", c.args)), c.want) << compact(c.args);
   // The upper-case name is accepted.

@@ -4,7 +4,7 @@
 // built yet shows the common hint.
 
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -24,8 +24,11 @@ describe("reports page", () => {
   let anaf;
   const proposed = [];
   const calls = [];
-  // The filter of each list_invoices the page sends.
+  // The filter of each list_invoices the page sends, of each list_received_invoices and the
+  // arguments of each archive check.
   const invoiceFilters = [];
+  const receivedFilters = [];
+  const integrityChecks = [];
   const files = mkdtempSync(path.join(tmpdir(), "tavorin-reports-"));
   const { ipc, confirmNext, go } = walkTools(() => server);
 
@@ -54,6 +57,8 @@ describe("reports page", () => {
       const match = /\/ipc\/(\w+)$/.exec(r.url());
       if (match) calls.push(match[1]);
       if (match?.[1] === "list_invoices") invoiceFilters.push(JSON.parse(r.postData() ?? "{}").filter);
+      if (match?.[1] === "list_received_invoices") receivedFilters.push(JSON.parse(r.postData() ?? "{}").filter);
+      if (match?.[1] === "verify_archive_integrity") integrityChecks.push(JSON.parse(r.postData() ?? "{}"));
     });
     await page.goto(`${server.baseUrl}#token=${server.token}`);
     await passSignIn(page);
@@ -72,6 +77,8 @@ describe("reports page", () => {
     // The supplier's R-7 of 80.00 to pay, from the SPV, as open as the first invoice.
     const spv = await spvInbox(server, anaf, { id: companyId, cui: "RO12345674" });
     await spv.receive(supplierInvoice({ id: "R-7", issueDate: day, supplier: { cui: "RO18547290", name: supplier }, total: "80.00" }));
+    // And one of February 2028, the month the VAT summary moves to.
+    await spv.receive(supplierInvoice({ id: "R-8", issueDate: "2028-02-20", dueDate: "2028-03-20", supplier: { cui: "RO18547290", name: supplier }, total: "50.00" }));
     await activateCompany(page, companyId);
   });
 
@@ -83,6 +90,7 @@ describe("reports page", () => {
 
   test("the month popover moves the VAT summary to February 2028 and its CSV is that month's", async () => {
     const filtersFrom = invoiceFilters.length;
+    const receivedFrom = receivedFilters.length;
     await go("/reports");
     const tab = page.getByTestId("tva-tab");
     await tab.waitFor({ timeout: limit(10_000) });
@@ -109,6 +117,14 @@ describe("reports page", () => {
     assert.ok(asked.length > 0);
     for (const f of asked) assert.ok(f.dateFrom && f.dateTo && f.dateFrom.slice(0, 7) === f.dateTo.slice(0, 7), JSON.stringify(f));
     assert.ok(asked.some((f) => f.dateFrom === "2028-02-01" && f.dateTo === "2028-02-29"));
+    // The purchases journal's card counts the month's received invoices, which it asks as a
+    // count of those days alone; the archive check names a few missing files, not all.
+    await eventually(() => page.getByTestId("tva-card-purchaseJournal").innerText(), /\b1 document\b/);
+    const receivedAsked = receivedFilters.slice(receivedFrom);
+    assert.ok(receivedAsked.some((f) => f.dateFrom === "2028-02-01" && f.dateTo === "2028-02-29"), JSON.stringify(receivedAsked));
+    for (const f of receivedAsked) assert.deepEqual([f.dateFrom.slice(0, 7) === f.dateTo.slice(0, 7), f.page], [true, { offset: 0, limit: 0 }], JSON.stringify(f));
+    assert.ok(integrityChecks.length > 0);
+    for (const args of integrityChecks) assert.deepEqual(args, { companyId, pathsLimit: 4 });
 
     const target = path.join(files, "raport-tva.csv");
     await confirmNext(target);
@@ -142,6 +158,21 @@ describe("reports page", () => {
     await eventually(() => table.getByTestId("integrity-archived").innerText(), /\d+ \/ \d+/);
     await table.getByTestId("integrity-under-retention").getByText("Lipsă sub termenul de păstrare").waitFor();
     await table.getByTestId("integrity-retention").getByText("de la sfârșitul exercițiului financiar (L82/1991)").waitFor();
+    const [, archived, checked] = /(\d+) \/ (\d+)/.exec(await table.getByTestId("integrity-archived").innerText()).map(Number);
+    assert.equal(archived, checked);
+
+    // The two received invoices' files gone: the check names both, and counts them in each row.
+    const gone = (await ipc("list_received_invoices", { filter: { companyId } })).items.map((r) => r.xmlPath);
+    assert.equal(gone.length, 2);
+    for (const file of gone) rmSync(file);
+    await page.getByTestId("tva-archive-verify").click();
+    const missing = table.getByTestId("integrity-missing");
+    await missing.waitFor({ timeout: limit(10_000) });
+    for (const file of gone) await missing.getByText(file, { exact: true }).waitFor();
+    assert.match(await missing.innerText(), /Fișiere lipsă/);
+    await eventually(() => table.getByTestId("integrity-archived").innerText(), new RegExp(`\\b${checked - 2} / ${checked}\\b[\\s\\S]*2 lipsă`));
+    await eventually(() => table.getByTestId("integrity-under-retention").innerText(), /\b2\b[\s\S]*Acțiune necesară/);
+    await page.getByTestId("tva-archive-check").getByText("2 fișiere lipsă").waitFor();
     await page.getByTestId("tva-archive-check").screenshot({ path: path.join(ARTIFACTS, "reports-archive-integrity.png") });
   });
 

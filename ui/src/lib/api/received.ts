@@ -66,7 +66,14 @@ export type ReceivedVatLine = {
   selfAssessed: boolean;
 };
 
-export type ReceivedFilter = { companyId?: string | null; statuses?: string[] | null; page?: Page | null };
+/** `dateFrom` and `dateTo` bound the issue date, both included. */
+export type ReceivedFilter = {
+  companyId?: string | null;
+  statuses?: string[] | null;
+  dateFrom?: string | null;
+  dateTo?: string | null;
+  page?: Page | null;
+};
 
 export const received = {
   list: command("list_received_invoices(filter)").as<(filter: ReceivedFilter) => PagedList<ReceivedInvoice>>(),

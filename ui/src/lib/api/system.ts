@@ -53,6 +53,9 @@ export type ArchiveIntegrity = {
   notFingerprinted: number;
 };
 
+/** The check as a screen shows it: at most the asked number of paths of each kind, and the counts. */
+export type ArchiveIntegritySummary = ArchiveIntegrity & { missingCount: number; corruptedCount: number };
+
 /** What the personal-data export wrote. */
 export type PersonalDataExport = { path: string; bytes: number };
 
@@ -69,6 +72,10 @@ export const archive = {
   /** Answers the path of the ZIP written in the data folder. */
   exportZip: command("export_invoices_zip(companyId)").as<(companyId: string) => string>(),
   verifyIntegrity: command("verify_archive_integrity(companyId)").as<(companyId: string) => ArchiveIntegrity>(),
+  /** The same check, naming at most `pathsLimit` missing and corrupted files. */
+  integritySummary: command("verify_archive_integrity(companyId, pathsLimit)").as<
+    (companyId: string, pathsLimit: number) => ArchiveIntegritySummary
+  >(),
   /** Bytes of every file under the archive folders. */
   getSize: command("get_archive_size").as<() => number>(),
   /** Replaces the data with the backup's; the program restarts itself afterwards. */

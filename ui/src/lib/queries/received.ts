@@ -21,6 +21,8 @@ export const receivedKeys = {
   advanceSettlements: (companyId: string, invoiceId: string) => ["received-advance-settlements", companyId, invoiceId] as const,
   /** Every received invoice of a company, for the purchases journal; under the prefix, so a change refreshes it. */
   journal: (companyId: string) => ["received", "journal", companyId] as const,
+  /** How many a company received, issued between two days; under the prefix, so a change refreshes it. */
+  count: (companyId: string, dateFrom: string, dateTo: string) => ["received", "count", companyId, dateFrom, dateTo] as const,
 };
 
 /** Every received list and detail: after an SPV download, an import, or a change of one. */
@@ -75,6 +77,17 @@ export function useNirSources(companyId: string) {
     queryKey: receivedKeys.nirSource(companyId),
     queryFn: () => api.received.list({ companyId, page: { offset: 0, limit: 300 } }),
     staleTime: 30_000,
+  });
+}
+
+/** How many received invoices of a company were issued between two days (both included): the
+ *  backend's count, without a row; nothing is asked before a company is chosen. */
+export function useReceivedCount(companyId: string, dateFrom: string, dateTo: string) {
+  return useQuery({
+    queryKey: receivedKeys.count(companyId, dateFrom, dateTo),
+    queryFn: async () => (await api.received.list({ companyId, dateFrom, dateTo, page: { offset: 0, limit: 0 } })).total,
+    enabled: companyId !== "",
+    staleTime: 60_000,
   });
 }
 

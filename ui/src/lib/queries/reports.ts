@@ -15,6 +15,8 @@ export const reportKeys = {
 export const archiveKeys = {
   /** The check of a company's archived files against their stored hashes. */
   integrity: (companyId: string) => ["archive", "integrity", companyId] as const,
+  /** The same check as a card shows it (a few names and the counts); under the whole check's key. */
+  integritySummary: (companyId: string, paths: number) => ["archive", "integrity", companyId, "summary", paths] as const,
 };
 
 /** The overview's ledger and ageing figures of a month, with the trend up to `trendTo`, read
@@ -55,6 +57,16 @@ export function useArchiveIntegrity(companyId: string) {
   return useQuery({
     queryKey: archiveKeys.integrity(companyId),
     queryFn: () => api.archive.verifyIntegrity(companyId),
+    enabled: companyId !== "",
+    staleTime: 60_000,
+  });
+}
+
+/** The check with at most `paths` names of missing and corrupted files, and their counts. */
+export function useArchiveIntegritySummary(companyId: string, paths: number) {
+  return useQuery({
+    queryKey: archiveKeys.integritySummary(companyId, paths),
+    queryFn: () => api.archive.integritySummary(companyId, paths),
     enabled: companyId !== "",
     staleTime: 60_000,
   });

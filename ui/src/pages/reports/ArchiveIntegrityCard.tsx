@@ -1,6 +1,7 @@
 // The VAT summary's archive-integrity card: the check of the company's archived e-Factura
 // files as four rows (what is archived, what is missing, what is missing within the legal
-// retention period, the retention term), run when the tab opens and again on demand.
+// retention period, the retention term), run when the tab opens and again on demand. It asks
+// for the first names it shows and the counts, not the path of every missing file.
 
 import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
@@ -8,36 +9,39 @@ import { Icon } from "../../components/Icon";
 import { DataTable, type Column } from "../../components/kit";
 import { Chip } from "../../components/parts";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
-import { useArchiveIntegrity } from "../../lib/queries/reports";
-import type { ArchiveIntegrity } from "../../lib/api/system";
+import { useArchiveIntegritySummary } from "../../lib/queries/reports";
+import type { ArchiveIntegritySummary } from "../../lib/api/system";
 import { notify } from "../../lib/invoke";
 
 /** One check of the card: its name, what it looks at, its figure and its verdict. */
 type CheckRow = { id: string; check: string; detail: ReactNode; result: ReactNode; status: ReactNode; alarm?: boolean };
 
-/** The first four missing names, and how many more there are. */
-export function missingNames(missing: readonly string[]): { shown: string[]; more: number } {
-  return { shown: missing.slice(0, 4), more: Math.max(0, missing.length - 4) };
+/** How many missing names the card shows. */
+const NAMES_SHOWN = 4;
+
+/** The first four missing names of the `count` missing, and how many more there are. */
+export function missingNames(missing: readonly string[], count: number): { shown: string[]; more: number } {
+  return { shown: missing.slice(0, NAMES_SHOWN), more: Math.max(0, count - NAMES_SHOWN) };
 }
 
 export function ArchiveIntegrityCard({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
   const k = (key: string, values?: Record<string, unknown>) => t(`reports.integrity.${key}`, values);
-  const check = useArchiveIntegrity(companyId);
-  const d: ArchiveIntegrity | undefined = check.data;
-  const missing = d?.missing ?? [];
+  const check = useArchiveIntegritySummary(companyId, NAMES_SHOWN);
+  const d: ArchiveIntegritySummary | undefined = check.data;
+  const missingCount = d?.missingCount ?? 0;
   const ok = d ? d.ok !== false : true;
   const under = d?.missingUnderRetention ?? 0;
-  const names = missingNames(missing);
+  const names = missingNames(d?.missing ?? [], missingCount);
   const rows: CheckRow[] = [
     {
       id: "archived",
       check: k("archivedDocs"),
       detail: k("archivedDesc"),
-      result: `${(d?.checked ?? 0) - missing.length} / ${d?.checked ?? 0}`,
-      status: ok ? <Chip kind="paid">{k("complete")}</Chip> : <Chip kind="late">{k("missingCount", { n: missing.length })}</Chip>,
+      result: `${(d?.checked ?? 0) - missingCount} / ${d?.checked ?? 0}`,
+      status: ok ? <Chip kind="paid">{k("complete")}</Chip> : <Chip kind="late">{k("missingCount", { n: missingCount })}</Chip>,
     },
-    ...(missing.length > 0
+    ...(missingCount > 0
       ? [
           {
             id: "missing",
@@ -53,7 +57,7 @@ export function ArchiveIntegrityCard({ companyId }: { companyId: string }) {
                 {names.more > 0 && ` … (+${names.more})`} — {k("missingHint")}
               </>
             ),
-            result: missing.length,
+            result: missingCount,
             status: (
               <button type="button" className="btn h-7 px-2 text-[12px] whitespace-nowrap" onClick={() => notify.info(t("declarations.common.comingSoon"))}>
                 {k("redownload")}
@@ -96,7 +100,7 @@ export function ArchiveIntegrityCard({ companyId }: { companyId: string }) {
     <section className="card p-4 gap-2 flex flex-col" data-testid="tva-archive-check">
       <div className="gap-2 flex items-center">
         <h3 className="m-0 text-[14px] font-semibold">{k("title")}</h3>
-        {d && (ok ? <Chip kind="paid"><Icon name="checkC" size={12} /> {k("archiveOk")}</Chip> : <Chip kind="late"><Icon name="triangle" size={12} /> {k("missingFiles", { count: missing.length })}</Chip>)}
+        {d && (ok ? <Chip kind="paid"><Icon name="checkC" size={12} /> {k("archiveOk")}</Chip> : <Chip kind="late"><Icon name="triangle" size={12} /> {k("missingFiles", { count: missingCount })}</Chip>)}
         <span className="flex-1" />
         <button type="button" className="btn" data-testid="tva-archive-verify" disabled={check.isFetching || companyId === ""} onClick={() => void check.refetch()}>
           <Icon name="sync" /> {check.isFetching ? k("rechecking") : k("recheck")}

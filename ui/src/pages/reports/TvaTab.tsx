@@ -6,7 +6,7 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { useMonthInvoices } from "../../lib/queries/invoices";
-import { useReceivedList } from "../../lib/queries/received";
+import { useReceivedCount } from "../../lib/queries/received";
 import { useVatMonthReport } from "../../lib/queries/reports";
 import type { VatGroup } from "../../lib/api/accounting";
 import { formatMoney, monthInSentence } from "../../lib/format";
@@ -31,11 +31,10 @@ export function TvaTab({ companyId, year, month, dateFrom, dateTo, selectView }:
 
   const vat = useVatMonthReport(companyId, year, month, dateFrom, dateTo);
   const invoices = useMonthInvoices(companyId, dateFrom, dateTo);
-  const received = useReceivedList({ companyId }, { staleTime: 60_000 });
+  const receivedCount = useReceivedCount(companyId, dateFrom, dateTo).data ?? 0;
 
   const monthInvoices = invoices.data ?? [];
   const counted = issuedOf(monthInvoices);
-  const receivedCount = (received.data?.items ?? []).filter((r) => r.issueDate >= dateFrom && r.issueDate <= dateTo).length;
   const groups: VatGroup[] = vat.data?.vatGroups ?? [];
   const loading = vat.isLoading || invoices.isLoading;
 
