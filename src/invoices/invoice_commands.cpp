@@ -45,6 +45,9 @@ struct InvoiceFilterArg {
   std::optional<std::vector<InvoiceStatusArg>> statuses;
   std::optional<std::string> date_from, date_to, query;
   std::optional<InvoicePageArg> page;
+  // The rows as the working list draws, filters and searches them, without
+  // the columns only the invoice's own page reads.
+  bool brief = false;
   static InvoiceFilterArg decode(const Json& v) {
     args::expect_object(v, "InvoiceFilter");
     InvoiceFilterArg f;
@@ -54,6 +57,7 @@ struct InvoiceFilterArg {
     f.date_to = args::field<std::optional<std::string>>(v, "dateTo");
     f.query = args::field<std::optional<std::string>>(v, "query");
     f.page = args::field<std::optional<InvoicePageArg>>(v, "page");
+    f.brief = args::field<std::optional<bool>>(v, "brief").value_or(false);
     return f;
   }
 };
@@ -70,6 +74,33 @@ Json get_invoice(Ctx&, AppState& state, std::string id, std::string company_id) 
   auto w = db::load_invoice_with_lines_by_id(*state.pool, id);
   if (w.invoice.company_id != company_id) throw AppError::not_found();
   return db::write_invoice_with_lines_json(w);
+}
+
+// A brief row: what the working list shows in its columns, counts in its tabs
+// and months, sums in its footer, searches (with the client's name and code
+// added below) and needs for its row menu. A full row is about two and a half
+// times as long, mostly ids, paths and times no list reads.
+Json brief_invoice_page_json(const db::InvoicePage& page) {
+  Json items = Json::array();
+  for (const auto& v : page.items) {
+    Json j = Json::object();
+    j["id"] = v.id;
+    j["fullNumber"] = v.full_number;
+    j["issueDate"] = v.issue_date;
+    j["currency"] = v.currency;
+    j["subtotalAmount"] = v.subtotal_amount;
+    j["vatAmount"] = v.vat_amount;
+    j["totalAmount"] = v.total_amount;
+    j["status"] = v.status;
+    j["anafUploadId"] = db::json_or_null(v.anaf_upload_id);
+    items.push_back(std::move(j));
+  }
+  Json j = Json::object();
+  j["items"] = std::move(items);
+  j["total"] = page.total;
+  j["offset"] = page.offset;
+  j["limit"] = page.limit;
+  return j;
 }
 
 Json list_invoices(Ctx&, AppState& state, std::optional<InvoiceFilterArg> filter) {
@@ -90,7 +121,7 @@ Json list_invoices(Ctx&, AppState& state, std::optional<InvoiceFilterArg> filter
     q.limit = f.page->limit;
   }
   const db::InvoicePage page = db::query_invoices(*state.pool, q);
-  Json out = db::write_invoice_page_json(page);
+  Json out = f.brief ? brief_invoice_page_json(page) : db::write_invoice_page_json(page);
   // Each row's payment status, so that a list colours its rows from this one
   // answer instead of asking for their summaries after it.
   std::vector<std::string> ids;

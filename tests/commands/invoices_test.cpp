@@ -672,7 +672,8 @@ TEST(InvoiceList, FiltersPagesAndCountsEveryMatch) {
 
 // A list row is the stored invoice, its payment status and its client as the
 // partner is named now, with the fiscal code (empty when it has none): the
-// screens name and search the rows by these without reading the partners.
+// screens name and search the rows by these without reading the partners. A
+// brief row is the same, cut to the working list's columns.
 TEST(InvoiceList, EachRowCarriesItsClientsNameAndCode) {
   Invoices s;
   const std::string coded = s.b.partner().name("Ștefan Țesătorie SRL").cui("RO18547290").make();
@@ -702,6 +703,19 @@ TEST(InvoiceList, EachRowCarriesItsClientsNameAndCode) {
       Json stored = row;
       for (const char* added : {"paymentStatus", "contactName", "contactCui"}) stored.erase(added);
       EXPECT_EQ(compact(stored), compact(one.value["invoice"])) << row["fullNumber"];
+    }
+    // The working list's brief rows: the same rows and counts, with only what the list reads.
+    filter["brief"] = true;
+    auto brief = s.t.call("list_invoices", {{"filter", filter}});
+    ASSERT_TRUE(brief.ok) << compact(brief.value);
+    for (const char* key : {"total", "offset", "limit"}) EXPECT_EQ(brief.value[key], r.value[key]) << key;
+    ASSERT_EQ(brief.value["items"].size(), r.value["items"].size());
+    for (std::size_t i = 0; i < r.value["items"].size(); ++i) {
+      Json kept = Json::object();
+      for (const char* key : {"id", "fullNumber", "issueDate", "currency", "subtotalAmount", "vatAmount", "totalAmount",
+                              "status", "anafUploadId", "paymentStatus", "contactName", "contactCui"})
+        kept[key] = r.value["items"][i][key];
+      EXPECT_EQ(compact(brief.value["items"][i]), compact(kept));
     }
   }
   auto validated = s.t.call("list_invoices", {{"filter", {{"companyId", s.co}, {"statuses", {"VALIDATED"}}}}});

@@ -61,9 +61,18 @@ describe("a long invoice list", () => {
   const scrollTo = (top) => page.evaluate((y) => document.querySelector(".content").scrollTo(0, y), top);
 
   test("draws the rows in view, and the others as they come into view", async () => {
+    const answered = page.waitForResponse((r) => new URL(r.url()).pathname === "/ipc/list_invoices");
     await page.locator("[data-nav=facturi-emise]").click();
     await page.getByTestId("invoice-row").first().waitFor({ timeout: limit(10_000) });
     await eventually(() => page.getByTestId("invoices-subtitle").innerText(), /^150 de facturi/);
+    // The list asks for its brief rows: what it shows, filters, sums and searches.
+    const answer = await answered;
+    assert.equal(JSON.parse(answer.request().postData() ?? "{}").filter.brief, true);
+    const listed = await answer.json();
+    assert.equal(listed.items.length, COUNT);
+    assert.deepEqual(Object.keys(listed.items[0]).sort(), [
+      "anafUploadId", "contactCui", "contactName", "currency", "fullNumber", "id", "issueDate", "paymentStatus", "status", "subtotalAmount", "totalAmount", "vatAmount",
+    ]);
     const top = await frame();
     assert.ok(top.drawn >= 10 && top.drawn < COUNT, `${top.drawn} rows drawn`);
     assert.equal(top.numbers[0], "FACT-0150");

@@ -41,6 +41,17 @@ export type Invoice = {
   contactCui?: string;
 };
 
+/** A row of the working list, asked with `brief: true`: what the list shows, counts, filters,
+ *  searches and sums, and what its row menu needs. */
+export type InvoiceListRow = Pick<
+  Invoice,
+  "id" | "fullNumber" | "issueDate" | "currency" | "subtotalAmount" | "vatAmount" | "totalAmount" | "status" | "anafUploadId"
+> & {
+  paymentStatus: "UNPAID" | "PARTIAL" | "PAID" | null;
+  contactName: string;
+  contactCui: string;
+};
+
 export type InvoiceLine = {
   id: string;
   invoiceId?: string;
@@ -126,6 +137,8 @@ export type TemplateOptions = {
 
 export const invoices = {
   list: command("list_invoices(filter)").as<(filter: InvoiceFilter) => PagedList<Invoice>>(),
+  /** The working list's brief rows. */
+  listRows: command("list_invoices(filter)").as<(filter: InvoiceFilter & { brief: true }) => PagedList<InvoiceListRow>>(),
   get: command("get_invoice(id, companyId)").as<(id: string, companyId: string) => InvoiceWithLines>(),
   createDraft: command("create_invoice_draft(input)").as<(input: InvoiceDraftInput) => Invoice>(),
   updateDraft: command("update_invoice_draft(id, companyId, input)").as<(id: string, companyId: string, input: InvoiceDraftInput) => Invoice>(),

@@ -63,6 +63,17 @@ export function useInvoiceList(
   });
 }
 
+/** The working list's brief rows (see `InvoiceListRow`), under the lists' key. */
+export function useInvoiceListRows(filter: InvoiceFilter & { companyId: string | null }, { staleTime = 30_000 }: { staleTime?: number } = {}) {
+  const brief = { ...filter, brief: true as const };
+  return useQuery({
+    queryKey: invoiceKeys.list(brief),
+    queryFn: () => api.invoices.listRows(brief),
+    enabled: filter.companyId !== null,
+    staleTime,
+  });
+}
+
 /** ANAF's answer moved invoices' states (the backend's event): the lists and, when named, the invoice. */
 export async function invoiceStatusChanged(qc: QueryClient, invoiceId?: string) {
   await qc.invalidateQueries({ queryKey: [...invoiceKeys.all, "list"] });

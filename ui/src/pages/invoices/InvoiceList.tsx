@@ -7,7 +7,7 @@ import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { ListBody, ListHead, ListSubtitle, MessagePage } from "../../components/ListParts";
 import { notify } from "../../lib/invoke";
-import type { Invoice } from "../../lib/api/types";
+import type { InvoiceListRow } from "../../lib/api/types";
 import { isMacPlatform, platformKeys } from "../../lib/nav";
 import { useAppStore } from "../../lib/store";
 import { useDebounced } from "../../lib/useDebounced";
@@ -18,7 +18,7 @@ import { runAccountingExport } from "../../lib/exports/accountingExport";
 import { runInvoicesXlsxExport } from "../../lib/exports/reportExports";
 import { activeFilterCount, filterInvoices, footerSums, monthsOf, NO_FILTERS, tabCounts, type ListFilters } from "./listLogic";
 import { useCompanyName } from "../../lib/queries/companies";
-import { useInvoiceList } from "../../lib/queries/invoices";
+import { useInvoiceListRows } from "../../lib/queries/invoices";
 import { InvoiceRows } from "./list/InvoiceRows";
 import { ListToolbar, type ListPopup } from "./list/ListToolbar";
 import { useAnafInvoiceActions } from "./anafActions";
@@ -45,11 +45,11 @@ export function InvoiceList() {
   const search = useDebounced(typed, 250);
 
   const filter = { companyId, page: { offset: 0, limit: LOADED } };
-  // The rows come with their payment status and their client's name and fiscal code, so the
-  // table is drawn once, coloured, and searched without the company's partners. A payment
-  // may be recorded from other screens: the list is read again each time it is shown, as
-  // the rows' summaries were.
-  const list = useInvoiceList(filter, { staleTime: 0 });
+  // The rows come brief (only what the list shows, filters and searches) with their payment
+  // status and their client's name and fiscal code, so the table is drawn once, coloured,
+  // and searched without the company's partners. A payment may be recorded from other
+  // screens: the list is read again each time it is shown, as the rows' summaries were.
+  const list = useInvoiceListRows(filter, { staleTime: 0 });
   const companyName = useCompanyName(companyId) ?? "";
   const paymentOf = useMemo(
     () => new Map((list.data?.items ?? []).flatMap((r) => (r.paymentStatus ? [[r.id, r.paymentStatus] as const] : []))),
@@ -80,7 +80,7 @@ export function InvoiceList() {
   const activeFilters = activeFilterCount(filters);
   const allSelected = filtered.length > 0 && filtered.every((r) => selection.includes(r.id));
 
-  const openMenu = (row: Invoice, target: HTMLElement) => {
+  const openMenu = (row: InvoiceListRow, target: HTMLElement) => {
     const box = target.getBoundingClientRect();
     const up = window.innerHeight - box.bottom < 340;
     setReason("");
@@ -88,7 +88,7 @@ export function InvoiceList() {
   };
   const menuRow = menu ? rows.find((r) => r.id === menu.id) : undefined;
   const closeMenu = () => setMenu(null);
-  const open = (row: Invoice) => {
+  const open = (row: InvoiceListRow) => {
     setSelectedInvoiceId(row.id);
     void navigate({ to: "/invoices/$id", params: { id: row.id } });
   };

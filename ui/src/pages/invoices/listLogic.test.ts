@@ -10,7 +10,7 @@ import {
   tabCounts,
   type ListFilters,
 } from "./listLogic";
-import type { Invoice } from "../../lib/api/types";
+import type { Invoice, InvoiceListRow } from "../../lib/api/types";
 
 function invoice(over: Partial<Invoice>): Invoice {
   return {
@@ -24,14 +24,23 @@ function invoice(over: Partial<Invoice>): Invoice {
   };
 }
 
+/** A row as the working list asks for it: brief, with its client. */
+function listRow(over: Partial<InvoiceListRow>): InvoiceListRow {
+  return {
+    id: "i", fullNumber: "FACT-0001", issueDate: "2026-03-10", currency: "RON", subtotalAmount: "100", vatAmount: "21",
+    totalAmount: "121", status: "DRAFT", anafUploadId: null, paymentStatus: null, contactName: "", contactCui: "",
+    ...over,
+  };
+}
+
 // The clients as the list's rows carry them.
-const k1 = { contactId: "k1", contactName: "Ștefan Țesătorie SRL", contactCui: "RO123" };
-const k2 = { contactId: "k2", contactName: "Alfa Beta SA", contactCui: "RO998877" };
+const k1 = { contactName: "Ștefan Țesătorie SRL", contactCui: "RO123" };
+const k2 = { contactName: "Alfa Beta SA", contactCui: "RO998877" };
 const rows = [
-  invoice({ id: "a", fullNumber: "FACT-0001", status: "VALIDATED", issueDate: "2026-03-10", totalAmount: "121", ...k1 }),
-  invoice({ id: "b", fullNumber: "FACT-0002", status: "REJECTED", issueDate: "2026-02-01", totalAmount: "50.5", ...k2 }),
-  invoice({ id: "c", fullNumber: "FACT-0003", status: "DRAFT", issueDate: "2026-03-15", totalAmount: "1000", currency: "EUR", ...k2 }),
-  invoice({ id: "d", fullNumber: "SFACT-0004", status: "DRAFT", issueDate: "2026-01-20", totalAmount: "-121", ...k1 }),
+  listRow({ id: "a", fullNumber: "FACT-0001", status: "VALIDATED", issueDate: "2026-03-10", totalAmount: "121", ...k1 }),
+  listRow({ id: "b", fullNumber: "FACT-0002", status: "REJECTED", issueDate: "2026-02-01", totalAmount: "50.5", ...k2 }),
+  listRow({ id: "c", fullNumber: "FACT-0003", status: "DRAFT", issueDate: "2026-03-15", totalAmount: "1000", currency: "EUR", ...k2 }),
+  listRow({ id: "d", fullNumber: "SFACT-0004", status: "DRAFT", issueDate: "2026-01-20", totalAmount: "-121", ...k1 }),
 ];
 
 describe("list filters", () => {

@@ -2,7 +2,7 @@
 // search text are all applied here, and the footer sums are taken over what passes.
 
 import { readNumberText } from "../../lib/numberText";
-import type { Invoice } from "../../lib/api/types";
+import type { Invoice, InvoiceListRow } from "../../lib/api/types";
 import { parseAmount } from "../../lib/format";
 
 import { INVOICE_STATUSES, knownStatus, STATUS_LOOK, type InvoiceStatus } from "../../lib/invoiceStatus";
@@ -31,7 +31,7 @@ function bound(text: string): number | null {
 
 /** The rows that pass every filter in turn: status, month, total range, search text (in the
  *  number, the client's name and its fiscal code, which each row carries). */
-export function filterInvoices(rows: Invoice[], filters: ListFilters): Invoice[] {
+export function filterInvoices(rows: InvoiceListRow[], filters: ListFilters): InvoiceListRow[] {
   const min = bound(filters.min);
   const max = bound(filters.max);
   const needle = searchKey(filters.search.trim());
@@ -52,7 +52,7 @@ export function filterInvoices(rows: Invoice[], filters: ListFilters): Invoice[]
 }
 
 /** Counts of the tabs: "all" is the backend's total, the others count loaded rows. */
-export function tabCounts(rows: Invoice[], total: number): Record<Tab, number> {
+export function tabCounts(rows: InvoiceListRow[], total: number): Record<Tab, number> {
   const counts = Object.fromEntries(TABS.map((tab) => [tab, 0])) as Record<Tab, number>;
   counts.all = total;
   for (const row of rows) {
@@ -63,7 +63,7 @@ export function tabCounts(rows: Invoice[], total: number): Record<Tab, number> {
 }
 
 /** Months present in the rows, newest first. */
-export function monthsOf(rows: Invoice[]): string[] {
+export function monthsOf(rows: InvoiceListRow[]): string[] {
   return [...new Set(rows.map((r) => r.issueDate.slice(0, 7)).filter((m) => /^\d{4}-\d{2}$/.test(m)))].sort().reverse();
 }
 
@@ -74,7 +74,7 @@ export function activeFilterCount(filters: ListFilters): number {
 export type Footer = { net: number; vat: number; total: number; otherCurrency: number };
 
 /** Sums over the filtered rows in lei; rows in another currency are only counted. */
-export function footerSums(rows: Invoice[]): Footer {
+export function footerSums(rows: InvoiceListRow[]): Footer {
   const out: Footer = { net: 0, vat: 0, total: 0, otherCurrency: 0 };
   for (const row of rows) {
     if (row.currency !== "RON") {

@@ -9,19 +9,19 @@ import { useTranslation } from "react-i18next";
 import { Icon } from "../../../components/Icon";
 import { IconButton, ScrollTable } from "../../../components/ListParts";
 import { SpacerRow, useRowWindow } from "../../../components/kit";
-import type { Invoice } from "../../../lib/api/types";
+import type { InvoiceListRow } from "../../../lib/api/types";
 import { formatMoney, formatDay } from "../../../lib/format";
 import { HeadCheck, listTd as td, listTh as th, listThNum as thNum, numCell, PaymentChip, RowCheck, StatusChip } from "../../../components/DocumentParts";
 
 type Props = {
-  shown: Invoice[];
-  filtered: Invoice[];
+  shown: InvoiceListRow[];
+  filtered: InvoiceListRow[];
   selection: string[];
   setSelection: Dispatch<SetStateAction<string[]>>;
   allSelected: boolean;
   paymentOf: Map<string, string>;
-  open: (row: Invoice) => void;
-  openMenu: (row: Invoice, target: HTMLElement) => void;
+  open: (row: InvoiceListRow) => void;
+  openMenu: (row: InvoiceListRow, target: HTMLElement) => void;
 };
 
 /**
@@ -41,7 +41,7 @@ export function InvoiceRows({ shown, filtered, selection, setSelection, allSelec
   const rows = width === null ? [] : shown;
   const win = useRowWindow(rows.length, body);
   const columns = folded ? 7 : 11;
-  const payment = (row: Invoice) =>
+  const payment = (row: InvoiceListRow) =>
     row.status === "DRAFT" || row.status === "STORNED" || !available("list_payments") ? (
       <span className="text-(--text-dim)" title={available("list_payments") ? undefined : t(laterHint("list_payments"))}>
         —

@@ -3,7 +3,7 @@
 
 import { useEscapeClose } from "../../../lib/useEscapeClose";
 import { useTranslation } from "react-i18next";
-import type { Invoice } from "../../../lib/api/types";
+import type { InvoiceListRow } from "../../../lib/api/types";
 import { notify } from "../../../lib/invoke";
 import { MenuItem } from "../../../components/DocumentParts";
 
@@ -11,13 +11,13 @@ export type Menu = { id: string; x: number; y: number; up: boolean; storno: bool
 
 type Props = {
   menu: Menu;
-  menuRow: Invoice;
+  menuRow: InvoiceListRow;
   setMenu: (menu: Menu) => void;
   closeMenu: () => void;
   reason: string;
   setReason: (reason: string) => void;
   stornoBusy: boolean;
-  open: (row: Invoice) => void;
+  open: (row: InvoiceListRow) => void;
   onEdit: (id: string) => void;
   onPdf: (id: string) => void;
   onXml: (id: string) => void;
