@@ -1634,6 +1634,19 @@ class BatchRows {
 // their lines, search rows and events dirty.
 constexpr std::int64_t kWriteCacheKiB = 256 * 1024;
 
+// A batch of this many issued invoices or more is written with the
+// connection's foreign keys set aside: for 50,000 invoices some 350,000
+// look-ups under the write lock (each invoice's company, partner and batch,
+// each line's and event's invoice, each link's staged row), 100 to 180 ms of
+// it, of references the commit makes itself. The invoices, lines, events and
+// links are written from the same kept drafts, with the drafts' own ids; the
+// company and the batch are read on the write transaction; the partners and
+// products matched are the plan's witness, which makes the plan again when
+// another writer removed one, and the others are made in the same
+// transaction. A smaller batch keeps the keys, so a fault in those
+// references still shows there.
+constexpr std::int64_t kKeysAsideFrom = 1000;
+
 Json commit_import(db::Pool& pool, std::string_view company_id_in, std::string_view batch_id_in,
                    bool keep_source_figures) {
   const std::string batch_id(batch_id_in);
@@ -1701,6 +1714,8 @@ Json commit_import(db::Pool& pool, std::string_view company_id_in, std::string_v
   test_hooks::pause_point("import.commit.prepared");
 
   db::CacheSize cache(c, kWriteCacheKiB);
+  std::optional<db::ImportKeysAside> keys_aside;
+  if (plan->numbers.prepared() >= kKeysAsideFrom) keys_aside.emplace(c);
   db::Transaction tx(c);
   // Again on the write transaction: another commit of the batch may have come
   // first, and another writer may have changed what the plan read (a number
@@ -1748,6 +1763,7 @@ Json commit_import(db::Pool& pool, std::string_view company_id_in, std::string_v
     throw AppError::conflict(kBatchCommitted);
   test_hooks::pause_point("import.commit.before_commit");
   tx.commit();
+  keys_aside.reset();
   // The issued invoices' search rows, derived from them, in a short
   // transaction of their own: until it commits, or after a stop before it
   // until the books open again, a search looks in every invoice instead.

@@ -130,6 +130,8 @@ class GivenNumberBatch {
   // the search rows of the drafts written (the write names the batch as still
   // wanting them, so that a stop in between is mended when the books open).
   void write_search_rows(db::Connection& c, std::string_view batch_id) const;
+  // How many drafts the batch keeps.
+  std::int64_t prepared() const { return prepared_; }
   // Drops what the connection keeps of a batch.
   static void discard(db::Connection& c);
 

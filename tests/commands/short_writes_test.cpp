@@ -325,6 +325,17 @@ TEST(ShortWrites, TheImportsCommitReadsItsBatchWithoutTheWriteLock) {
                        "l.staging_id = s.id WHERE s.batch_id = '" + batch + "' AND l.invoice_id IN (SELECT id FROM "
                        "invoices)"), 8000);
   EXPECT_LT(longest_ms, kLongestSaveMs) << "a partner save waited for the import's write";
+  // So many invoices are written with the connection's foreign keys set
+  // aside: every reference they make holds all the same, and every
+  // connection of the pool has its keys again.
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM pragma_foreign_key_check"), 0);
+  std::vector<db::PooledConnection> all;
+  for (int i = 0; i < 5; ++i) all.push_back(b.t.pool().acquire());
+  for (auto& c : all) {
+    auto st = c->prepare("PRAGMA foreign_keys");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.get_int(0), 1) << "a connection went back to the pool without its foreign keys";
+  }
 }
 
 // The commit links each staged invoice to the invoice it made (issued or
