@@ -1,12 +1,16 @@
 #include "support/app_fixture.h"
 
+#include <gtest/gtest.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <random>
 #include <stdexcept>
+#include <string_view>
 
 #include "db/migrate.h"
 #include "error/app_error.h"
@@ -17,6 +21,42 @@
 namespace tavorin::fixture {
 
 namespace {
+
+// Whether the running test is about what a killed or interrupted writer leaves
+// on the disk: the suites named for a crash, the tests named for a kill, and
+// those below, which stop a writer in its files or start the program as its
+// own process and end it.
+bool keeps_real_files() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (!info) return true;
+  const std::string_view suite = info->test_suite_name(), name = info->name();
+  if (suite.find("Crash") != std::string_view::npos || name.find("Kill") != std::string_view::npos) return true;
+  for (std::string_view s : {"DataFileLocks", "ServeProcess", "InterruptedWrites", "PendingFileUndo"})
+    if (suite.ends_with(s)) return true;
+  return false;
+}
+
+// /dev/shm when it is a memory file system this user may write in, else "".
+const std::filesystem::path& memory_folder() {
+  static const std::filesystem::path dir = [] {
+    struct statfs fs {};
+    if (::statfs("/dev/shm", &fs) != 0 || fs.f_type != TMPFS_MAGIC || ::access("/dev/shm", W_OK | X_OK) != 0)
+      return std::filesystem::path();
+    return std::filesystem::path("/dev/shm");
+  }();
+  return dir;
+}
+
+// Where a test's temporary folders go. Each commit of the books ends in a
+// sync, and on the disk the syncs and the file system's own writes cost a
+// test more than the rest of its work (half the time of a test of a thousand
+// stock movements): a test whose point is not what the disk keeps puts its
+// folders in memory, where the program reads and writes the same files and a
+// sync costs nothing. The tests of what a killed writer leaves keep the disk.
+std::filesystem::path scratch_base() {
+  if (!memory_folder().empty() && !keeps_real_files()) return memory_folder();
+  return std::filesystem::temp_directory_path();
+}
 
 // Every test process starts its backend on a database of its own; bringing a
 // new one through every migration costs a quarter of a second, thousands of
@@ -30,7 +70,8 @@ std::filesystem::path migrated_template() {
     for (unsigned char b : m.checksum) h = (h ^ b) * 1099511628211ull;
   char name[64];
   std::snprintf(name, sizeof name, "tavorin-test-schema-%016llx.db", static_cast<unsigned long long>(h));
-  return std::filesystem::temp_directory_path() / name;
+  const auto& base = memory_folder();
+  return (base.empty() ? std::filesystem::temp_directory_path() : base) / name;
 }
 
 void keep_as_template(db::Pool& pool, const std::filesystem::path& target) {
@@ -50,7 +91,7 @@ void keep_as_template(db::Pool& pool, const std::filesystem::path& target) {
 }  // namespace
 
 TempDir::TempDir() {
-  auto base = std::filesystem::temp_directory_path();
+  const auto base = scratch_base();
   path_ = base / ("tavorin-test-" + std::to_string(::getpid()) + "-" + new_id());
   std::filesystem::create_directories(path_);
 }
