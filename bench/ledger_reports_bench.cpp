@@ -866,7 +866,9 @@ BENCHMARK(BM_AgingOnSavedBooks)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)
 // get_dashboard_figures of March 2025 on the same saved books
 // (TAVORIN_BENCH_AGING_DB), in one read transaction as the command makes it:
 // /0 every figure on the one connection, /1 the payables' ages read beside on
-// a second connection of the pool, as the command reads them.
+// a second connection of the pool, /2 also the receivables' payments and the
+// ledger's figures on a third that sees the same books, as the command reads
+// them (counter same_books: the share of calls that had it).
 void BM_DashboardOnSavedBooks(benchmark::State& st) {
   const char* path = std::getenv("TAVORIN_BENCH_AGING_DB");
   if (!path) {
@@ -886,15 +888,26 @@ void BM_DashboardOnSavedBooks(benchmark::State& st) {
   }
   const reports::DashboardRequest req{co, "PROFIT", "2025-03", "2025-03"};
   Json j;
+  long long beside = 0;
   for (auto _ : st) {
+    if (st.range(0) == 2) {
+      // As the command: the connection of the same books asked for before the first read.
+      reports::SameBooksBeside same(*pool);
+      db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+      j = reports::dashboard_figures(*c, *pool, req, same);
+      tx.commit();
+      beside += same.used();
+      continue;
+    }
     db::Transaction tx(*c, db::Transaction::Mode::Deferred);
     j = st.range(0) == 0 ? reports::dashboard_figures(*c, req) : reports::dashboard_figures(*c, *pool, req);
     tx.commit();
   }
+  if (st.range(0) == 2) st.counters["same_books"] = static_cast<double>(beside) / static_cast<double>(st.iterations());
   st.SetLabel(j["receivables"]["totals"]["totalOutstanding"].get<std::string>() + " / " +
               j["payables"]["totals"]["totalOutstanding"].get<std::string>());
 }
-BENCHMARK(BM_DashboardOnSavedBooks)->ArgName("beside")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_DashboardOnSavedBooks)->ArgName("beside")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 
 // The floor of the overview's two ages on the same saved books: the rows
 // their reads take, stepped by sqlite3 without the ageing's work, as

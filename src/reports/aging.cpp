@@ -133,7 +133,7 @@ AgingRow row_of(std::string cui, std::string name, const Sums& s) {
 const char* kTotalsContexts[6] = {"aging.totals.total",  "aging.totals.current", "aging.totals.d1_30",
                                   "aging.totals.d31_60", "aging.totals.d61_90",  "aging.totals.over_90"};
 
-void finish(AgingReport& r, std::vector<Line> lines) {
+void finish_lines(AgingReport& r, std::vector<Line> lines) {
   for (auto& l : lines) r.rows.push_back(row_of(std::move(l.cui), std::move(l.name), l.sums));
   std::stable_sort(r.rows.begin(), r.rows.end(),
                    [](const AgingRow& a, const AgingRow& b) { return a.partner_name < b.partner_name; });
@@ -206,6 +206,18 @@ class Handoff {
     return c;
   }
 
+  // A chunk whose rows are summed, on the summing thread: its buffers are
+  // filled again instead of new ones, whose first touch of each page costs a
+  // fault of the stepping thread.
+  void recycle(std::unique_ptr<Chunk> c) {
+    c->bytes.clear();
+    c->spans.clear();
+    c->reals.clear();
+    c->rows = 0;
+    std::lock_guard lock(mu_);
+    spare_.push_back(std::move(c));
+  }
+
   std::optional<std::string_view> text(const Chunk& c, std::size_t row, int field) const {
     const std::size_t at = (row * static_cast<std::size_t>(fields_) + static_cast<std::size_t>(field)) * 2;
     if (c.spans[at + 1] < 0) return std::nullopt;
@@ -216,11 +228,19 @@ class Handoff {
  private:
   // The first chunk is small, so that the summing starts soon; each next one
   // twice as large, up to a few thousand rows.
-  static constexpr std::size_t kFirstRows = 64, kMaxRows = 4096;
+  static constexpr std::size_t kFirstRows = 16, kMaxRows = 4096;
   static constexpr std::size_t kBytes = 1u << 20;
 
   void fresh() {
-    filling_ = std::make_unique<Chunk>();
+    filling_.reset();  // sent, or dropped once the summing failed
+    {
+      std::lock_guard lock(mu_);
+      if (!spare_.empty()) {
+        filling_ = std::move(spare_.back());
+        spare_.pop_back();
+      }
+    }
+    if (!filling_) filling_ = std::make_unique<Chunk>();
     filling_->bytes.reserve(limit_ * 48);
     filling_->spans.reserve(limit_ * static_cast<std::size_t>(fields_) * 2);
     filling_->reals.reserve(limit_);
@@ -243,6 +263,7 @@ class Handoff {
   std::mutex mu_;
   std::condition_variable cv_;
   std::deque<std::unique_ptr<Chunk>> ready_;
+  std::vector<std::unique_ptr<Chunk>> spare_;
   bool closed_ = false, abandoned_ = false;
 };
 
@@ -427,38 +448,100 @@ void totals_only(AgingReport& r, const Sums& s) {
   r.totals = row_of("", "", s);
 }
 
-void receivables(db::Connection& conn, std::string_view company_id, AgingReport& r, bool with_rows) {
-  DueDays due{day_number(r.as_of), {}};
+// The receivables' sums: the payments, then the invoices, handed over by
+// whichever threads step them and summed on a thread of its own, which builds
+// the table of paid sums from the first and weighs the second against it, as
+// one thread would in that order. The two may be stepped at once, each on its
+// own connection, when both connections see the same books: the invoices'
+// rows then wait in their chunks until every payment is in.
+class ReceivablesSum {
+ public:
+  ReceivablesSum(std::string_view as_of, bool with_rows)
+      : due_{day_number(as_of), {}}, with_rows_(with_rows), payments_in_(2), invoices_in_(5) {
+    summing_ = std::thread([this] { sum(); });
+  }
+  ~ReceivablesSum() { end(); }
+  ReceivablesSum(const ReceivablesSum&) = delete;
+  ReceivablesSum& operator=(const ReceivablesSum&) = delete;
+
+  void read_payments(db::Connection& conn, std::string_view company_id, std::string_view as_of) {
+    try {
+      payments::each_issued_payment_through(conn, company_id, as_of,
+                                            [&](std::string_view document, std::optional<std::string_view> amount) {
+                                              payments_in_.push({document, amount});
+                                            });
+    } catch (...) {
+      payments_in_.close();
+      throw;
+    }
+    payments_in_.close();
+  }
+
+  void read_invoices(db::Connection& conn, std::string_view company_id, std::string_view as_of) {
+    try {
+      invoicing::each_aging_issued_invoice(
+          conn, company_id, as_of, with_rows_, [&](const invoicing::AgingIssuedInvoice& inv) {
+            invoices_in_.push({inv.id, inv.contact_id, inv.due_date, inv.total, inv.currency}, inv.exchange_rate);
+          });
+    } catch (...) {
+      invoices_in_.close();
+      throw;
+    }
+    invoices_in_.close();
+  }
+
+  // Once both reads have returned: the report's figures, the partners' lines
+  // named on `conn` (with_rows).
+  void finish(db::Connection* conn, AgingReport& r) {
+    end();
+    if (failed_) std::rethrow_exception(failed_);
+    r.unconverted += unconverted_;
+    if (!any_) return;
+    if (!with_rows_) return totals_only(r, all_);
+    partner_of_.clear();
+    // By partner id, then (stably) by name: ties of name keep the id order.
+    std::sort(partners_.begin(), partners_.end(), [](const Partner& a, const Partner& b) { return a.key < b.key; });
+    std::vector<Line> lines;
+    lines.reserve(partners_.size());
+    for (auto& p : partners_) {
+      contacts::PartnerNameCode partner;
+      if (!p.key.empty()) partner = contacts::partner_name_code(*conn, p.key);
+      lines.push_back(Line{std::move(partner.cui), std::move(partner.legal_name), std::move(p.sums)});
+    }
+    finish_lines(r, std::move(lines));
+  }
+
+ private:
   struct Partner {
     std::string key;
     Sums sums;
   };
-  // A deque keeps each partner's key where the map's view of it points.
-  std::deque<Partner> partners;
-  std::unordered_map<std::string_view, std::size_t> partner_of;
-  Sums all;
-  bool any = false;
-  std::int64_t bani_added = 0;
-  std::int64_t unconverted = 0;
-  // This thread steps the payments, then the invoices, and hands their rows
-  // to the summing thread, which builds the table of paid sums from the first
-  // and weighs the second against it, as one thread would in that order.
-  Handoff payments_in(2), invoices_in(5);
-  std::exception_ptr failed;
-  std::thread summing([&] {
+
+  // Both hand-overs closed (a read that failed closes its own), the summing thread ended.
+  void end() {
+    if (!summing_.joinable()) return;
+    payments_in_.close();
+    invoices_in_.close();
+    summing_.join();
+  }
+
+  void sum() {
     try {
       PaidTable paid;
-      while (auto c = payments_in.next())
+      while (auto c = payments_in_.next()) {
         for (std::size_t i = 0; i < c->rows; ++i)
-          paid.add_payment(payments_in.text(*c, i, 0).value_or(std::string_view()), payments_in.text(*c, i, 1));
+          paid.add_payment(payments_in_.text(*c, i, 0).value_or(std::string_view()), payments_in_.text(*c, i, 1));
+        payments_in_.recycle(std::move(c));
+      }
+      std::int64_t bani_added = 0;
       invoicing::AgingIssuedInvoice inv;
-      while (auto c = invoices_in.next()) {
+      while (auto c = invoices_in_.next()) {
         for (std::size_t i = 0; i < c->rows; ++i) {
-          inv.id = invoices_in.text(*c, i, 0).value_or(std::string_view());
-          inv.contact_id = invoices_in.text(*c, i, 1);
-          inv.due_date = invoices_in.text(*c, i, 2);
-          inv.total = invoices_in.text(*c, i, 3);
-          inv.currency = invoices_in.text(*c, i, 4).value_or(std::string_view("RON"));
+          inv.id = invoices_in_.text(*c, i, 0).value_or(std::string_view());
+          inv.contact_id = invoices_in_.text(*c, i, 1);
+          inv.due_date = invoices_in_.text(*c, i, 2);
+          inv.total = invoices_in_.text(*c, i, 3);
+          inv.currency = invoices_in_.text(*c, i, 4).value_or(std::string_view("RON"));
           inv.exchange_rate = c->reals[i];
           // A lei invoice whose total and payments are all plain amounts is open by
           // their difference, in whole bani.
@@ -469,66 +552,53 @@ void receivables(db::Connection& conn, std::string_view company_id, AgingReport&
             if (*open_bani <= 1) continue;  // paid off to a ban or less, or a credit
             bani_added += *open_bani;
           } else {
-            open = issued_open(inv, paid, p, unconverted);
+            open = issued_open(inv, paid, p, unconverted_);
             if (!open) continue;
           }
-          const std::int64_t days = due.overdue(inv.due_date);
-          any = true;
-          Sums* sums = &all;
-          if (with_rows) {
+          const std::int64_t days = due_.overdue(inv.due_date);
+          any_ = true;
+          Sums* sums = &all_;
+          if (with_rows_) {
             const std::string_view key = inv.contact_id.value_or(std::string_view());
-            auto it = partner_of.find(key);
-            if (it == partner_of.end()) {
-              partners.push_back(Partner{std::string(key), {}});
-              it = partner_of.emplace(partners.back().key, partners.size() - 1).first;
+            auto it = partner_of_.find(key);
+            if (it == partner_of_.end()) {
+              partners_.push_back(Partner{std::string(key), {}});
+              it = partner_of_.emplace(partners_.back().key, partners_.size() - 1).first;
             }
-            sums = &partners[it->second].sums;
+            sums = &partners_[it->second].sums;
           }
           if (open_bani)
             add_bani(*sums, *open_bani, days);
           else
             add(*sums, *open, days);
         }
+        invoices_in_.recycle(std::move(c));
       }
     } catch (...) {
-      failed = std::current_exception();
-      payments_in.abandon();
-      invoices_in.abandon();
+      failed_ = std::current_exception();
+      payments_in_.abandon();
+      invoices_in_.abandon();
     }
-  });
-  try {
-    payments::each_issued_payment_through(conn, company_id, r.as_of,
-                                          [&](std::string_view document, std::optional<std::string_view> amount) {
-                                            payments_in.push({document, amount});
-                                          });
-    payments_in.close();
-    invoicing::each_aging_issued_invoice(
-        conn, company_id, r.as_of, with_rows, [&](const invoicing::AgingIssuedInvoice& inv) {
-          invoices_in.push({inv.id, inv.contact_id, inv.due_date, inv.total, inv.currency}, inv.exchange_rate);
-        });
-    invoices_in.close();
-  } catch (...) {
-    payments_in.close();
-    invoices_in.close();
-    summing.join();
-    throw;
   }
-  summing.join();
-  if (failed) std::rethrow_exception(failed);
-  r.unconverted += unconverted;
-  if (!any) return;
-  if (!with_rows) return totals_only(r, all);
-  partner_of.clear();
-  // By partner id, then (stably) by name: ties of name keep the id order.
-  std::sort(partners.begin(), partners.end(), [](const Partner& a, const Partner& b) { return a.key < b.key; });
-  std::vector<Line> lines;
-  lines.reserve(partners.size());
-  for (auto& p : partners) {
-    contacts::PartnerNameCode partner;
-    if (!p.key.empty()) partner = contacts::partner_name_code(conn, p.key);
-    lines.push_back(Line{std::move(partner.cui), std::move(partner.legal_name), std::move(p.sums)});
-  }
-  finish(r, std::move(lines));
+
+  DueDays due_;
+  const bool with_rows_;
+  // A deque keeps each partner's key where the map's view of it points.
+  std::deque<Partner> partners_;
+  std::unordered_map<std::string_view, std::size_t> partner_of_;
+  Sums all_;
+  bool any_ = false;
+  std::int64_t unconverted_ = 0;
+  std::exception_ptr failed_;
+  Handoff payments_in_, invoices_in_;
+  std::thread summing_;  // last: started once everything it uses is made
+};
+
+void receivables(db::Connection& conn, std::string_view company_id, AgingReport& r, bool with_rows) {
+  ReceivablesSum s(r.as_of, with_rows);
+  s.read_payments(conn, company_id, r.as_of);
+  s.read_invoices(conn, company_id, r.as_of);
+  s.finish(&conn, r);
 }
 
 // A supplier's payment term, by the fiscal code as the received invoices
@@ -650,7 +720,7 @@ void payables(db::Connection& conn, std::string_view company_id, AgingReport& r,
     else
       add(lines[it->second].sums, *open, days);
   }
-  finish(r, std::move(lines));
+  finish_lines(r, std::move(lines));
 }
 
 }  // namespace
@@ -689,6 +759,28 @@ AgingReport aging(db::Connection& conn, std::string_view company_id, std::string
 AgingReport compute_aging(db::Connection& conn, std::string_view company_id, std::string_view as_of,
                           AgingDirection direction) {
   return aging(conn, company_id, as_of, direction, true);
+}
+
+struct ReceivableTotalsInParts::Sum : ReceivablesSum {
+  explicit Sum(std::string_view as_of) : ReceivablesSum(as_of, false) {}
+};
+
+ReceivableTotalsInParts::ReceivableTotalsInParts(std::string company_id, std::string as_of)
+    : company_id_(std::move(company_id)), as_of_(std::move(as_of)), sum_(std::make_unique<Sum>(as_of_)) {}
+
+ReceivableTotalsInParts::~ReceivableTotalsInParts() = default;
+
+void ReceivableTotalsInParts::read_payments(db::Connection& conn) { sum_->read_payments(conn, company_id_, as_of_); }
+
+void ReceivableTotalsInParts::read_invoices(db::Connection& conn) { sum_->read_invoices(conn, company_id_, as_of_); }
+
+AgingReport ReceivableTotalsInParts::totals() {
+  AgingReport r;
+  r.as_of = as_of_;
+  r.direction = AgingDirection::Receivable;
+  sum_->finish(nullptr, r);
+  if (r.rows.empty() && r.totals.total.empty()) r.totals = AgingRow{"", "", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00"};
+  return r;
 }
 
 AgingReport compute_aging_totals(db::Connection& conn, std::string_view company_id, std::string_view as_of,

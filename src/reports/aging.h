@@ -6,6 +6,7 @@
 // at its own rate, converted once per document; one without a usable rate is
 // left out of the figures and counted in `unconverted`.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,30 @@ AgingReport compute_aging(db::Connection& conn, std::string_view company_id, std
 // partners' lines (rows stays empty): for the cards that show only the sums.
 AgingReport compute_aging_totals(db::Connection& conn, std::string_view company_id, std::string_view as_of,
                                  AgingDirection direction);
+
+// The receivables' totals, as compute_aging_totals answers them, read in two
+// parts that may be stepped at once by two threads, each on a connection of
+// its own: the payments made up to the day and the invoices issued up to it.
+// Both connections' read transactions must see the same books (the caller
+// makes sure of it): each part reads its own rows, and the figures are those
+// of the read on one connection. Each part is read once, on any thread;
+// totals() once both have returned. Throws db::Error.
+class ReceivableTotalsInParts {
+ public:
+  ReceivableTotalsInParts(std::string company_id, std::string as_of);
+  ~ReceivableTotalsInParts();
+  ReceivableTotalsInParts(const ReceivableTotalsInParts&) = delete;
+  ReceivableTotalsInParts& operator=(const ReceivableTotalsInParts&) = delete;
+  void read_payments(db::Connection& conn);
+  void read_invoices(db::Connection& conn);
+  AgingReport totals();
+
+  struct Sum;
+
+ private:
+  const std::string company_id_, as_of_;
+  std::unique_ptr<Sum> sum_;
+};
 
 // "RECEIVABLE" / "PAYABLE" exactly, else Validation "Direcție invalidă: {text}".
 AgingDirection read_aging_direction(std::string_view text);

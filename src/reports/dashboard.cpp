@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "ledger/posting.h"
 #include "ledger/reports.h"
 #include "reports/aging.h"
+#include "reports/books_version.h"
 #include "support/dates.h"
 
 namespace tavorin::reports {
@@ -38,8 +40,7 @@ Json pnl(db::Connection& conn, const DashboardRequest& req, const MonthRange& m)
   return ledger::compute_profit_and_loss(conn, req.company_id, req.tax_regime, m.first, m.last).to_json();
 }
 
-Json aging_totals(db::Connection& conn, const std::string& company_id, const std::string& as_of, AgingDirection d) {
-  const auto report = compute_aging_totals(conn, company_id, as_of, d);
+Json totals_json(const AgingReport& report) {
   Json j = aging_json(report);
   Json out = Json::object();
   out["asOf"] = j["asOf"];
@@ -47,6 +48,10 @@ Json aging_totals(db::Connection& conn, const std::string& company_id, const std
   out["totals"] = j["totals"];
   out["unconverted"] = j["unconverted"];
   return out;
+}
+
+Json aging_totals(db::Connection& conn, const std::string& company_id, const std::string& as_of, AgingDirection d) {
+  return totals_json(compute_aging_totals(conn, company_id, as_of, d));
 }
 
 }  // namespace
@@ -143,21 +148,118 @@ class PayablesBeside {
   std::shared_ptr<Shared> shared_;
 };
 
-Json figures(db::Connection& conn, const DashboardRequest& req, PayablesBeside* beside);
+Json figures(db::Connection& conn, const DashboardRequest& req, PayablesBeside* beside, SameBooksBeside* same);
 
 }  // namespace
 
-Json dashboard_figures(db::Connection& conn, const DashboardRequest& req) { return figures(conn, req, nullptr); }
+Json dashboard_figures(db::Connection& conn, const DashboardRequest& req) {
+  return figures(conn, req, nullptr, nullptr);
+}
 
 Json dashboard_figures(db::Connection& conn, db::Pool& pool, const DashboardRequest& req) {
   const auto selected_month = dates::read_month(req.month, "Luna aleasă nu este validă (aaaa-ll).");
   PayablesBeside beside(pool, req.company_id, range_of(selected_month).last);
-  return figures(conn, req, &beside);
+  return figures(conn, req, &beside, nullptr);
+}
+
+Json dashboard_figures(db::Connection& conn, db::Pool& pool, const DashboardRequest& req, SameBooksBeside& same) {
+  const auto selected_month = dates::read_month(req.month, "Luna aleasă nu este validă (aaaa-ll).");
+  PayablesBeside beside(pool, req.company_id, range_of(selected_month).last);
+  return figures(conn, req, &beside, &same);
+}
+
+// ---- the connection that sees the same books ------------------------------------
+
+struct SameBooksBeside::Shared {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::optional<db::PooledConnection> conn;
+  std::int64_t version = 0;
+  bool ready = false, abandoned = false;
+};
+
+namespace {
+
+std::atomic<bool>& same_books_in_use() {
+  static std::atomic<bool> flag{false};
+  return flag;
+}
+
+}  // namespace
+
+SameBooksBeside::SameBooksBeside(db::Pool& pool, std::chrono::milliseconds wait) : shared_(std::make_shared<Shared>()) {
+  if (same_books_in_use().exchange(true)) {
+    shared_.reset();
+    return;
+  }
+  try {
+    std::thread([shared = shared_, pool = pool.shared_from_this()] {
+      try {
+        auto c = pool->acquire();
+        // Read outside a transaction: the books as they are now, before the call's first read.
+        const std::int64_t v = books_version(*c);
+        std::lock_guard lock(shared->mu);
+        if (shared->abandoned) return;  // the connection goes back as it leaves
+        shared->conn.emplace(std::move(c));
+        shared->version = v;
+        shared->ready = true;
+        shared->cv.notify_one();
+      } catch (...) {
+        // No connection to be had: the call reads alone.
+      }
+    }).detach();
+  } catch (...) {
+    same_books_in_use() = false;
+    shared_.reset();
+    return;
+  }
+  std::unique_lock lock(shared_->mu);
+  if (!shared_->cv.wait_for(lock, wait, [this] { return shared_->ready; })) {
+    shared_->abandoned = true;
+    lock.unlock();
+    shared_.reset();
+    same_books_in_use() = false;
+  }
+}
+
+SameBooksBeside::~SameBooksBeside() {
+  if (tx_) {
+    try {
+      tx_->commit();
+    } catch (...) {
+    }
+    tx_.reset();
+  }
+  if (!shared_) return;
+  {
+    std::lock_guard lock(shared_->mu);
+    shared_->abandoned = true;
+    shared_->conn.reset();
+  }
+  same_books_in_use() = false;
+}
+
+db::Connection* SameBooksBeside::begin() {
+  if (!shared_ || tx_ || used_) return nullptr;
+  db::Connection& c = **shared_->conn;
+  try {
+    tx_ = std::make_unique<db::Transaction>(c, db::Transaction::Mode::Deferred);
+    // This read takes the transaction's snapshot: the same version, and no commit came since the first.
+    if (books_version(c) == shared_->version) {
+      used_ = true;
+      return &c;
+    }
+  } catch (...) {
+  }
+  return nullptr;
 }
 
 namespace {
 
-Json figures(db::Connection& conn, const DashboardRequest& req, PayablesBeside* beside) {
+// The ledger's figures, in the order the answer gives them: the month's cash
+// and its trend, the month's VAT, the profit and loss of the month, of the
+// month before and of the trend.
+Json ledger_figures(db::Connection& conn, const DashboardRequest& req) {
   const auto selected_month = dates::read_month(req.month, "Luna aleasă nu este validă (aaaa-ll).");
   const auto trend_end = dates::read_month(req.trend_to, "Luna de final a tendinței nu este validă (aaaa-ll).");
   const MonthRange selected = range_of(selected_month);
@@ -205,8 +307,46 @@ Json figures(db::Connection& conn, const DashboardRequest& req, PayablesBeside* 
                         : m.month == previous.month ? j["previousProfitAndLoss"]
                                                     : pnl(conn, req, m));
   j["profitAndLossTrend"] = std::move(pnl_trend);
+  return j;
+}
 
-  j["receivables"] = aging_totals(conn, req.company_id, selected.last, AgingDirection::Receivable);
+Json figures(db::Connection& conn, const DashboardRequest& req, PayablesBeside* beside, SameBooksBeside* same) {
+  const auto selected_month = dates::read_month(req.month, "Luna aleasă nu este validă (aaaa-ll).");
+  dates::read_month(req.trend_to, "Luna de final a tendinței nu este validă (aaaa-ll).");
+  const MonthRange selected = range_of(selected_month);
+
+  Json j;
+  db::Connection* other = nullptr;
+  if (same) {
+    // The call's snapshot is taken by its first read: before the other's begins.
+    books_version(conn);
+    other = same->begin();
+  }
+  if (other) {
+    // The payments and then the ledger on the connection beside, the invoices here, at once.
+    ReceivableTotalsInParts receivables(req.company_id, selected.last);
+    std::exception_ptr failed;
+    std::thread reading([&] {
+      try {
+        receivables.read_payments(*other);
+        j = ledger_figures(*other, req);
+      } catch (...) {
+        failed = std::current_exception();
+      }
+    });
+    try {
+      receivables.read_invoices(conn);
+    } catch (...) {
+      reading.join();
+      throw;
+    }
+    reading.join();
+    if (failed) std::rethrow_exception(failed);
+    j["receivables"] = totals_json(receivables.totals());
+  } else {
+    j = ledger_figures(conn, req);
+    j["receivables"] = aging_totals(conn, req.company_id, selected.last, AgingDirection::Receivable);
+  }
   j["payables"] =
       beside ? beside->take(conn) : aging_totals(conn, req.company_id, selected.last, AgingDirection::Payable);
   return j;

@@ -8,6 +8,8 @@
 // VAT turnover on 4427 and 4426 without the VAT closings, the profit and loss
 // of the month, of the month before and of each month of the trend, and the
 // totals of the aged receivables and payables at the month's last day.
+#include <chrono>
+#include <memory>
 #include <string>
 
 #include "db/pool.h"
@@ -39,5 +41,46 @@ Json dashboard_figures(db::Connection& conn, const DashboardRequest& req);
 // connections all busy), or another overview is using one, they are read on
 // `conn` after the rest, as the form above reads them.
 Json dashboard_figures(db::Connection& conn, db::Pool& pool, const DashboardRequest& req);
+
+// A second connection of the pool for one overview, asked for before the
+// call's read transaction takes its first read. The receivables' ages are
+// the longest part of the call: with this connection in hand, their payments
+// and then the ledger's figures are read on it while the call's own
+// connection steps the invoices. It reads only when its read transaction
+// sees the very books the call's does: its data version, read before the
+// call's first read and again as its own transaction begins after it, is
+// unchanged, so no other connection committed between the two (a checkpoint
+// that moved the log may make it look changed: then it is not used, which
+// costs only the time). When the pool gives none within a few milliseconds,
+// or another overview is using one, or a commit came between, the call reads
+// everything on its own connection. One overview at a time uses one.
+class SameBooksBeside {
+ public:
+  // `wait`: how long the call waits for the pool's connection before its
+  // first read (an idle one comes in well under a millisecond, a new one
+  // opened in a few).
+  explicit SameBooksBeside(db::Pool& pool, std::chrono::milliseconds wait = std::chrono::milliseconds(5));
+  ~SameBooksBeside();
+  SameBooksBeside(const SameBooksBeside&) = delete;
+  SameBooksBeside& operator=(const SameBooksBeside&) = delete;
+
+  // Once the call's read transaction has read: this connection's own read
+  // transaction begun, when it sees the same books; else none (and from then
+  // on none).
+  db::Connection* begin();
+  // Whether begin() gave the connection (for the tests).
+  bool used() const { return used_; }
+
+  struct Shared;
+
+ private:
+  std::shared_ptr<Shared> shared_;
+  std::unique_ptr<db::Transaction> tx_;
+  bool used_ = false;
+};
+
+// The figures with `beside`'s connection reading what it may (see
+// SameBooksBeside) and the payables beside as the form above reads them.
+Json dashboard_figures(db::Connection& conn, db::Pool& pool, const DashboardRequest& req, SameBooksBeside& beside);
 
 }  // namespace tavorin::reports

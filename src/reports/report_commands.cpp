@@ -106,11 +106,17 @@ Json export_report(Ctx& cx, AppState& state, std::string report_type, ExportRepo
 // "YYYY-MM").
 Json get_dashboard_figures(Ctx&, AppState& state, std::string company_id, std::string month, std::string trend_to) {
   require_company(company_id);
-  return in_read_transaction(state, [&](db::Connection& c) {
-    const db::Company company = db::load_company(c, company_id);
-    return reports::dashboard_figures(c, *state.pool,
-                                      reports::DashboardRequest{company_id, company.tax_regime, month, trend_to});
-  });
+  auto c = state.pool->acquire();
+  // Asked for once the call holds its own connection (a pool of one is never
+  // waited on) and before its first read, so that it can tell whether it
+  // sees the same books.
+  reports::SameBooksBeside same(*state.pool);
+  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+  const db::Company company = db::load_company(*c, company_id);
+  Json r = reports::dashboard_figures(*c, *state.pool,
+                                      reports::DashboardRequest{company_id, company.tax_regime, month, trend_to}, same);
+  tx.commit();
+  return r;
 }
 
 // ---- the invoice register --------------------------------------------------------

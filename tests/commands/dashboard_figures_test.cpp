@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "db/pool.h"
+#include "reports/aging.h"
 #include "reports/dashboard.h"
 #include "support/app_fixture.h"
 #include "support/books/books.h"
@@ -163,12 +164,13 @@ TEST(DashboardFigures, TheAgesAreTheAgedBalancesTotalsAtEachMonthsEnd) {
 }
 
 // The ageing hands the payments and the invoices from the thread that reads
-// them to the one that sums them in chunks, the first of 64 rows and each
+// them to the one that sums them in chunks, the first of 16 rows and each
 // next one larger: books of more than one chunk each, paid whole, in part, after the day or not at all, give
-// the overview and the aged balance the open amounts the books hold.
+// the overview and the aged balance the open amounts the books hold, with
+// the payments read on the call's connection or on one beside it.
 TEST(DashboardFigures, TheAgesCountEveryChunkOfManyInvoicesAndPayments) {
   books::Books b;
-  constexpr int kInvoices = 140;
+  constexpr int kInvoices = 50;
   std::int64_t open_bani = 0;
   for (int i = 0; i < kInvoices; ++i) {
     const int net = 100 + i;
@@ -204,6 +206,61 @@ TEST(DashboardFigures, TheAgesCountEveryChunkOfManyInvoicesAndPayments) {
   const Json report = b.ok("aging_report", {{"companyId", b.co}, {"direction", "RECEIVABLE"}, {"asOf", "2026-03-31"}});
   ASSERT_EQ(report["rows"].size(), 1u);
   EXPECT_EQ(report["rows"][0]["totalOutstanding"], expected);
+
+  auto& pool = b.t.pool();
+  auto c = pool.acquire();
+  const reports::DashboardRequest req{b.co, "PROFIT", "2026-03", "2026-03"};
+  reports::SameBooksBeside same(pool, std::chrono::seconds(10));
+  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+  EXPECT_EQ(reports::dashboard_figures(*c, pool, req, same)["receivables"], march["receivables"]);
+  EXPECT_TRUE(same.used());
+}
+
+// The receivables' payments and the ledger's figures are read on a second
+// connection only when its read transaction sees the books the call's does:
+// then the answer is the one connection's; a payment committed after the
+// call's first read and before the other's begins leaves the other unused,
+// and the call answers its own books, without the payment.
+TEST(DashboardFigures, TheConnectionBesideReadsOnlyWhenItSeesTheCallsBooks) {
+  books::Books b;
+  const std::string sold = b.invoice().line("Servicii", "1000.00").date("2026-02-02").due("2026-02-10").make();
+  b.payment(sold, "300.00").bank().date("2026-03-05").make();
+  const std::string bought = b.received().number("FZ-1").line("Materiale", "400.00").date("2026-02-05").make();
+  b.supplier_payment(bought, "84.00").bank().date("2026-03-10").make();
+  b.generate_ledger("2026-02-01", "2026-03-31");
+
+  const reports::DashboardRequest req{b.co, "PROFIT", "2026-03", "2026-03"};
+  auto& pool = b.t.pool();
+  auto c = pool.acquire();
+  const Json alone = [&] {
+    db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+    return reports::dashboard_figures(*c, req);
+  }();
+  EXPECT_EQ(alone["receivables"]["totals"]["totalOutstanding"], "910.00");
+  EXPECT_NE(alone["cashBank"], "0.00");
+  {
+    reports::SameBooksBeside same(pool, std::chrono::seconds(10));
+    db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+    EXPECT_EQ(reports::dashboard_figures(*c, pool, req, same), alone);
+    EXPECT_TRUE(same.used());
+  }
+  {
+    reports::SameBooksBeside same(pool, std::chrono::seconds(10));
+    db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+    // The call's first read takes its snapshot.
+    EXPECT_EQ(reports::compute_aging_totals(*c, b.co, "2026-03-31", reports::AgingDirection::Receivable).totals.total,
+              "910.00");
+    b.payment(sold, "200.00").bank().date("2026-03-06").make();
+    EXPECT_EQ(reports::dashboard_figures(*c, pool, req, same), alone);
+    EXPECT_FALSE(same.used());
+  }
+  {
+    reports::SameBooksBeside same(pool, std::chrono::seconds(10));
+    db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+    const Json now = reports::dashboard_figures(*c, pool, req, same);
+    EXPECT_TRUE(same.used());
+    EXPECT_EQ(now["receivables"]["totals"]["totalOutstanding"], "710.00");
+  }
 }
 
 // The payables' ages are read beside the rest on a second connection of the
