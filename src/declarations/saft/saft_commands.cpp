@@ -4,9 +4,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdio>
+#include <exception>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "commands/families.h"
 #include "declarations/export_road.h"
@@ -32,24 +36,90 @@ namespace {
 namespace saft = decl::saft;
 using support::Decimal;
 
-// The file's bytes into the temporary file of the export, sent to the disk
-// as they come: each 8 MiB written starts its own write-back and waits for
-// the stretch before it, so some 16 MiB of the file at most wait in the page
-// cache. Left to the final sync, a gigabyte of it would be written out at
-// once, and every sync of the disk meanwhile (a save's commit beside the
-// export) would wait behind it. The final sync (PendingFile::finish) still
-// makes the file durable; these only spread its work, and a failure of theirs
-// comes back from that sync.
+// The file's bytes into the temporary file of the export, written on a
+// thread of their own: the reading thread gathers them into 8 MiB stretches
+// and goes on reading the books while the stretch before is written, so the
+// file's writing and the books' reading take the time of the longer, not of
+// both. Each stretch is sent to the disk as it is written: it starts its own
+// write-back and waits for the stretch before it, so some 16 MiB of the file
+// at most wait in the page cache. Left to the final sync, a gigabyte of it
+// would be written out at once, and every sync of the disk meanwhile (a
+// save's commit beside the export) would wait behind it. The final sync
+// (PendingFile::finish) still makes the file durable; these only spread its
+// work, and a failure of theirs comes back from that sync. A failed write
+// comes back from the next `put` or from `finish`.
 class FileSink : public saft::Sink {
  public:
   explicit FileSink(support::PendingFile& f)
-      : f_(f), fd_(::open(f.temp_path().c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW)) {}
+      : f_(f), fd_(::open(f.temp_path().c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW)) {
+    filling_.reserve(kStretch + kSlack);
+    writing_.reserve(kStretch + kSlack);
+    thread_ = std::thread([this] { run(); });
+  }
   ~FileSink() override {
+    stop();
     if (fd_ >= 0) ::close(fd_);
   }
   FileSink(const FileSink&) = delete;
   FileSink& operator=(const FileSink&) = delete;
   void put(std::string_view bytes) override {
+    filling_.append(bytes);
+    if (filling_.size() >= kStretch) hand_over();
+  }
+  // Everything given written to the temporary file (not yet synced).
+  void finish() {
+    hand_over();
+    {
+      std::unique_lock lk(mu_);
+      done_.wait(lk, [&] { return !busy_; });
+    }
+    stop();
+    if (error_) std::rethrow_exception(error_);
+  }
+
+ private:
+  static constexpr off_t kStretch = 8 << 20;
+  // A put's bytes past the stretch: the writer's chunks are 64 KiB and more.
+  static constexpr std::size_t kSlack = 1 << 20;
+
+  // The stretch gathered goes to the writing thread once the one before is written.
+  void hand_over() {
+    std::unique_lock lk(mu_);
+    done_.wait(lk, [&] { return !busy_; });
+    if (error_) std::rethrow_exception(error_);
+    if (filling_.empty()) return;
+    filling_.swap(writing_);
+    filling_.clear();
+    busy_ = true;
+    wanted_.notify_one();
+  }
+  void stop() {
+    {
+      std::lock_guard lk(mu_);
+      stopped_ = true;
+      wanted_.notify_one();
+    }
+    if (thread_.joinable()) thread_.join();
+  }
+  void run() {
+    std::unique_lock lk(mu_);
+    for (;;) {
+      wanted_.wait(lk, [&] { return busy_ || stopped_; });
+      if (!busy_) return;
+      lk.unlock();
+      std::exception_ptr failed;
+      try {
+        write(writing_);
+      } catch (...) {
+        failed = std::current_exception();
+      }
+      lk.lock();
+      if (failed && !error_) error_ = failed;
+      busy_ = false;
+      done_.notify_one();
+    }
+  }
+  void write(std::string_view bytes) {
     f_.write(bytes);
     written_ += static_cast<off_t>(bytes.size());
     if (fd_ < 0 || written_ - started_ < kStretch) return;
@@ -61,11 +131,19 @@ class FileSink : public saft::Sink {
     started_ = written_;
   }
 
- private:
-  static constexpr off_t kStretch = 8 << 20;
   support::PendingFile& f_;
   int fd_;
+  // The writing thread's own.
   off_t written_ = 0, started_ = 0, previous_ = 0;
+  // The reading thread's own.
+  std::string filling_;
+  // The writing thread's while busy_, else the reading thread's.
+  std::string writing_;
+  std::mutex mu_;
+  std::condition_variable wanted_, done_;
+  bool busy_ = false, stopped_ = false;
+  std::exception_ptr error_;
+  std::thread thread_;
 };
 
 // What the file rests on, cheap to read again at the filing: the count of
@@ -159,6 +237,7 @@ Json export_saft_official(Ctx& cx, AppState& state, saft::SaftOfficialParams par
   ex.write = [&](db::Connection& c, support::PendingFile& file) {
     FileSink sink(file);
     saft::write_saft_document(c, r, sink);
+    sink.finish();
     return period_fingerprint(c, r);
   };
   ex.digest = [&](db::Connection& c) { return period_fingerprint(c, r); };
