@@ -89,6 +89,7 @@ TEST(AnafSubmitCrash, KilledWhileAnafHoldsTheAnswerTheNextStartFindsTheFiling) {
   Env env;
   tavorin::fixture::TempDir dir;
   const auto data = dir.path() / "data";
+  tavorin::fixture::migrated_data_folder(data);
   {
     Serve s(data, {"--test-hooks"});
     start_session(s);
@@ -129,6 +130,7 @@ TEST(AnafSubmitCrash, KilledBeforeTheRequestLeftNothingIsFiledAndNothingMarked) 
   Env env;
   tavorin::fixture::TempDir dir;
   const auto data = dir.path() / "data";
+  tavorin::fixture::migrated_data_folder(data);
   {
     Serve s(data, {"--test-hooks"});
     start_session(s);
@@ -166,6 +168,7 @@ TEST(AnafSubmitCrash, TokensOutliveARestartWithoutAKeyring) {
   Env env;
   tavorin::fixture::TempDir dir;
   const auto data = dir.path() / "data";
+  tavorin::fixture::migrated_data_folder(data);
   {
     Serve s(data, {"--test-hooks"});
     start_session(s);

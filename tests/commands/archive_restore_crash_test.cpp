@@ -41,6 +41,7 @@ std::string state_of(const fs::path& data) {
 TEST(ArchiveRestoreCrash, AKilledRestoreLeavesTheOldBooksOrTheRestoredOnesWhole) {
   tavorin::fixture::TempDir dir;
   const auto data = dir.path() / "data";
+  tavorin::fixture::migrated_data_folder(data);
   const auto zip = dir.path() / "backup.zip";
   const std::string company = R"({"input":{"cui":"RO12345674","legalName":"Firma","address":"Str. 1","city":"Cluj","county":"Cluj"}})";
   put(data / "archive/sent/RO1/2026/F-1/invoice.xml", "<backed-up/>");

@@ -53,6 +53,7 @@ void kill_at(Serve& s, const Step& step, const std::string& body) {
 TEST(AssetCrash, KilledRunsAndDisposalsLeaveAllOrNothing) {
   tavorin::fixture::TempDir dir;
   const auto data = dir.path() / "data";
+  tavorin::fixture::migrated_data_folder(data);
   const auto db = data / "data.db";
   std::string co, asset;
   {

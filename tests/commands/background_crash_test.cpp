@@ -49,6 +49,7 @@ TEST(BackgroundCrash, KilledDuringIntakeLeavesNoHalfInvoiceAndTheNextStartTakesI
   Env env;
   tavorin::fixture::TempDir dir;
   const auto data = dir.path() / "data";
+  tavorin::fixture::migrated_data_folder(data);
   env.anaf.add_received("12345674", tavorin::fixture::received_ubl("RO111", "Furnizor SRL", "173.50", true));
   {
     Serve s(data, {"--test-hooks"});

@@ -45,6 +45,7 @@ std::string import_body(const std::string& company) {
 TEST(BankCrash, KilledAfterFiveHundredLinesStoresNothingAndTheRetryImports) {
   tavorin::fixture::TempDir dir;
   const auto data = dir.path() / "data";
+  tavorin::fixture::migrated_data_folder(data);
   const std::string point = "bank.import.after_500_lines";
   std::string company;
   {

@@ -78,6 +78,7 @@ void start(Serve& s) {
 TEST(BilantCrash, AKilledExportLeavesTheOldFileOrTheWholeNewOneAndNoFilingWithoutIt) {
   tavorin::fixture::TempDir dir;
   const auto data = dir.path() / "data";
+  tavorin::fixture::migrated_data_folder(data);
   const auto out = dir.path() / "out";
   std::filesystem::create_directories(out);
   const auto dest = out / "bilant-2025.xml";

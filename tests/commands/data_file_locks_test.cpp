@@ -69,6 +69,7 @@ TEST_P(DataFileLocks, AcknowledgedWritesSurviveAnotherReaderAndAKill) {
   const Toucher& t = GetParam();
   tavorin::fixture::TempDir dir;
   const auto data = dir.path() / "data";
+  tavorin::fixture::migrated_data_folder(data);
   const auto db = data / "data.db";
   std::string company;
   std::vector<std::string> acknowledged;

@@ -27,6 +27,7 @@ using tavorin::fixture::slurp;
 TEST(DividendsCrash, AKillLeavesRowAndJournalTogetherAndTheEarlierFileWhole) {
   tavorin::fixture::TempDir dir;
   const auto data = dir.path() / "data";
+  tavorin::fixture::migrated_data_folder(data);
   const auto db = data / "data.db";
   const auto dest = dir.path() / "d205.xml";
   std::string company;

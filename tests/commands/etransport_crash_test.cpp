@@ -124,6 +124,7 @@ TEST(EtransportCrash, KilledWhileAnafHoldsTheAnswerTheNextStartAdoptsTheFiling) 
   Env env;
   tavorin::fixture::TempDir dir;
   const auto data = dir.path() / "data";
+  tavorin::fixture::migrated_data_folder(data);
   const int n = kills();
   for (int i = 0; i < n; ++i) {
     env.anaf.push(Endpoint::EtUpload, Reply::hold());  // filed, the answer held back
@@ -154,6 +155,7 @@ TEST(EtransportCrash, KilledAfterTheMarkBeforeTheRequestLeftItIsReleasedAfterAnE
   Env env;
   tavorin::fixture::TempDir dir;
   const auto data = dir.path() / "data";
+  tavorin::fixture::migrated_data_folder(data);
   const int n = kills();
   for (int i = 0; i < n; ++i) kill_at(env, data, i, "etransport.submit.before_upload", i == 0);
   EXPECT_EQ(env.anaf.et_upload_requests(), 0);
@@ -176,6 +178,7 @@ TEST(EtransportCrash, KilledBeforeTheMarkNothingIsKeptOrSent) {
   Env env;
   tavorin::fixture::TempDir dir;
   const auto data = dir.path() / "data";
+  tavorin::fixture::migrated_data_folder(data);
   const int n = kills();
   for (int i = 0; i < n; ++i) kill_at(env, data, i, "etransport.submit.before_mark", i == 0);
   EXPECT_EQ(row(data, "SELECT COUNT(*) FROM etransport_declarations"), "0");

@@ -79,6 +79,7 @@ void kill_at(const fs::path& data, const std::string& point, const std::string& 
 TEST(ExchangeCrash, AnInvoicesFileIsStoredWholeOrNotAtAll) {
   tavorin::fixture::TempDir dir;
   const auto data = dir.path() / "data";
+  tavorin::fixture::migrated_data_folder(data);
   const std::string body =
       "{\"companyId\":\"c1\",\"dryRun\":false,\"content\":" + json_text(invoices_file()) + "}";
   for (const char* point : {"exchange.invoices_csv.mid_rows", "exchange.invoices_csv.before_commit"})
@@ -102,6 +103,7 @@ TEST(ExchangeCrash, AnInvoicesFileIsStoredWholeOrNotAtAll) {
 TEST(ExchangeCrash, AReceivedInvoiceRowNeverStandsWithoutItsFile) {
   tavorin::fixture::TempDir dir;
   const auto data = dir.path() / "data";
+  tavorin::fixture::migrated_data_folder(data);
   const std::string body = "{\"companyId\":\"c1\",\"xmlContent\":" + json_text(received_xml()) + "}";
   auto rows_have_files = [&] {
     auto c = tavorin::db::Connection::open((data / "data.db").string());

@@ -23,6 +23,7 @@ using tavorin::fixture::one_text;
 TEST(ExpensesCrash, AKilledApprovalLeavesTheDraftWithoutNoteSettlementOrPayroll) {
   tavorin::fixture::TempDir dir;
   const auto data = dir.path() / "data";
+  tavorin::fixture::migrated_data_folder(data);
   const auto db = data / "data.db";
   std::string company, advance, report;
   const char* point = "expenses.approve.after_note";

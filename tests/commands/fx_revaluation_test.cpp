@@ -1081,6 +1081,7 @@ TEST(FxRevaluationCrash, AKillBetweenTheNoteAndTheRegistersLeavesTheMonthAsItWas
   setenv("TAVORIN_BNR_CA_FILE", feed.bnr.ca_file().c_str(), 1);
   fixture::TempDir dir;
   const auto data = dir.path() / "data";
+  fixture::migrated_data_folder(data);
   auto count = [&](const std::string& sql) {
     auto c = db::Connection::open((data / "data.db").string());
     auto st = c.prepare(sql);

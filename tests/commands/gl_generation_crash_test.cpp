@@ -36,6 +36,7 @@ const char* kLedger =
 TEST(GlGenerationCrash, KilledInsideTheRunLeavesTheLedgerAsBeforeAndTheNextRunCompletes) {
   tavorin::fixture::TempDir dir;
   const auto data = dir.path() / "data";
+  tavorin::fixture::migrated_data_folder(data);
   const auto db = data / "data.db";
   const std::string point = "ledger.generate.after_sales";
   std::string company, run_args;

@@ -38,6 +38,7 @@ const char* kInvoicesXml =
 TEST(ImportCrash, AKilledCommitLeavesNothingOfTheBatchAndItCommitsOnceAfter) {
   tavorin::fixture::TempDir dir;
   const auto data = dir.path() / "data";
+  tavorin::fixture::migrated_data_folder(data);
   const auto db = data / "data.db";
   const auto file = dir.path() / "facturi.xml";
   std::ofstream(file, std::ios::binary) << kInvoicesXml;
@@ -97,6 +98,7 @@ TEST(ImportCrash, AKilledCommitLeavesNothingOfTheBatchAndItCommitsOnceAfter) {
 TEST(ImportCrash, AKillBeforeTheSearchRowsIsMendedWhenTheBooksOpen) {
   tavorin::fixture::TempDir dir;
   const auto data = dir.path() / "data";
+  tavorin::fixture::migrated_data_folder(data);
   const auto db = data / "data.db";
   const auto file = dir.path() / "facturi.xml";
   std::ofstream(file, std::ios::binary) << kInvoicesXml;

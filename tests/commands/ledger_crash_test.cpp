@@ -14,6 +14,7 @@ using tavorin::fixture::Serve;
 TEST(LedgerCrash, KilledWhileSeedingLeavesNoAccountAndTheChartCanBeSeededAfter) {
   tavorin::fixture::TempDir dir;
   const auto data = dir.path() / "data";
+  tavorin::fixture::migrated_data_folder(data);
   std::string company;
   {
     Serve s(data, {"--test-hooks"});

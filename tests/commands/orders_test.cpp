@@ -459,6 +459,7 @@ TEST(OrdersCrash, KilledMidConversionNeverLeavesAnInvoiceWithoutItsOrder) {
                           "orders.convert.before_commit"};
   fixture::TempDir dir;
   const auto data = dir.path() / "data";
+  fixture::migrated_data_folder(data);
   std::string co, client;
   {
     fixture::Serve s(data, {"--test-hooks"});

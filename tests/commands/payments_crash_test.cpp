@@ -27,6 +27,7 @@ std::string one_text(const std::filesystem::path& db, const std::string& sql) {
 TEST(PaymentsCrash, KilledBetweenTheJournalsOfADiscountingLeavesNothingOfIt) {
   tavorin::fixture::TempDir dir;
   const auto data = dir.path() / "data";
+  tavorin::fixture::migrated_data_folder(data);
   std::string note, company;
   const std::string point = "payment_instruments.discount.between_journals";
   {

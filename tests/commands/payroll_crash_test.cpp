@@ -31,6 +31,7 @@ const char* const kNote =
 TEST(PayrollCrash, AKilledRunKeepsTheOldNoteAndAKilledExportRecordsBothOrNeither) {
   tavorin::fixture::TempDir dir;
   const auto data = dir.path() / "data";
+  tavorin::fixture::migrated_data_folder(data);
   const auto db = data / "data.db";
   const auto dest = dir.path() / "d112.xml";
   std::string company, employee, old_note;

@@ -22,6 +22,7 @@ using tavorin::fixture::one_text;
 TEST(PeriodDocumentsCrash, AKilledWriteLeavesNeitherTheRowNorItsNote) {
   tavorin::fixture::TempDir dir;
   const auto data = dir.path() / "data";
+  tavorin::fixture::migrated_data_folder(data);
   const auto db = data / "data.db";
   std::string company, good;
   struct Point {

@@ -46,6 +46,7 @@ TEST(ProductionCrash, KilledBetweenTheRowsOfAProductionLeavesNothingOfIt) {
       SCOPED_TRACE(point + " #" + std::to_string(round));
       tavorin::fixture::TempDir dir;
       const auto data = dir.path() / "data";
+      tavorin::fixture::migrated_data_folder(data);
       std::string produce;
       {
         Serve s(data, {"--test-hooks"});

@@ -25,6 +25,7 @@ std::string one(tavorin::db::Connection& c, const std::string& sql) {
 TEST(RecurringCrash, KilledAfterTakingTheNumberMovesNoCounterWithoutItsInvoice) {
   tavorin::fixture::TempDir dir;
   const auto data = dir.path() / "data";
+  tavorin::fixture::migrated_data_folder(data);
   const auto db_file = (data / "data.db").string();
   {
     Serve s(data, {"--test-hooks"});

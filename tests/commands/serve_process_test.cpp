@@ -48,6 +48,7 @@ TEST(ServeProcess, ListensWritesTheTokenAndStopsOnSigterm) {
 
 TEST(ServeProcess, PageExitEndsWithItsCode) {
   tavorin::fixture::TempDir dir;
+  tavorin::fixture::migrated_data_folder(dir.path() / "data");
   Serve s(dir.path() / "data");
   ASSERT_GT(s.port, 0);
   httplib::Client c("127.0.0.1", s.port);
@@ -62,6 +63,7 @@ TEST(ServeProcess, PageExitEndsWithItsCode) {
 // handover stays open in the new program.
 TEST(ServeProcess, ARestartComesBackAtTheSameAddressWithTheSameToken) {
   tavorin::fixture::TempDir dir;
+  tavorin::fixture::migrated_data_folder(dir.path() / "data");
   Serve s(dir.path() / "data");
   ASSERT_GT(s.port, 0) << s.first_line;
   const std::regex instance_of(R"re("([0-9a-f]{16})")re");
@@ -139,6 +141,7 @@ TEST(ServeProcess, ADatabaseThatCannotBeMigratedLeavesTheProgramAnswering) {
 TEST(ServeProcess, KilledInTheMiddleOfAnInvoiceWriteLeavesNothingHalfWritten) {
   tavorin::fixture::TempDir dir;
   const auto data = dir.path() / "data";
+  tavorin::fixture::migrated_data_folder(data);
   std::string company, contact;
   auto input = [&] {
     return R"({"input":{"companyId":")" + company + R"(","contactId":")" + contact +
@@ -196,6 +199,7 @@ TEST(ServeProcess, KilledInTheMiddleOfAnInvoiceWriteLeavesNothingHalfWritten) {
 TEST(ServeProcess, KilledInTheMiddleOfAPeriodClosingLeavesNoPartOfItsJournal) {
   tavorin::fixture::TempDir dir;
   const auto data = dir.path() / "data";
+  tavorin::fixture::migrated_data_folder(data);
   const auto db_path = (data / "data.db").string();
   std::string company;
   auto close_args = [&] {
@@ -264,6 +268,7 @@ TEST(ServeProcess, KilledInTheMiddleOfAPeriodClosingLeavesNoPartOfItsJournal) {
 // program itself, not only in the test binary.
 TEST(ServeProcess, TheProgramCarriesEveryRegisteredFamily) {
   tavorin::fixture::TempDir dir;
+  tavorin::fixture::migrated_data_folder(dir.path() / "data");
   Serve s(dir.path() / "data", {"--test-hooks"});
   ASSERT_GT(s.port, 0);
   httplib::Client c("127.0.0.1", s.port);
@@ -286,6 +291,7 @@ TEST(ServeProcess, OpenConnectionsLeaveRoomForTheNextCall) {
   using tavorin::fixture::RawConn;
   using tavorin::fixture::request_head;
   tavorin::fixture::TempDir dir;
+  tavorin::fixture::migrated_data_folder(dir.path() / "data");
   Serve s(dir.path() / "data");
   ASSERT_GT(s.port, 0) << s.first_line;
   constexpr int kStreams = 100, kKept = 200, kIdle = 200;
@@ -341,6 +347,7 @@ TEST(ServeProcess, OpenConnectionsLeaveRoomForTheNextCall) {
 TEST(ServeProcess, AHeadThatNeverEndsIsCutOff) {
   using tavorin::fixture::RawConn;
   tavorin::fixture::TempDir dir;
+  tavorin::fixture::migrated_data_folder(dir.path() / "data");
   Serve s(dir.path() / "data");
   ASSERT_GT(s.port, 0) << s.first_line;
   RawConn slow(s.port);
@@ -366,6 +373,7 @@ TEST(ServeProcess, BodiesPastTheLimitAreRefusedWithoutBeingHeld) {
   using tavorin::fixture::request_head;
   using tavorin::fixture::resident_bytes;
   tavorin::fixture::TempDir dir;
+  tavorin::fixture::migrated_data_folder(dir.path() / "data");
   Serve s(dir.path() / "data");
   ASSERT_GT(s.port, 0) << s.first_line;
   ASSERT_EQ(s.ipc("get_app_info")->status, 200);

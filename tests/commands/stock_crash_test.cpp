@@ -35,6 +35,7 @@ std::string one_text(const std::filesystem::path& db, const std::string& sql) {
 TEST(StockCrash, KilledTransfersLeaveNothingAndTheRestStaysWhole) {
   tavorin::fixture::TempDir dir;
   const auto data = dir.path() / "data";
+  tavorin::fixture::migrated_data_folder(data);
   const auto db = data / "data.db";
   const std::string point = "stock.transfer.after_issue";
   std::string company, main, depot;

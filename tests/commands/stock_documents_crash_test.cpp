@@ -55,6 +55,7 @@ TEST(StockDocumentsCrash, KilledBetweenTheRowsAndTheJournalsLeavesTheDraftUntouc
       SCOPED_TRACE(std::string(point.name) + " #" + std::to_string(round));
       tavorin::fixture::TempDir dir;
       const auto data = dir.path() / "data";
+      tavorin::fixture::migrated_data_folder(data);
       std::string route, body, doc;
       {
         Serve s(data, {"--test-hooks"});

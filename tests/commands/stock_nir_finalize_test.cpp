@@ -281,6 +281,7 @@ TEST(NirCrash, KilledMidFinalisationLeavesADraftThatOwnsNothing) {
   const char* points[] = {"nir.finalize.before_valuation", "nir.finalize.after_stock", "nir.finalize.before_commit"};
   fixture::TempDir dir;
   const auto data = dir.path() / "data";
+  fixture::migrated_data_folder(data);
   std::string co, goods, raw, gest;
   {
     fixture::Serve s(data, {"--test-hooks"});

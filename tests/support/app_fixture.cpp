@@ -184,6 +184,17 @@ std::string TestApp::add_company(const std::string& cui, const std::string& lega
   return r.value["id"];
 }
 
+void migrated_data_folder(const std::filesystem::path& data) {
+  std::filesystem::create_directories(data);
+  const auto db = data / "data.db";
+  std::error_code ec;
+  if (std::filesystem::exists(db, ec)) return;
+  const auto tmpl = migrated_template();
+  if (!std::filesystem::exists(tmpl, ec)) TestApp made;  // its start keeps the template
+  // Without a template the program migrates the folder itself: the same database, later.
+  std::filesystem::copy_file(tmpl, db, ec);
+}
+
 std::string validation(const std::string& text) {
   return R"({"kind":"Validation","message":"Date invalide: )" + text + R"("})";
 }

@@ -65,6 +65,15 @@ class TestApp {
   std::unique_ptr<App> app_;
 };
 
+// Puts in the data folder `data` (made if missing) a database already brought
+// through every migration, unless it holds one: a copy of the template the
+// TestApps start from (made first if no test has made it yet; call it with no
+// TestApp alive, as making one sets the process's clock). For the tests that
+// start the program as a process of its own on a new folder and whose point is
+// not that first start: the program then opens an up-to-date database, as at
+// every later start, instead of running every migration (most of a second).
+void migrated_data_folder(const std::filesystem::path& data);
+
 // Refusals as the bridge sends them.
 std::string validation(const std::string& text);
 inline constexpr const char* kNotFound = R"({"kind":"NotFound","message":"Înregistrare inexistentă"})";

@@ -53,6 +53,7 @@ inline void one_domestic_sale(db::Connection& c, const std::string& company) {
 inline void crash_declaration_export(const DeclarationExportCrash& form) {
   TempDir dir;
   const auto data = dir.path() / "data";
+  migrated_data_folder(data);
   const auto db = data / "data.db";
   const auto out = dir.path() / "out";
   std::filesystem::create_directories(out);
