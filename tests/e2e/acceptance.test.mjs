@@ -464,7 +464,8 @@ describe("the accountant's walk", () => {
     await detail.getByRole("heading", { name: /LV-508/ }).waitFor({ timeout: limit(10_000) });
     const lines = page.getByTestId("received-lines");
     await lines.getByText("Scândură brad").first().waitFor({ timeout: limit(10_000) });
-    await lines.getByTestId("line-product-1").locator("select").selectOption({ label: "SC-01 · Scândură brad" });
+    await lines.getByTestId("line-product-1").getByRole("combobox", { name: "Articol" }).fill("SC-01");
+    await lines.getByTestId("line-product-1").getByRole("option").filter({ hasText: "Scândură brad" }).click();
     await toast("Articolul liniei a fost salvat; nota contabilă a facturii a fost refăcută.").waitFor({ timeout: limit(10_000) });
     await detail.getByRole("button", { name: "Aprobă local" }).click();
     await eventually(async () => (await ipc("list_received_invoices", { filter: { companyId: maker.id } })).items[0].status, "APPROVED");

@@ -96,7 +96,10 @@ describe("the SPV synchronisation", () => {
     assert.equal(stored.items[0].dueDate, "2027-01-09");
 
     // The line matched to the product on the page: booked on the product's account, the journal made again.
-    await lines.getByTestId("line-product-1").locator("select").selectOption({ label: "Șuruburi M8" });
+    // The article is searched as its name is typed: the card reads no catalogue.
+    const picker = lines.getByTestId("line-product-1");
+    await picker.getByRole("combobox", { name: "Articol" }).fill("suruburi");
+    await picker.getByRole("option").filter({ hasText: "Șuruburi M8" }).click();
     await page.getByText("Articolul liniei a fost salvat; nota contabilă a facturii a fost refăcută.").first().waitFor({ timeout: limit(10_000) });
     await lines.getByTestId("line-account-1").getByText("din articol").waitFor({ timeout: limit(10_000) });
     const [line] = await command("list_received_invoice_lines", { id: stored.items[0].id, companyId: company.id });
@@ -104,7 +107,8 @@ describe("the SPV synchronisation", () => {
     assert.equal(line.account, "607");
     assert.equal(line.accountSource, "product");
     // Set free again, the line falls back to what the page or the supplier say.
-    await lines.getByTestId("line-product-1").locator("select").selectOption({ value: "" });
+    await eventually(() => picker.getByTestId("product-picker-card").innerText(), /Șuruburi M8/);
+    await picker.getByRole("button", { name: "Șterge selecția" }).click();
     await eventually(async () => (await command("list_received_invoice_lines", { id: stored.items[0].id, companyId: company.id }))[0].productId ?? null, null);
     assert.deepEqual(realErrors(errors), []);
   });

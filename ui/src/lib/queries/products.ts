@@ -53,6 +53,13 @@ export function useProductsById(companyId: string, ids: readonly string[]) {
   return { byId, settled: answers.every((a) => !a.isPending) };
 }
 
+/** Keeps a product a picker found as the one read by its id: a card that names it by
+ *  `useProductsById` shows it at once, without asking for it again. */
+export function useRememberProduct() {
+  const qc = useQueryClient();
+  return (product: Product) => qc.setQueryData(productKeys.detail(product.id), product);
+}
+
 /** The company's articles whose name or code holds the text, for a picker. */
 export function useProductSearch(companyId: string, query: string, { enabled = true }: { enabled?: boolean } = {}) {
   return useQuery({
@@ -75,15 +82,4 @@ export function useProductPage(companyId: string, page: { query: string; tab: st
 /** The company's product groups. */
 export function useProductGroups(companyId: string) {
   return useQuery({ queryKey: productGroupKeys.list(companyId), queryFn: () => api.productGroups.list(companyId) });
-}
-
-/** Every product of a company under the catalogue's list key, as the dismantling and received-lines pickers read it;
- *  `enabled` false while not needed. */
-export function useProductsList(companyId: string, { enabled = true, staleTime }: { enabled?: boolean; staleTime?: number } = {}) {
-  return useQuery({
-    queryKey: productKeys.list(companyId, null),
-    queryFn: () => api.products.list(companyId, null),
-    enabled,
-    ...(staleTime === undefined ? {} : { staleTime }),
-  });
 }

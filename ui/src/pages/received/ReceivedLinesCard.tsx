@@ -7,7 +7,8 @@ import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { useAccounts } from "../../lib/queries/ledger";
-import { useProductsList } from "../../lib/queries/products";
+import { useProductsById, useRememberProduct } from "../../lib/queries/products";
+import { ProductPicker } from "../../components/ProductPicker";
 import { useReceivedLines, useReceivedRefresh } from "../../lib/queries/received";
 import { formatMoney, formatPrice, formatQuantity } from "../../lib/format";
 import type { ReceivedLine } from "../../lib/api/received";
@@ -39,9 +40,11 @@ export function ReceivedLinesCard({ id, companyId, currency }: { id: string; com
   const received = useReceivedRefresh();
   const chart = useAccounts(companyId, { enabled: rows.length > 0 });
   const purchaseAccounts = purchaseAccountOptions(chart.data ?? []);
-  const products = useProductsList(companyId, { enabled: rows.length > 0, staleTime: 60_000 });
-  const productName = (productId: string | null | undefined) =>
-    (products.data ?? []).find((p) => p.id === productId)?.name ?? "";
+  // The lines' own and matched products, read by their ids; another is searched as it is typed,
+  // never the whole catalogue.
+  const products = useProductsById(companyId, rows.flatMap((l) => [l.productId ?? "", l.matchedProductId ?? ""]));
+  const productName = (productId: string | null | undefined) => (productId ? (products.byId.get(productId)?.name ?? "") : "");
+  const remember = useRememberProduct();
   const match = useMutation({
     mutationFn: ({ position, productId }: { position: number; productId: string | null }) =>
       api.received.setLineProduct(companyId, id, position, productId),
@@ -82,22 +85,20 @@ export function ReceivedLinesCard({ id, companyId, currency }: { id: string; com
       className: "whitespace-nowrap",
       cellTestId: (l) => `line-product-${l.position}`,
       cell: (l) => (
-        <select
-          className="input h-7 max-w-[200px] text-[12px]"
-          aria-label={t("received.detail.lineProduct")}
-          value={l.productId ?? ""}
-          disabled={match.isPending}
-          onChange={(e) => match.mutate({ position: l.position, productId: e.target.value || null })}
-        >
-          <option value="">
-            {!l.productId && l.matchedProductId ? t("received.detail.productMatched", { name: productName(l.matchedProductId) }) : t("received.detail.productNone")}
-          </option>
-          {(products.data ?? []).map((p) => (
-            <option key={p.id} value={p.id}>
-              {p.code ? `${p.code} · ${p.name}` : p.name}
-            </option>
-          ))}
-        </select>
+        <div className="w-[160px] whitespace-normal">
+          <ProductPicker
+            companyId={companyId}
+            value={l.productId ? (products.byId.get(l.productId) ?? { name: products.settled ? l.productId : "…" }) : null}
+            label={t("received.detail.lineProduct")}
+            placeholder={!l.productId && l.matchedProductId ? t("received.detail.productMatched", { name: productName(l.matchedProductId) }) : t("received.detail.productNone")}
+            disabled={match.isPending}
+            onPick={(p) => {
+              remember(p);
+              match.mutate({ position: l.position, productId: p.id });
+            }}
+            onClear={() => match.mutate({ position: l.position, productId: null })}
+          />
+        </div>
       ),
     },
     {
