@@ -909,6 +909,48 @@ void BM_DashboardOnSavedBooks(benchmark::State& st) {
 }
 BENCHMARK(BM_DashboardOnSavedBooks)->ArgName("beside")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 
+// The aged balance of the receivables with its partners' lines, as
+// aging_report reads it, on the same saved books (TAVORIN_BENCH_AGING_DB): /0
+// on one connection, /1 with the payments read on a second that sees the same
+// books (counter same_books: the share of calls that had it).
+void BM_ReceivablesAgingOnSavedBooks(benchmark::State& st) {
+  const char* path = std::getenv("TAVORIN_BENCH_AGING_DB");
+  if (!path) {
+    for (auto _ : st) {
+    }
+    st.SetLabel("TAVORIN_BENCH_AGING_DB not set");
+    return;
+  }
+  db::PoolOptions o;
+  o.path = path;
+  const auto pool = db::Pool::open(o);
+  auto c = pool->acquire();
+  std::string co;
+  {
+    auto q = c->prepare("SELECT id FROM companies ORDER BY rowid LIMIT 1");
+    if (q.step()) co = q.get_text(0);
+  }
+  reports::AgingReport r;
+  long long beside = 0;
+  for (auto _ : st) {
+    if (st.range(0) == 0) {
+      db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+      r = reports::compute_aging(*c, co, "2025-03-31", reports::AgingDirection::Receivable);
+      tx.commit();
+      continue;
+    }
+    reports::SameBooksBeside same(*pool);
+    db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+    r = reports::receivables_aging(*c, same, co, "2025-03-31", true);
+    tx.commit();
+    beside += same.used();
+  }
+  if (st.range(0) == 1) st.counters["same_books"] = static_cast<double>(beside) / static_cast<double>(st.iterations());
+  st.counters["lines"] = static_cast<double>(r.rows.size());
+  st.SetLabel(r.totals.total);
+}
+BENCHMARK(BM_ReceivablesAgingOnSavedBooks)->ArgName("beside")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+
 // The floor of the overview's two ages on the same saved books: the rows
 // their reads take, stepped by sqlite3 without the ageing's work, as
 // BM_FloorAgingReceivables steps them: /0 the invoices and the payments of

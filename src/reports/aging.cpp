@@ -761,24 +761,24 @@ AgingReport compute_aging(db::Connection& conn, std::string_view company_id, std
   return aging(conn, company_id, as_of, direction, true);
 }
 
-struct ReceivableTotalsInParts::Sum : ReceivablesSum {
-  explicit Sum(std::string_view as_of) : ReceivablesSum(as_of, false) {}
+struct ReceivablesInParts::Sum : ReceivablesSum {
+  Sum(std::string_view as_of, bool with_rows) : ReceivablesSum(as_of, with_rows) {}
 };
 
-ReceivableTotalsInParts::ReceivableTotalsInParts(std::string company_id, std::string as_of)
-    : company_id_(std::move(company_id)), as_of_(std::move(as_of)), sum_(std::make_unique<Sum>(as_of_)) {}
+ReceivablesInParts::ReceivablesInParts(std::string company_id, std::string as_of, bool with_rows)
+    : company_id_(std::move(company_id)), as_of_(std::move(as_of)), sum_(std::make_unique<Sum>(as_of_, with_rows)) {}
 
-ReceivableTotalsInParts::~ReceivableTotalsInParts() = default;
+ReceivablesInParts::~ReceivablesInParts() = default;
 
-void ReceivableTotalsInParts::read_payments(db::Connection& conn) { sum_->read_payments(conn, company_id_, as_of_); }
+void ReceivablesInParts::read_payments(db::Connection& conn) { sum_->read_payments(conn, company_id_, as_of_); }
 
-void ReceivableTotalsInParts::read_invoices(db::Connection& conn) { sum_->read_invoices(conn, company_id_, as_of_); }
+void ReceivablesInParts::read_invoices(db::Connection& conn) { sum_->read_invoices(conn, company_id_, as_of_); }
 
-AgingReport ReceivableTotalsInParts::totals() {
+AgingReport ReceivablesInParts::report(db::Connection& names) {
   AgingReport r;
   r.as_of = as_of_;
   r.direction = AgingDirection::Receivable;
-  sum_->finish(nullptr, r);
+  sum_->finish(&names, r);
   if (r.rows.empty() && r.totals.total.empty()) r.totals = AgingRow{"", "", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00"};
   return r;
 }

@@ -46,22 +46,24 @@ AgingReport compute_aging(db::Connection& conn, std::string_view company_id, std
 AgingReport compute_aging_totals(db::Connection& conn, std::string_view company_id, std::string_view as_of,
                                  AgingDirection direction);
 
-// The receivables' totals, as compute_aging_totals answers them, read in two
-// parts that may be stepped at once by two threads, each on a connection of
-// its own: the payments made up to the day and the invoices issued up to it.
-// Both connections' read transactions must see the same books (the caller
-// makes sure of it): each part reads its own rows, and the figures are those
-// of the read on one connection. Each part is read once, on any thread;
-// totals() once both have returned. Throws db::Error.
-class ReceivableTotalsInParts {
+// The receivables' aged balance, as compute_aging (`with_rows`) or
+// compute_aging_totals answers it, read in two parts that may be stepped at
+// once by two threads, each on a connection of its own: the payments made up
+// to the day and the invoices issued up to it. Both connections' read
+// transactions must see the same books (the caller makes sure of it): each
+// part reads its own rows, and the figures are those of the read on one
+// connection. Each part is read once, on any thread; report() once both have
+// returned, naming the partners' lines on `names` (one of the two
+// connections, on the calling thread). Throws db::Error.
+class ReceivablesInParts {
  public:
-  ReceivableTotalsInParts(std::string company_id, std::string as_of);
-  ~ReceivableTotalsInParts();
-  ReceivableTotalsInParts(const ReceivableTotalsInParts&) = delete;
-  ReceivableTotalsInParts& operator=(const ReceivableTotalsInParts&) = delete;
+  ReceivablesInParts(std::string company_id, std::string as_of, bool with_rows);
+  ~ReceivablesInParts();
+  ReceivablesInParts(const ReceivablesInParts&) = delete;
+  ReceivablesInParts& operator=(const ReceivablesInParts&) = delete;
   void read_payments(db::Connection& conn);
   void read_invoices(db::Connection& conn);
-  AgingReport totals();
+  AgingReport report(db::Connection& names);
 
   struct Sum;
 

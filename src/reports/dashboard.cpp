@@ -239,8 +239,10 @@ SameBooksBeside::~SameBooksBeside() {
   same_books_in_use() = false;
 }
 
-db::Connection* SameBooksBeside::begin() {
+db::Connection* SameBooksBeside::begin(db::Connection& call) {
   if (!shared_ || tx_ || used_) return nullptr;
+  // The call's snapshot is taken by its first read: before the other's begins.
+  books_version(call);
   db::Connection& c = **shared_->conn;
   try {
     tx_ = std::make_unique<db::Transaction>(c, db::Transaction::Mode::Deferred);
@@ -252,6 +254,31 @@ db::Connection* SameBooksBeside::begin() {
   } catch (...) {
   }
   return nullptr;
+}
+
+AgingReport receivables_aging(db::Connection& conn, SameBooksBeside& beside, const std::string& company_id,
+                              const std::string& as_of, bool with_rows) {
+  db::Connection* other = beside.begin(conn);
+  if (!other) return with_rows ? compute_aging(conn, company_id, as_of, AgingDirection::Receivable)
+                               : compute_aging_totals(conn, company_id, as_of, AgingDirection::Receivable);
+  ReceivablesInParts parts(company_id, as_of, with_rows);
+  std::exception_ptr failed;
+  std::thread reading([&] {
+    try {
+      parts.read_payments(*other);
+    } catch (...) {
+      failed = std::current_exception();
+    }
+  });
+  try {
+    parts.read_invoices(conn);
+  } catch (...) {
+    reading.join();
+    throw;
+  }
+  reading.join();
+  if (failed) std::rethrow_exception(failed);
+  return parts.report(conn);
 }
 
 namespace {
@@ -316,15 +343,10 @@ Json figures(db::Connection& conn, const DashboardRequest& req, PayablesBeside* 
   const MonthRange selected = range_of(selected_month);
 
   Json j;
-  db::Connection* other = nullptr;
-  if (same) {
-    // The call's snapshot is taken by its first read: before the other's begins.
-    books_version(conn);
-    other = same->begin();
-  }
+  db::Connection* other = same ? same->begin(conn) : nullptr;
   if (other) {
     // The payments and then the ledger on the connection beside, the invoices here, at once.
-    ReceivableTotalsInParts receivables(req.company_id, selected.last);
+    ReceivablesInParts receivables(req.company_id, selected.last, false);
     std::exception_ptr failed;
     std::thread reading([&] {
       try {
@@ -342,7 +364,7 @@ Json figures(db::Connection& conn, const DashboardRequest& req, PayablesBeside* 
     }
     reading.join();
     if (failed) std::rethrow_exception(failed);
-    j["receivables"] = totals_json(receivables.totals());
+    j["receivables"] = totals_json(receivables.report(conn));
   } else {
     j = ledger_figures(conn, req);
     j["receivables"] = aging_totals(conn, req.company_id, selected.last, AgingDirection::Receivable);

@@ -53,7 +53,8 @@ Json dashboard_figures(db::Connection& conn, db::Pool& pool, const DashboardRequ
 // that moved the log may make it look changed: then it is not used, which
 // costs only the time). When the pool gives none within a few milliseconds,
 // or another overview is using one, or a commit came between, the call reads
-// everything on its own connection. One overview at a time uses one.
+// everything on its own connection. One overview (or aged balance of the
+// receivables, which reads its payments there the same way) at a time uses one.
 class SameBooksBeside {
  public:
   // `wait`: how long the call waits for the pool's connection before its
@@ -64,10 +65,10 @@ class SameBooksBeside {
   SameBooksBeside(const SameBooksBeside&) = delete;
   SameBooksBeside& operator=(const SameBooksBeside&) = delete;
 
-  // Once the call's read transaction has read: this connection's own read
-  // transaction begun, when it sees the same books; else none (and from then
-  // on none).
-  db::Connection* begin();
+  // Inside the call's read transaction on `call`: its snapshot taken (by a
+  // read, if none was made yet), then this connection's own read transaction
+  // begun, when it sees the same books; else none (and from then on none).
+  db::Connection* begin(db::Connection& call);
   // Whether begin() gave the connection (for the tests).
   bool used() const { return used_; }
 
@@ -78,6 +79,12 @@ class SameBooksBeside {
   std::unique_ptr<db::Transaction> tx_;
   bool used_ = false;
 };
+
+// The receivables' aged balance (compute_aging, or compute_aging_totals
+// without `with_rows`) in the call's read transaction on `conn`, with the
+// payments read meanwhile on `beside`'s connection when it sees the same books.
+AgingReport receivables_aging(db::Connection& conn, SameBooksBeside& beside, const std::string& company_id,
+                              const std::string& as_of, bool with_rows);
 
 // The figures with `beside`'s connection reading what it may (see
 // SameBooksBeside) and the payables beside as the form above reads them.

@@ -52,8 +52,17 @@ reports::AgingReport aging(AppState& state, const std::string& company_id, const
                            const std::string& as_of) {
   require_company(company_id);
   const auto dir = reports::read_aging_direction(direction);
-  return in_read_transaction(
-      state, [&](db::Connection& c) { return reports::compute_aging(c, company_id, as_of, dir); });
+  if (dir == reports::AgingDirection::Payable)
+    return in_read_transaction(
+        state, [&](db::Connection& c) { return reports::compute_aging(c, company_id, as_of, dir); });
+  // The receivables' payments are read beside the invoices when a second
+  // connection sees the same books (see get_dashboard_figures).
+  auto c = state.pool->acquire();
+  reports::SameBooksBeside same(*state.pool);
+  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+  auto r = reports::receivables_aging(*c, same, company_id, as_of, true);
+  tx.commit();
+  return r;
 }
 
 Json aging_report(Ctx&, AppState& state, std::string company_id, std::string direction, std::string as_of) {

@@ -167,7 +167,8 @@ TEST(DashboardFigures, TheAgesAreTheAgedBalancesTotalsAtEachMonthsEnd) {
 // them to the one that sums them in chunks, the first of 16 rows and each
 // next one larger: books of more than one chunk each, paid whole, in part, after the day or not at all, give
 // the overview and the aged balance the open amounts the books hold, with
-// the payments read on the call's connection or on one beside it.
+// the payments read on the call's connection or on one beside it (the aged
+// balance's partners' lines too).
 TEST(DashboardFigures, TheAgesCountEveryChunkOfManyInvoicesAndPayments) {
   books::Books b;
   constexpr int kInvoices = 50;
@@ -210,9 +211,16 @@ TEST(DashboardFigures, TheAgesCountEveryChunkOfManyInvoicesAndPayments) {
   auto& pool = b.t.pool();
   auto c = pool.acquire();
   const reports::DashboardRequest req{b.co, "PROFIT", "2026-03", "2026-03"};
+  {
+    reports::SameBooksBeside same(pool, std::chrono::seconds(10));
+    db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+    EXPECT_EQ(reports::dashboard_figures(*c, pool, req, same)["receivables"], march["receivables"]);
+    EXPECT_TRUE(same.used());
+  }
+  // The aged balance with its partners' lines, read the same way.
   reports::SameBooksBeside same(pool, std::chrono::seconds(10));
   db::Transaction tx(*c, db::Transaction::Mode::Deferred);
-  EXPECT_EQ(reports::dashboard_figures(*c, pool, req, same)["receivables"], march["receivables"]);
+  EXPECT_EQ(reports::aging_json(reports::receivables_aging(*c, same, b.co, "2026-03-31", true)), report);
   EXPECT_TRUE(same.used());
 }
 
