@@ -73,9 +73,10 @@ struct Serve {
     }
     return line;
   }
-  // Waits for the exit; answers the exit code (or -signal).
+  // Waits for the exit (10 s at most); answers the exit code (or -signal).
+  // A killed program is gone within milliseconds: the test looks often.
   int wait_exit() {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 2000; ++i) {
       int st = 0;
       pid_t r = waitpid(pid, &st, WNOHANG);
       if (r == pid) {
@@ -85,7 +86,7 @@ struct Serve {
         pid = -1;
         return WIFEXITED(st) ? WEXITSTATUS(st) : -WTERMSIG(st);
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return -1000;
   }
