@@ -529,6 +529,48 @@ TEST(SaftExport, QuarterRegeneratesItsUnlockedMonthsAndLocksAllThreeWhenFiled) {
   EXPECT_EQ(b.locked_months(), "2025-04,2025-05,2025-06");
 }
 
+// The quarter's months are posted side by side: the journals and the file are
+// those of the months posted one after the other, documents of one month
+// paying or crediting those of another among them.
+TEST(SaftExport, MonthsPostedSideBySideGiveTheJournalsAndTheFileOfOneAfterTheOther) {
+  auto make = [](Books& b) {
+    const std::string april = b.sale("2025-04-07", "100.00").make();
+    b.payment(april, "50.00").date("2025-05-12").make();
+    b.sale("2025-05-20", "200.00").make();
+    const std::string june = b.sale("2025-06-03", "300.00").make();
+    b.payment(june, "357.00").date("2025-06-25").make();
+    b.on("2025-06-10");
+    b.storno(april);
+  };
+  // Ids are each books' own: every id in a text (a payment's reference is one
+  // cut to 35 characters) is put as one mark.
+  const std::regex id("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{1,12}");
+  auto journals = [&](Books& b) {
+    return std::regex_replace(
+        q_text(b.t, "SELECT group_concat(line, char(10)) FROM (SELECT j.source_type || ' ' || j.transaction_date || ' ' "
+                    "|| j.journal_id || ' ' || j.transaction_id || ' ' || COALESCE(j.description, '') || ' ' || "
+                    "e.record_id || ' ' || e.account_code || ' ' || e.debit || ' ' || e.credit || ' ' || "
+                    "COALESCE(e.customer_id, '') || ' ' || e.tax_code AS line FROM gl_journal j JOIN gl_entry e ON "
+                    "e.journal_pk = j.id WHERE j.company_id = " + q(b.co) +
+                    " ORDER BY j.transaction_date, j.source_type, e.record_id)"),
+        id, "<id>");
+  };
+  // Each books made whole before the next: a new one sets the clock back.
+  Books side;
+  make(side);
+  Books one;
+  make(one);
+  for (const auto& [from, to] : {std::pair{"2025-04-01", "2025-04-30"}, {"2025-05-01", "2025-05-31"},
+                                 {"2025-06-01", "2025-06-30"}})
+    one.generate_ledger(from, to);
+  const std::string side_file = side.xml(2025, nullptr, 2), one_file = one.xml(2025, nullptr, 2);
+  const std::string posted = journals(one);
+  for (const char* month : {"INVOICE 2025-04-07", "PAYMENT 2025-05-12", "INVOICE 2025-06-10", "PAYMENT 2025-06-25"})
+    EXPECT_NE(posted.find(month), std::string::npos) << month << "\n" << posted;
+  EXPECT_EQ(journals(side), posted);
+  EXPECT_EQ(std::regex_replace(side_file, id, "<id>"), std::regex_replace(one_file, id, "<id>"));
+}
+
 TEST(SaftExport, AnnualFileRegeneratesNothingAndCarriesTheAssetRegister) {
   Books b;
   b.sale("2024-05-05", "100.00").make();

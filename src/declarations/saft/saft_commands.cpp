@@ -4,12 +4,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <exception>
 #include <map>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include "commands/families.h"
@@ -160,37 +163,78 @@ std::string period_fingerprint(db::Connection& c, const saft::SaftRequest& r) {
          payments::saft_payments_mark(c, r.company.id, r.first, r.last);
 }
 
+// How many months of a period are posted again at once. Each month's run
+// holds two of the pool's five connections from its start to its end; two
+// at a time leave one to every other client meanwhile.
+constexpr std::size_t kMonthsAtOnce = 2;
+
 // The ledger of every unlocked month of the period posted again from its
-// documents, one month after the other; documents without a usable rate
-// refuse the file.
+// documents; documents without a usable rate refuse the file. A month's run
+// reads its own documents and its own month's journals (a journal it takes
+// from another month is checked again on its write transaction, as against
+// any other writer), so the months are posted side by side (kMonthsAtOnce),
+// each run on its own connections
+// (reading and building on a snapshot, then its short write, the writes
+// taking SQLite's write lock one after the other). The answer is that of
+// one month after the other: the earliest month's refusal, else the
+// documents without a rate in the months' order. A month not yet begun when
+// another is refused is not posted.
 void regenerate_saft_ledger(db::Pool& pool, const std::string& company_id, const saft::Period& p) {
   const auto locked_list = ledger::locked_periods_between(pool, company_id, p.first, p.last);
   const std::set<std::string> locked(locked_list.begin(), locked_list.end());
   const auto [y0, m0] = saft::parse_year_month(p.first);
   const auto [y1, m1] = saft::parse_year_month(p.last);
-  std::vector<std::string> no_rate;
+  struct Month {
+    std::string from, to;
+    std::vector<std::string> no_rate;
+    std::exception_ptr refused;
+  };
+  std::vector<Month> months;
   for (long long y = y0, m = m0; y < y1 || (y == y1 && m <= m1);) {
     char key[32];
     std::snprintf(key, sizeof key, "%04lld-%02lld", y, m);
     if (!locked.count(key)) {
-      const std::string from = std::string(key) + "-01";
       char to[40];
       std::snprintf(to, sizeof to, "%s-%02d", key, saft::last_day_of_month(static_cast<int>(y), static_cast<int>(m)));
-      try {
-        const auto summary = ledger::generate_gl_journals(pool, company_id, from, to);
-        no_rate.insert(no_rate.end(), summary.skipped_no_rate_refs.begin(), summary.skipped_no_rate_refs.end());
-      } catch (const AppError& e) {
-        // A month locked since the locks were read (another export filed it
-        // meanwhile) keeps its ledger, as a month locked before would.
-        if (e.kind() != AppError::Kind::Validation) throw;
-        const auto now_locked = ledger::locked_periods_between(pool, company_id, from, to);
-        if (now_locked.empty()) throw;
-      }
+      months.push_back({std::string(key) + "-01", to, {}, nullptr});
     }
     if (++m > 12) {
       m = 1;
       ++y;
     }
+  }
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> refused{false};
+  auto post_months = [&] {
+    for (std::size_t i; !refused && (i = next++) < months.size();) {
+      Month& month = months[i];
+      try {
+        try {
+          month.no_rate = ledger::generate_gl_journals(pool, company_id, month.from, month.to).skipped_no_rate_refs;
+        } catch (const AppError& e) {
+          // A month locked since the locks were read (another export filed it
+          // meanwhile) keeps its ledger, as a month locked before would.
+          if (e.kind() != AppError::Kind::Validation) throw;
+          if (ledger::locked_periods_between(pool, company_id, month.from, month.to).empty()) throw;
+        }
+      } catch (...) {
+        month.refused = std::current_exception();
+        refused = true;
+      }
+    }
+  };
+  std::vector<std::thread> beside;
+  try {
+    for (std::size_t k = 1; k < std::min(kMonthsAtOnce, months.size()); ++k) beside.emplace_back(post_months);
+  } catch (const std::system_error&) {
+    // No thread to be had: the months are posted by fewer at once.
+  }
+  post_months();
+  for (auto& t : beside) t.join();
+  std::vector<std::string> no_rate;
+  for (const auto& month : months) {
+    if (month.refused) std::rethrow_exception(month.refused);
+    no_rate.insert(no_rate.end(), month.no_rate.begin(), month.no_rate.end());
   }
   if (!no_rate.empty()) throw AppError::validation(ledger::missing_rate_text(no_rate));
 }
