@@ -10,6 +10,7 @@
 #include "archive/archive_files.h"
 #include "archive/archive_root.h"
 #include "archive/archive_store.h"
+#include "archive/file_verdicts.h"
 #include "commands/families.h"
 #include "db/machine_settings.h"
 #include "db/settings.h"
@@ -40,17 +41,23 @@ Json get_archive_size(Ctx& cx, AppState& state) {
 // With a paths limit the answer names at most that many missing and that many
 // corrupted files, each list's whole count beside it: a screen that shows a
 // few names and the counts is not sent the path of every file of ten years
-// of books when the archive folder is gone.
-Json verify_archive_integrity(Ctx&, AppState& state, std::string company_id, std::optional<std::int64_t> paths_limit) {
+// of books when the archive folder is gone. A file found intact by an
+// earlier check and not changed since on the disk (nor its row's
+// fingerprint) keeps its verdict without being read again, unless the
+// check is `full`, as the user's own asking is.
+Json verify_archive_integrity(Ctx& cx, AppState& state, std::string company_id, std::optional<std::int64_t> paths_limit,
+                              std::optional<bool> full) {
   if (company_id.empty()) throw AppError::validation("Selectați o companie activă.");
   const std::string today = dates::local_today_text();
   const std::size_t shown = paths_limit ? static_cast<std::size_t>(std::max<std::int64_t>(0, *paths_limit)) : SIZE_MAX;
   std::int64_t checked = 0, under_retention = 0, not_fingerprinted = 0, missing_count = 0, corrupted_count = 0;
   Json missing = Json::array(), corrupted = Json::array();
+  archive::FileVerdicts verdicts(cx.app.app_data_dir().string(), company_id, !full.value_or(false));
   for (const auto& f : archive::list_company_documents(*state.pool, company_id)) {
     if (names_no_file(f.path)) continue;
     ++checked;
-    std::string_view st = invoicing::check_invoice_file(f.path, f.sha256, f.size);
+    std::string_view st = f.sha256 && f.size && !f.path.empty() ? verdicts.check({&f.path, &f.sha256, &f.size})
+                                                                : invoicing::check_invoice_file(f.path, f.sha256, f.size);
     if (st == "not_fingerprinted") {
       std::error_code ec;
       st = fs::is_regular_file(f.path, ec) ? "not_fingerprinted" : "missing";
@@ -65,6 +72,7 @@ Json verify_archive_integrity(Ctx&, AppState& state, std::string company_id, std
       ++corrupted_count;
     }
   }
+  verdicts.keep();
   Json out = Json::object();
   out["checked"] = checked;
   const bool ok = missing_count == 0 && corrupted_count == 0;
@@ -163,7 +171,7 @@ Json change_archive_location(Ctx& cx, AppState& state, std::string new_path) {
 
 static void register_archive_commands(CommandTable& t) {
   t.add("get_archive_size", Mode::Async, get_archive_size, {"state"});
-  t.add("verify_archive_integrity", Mode::Async, verify_archive_integrity, {"state", "companyId", "pathsLimit"});
+  t.add("verify_archive_integrity", Mode::Async, verify_archive_integrity, {"state", "companyId", "pathsLimit", "full"});
   t.add("change_archive_location", Mode::Async, change_archive_location, {"state", "newPath"});
 }
 

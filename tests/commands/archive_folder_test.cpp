@@ -3,9 +3,14 @@
 // folders, and the integrity check of the files the rows name.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
+#include "archive/file_verdicts.h"
 #include "platform/opener.h"
 #include "db/settings.h"
 #include "support/app_fixture.h"
@@ -178,6 +183,65 @@ TEST(ArchiveLocation, IntegrityRehashesAndCountsRetention) {
   EXPECT_EQ(b.t.call_text("verify_archive_integrity", {{"companyId", b.co}, {"pathsLimit", 0}}),
             R"({"checked":7,"missing":[],"ok":false,"missingUnderRetention":2,"corrupted":[],"notFingerprinted":1,)"
             R"("missingCount":3,"corruptedCount":1})");
+}
+
+namespace {
+
+std::int64_t ns_of(const struct timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+// The kernel stamps a file's times from its coarse clock: once that clock is
+// past them, a write to the file gives it later ones, and the check may
+// remember the file. A file written in the clock's current tick is read
+// again each time.
+void wait_past_times_of(const std::string& path) {
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+  const std::int64_t latest = std::max(ns_of(st.st_mtim), ns_of(st.st_ctim));
+  for (struct timespec now {}; ::clock_gettime(CLOCK_REALTIME_COARSE, &now), ns_of(now) <= latest;)
+    std::this_thread::yield();
+}
+
+}  // namespace
+
+TEST(ArchiveLocation, IntegrityReadsAFileAgainOnlyWhenItChangedOrTheCheckIsFull) {
+  books::Books b;
+  const std::string a = path_of(b.t, "invoices", "xml_path", b.invoice().make());
+  const std::string c = path_of(b.t, "invoices", "xml_path", b.invoice().make());
+  wait_past_times_of(a);
+  wait_past_times_of(c);
+  // The answer, and how many files the check read.
+  auto check = [&](bool full) {
+    const auto before = archive::FileVerdicts::files_read();
+    Json args = {{"companyId", b.co}};
+    if (full) args["full"] = true;
+    const std::string answer = b.t.call_text("verify_archive_integrity", args);
+    return std::make_pair(answer, archive::FileVerdicts::files_read() - before);
+  };
+  const std::string intact =
+      R"({"checked":2,"missing":[],"ok":true,"missingUnderRetention":0,"corrupted":[],"notFingerprinted":0})";
+  EXPECT_EQ(check(false), std::make_pair(intact, std::uint64_t{2}));
+  EXPECT_EQ(check(false), std::make_pair(intact, std::uint64_t{0}));
+  // The user's own asking reads every file.
+  EXPECT_EQ(check(true), std::make_pair(intact, std::uint64_t{2}));
+  EXPECT_EQ(check(false), std::make_pair(intact, std::uint64_t{0}));
+
+  {
+    // Written again, one byte changed, the size the same.
+    std::string bytes = fixture::slurp(a);
+    bytes[bytes.size() / 2] = bytes[bytes.size() / 2] == 'x' ? 'y' : 'x';
+    std::ofstream(a, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  const std::string damaged = R"({"checked":2,"missing":[],"ok":false,"missingUnderRetention":0,"corrupted":[")" + a +
+                              R"("],"notFingerprinted":0})";
+  EXPECT_EQ(check(false), std::make_pair(damaged, std::uint64_t{1}));
+  // A corrupted file is not remembered.
+  EXPECT_EQ(check(false), std::make_pair(damaged, std::uint64_t{1}));
+  // A file remembered intact is still looked for.
+  ASSERT_TRUE(fs::remove(c));
+  EXPECT_EQ(check(false), std::make_pair(R"({"checked":2,"missing":[")" + c +
+                                             R"("],"ok":false,"missingUnderRetention":1,"corrupted":[")" + a +
+                                             R"("],"notFingerprinted":0})",
+                                         std::uint64_t{1}));
 }
 
 TEST(ArchiveLocation, IntegrityOfACleanOrEmptyCompany) {

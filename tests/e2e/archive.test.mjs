@@ -52,6 +52,7 @@ describe("archive, backup and personal data", () => {
   let fullNumber;
   let clientId;
   const calls = [];
+  const integrityChecks = [];
   const tools = walkTools(() => server);
   const { ipc, sql, go } = tools;
   // The answers of the next dialogs, in their order.
@@ -83,6 +84,7 @@ describe("archive, backup and personal data", () => {
     page.on("request", (request) => {
       const match = /\/ipc\/(\w+)$/.exec(request.url());
       if (match) calls.push(match[1]);
+      if (match?.[1] === "verify_archive_integrity") integrityChecks.push(JSON.parse(request.postData() ?? "{}"));
     });
     await page.goto(`${server.baseUrl}#token=${server.token}`);
     await passSignIn(page);
@@ -167,8 +169,11 @@ describe("archive, backup and personal data", () => {
 
   test("the integrity check counts the invoice's file; the company ZIP holds it", async () => {
     await settings();
+    const asked = integrityChecks.length;
     await page.getByTestId("archive-verify").click();
     await toastOf(page, "Arhiva este integră. 1 fișier verificat.").waitFor({ timeout: limit(10_000) });
+    // The user's own check reads every file again, none taken as found intact before.
+    assert.deepEqual(integrityChecks.slice(asked), [{ companyId, full: true }]);
 
     await page.getByTestId("backup-export-zip").click();
     const toast = toastOf(page, "Arhivă exportată: ");

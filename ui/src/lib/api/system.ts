@@ -72,6 +72,11 @@ export const archive = {
   /** Answers the path of the ZIP written in the data folder. */
   exportZip: command("export_invoices_zip(companyId)").as<(companyId: string) => string>(),
   verifyIntegrity: command("verify_archive_integrity(companyId)").as<(companyId: string) => ArchiveIntegrity>(),
+  /** The same check reading every file again, none taken as found intact by an earlier check:
+   *  the user's own asking. */
+  verifyIntegrityFully: command("verify_archive_integrity(companyId, full)").as<
+    (companyId: string, full: true) => ArchiveIntegrity
+  >(),
   /** The same check, naming at most `pathsLimit` missing and corrupted files. */
   integritySummary: command("verify_archive_integrity(companyId, pathsLimit)").as<
     (companyId: string, pathsLimit: number) => ArchiveIntegritySummary

@@ -81,9 +81,10 @@ export function integrityNotice(r: ArchiveIntegrity, t: T): { ok: boolean; text:
   return { ok: false, text };
 }
 
+/** The check the user asks for: every file is read again. */
 export async function runArchiveIntegrityCheck(companyId: string, t: T): Promise<void> {
   try {
-    const result = await api.archive.verifyIntegrity(companyId);
+    const result = await api.archive.verifyIntegrityFully(companyId, true);
     const notice = integrityNotice(result, t);
     if (notice.ok) notify.success(notice.text);
     else notify.error(notice.text);
