@@ -60,11 +60,15 @@ export function useRememberProduct() {
   return (product: Product) => qc.setQueryData(productKeys.detail(product.id), product);
 }
 
-/** The company's articles whose name or code holds the text, for a picker. */
+/** How many articles a picker shows of those found: the user types on to narrow them. */
+export const PICKER_ROWS = 50;
+
+/** The company's articles whose name or code holds the text, for a picker: the first ones by name,
+ *  through the catalogue's page (two letters match most of a large catalogue, megabytes if all were sent). */
 export function useProductSearch(companyId: string, query: string, { enabled = true }: { enabled?: boolean } = {}) {
   return useQuery({
     queryKey: productKeys.search(companyId, query),
-    queryFn: () => api.products.search(companyId, query),
+    queryFn: async () => (await api.products.listPaged(companyId, query, false, 0, PICKER_ROWS)).items,
     enabled,
     staleTime: 30_000,
   });
