@@ -169,6 +169,12 @@ void sql_search_fold(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }  // namespace
 
 Connection Connection::open(const std::string& path, int busy_timeout_ms) {
+  // SQLite counts every allocation of every connection under one global mutex
+  // unless told not to; nothing here reads those counts, and connections
+  // working side by side (a period's months posted at once) queued on it.
+  // Only possible before SQLite initialises: later it is refused, harmlessly.
+  static const bool no_memory_counts = [] { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK; }();
+  (void)no_memory_counts;
   Connection c;
   int rc = sqlite3_open_v2(path.c_str(), &c.db_,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -322,6 +328,16 @@ void TriggersAside::restore() {
   int enabled = 0;
   sqlite3_db_config(c_.raw(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, &enabled);
   restore_ = false;
+}
+
+ForeignKeysAside::ForeignKeysAside(Connection& c) : c_(c) { c_.exec("PRAGMA foreign_keys = OFF"); }
+
+ForeignKeysAside::~ForeignKeysAside() {
+  try {
+    if (c_.in_transaction()) c_.exec("ROLLBACK");
+    c_.exec("PRAGMA foreign_keys = ON");
+  } catch (...) {
+  }
 }
 
 CacheSize::CacheSize(Connection& c, std::int64_t kib) : c_(c) {

@@ -188,6 +188,24 @@ class CacheSize {
   std::optional<std::int64_t> before_;
 };
 
+// The connection's foreign keys set aside while it lives, for one large write
+// whose references the writer makes or reads itself on the same transaction
+// (a month's generation, a large import's commit): each inserted row's look-up
+// of what it names, hundreds of thousands under the write lock, is spared. The
+// pragma does nothing inside a transaction, so this is made before BEGIN and,
+// at the end, ends a transaction its writer's roll-back left open before it
+// sets the keys back: the connection never goes back to the pool without them.
+class ForeignKeysAside {
+ public:
+  explicit ForeignKeysAside(Connection& c);
+  ~ForeignKeysAside();
+  ForeignKeysAside(const ForeignKeysAside&) = delete;
+  ForeignKeysAside& operator=(const ForeignKeysAside&) = delete;
+
+ private:
+  Connection& c_;
+};
+
 // A nested step inside the caller's open transaction: rolled back to (and
 // released) unless released, so a failed part leaves the rest of the
 // transaction as it was. `name` is a fixed identifier of the calling code.

@@ -1714,7 +1714,7 @@ Json commit_import(db::Pool& pool, std::string_view company_id_in, std::string_v
   test_hooks::pause_point("import.commit.prepared");
 
   db::CacheSize cache(c, kWriteCacheKiB);
-  std::optional<db::ImportKeysAside> keys_aside;
+  std::optional<db::ForeignKeysAside> keys_aside;
   if (plan->numbers.prepared() >= kKeysAsideFrom) keys_aside.emplace(c);
   db::Transaction tx(c);
   // Again on the write transaction: another commit of the batch may have come

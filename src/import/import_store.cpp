@@ -484,14 +484,4 @@ void write_staged_row_outcomes(Connection& c) {
 
 void end_staged_row_outcomes(Connection& c) { c.exec("DROP TABLE IF EXISTS temp.import_row_outcomes"); }
 
-ImportKeysAside::ImportKeysAside(Connection& c) : c_(c) { c_.exec("PRAGMA foreign_keys = OFF"); }
-
-ImportKeysAside::~ImportKeysAside() {
-  try {
-    if (c_.in_transaction()) c_.exec("ROLLBACK");
-    c_.exec("PRAGMA foreign_keys = ON");
-  } catch (...) {
-  }
-}
-
 }  // namespace tavorin::db

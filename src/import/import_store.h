@@ -154,19 +154,4 @@ void keep_staged_row_outcome(Connection& c, StagingTable t, std::string_view id,
 void write_staged_row_outcomes(Connection& c);
 void end_staged_row_outcomes(Connection& c);
 
-// Sets the connection's foreign keys aside until it goes (the commit of a
-// large batch, see commit.cpp). The pragma does nothing inside a transaction:
-// one still open is rolled back first, so the connection never goes back to
-// the pool without its keys.
-class ImportKeysAside {
- public:
-  explicit ImportKeysAside(Connection& c);
-  ~ImportKeysAside();
-  ImportKeysAside(const ImportKeysAside&) = delete;
-  ImportKeysAside& operator=(const ImportKeysAside&) = delete;
-
- private:
-  Connection& c_;
-};
-
 }  // namespace tavorin::db

@@ -76,7 +76,12 @@ GlGenerationSummary generate_range(db::Pool& pool, std::string_view company_id, 
   // answer is that of the snapshot, which is one moment of the books.
   if (run->writes_nothing()) return std::move(run->summary());
 
-  glstore::ForeignKeysAside keys(*tx_conn);
+  // Each line names the journal inserted just before it and each journal the
+  // run's company: checked, that is some 175,000 look-ups under the write
+  // lock for a month of 23,000 documents, of references the run makes itself.
+  // The run keeps them instead: the company is read once on the write
+  // transaction, and a removed journal's lines are deleted with it explicitly.
+  db::ForeignKeysAside keys(*tx_conn);
   // The journals to insert are copied before the write lock is taken, so
   // that the write binds no value of them.
   glstore::StagedJournals staged(*tx_conn);

@@ -168,18 +168,6 @@ void insert_staged(db::Connection& tx) {
           " FROM temp.gl_generation_entry ORDER BY rowid");
 }
 
-ForeignKeysAside::ForeignKeysAside(db::Connection& c) : c_(c) { c_.exec("PRAGMA foreign_keys = OFF"); }
-ForeignKeysAside::~ForeignKeysAside() {
-  // The pragma does nothing inside a transaction: one the run's own roll-back
-  // left open is ended first, so that the connection never goes back to the
-  // pool without its keys.
-  try {
-    if (c_.in_transaction()) c_.exec("ROLLBACK");
-    c_.exec("PRAGMA foreign_keys = ON");
-  } catch (...) {
-  }
-}
-
 std::set<std::string> locked_months(db::Connection& tx, std::string_view company_id) {
   auto st = tx.cached("SELECT period FROM period_locks WHERE company_id = ?1");
   st.bind(1, company_id);

@@ -19,26 +19,6 @@ namespace tavorin::ledger::glstore {
 
 // ---- on the run's transaction --------------------------------------------------
 
-// The connection's foreign keys set aside for the run's write, and back on
-// every road out (the setting can change only outside a transaction, so this
-// lives longer than the write transaction). Each line names the journal
-// inserted just before it and each journal the run's company: checked, that
-// is one look-up of the journal for every line and of the company for every
-// journal, some 175,000 for a month of 23,000 documents, all under the write
-// lock, for references the run makes itself. The run keeps them itself
-// instead: the company is read once on the write transaction, and a removed
-// journal's lines are deleted with it explicitly (delete_journal).
-class ForeignKeysAside {
- public:
-  explicit ForeignKeysAside(db::Connection& c);
-  ~ForeignKeysAside();
-  ForeignKeysAside(const ForeignKeysAside&) = delete;
-  ForeignKeysAside& operator=(const ForeignKeysAside&) = delete;
-
- private:
-  db::Connection& c_;
-};
-
 // The journals and lines a run will insert, copied before the write lock into
 // temporary tables of the run's own connection (nothing of the books is
 // locked by that), so that the write binds no value: it inserts them with one

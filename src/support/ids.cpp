@@ -15,6 +15,22 @@ void random_bytes(void* out, std::size_t n) {
     throw std::runtime_error("random source unavailable");
 }
 
+namespace {
+// The random tail of new ids, drawn from the same source a block at a time:
+// a month's generation makes some 150,000 ids, and one call of the source for
+// each of their four bytes was a tenth of its work.
+std::uint32_t next_random_word() {
+  constexpr std::size_t kWords = 256;
+  thread_local std::uint32_t block[kWords];
+  thread_local std::size_t left = 0;
+  if (left == 0) {
+    random_bytes(block, sizeof block);
+    left = kWords;
+  }
+  return block[--left];
+}
+}  // namespace
+
 std::string random_hex(std::size_t n) {
   std::string bytes(n, '\0');
   random_bytes(bytes.data(), n);
@@ -74,8 +90,7 @@ std::string new_id() {
     ms = last_ms;
     ctr = counter;
   }
-  std::uint32_t rnd = 0;
-  random_bytes(&rnd, sizeof rnd);
+  const std::uint32_t rnd = next_random_word();
 
   unsigned char b[16];
   for (int i = 0; i < 6; ++i) b[i] = static_cast<unsigned char>(ms >> (8 * (5 - i)));

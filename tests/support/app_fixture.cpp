@@ -36,11 +36,15 @@ bool keeps_real_files() {
   return false;
 }
 
-// /dev/shm when it is a memory file system this user may write in, else "".
+// /dev/shm when it is a memory file system this user may write in with room
+// for the largest books the tests make side by side, else "": a container's
+// /dev/shm is often 64 MiB, which a few tests at once would fill.
 const std::filesystem::path& memory_folder() {
   static const std::filesystem::path dir = [] {
+    constexpr unsigned long long kRoomBytes = 2ull << 30;
     struct statfs fs {};
-    if (::statfs("/dev/shm", &fs) != 0 || fs.f_type != TMPFS_MAGIC || ::access("/dev/shm", W_OK | X_OK) != 0)
+    if (::statfs("/dev/shm", &fs) != 0 || fs.f_type != TMPFS_MAGIC || ::access("/dev/shm", W_OK | X_OK) != 0 ||
+        static_cast<unsigned long long>(fs.f_bavail) * static_cast<unsigned long long>(fs.f_bsize) < kRoomBytes)
       return std::filesystem::path();
     return std::filesystem::path("/dev/shm");
   }();
