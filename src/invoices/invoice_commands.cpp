@@ -80,26 +80,17 @@ Json get_invoice(Ctx&, AppState& state, std::string id, std::string company_id) 
 // and months, sums in its footer, searches (with the client's name and code
 // added below) and needs for its row menu. A full row is about two and a half
 // times as long, mostly ids, paths and times no list reads.
-Json brief_invoice_page_json(const db::InvoicePage& page) {
-  Json items = Json::array();
-  for (const auto& v : page.items) {
-    Json j = Json::object();
-    j["id"] = v.id;
-    j["fullNumber"] = v.full_number;
-    j["issueDate"] = v.issue_date;
-    j["currency"] = v.currency;
-    j["subtotalAmount"] = v.subtotal_amount;
-    j["vatAmount"] = v.vat_amount;
-    j["totalAmount"] = v.total_amount;
-    j["status"] = v.status;
-    j["anafUploadId"] = db::json_or_null(v.anaf_upload_id);
-    items.push_back(std::move(j));
-  }
+Json brief_invoice_row_json(const db::Invoice& v) {
   Json j = Json::object();
-  j["items"] = std::move(items);
-  j["total"] = page.total;
-  j["offset"] = page.offset;
-  j["limit"] = page.limit;
+  j["id"] = v.id;
+  j["fullNumber"] = v.full_number;
+  j["issueDate"] = v.issue_date;
+  j["currency"] = v.currency;
+  j["subtotalAmount"] = v.subtotal_amount;
+  j["vatAmount"] = v.vat_amount;
+  j["totalAmount"] = v.total_amount;
+  j["status"] = v.status;
+  j["anafUploadId"] = db::json_or_null(v.anaf_upload_id);
   return j;
 }
 
@@ -121,7 +112,7 @@ Json list_invoices(Ctx&, AppState& state, std::optional<InvoiceFilterArg> filter
     q.limit = f.page->limit;
   }
   const db::InvoicePage page = db::query_invoices(*state.pool, q);
-  Json out = f.brief ? brief_invoice_page_json(page) : db::write_invoice_page_json(page);
+  Json out = db::write_invoice_page_json(page, f.brief ? brief_invoice_row_json : db::write_invoice_json);
   // Each row's payment status, so that a list colours its rows from this one
   // answer instead of asking for their summaries after it.
   std::vector<std::string> ids;

@@ -165,9 +165,11 @@ std::string invoice_full_number(std::string_view series, std::int64_t number) {
   return std::string(series) + "-" + (number < 0 ? "-" : "") + digits;
 }
 
-Json write_invoice_page_json(const InvoicePage& page) {
+Json write_invoice_page_json(const InvoicePage& page) { return write_invoice_page_json(page, write_invoice_json); }
+
+Json write_invoice_page_json(const InvoicePage& page, Json (*row)(const Invoice&)) {
   Json items = Json::array();
-  for (const auto& v : page.items) items.push_back(write_invoice_json(v));
+  for (const auto& v : page.items) items.push_back(row(v));
   Json j = Json::object();
   j["items"] = std::move(items);
   j["total"] = page.total;

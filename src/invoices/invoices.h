@@ -191,6 +191,8 @@ struct InvoicePage {
 
 InvoicePage query_invoices(Pool& pool, const InvoiceFilter& filter);
 Json write_invoice_page_json(const InvoicePage& page);
+// The page's envelope (items, total, offset, limit) with each row written by `row`.
+Json write_invoice_page_json(const InvoicePage& page, Json (*row)(const Invoice&));
 
 // ---- read by other domains (invoices_store.cpp) ----
 

@@ -488,6 +488,19 @@ std::int64_t given_number_drafts_kept(Connection& c) {
   return st.get_int(0);
 }
 
+namespace {
+// The full-text rows of every search row numbered after `numbered`: the
+// invoices' numbers and notes as they are now.
+void insert_search_texts_after(Connection& c, std::int64_t numbered) {
+  c.prepare(
+       "INSERT INTO invoice_search (rowid, full_number, notes) SELECT r.search_rowid, i.full_number, i.notes FROM "
+       "invoice_search_rows r JOIN invoices i ON i.id = r.invoice_id WHERE r.search_rowid > ?1 ORDER BY "
+       "r.search_rowid")
+      .bind(1, numbered)
+      .run();
+}
+}  // namespace
+
 std::int64_t write_given_number_search_rows(Connection& c, std::int64_t after, std::int64_t upto) {
   require_transaction(c, "write_given_number_search_rows");
   // Numbered on from the last search row in the drafts' order, as the table
@@ -509,12 +522,7 @@ std::int64_t write_given_number_search_rows(Connection& c, std::int64_t after, s
       .bind(3, upto)
       .run();
   const std::int64_t written = c.changes();
-  c.prepare(
-       "INSERT INTO invoice_search (rowid, full_number, notes) SELECT r.search_rowid, i.full_number, i.notes FROM "
-       "invoice_search_rows r JOIN invoices i ON i.id = r.invoice_id WHERE r.search_rowid > ?1 ORDER BY "
-       "r.search_rowid")
-      .bind(1, numbered)
-      .run();
+  insert_search_texts_after(c, numbered);
   return written;
 }
 
@@ -541,12 +549,7 @@ std::int64_t mend_invoice_search(Connection& c) {
        "r.invoice_id = i.id) ORDER BY i.rowid")
       .run();
   const std::int64_t written = c.changes();
-  c.prepare(
-       "INSERT INTO invoice_search (rowid, full_number, notes) SELECT r.search_rowid, i.full_number, i.notes FROM "
-       "invoice_search_rows r JOIN invoices i ON i.id = r.invoice_id WHERE r.search_rowid > ?1 ORDER BY "
-       "r.search_rowid")
-      .bind(1, numbered)
-      .run();
+  insert_search_texts_after(c, numbered);
   c.exec("DELETE FROM invoice_search_pending");
   return written;
 }

@@ -132,22 +132,12 @@ StagedJournals::~StagedJournals() {
 void StagedJournals::add(const GlJournal& j, const std::vector<GlEntry>& entries,
                          const std::vector<GlEntryTexts>& texts) {
   auto& js = *journal_;
-  js.bind_in_place(1, j.id).bind_in_place(2, j.company_id).bind_in_place(3, j.journal_id);
-  js.bind_in_place(4, j.journal_type).bind_in_place(5, j.transaction_id).bind_in_place(6, j.transaction_date);
-  js.bind_in_place(7, j.description).bind_in_place(8, j.source_type).bind_in_place(9, j.source_id);
-  js.bind_in_place(10, j.customer_id).bind_in_place(11, j.supplier_id);
+  bind_journal_row(js, j);
   js.run();
   js.reset();
   auto& ls = *line_;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const GlEntry& e = entries[i];
-    const GlEntryTexts& t = texts[i];
-    ls.bind_in_place(1, e.id).bind_in_place(2, j.id).bind(3, e.record_id).bind_in_place(4, e.account_code);
-    ls.bind_in_place(5, t.debit).bind_in_place(6, t.credit);
-    ls.bind_in_place(7, e.partner_cui).bind_in_place(8, e.customer_id).bind_in_place(9, e.supplier_id);
-    ls.bind_in_place(10, e.tax_type).bind_in_place(11, e.tax_code).bind_in_place(12, e.tax_percentage);
-    ls.bind_in_place(13, e.tax_base).bind_in_place(14, e.tax_amount).bind_in_place(15, t.fx);
-    ls.bind_in_place(16, e.currency_code);
+    bind_line_row(ls, j.id, entries[i], texts[i]);
     ls.run();
     ls.reset();
   }

@@ -94,23 +94,29 @@ GlJournalWriter::GlJournalWriter(db::Connection& tx)
     : journal_((db::require_transaction(tx, "GlJournalWriter"), tx.cached(kInsertJournal))),
       line_(tx.cached(kInsertLine)) {}
 
+void bind_journal_row(db::Statement& st, const GlJournal& j) {
+  st.bind_in_place(1, j.id).bind_in_place(2, j.company_id).bind_in_place(3, j.journal_id);
+  st.bind_in_place(4, j.journal_type).bind_in_place(5, j.transaction_id).bind_in_place(6, j.transaction_date);
+  st.bind_in_place(7, j.description).bind_in_place(8, j.source_type).bind_in_place(9, j.source_id);
+  st.bind_in_place(10, j.customer_id).bind_in_place(11, j.supplier_id);
+}
+
+void bind_line_row(db::Statement& st, const std::string& journal_pk, const GlEntry& e, const GlEntryTexts& t) {
+  st.bind_in_place(1, e.id).bind_in_place(2, journal_pk).bind(3, e.record_id).bind_in_place(4, e.account_code);
+  st.bind_in_place(5, t.debit).bind_in_place(6, t.credit);
+  st.bind_in_place(7, e.partner_cui).bind_in_place(8, e.customer_id).bind_in_place(9, e.supplier_id);
+  st.bind_in_place(10, e.tax_type).bind_in_place(11, e.tax_code).bind_in_place(12, e.tax_percentage);
+  st.bind_in_place(13, e.tax_base).bind_in_place(14, e.tax_amount).bind_in_place(15, t.fx);
+  st.bind_in_place(16, e.currency_code);
+}
+
 void GlJournalWriter::insert(const GlJournal& j, const std::vector<GlEntry>& entries,
                              const std::vector<GlEntryTexts>& texts) {
-  journal_.bind_in_place(1, j.id).bind_in_place(2, j.company_id).bind_in_place(3, j.journal_id);
-  journal_.bind_in_place(4, j.journal_type).bind_in_place(5, j.transaction_id).bind_in_place(6, j.transaction_date);
-  journal_.bind_in_place(7, j.description).bind_in_place(8, j.source_type).bind_in_place(9, j.source_id);
-  journal_.bind_in_place(10, j.customer_id).bind_in_place(11, j.supplier_id);
+  bind_journal_row(journal_, j);
   journal_.run();
   journal_.reset();
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const GlEntry& e = entries[i];
-    const GlEntryTexts& t = texts[i];
-    line_.bind_in_place(1, e.id).bind_in_place(2, j.id).bind(3, e.record_id).bind_in_place(4, e.account_code);
-    line_.bind_in_place(5, t.debit).bind_in_place(6, t.credit);
-    line_.bind_in_place(7, e.partner_cui).bind_in_place(8, e.customer_id).bind_in_place(9, e.supplier_id);
-    line_.bind_in_place(10, e.tax_type).bind_in_place(11, e.tax_code).bind_in_place(12, e.tax_percentage);
-    line_.bind_in_place(13, e.tax_base).bind_in_place(14, e.tax_amount).bind_in_place(15, t.fx);
-    line_.bind_in_place(16, e.currency_code);
+    bind_line_row(line_, j.id, entries[i], texts[i]);
     line_.run();
     line_.reset();
   }

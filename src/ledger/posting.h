@@ -204,6 +204,12 @@ GlEntryTexts gl_entry_texts(const GlEntry& entry);
 // to the chart: the caller has validated the dates, balanced the journals,
 // checked their months open and removed the journals they replace, and adds
 // the program's accounts of all the lines once (add_program_accounts).
+// The parameters of a journal's row and of a line's row bound in place, in the
+// order of the journal and line inserts (?1 to ?11 and ?1 to ?16): the
+// values must stay as they are until the statement has run.
+void bind_journal_row(db::Statement& st, const GlJournal& j);
+void bind_line_row(db::Statement& st, const std::string& journal_pk, const GlEntry& e, const GlEntryTexts& t);
+
 class GlJournalWriter {
  public:
   explicit GlJournalWriter(db::Connection& tx);
