@@ -15,6 +15,7 @@
 #include "db/pool.h"
 #include "db/sqlite.h"
 #include "error/app_error.h"
+#include "reports/aging.h"
 
 namespace tavorin::reports {
 

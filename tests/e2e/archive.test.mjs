@@ -279,12 +279,21 @@ describe("archive, backup and personal data", () => {
     const before = readFileSync(tokenFile, "utf8").trim();
     await settings();
     await answer(backupPath, "Ok");
+    // The toast names the folder where what the restore replaced is kept. The program can be
+    // back and the page reloaded a moment after it shows, so its text is kept as it appears, in
+    // the tab's session storage, which the reload keeps.
+    await page.evaluate(() => {
+      new MutationObserver(() => {
+        for (const t of document.querySelectorAll("[data-sonner-toast]"))
+          if (t.textContent.includes("Backup restaurat.")) sessionStorage.setItem("restore-toast", t.textContent);
+      }).observe(document.body, { subtree: true, childList: true, characterData: true });
+    });
     await page.getByTestId("backup-restore").click();
-    // The toast names the folder where what the restore replaced is kept.
-    const restarting = toastOf(page, "Backup restaurat. Datele înlocuite sunt păstrate în");
-    await restarting.waitFor({ timeout: limit(30_000) });
-    const safety = /păstrate în (\S+copie-de-siguranta-\d{4}-\d\d-\d\d-\d{6})\./.exec(await restarting.innerText())?.[1];
-    assert.ok(safety, await restarting.innerText());
+    await eventually(() => page.evaluate(() => sessionStorage.getItem("restore-toast") ?? "").catch(() => ""),
+      /Backup restaurat\. Datele înlocuite sunt păstrate în/, { timeout: limit(30_000) });
+    const shown = await page.evaluate(() => sessionStorage.getItem("restore-toast"));
+    const safety = /păstrate în (\S+copie-de-siguranta-\d{4}-\d\d-\d\d-\d{6})\./.exec(shown)?.[1];
+    assert.ok(safety, shown);
     // The page reloads by itself once the program is back: a picture taken across that reload
     // waits for a frame that may never come (it timed out on a loaded machine), so this one is
     // taken only if it can be.
