@@ -832,25 +832,34 @@ BENCHMARK(BM_FloorInvoiceSearch)->DenseRange(0, 5)->Unit(benchmark::kMillisecond
 
 namespace {
 
+// The path of the books saved for the benches below (TAVORIN_BENCH_AGING_DB);
+// none, the bench run empty and its label saying why, when it is not set.
+const char* saved_books(benchmark::State& st) {
+  const char* path = std::getenv("TAVORIN_BENCH_AGING_DB");
+  if (!path) {
+    for (auto _ : st) {
+    }
+    st.SetLabel("TAVORIN_BENCH_AGING_DB not set");
+  }
+  return path;
+}
+
+// The first company of those books, whose figures the benches read.
+std::string first_company(db::Connection& c) {
+  auto q = c.prepare("SELECT id FROM companies ORDER BY rowid LIMIT 1");
+  return q.step() ? q.get_text(0) : std::string();
+}
+
 // The aged receivables' and payables' totals on a database saved before
 // (TAVORIN_BENCH_AGING_DB, e.g. by BM_SaveBooksForPages; its first company),
 // read as the overview reads them: /0 receivables, /1 payables; and the aged
 // balance with its partners' lines: /2 receivables, /3 payables. Without it
 // nothing is done.
 void BM_AgingOnSavedBooks(benchmark::State& st) {
-  const char* path = std::getenv("TAVORIN_BENCH_AGING_DB");
-  if (!path) {
-    for (auto _ : st) {
-    }
-    st.SetLabel("TAVORIN_BENCH_AGING_DB not set");
-    return;
-  }
+  const char* path = saved_books(st);
+  if (!path) return;
   auto c = db::Connection::open(path);
-  std::string co;
-  {
-    auto q = c.prepare("SELECT id FROM companies ORDER BY rowid LIMIT 1");
-    if (q.step()) co = q.get_text(0);
-  }
+  const std::string co = first_company(c);
   const auto d = st.range(0) % 2 == 0 ? reports::AgingDirection::Receivable : reports::AgingDirection::Payable;
   const bool lines = st.range(0) >= 2;
   reports::AgingReport r;
@@ -870,22 +879,13 @@ BENCHMARK(BM_AgingOnSavedBooks)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)
 // ledger's figures on a third that sees the same books, as the command reads
 // them (counter same_books: the share of calls that had it).
 void BM_DashboardOnSavedBooks(benchmark::State& st) {
-  const char* path = std::getenv("TAVORIN_BENCH_AGING_DB");
-  if (!path) {
-    for (auto _ : st) {
-    }
-    st.SetLabel("TAVORIN_BENCH_AGING_DB not set");
-    return;
-  }
+  const char* path = saved_books(st);
+  if (!path) return;
   db::PoolOptions o;
   o.path = path;
   const auto pool = db::Pool::open(o);
   auto c = pool->acquire();
-  std::string co;
-  {
-    auto q = c->prepare("SELECT id FROM companies ORDER BY rowid LIMIT 1");
-    if (q.step()) co = q.get_text(0);
-  }
+  const std::string co = first_company(*c);
   const reports::DashboardRequest req{co, "PROFIT", "2025-03", "2025-03"};
   Json j;
   long long beside = 0;
@@ -914,22 +914,13 @@ BENCHMARK(BM_DashboardOnSavedBooks)->ArgName("beside")->Arg(0)->Arg(1)->Arg(2)->
 // on one connection, /1 with the payments read on a second that sees the same
 // books (counter same_books: the share of calls that had it).
 void BM_ReceivablesAgingOnSavedBooks(benchmark::State& st) {
-  const char* path = std::getenv("TAVORIN_BENCH_AGING_DB");
-  if (!path) {
-    for (auto _ : st) {
-    }
-    st.SetLabel("TAVORIN_BENCH_AGING_DB not set");
-    return;
-  }
+  const char* path = saved_books(st);
+  if (!path) return;
   db::PoolOptions o;
   o.path = path;
   const auto pool = db::Pool::open(o);
   auto c = pool->acquire();
-  std::string co;
-  {
-    auto q = c->prepare("SELECT id FROM companies ORDER BY rowid LIMIT 1");
-    if (q.step()) co = q.get_text(0);
-  }
+  const std::string co = first_company(*c);
   reports::AgingReport r;
   long long beside = 0;
   for (auto _ : st) {
@@ -956,19 +947,10 @@ BENCHMARK(BM_ReceivablesAgingOnSavedBooks)->ArgName("beside")->Arg(0)->Arg(1)->U
 // BM_FloorAgingReceivables steps them: /0 the invoices and the payments of
 // the receivables, /1 the received invoices and their payments.
 void BM_FloorAgesOnSavedBooks(benchmark::State& st) {
-  const char* path = std::getenv("TAVORIN_BENCH_AGING_DB");
-  if (!path) {
-    for (auto _ : st) {
-    }
-    st.SetLabel("TAVORIN_BENCH_AGING_DB not set");
-    return;
-  }
+  const char* path = saved_books(st);
+  if (!path) return;
   auto c = db::Connection::open(path);
-  std::string co;
-  {
-    auto q = c.prepare("SELECT id FROM companies ORDER BY rowid LIMIT 1");
-    if (q.step()) co = q.get_text(0);
-  }
+  const std::string co = first_company(c);
   const std::vector<const char*> reads =
       st.range(0) == 0
           ? std::vector<const char*>{"SELECT CAST(id AS TEXT), NULL, CAST(due_date AS TEXT), CAST(total_amount AS TEXT), "

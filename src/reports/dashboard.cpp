@@ -187,6 +187,33 @@ std::atomic<bool>& same_books_in_use() {
 
 }  // namespace
 
+namespace {
+
+// `beside` on a thread of its own while `here` runs on the caller's; both have
+// ended when it returns, and a failure of either is thrown (this thread's
+// first).
+template <class Beside, class Here>
+void side_by_side(Beside&& beside, Here&& here) {
+  std::exception_ptr failed;
+  std::thread reading([&] {
+    try {
+      beside();
+    } catch (...) {
+      failed = std::current_exception();
+    }
+  });
+  try {
+    here();
+  } catch (...) {
+    reading.join();
+    throw;
+  }
+  reading.join();
+  if (failed) std::rethrow_exception(failed);
+}
+
+}  // namespace
+
 SameBooksBeside::SameBooksBeside(db::Pool& pool, std::chrono::milliseconds wait) : shared_(std::make_shared<Shared>()) {
   if (same_books_in_use().exchange(true)) {
     shared_.reset();
@@ -262,22 +289,7 @@ AgingReport receivables_aging(db::Connection& conn, SameBooksBeside& beside, con
   if (!other) return with_rows ? compute_aging(conn, company_id, as_of, AgingDirection::Receivable)
                                : compute_aging_totals(conn, company_id, as_of, AgingDirection::Receivable);
   ReceivablesInParts parts(company_id, as_of, with_rows);
-  std::exception_ptr failed;
-  std::thread reading([&] {
-    try {
-      parts.read_payments(*other);
-    } catch (...) {
-      failed = std::current_exception();
-    }
-  });
-  try {
-    parts.read_invoices(conn);
-  } catch (...) {
-    reading.join();
-    throw;
-  }
-  reading.join();
-  if (failed) std::rethrow_exception(failed);
+  side_by_side([&] { parts.read_payments(*other); }, [&] { parts.read_invoices(conn); });
   return parts.report(conn);
 }
 
@@ -347,23 +359,12 @@ Json figures(db::Connection& conn, const DashboardRequest& req, PayablesBeside* 
   if (other) {
     // The payments and then the ledger on the connection beside, the invoices here, at once.
     ReceivablesInParts receivables(req.company_id, selected.last, false);
-    std::exception_ptr failed;
-    std::thread reading([&] {
-      try {
-        receivables.read_payments(*other);
-        j = ledger_figures(*other, req);
-      } catch (...) {
-        failed = std::current_exception();
-      }
-    });
-    try {
-      receivables.read_invoices(conn);
-    } catch (...) {
-      reading.join();
-      throw;
-    }
-    reading.join();
-    if (failed) std::rethrow_exception(failed);
+    side_by_side(
+        [&] {
+          receivables.read_payments(*other);
+          j = ledger_figures(*other, req);
+        },
+        [&] { receivables.read_invoices(conn); });
     j["receivables"] = totals_json(receivables.report(conn));
   } else {
     j = ledger_figures(conn, req);

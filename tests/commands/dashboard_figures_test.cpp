@@ -25,6 +25,22 @@ Json aging_totals(books::Books& b, const std::string& direction, const std::stri
   return {{"asOf", r["asOf"]}, {"direction", r["direction"]}, {"totals", r["totals"]}, {"unconverted", r["unconverted"]}};
 }
 
+// A sale of 1,000.00 due 2026-02-10 with 300.00 of it paid on 2026-03-05, and
+// a purchase of 400.00 with 84.00 of it paid on 2026-03-10: the sale's id.
+std::string sale_and_purchase_part_paid(books::Books& b) {
+  const std::string sold = b.invoice().line("Servicii", "1000.00").date("2026-02-02").due("2026-02-10").make();
+  b.payment(sold, "300.00").bank().date("2026-03-05").make();
+  const std::string bought = b.received().number("FZ-1").line("Materiale", "400.00").date("2026-02-05").make();
+  b.supplier_payment(bought, "84.00").bank().date("2026-03-10").make();
+  return sold;
+}
+
+// The figures read on the one connection, in a read transaction of their own.
+Json figures_on_one_connection(db::Connection& c, const reports::DashboardRequest& req) {
+  db::Transaction tx(c, db::Transaction::Mode::Deferred);
+  return reports::dashboard_figures(c, req);
+}
+
 }  // namespace
 
 TEST(DashboardFigures, OneCallAnswersWhatTheSeparateReportsGive) {
@@ -231,19 +247,13 @@ TEST(DashboardFigures, TheAgesCountEveryChunkOfManyInvoicesAndPayments) {
 // and the call answers its own books, without the payment.
 TEST(DashboardFigures, TheConnectionBesideReadsOnlyWhenItSeesTheCallsBooks) {
   books::Books b;
-  const std::string sold = b.invoice().line("Servicii", "1000.00").date("2026-02-02").due("2026-02-10").make();
-  b.payment(sold, "300.00").bank().date("2026-03-05").make();
-  const std::string bought = b.received().number("FZ-1").line("Materiale", "400.00").date("2026-02-05").make();
-  b.supplier_payment(bought, "84.00").bank().date("2026-03-10").make();
+  const std::string sold = sale_and_purchase_part_paid(b);
   b.generate_ledger("2026-02-01", "2026-03-31");
 
   const reports::DashboardRequest req{b.co, "PROFIT", "2026-03", "2026-03"};
   auto& pool = b.t.pool();
   auto c = pool.acquire();
-  const Json alone = [&] {
-    db::Transaction tx(*c, db::Transaction::Mode::Deferred);
-    return reports::dashboard_figures(*c, req);
-  }();
+  const Json alone = figures_on_one_connection(*c, req);
   EXPECT_EQ(alone["receivables"]["totals"]["totalOutstanding"], "910.00");
   EXPECT_NE(alone["cashBank"], "0.00");
   {
@@ -277,19 +287,13 @@ TEST(DashboardFigures, TheConnectionBesideReadsOnlyWhenItSeesTheCallsBooks) {
 // spare answers without waiting for one.
 TEST(DashboardFigures, ThePayablesReadBesideOrByTheCallAreTheSame) {
   books::Books b;
-  const std::string sold = b.invoice().line("Servicii", "1000.00").date("2026-02-02").due("2026-02-10").make();
-  b.payment(sold, "300.00").bank().date("2026-03-05").make();
-  const std::string bought = b.received().number("FZ-1").line("Materiale", "400.00").date("2026-02-05").make();
-  b.supplier_payment(bought, "84.00").bank().date("2026-03-10").make();
+  sale_and_purchase_part_paid(b);
   b.received().number("FZ-2").line("Materiale", "1000.00").date("2026-03-15").make();
 
   const reports::DashboardRequest req{b.co, "PROFIT", "2026-03", "2026-03"};
   auto& pool = b.t.pool();
   auto c = pool.acquire();
-  const Json alone = [&] {
-    db::Transaction tx(*c, db::Transaction::Mode::Deferred);
-    return reports::dashboard_figures(*c, req);
-  }();
+  const Json alone = figures_on_one_connection(*c, req);
   EXPECT_EQ(alone["payables"]["totals"]["totalOutstanding"], "1610.00");
   EXPECT_EQ(alone["receivables"]["totals"]["totalOutstanding"], "910.00");
   for (int round = 0; round < 3; ++round) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -33,6 +34,21 @@ const char* kInvoicesXml =
     "<Detalii><Continut><Linie><Descriere>Servicii</Descriere><Cantitate>2</Cantitate><Pret>10</Pret>"
     "<ProcTVA>19</ProcTVA></Linie></Continut></Detalii></Factura></Facturi>";
 
+// Signs in to the running program, makes the company and stages the package
+// for it: the company's id and the staged batch's (left empty on a failure).
+void stage_for_a_new_company(Serve& s, const std::filesystem::path& file, std::string& company, std::string& batch) {
+  ASSERT_GT(s.port, 0) << s.first_line;
+  ASSERT_EQ(s.post("/test/session", R"({"role":"admin"})").first, 200);
+  auto co = s.post("/ipc/create_company",
+                   R"({"input":{"cui":"RO12345674","legalName":"Firma Mea SRL","address":"Str. 1","city":"Cluj","county":"Cluj"}})");
+  ASSERT_EQ(co.first, 200) << co.second;
+  company = Json::parse(co.second)["id"];
+  const Json stage = {{"companyId", company}, {"source", "SAGA_XML"}, {"filePaths", Json::array({file.string()})}};
+  auto staged = s.post("/ipc/import_wave_c_stage", stage.dump());
+  ASSERT_EQ(staged.first, 200) << staged.second;
+  batch = Json::parse(staged.second)["batchId"];
+}
+
 }  // namespace
 
 TEST(ImportCrash, AKilledCommitLeavesNothingOfTheBatchAndItCommitsOnceAfter) {
@@ -45,16 +61,8 @@ TEST(ImportCrash, AKilledCommitLeavesNothingOfTheBatchAndItCommitsOnceAfter) {
   std::string company, batch;
   {
     Serve s(data, {"--test-hooks"});
-    ASSERT_GT(s.port, 0) << s.first_line;
-    ASSERT_EQ(s.post("/test/session", R"({"role":"admin"})").first, 200);
-    auto co = s.post("/ipc/create_company",
-                     R"({"input":{"cui":"RO12345674","legalName":"Firma Mea SRL","address":"Str. 1","city":"Cluj","county":"Cluj"}})");
-    ASSERT_EQ(co.first, 200) << co.second;
-    company = Json::parse(co.second)["id"];
-    const Json stage = {{"companyId", company}, {"source", "SAGA_XML"}, {"filePaths", Json::array({file.string()})}};
-    auto staged = s.post("/ipc/import_wave_c_stage", stage.dump());
-    ASSERT_EQ(staged.first, 200) << staged.second;
-    batch = Json::parse(staged.second)["batchId"];
+    stage_for_a_new_company(s, file, company, batch);
+    ASSERT_FALSE(batch.empty());
   }
   const std::string commit = Json({{"companyId", company}, {"batchId", batch}}).dump();
   const std::string live =
@@ -115,16 +123,10 @@ TEST(ImportCrash, AKillBeforeTheSearchRowsIsMendedWhenTheBooksOpen) {
   };
   {
     Serve s(data, {"--test-hooks"});
-    ASSERT_GT(s.port, 0) << s.first_line;
-    ASSERT_EQ(s.post("/test/session", R"({"role":"admin"})").first, 200);
-    auto co = s.post("/ipc/create_company",
-                     R"({"input":{"cui":"RO12345674","legalName":"Firma Mea SRL","address":"Str. 1","city":"Cluj","county":"Cluj"}})");
-    ASSERT_EQ(co.first, 200) << co.second;
-    company = Json::parse(co.second)["id"];
-    const Json stage = {{"companyId", company}, {"source", "SAGA_XML"}, {"filePaths", Json::array({file.string()})}};
-    auto staged = s.post("/ipc/import_wave_c_stage", stage.dump());
-    ASSERT_EQ(staged.first, 200) << staged.second;
-    const std::string commit = Json({{"companyId", company}, {"batchId", Json::parse(staged.second)["batchId"]}}).dump();
+    std::string batch;
+    stage_for_a_new_company(s, file, company, batch);
+    ASSERT_FALSE(batch.empty());
+    const std::string commit = Json({{"companyId", company}, {"batchId", batch}}).dump();
     ASSERT_EQ(s.post("/test/pause", R"({"name":")" + point + R"("})").first, 200);
     std::thread killed([&] { s.post("/ipc/import_wave_c_commit", commit, std::chrono::seconds(30)); });
     auto reached = s.post("/test/pause/wait", R"({"name":")" + point + R"(","timeoutMs":20000})");

@@ -393,7 +393,9 @@ TEST(PaymentSummaries, TheCollectedTotalIsEveryInvoicesPaidSumInLei) {
   const std::string unrated = b.invoice("100.00", "EUR");
   b.pay(unrated, "5.00");
   exec(b.t, "UPDATE invoices SET exchange_rate = NULL WHERE id = '" + unrated + "'");
-  // Two payments of an earlier version with a third decimal: 0.010 together, one ban (each alone would round to one).
+  // Two payments of an earlier version with a third decimal, which no command takes and the move of the
+  // amounts to exact texts left in the payments as they were: a row of an old file, written as it is.
+  // 0.010 together, one ban (each alone would round to one).
   const std::string legacy = b.invoice("10.00");
   for (const char* id : {"p-old-1", "p-old-2"})
     exec(b.t, std::string("INSERT INTO payments (id, invoice_id, company_id, amount, paid_at) VALUES ('") + id + "', '" +
