@@ -2,7 +2,9 @@
 // page served by the real program: the head button's toasts and the banner that names the
 // received invoices it could not record (five, then " …"); a second run that replaces the
 // journals; the reconciliation tab's quiet automatic check, its re-run, an unbalanced ledger
-// shown with "≠", a foreign document without a rate refused by name; another month and back.
+// shown with "≠", a foreign document without a rate refused by name; another month and back;
+// three months generated at once from the range form, each month's progress shown as it is
+// written (the run held at the backend's pause points between months), then the answer.
 // The documents are made through the commands and the fake ANAF's SPV inbox, as the other
 // screens would have left them; only the ledger's faults no command makes are written directly.
 
@@ -11,7 +13,7 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { activateCompany, bridgePost, clearToasts, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
 import { spvInbox, startSpv, supplierInvoice } from "./spv-inbox.mjs";
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
@@ -227,6 +229,75 @@ describe("ledger generation and D300 reconciliation", () => {
     await tab("Reconciliere D300");
     await page.getByTestId("reconcile-rerun").click();
     await toast("GL reconciliat cu succes").waitFor();
+    assert.deepEqual(realErrors(errors), []);
+  });
+
+  test("three months at once: each month's progress as it is written, then the answer and nothing", async () => {
+    // The three months ending with this one (across the new year in January or February).
+    const months = [2, 1, 0].map((back) => {
+      const d = new Date(year, month - 1 - back, 1);
+      return { year: d.getFullYear(), month: d.getMonth() + 1, ym: `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, "0")}` };
+    });
+    const [first, second, third] = months;
+    const hook = async (route, name) => {
+      const reply = await bridgePost(server, route, { name, timeoutMs: limit(15_000) });
+      assert.equal(reply.status, 200, reply.body);
+      return JSON.parse(reply.body);
+    };
+    const WRITTEN = "ledger.generate.month_written";
+    const PLANNING = "ledger.generate.after_sales";
+    const progress = page.getByTestId("generation-progress");
+    const button = page.getByTestId("generate-button");
+    await tab("Registru-jurnal");
+    await page.getByTestId("journal-table").waitFor();
+    const before = sent("generate_gl_entries").length;
+    await clearToasts(page);
+
+    // The run stops after its first month is written, before it says so.
+    await hook("/test/pause", WRITTEN);
+    await page.getByTestId("generate-range-button").click();
+    for (const [end, m] of [["from", first], ["to", third]]) {
+      await page.getByTestId(`generate-range-${end}-year`).selectOption(String(m.year));
+      await page.getByTestId(`generate-range-${end}-month`).selectOption({ label: MONTHS[m.month - 1] });
+    }
+    const run = page.getByTestId("generate-range-run");
+    const label = (m) => `${MONTHS[m.month - 1].toLowerCase()} ${m.year}`;
+    await eventually(async () => (await run.innerText()).trim(), `Generează notele pe ${label(first)} – ${label(third)}`);
+    await shot("range-form");
+    await run.click();
+    assert.equal((await hook("/test/pause/wait", WRITTEN)).reached, true);
+    assert.equal(await progress.innerText(), "");
+
+    // Let it tell the first month and hold it in the second's reading.
+    await hook("/test/pause", PLANNING);
+    await hook("/test/release", WRITTEN);
+    assert.equal((await hook("/test/pause/wait", PLANNING)).reached, true);
+    await eventually(() => progress.innerText(), `Luna ${first.ym} generată (1 din 3)…`);
+    await eventually(async () => (await button.innerText()).trim(), "Generez…");
+    assert.equal(await button.isDisabled(), true);
+    await shot("progress-first");
+
+    // The second month written and told; the run held in the third's reading.
+    await hook("/test/pause", WRITTEN);
+    await hook("/test/release", PLANNING);
+    assert.equal((await hook("/test/pause/wait", WRITTEN)).reached, true);
+    await hook("/test/pause", PLANNING);
+    await hook("/test/release", WRITTEN);
+    assert.equal((await hook("/test/pause/wait", PLANNING)).reached, true);
+    await eventually(() => progress.innerText(), `Luna ${second.ym} generată (2 din 3)…`);
+    await shot("progress-second");
+
+    // The last month goes through: the answer as for one month, and the progress is gone.
+    await hook("/test/release", PLANNING);
+    await toast("re-generate)").waitFor();
+    await eventually(() => progress.innerText(), "");
+    await eventually(async () => (await button.innerText()).trim(), `Generează notele pe ${monthName.toLowerCase()}`);
+    const banner = page.getByTestId("generation-banner");
+    await eventually(async () => (await banner.innerText()).replace(/\s+/g, " ").trim().startsWith(`GL generat pentru ${label(first)} – ${label(third)}:`), true);
+    const asked = sent("generate_gl_entries").slice(before);
+    const lastDayOf = new Date(third.year, third.month, 0).getDate();
+    assert.deepEqual(asked, [{ companyId, periodFrom: `${first.ym}-01`, periodTo: `${third.ym}-${String(lastDayOf).padStart(2, "0")}` }]);
+    await shot("progress-done");
     assert.deepEqual(realErrors(errors), []);
   });
 });

@@ -1,13 +1,20 @@
-// The head button that writes the month's ledger journals from its documents, what it says
-// when the run ends, and the banner the journal tab shows above its table afterwards.
+// The head button that writes the month's ledger journals from its documents (or those of
+// several months, from its range form), the progress of a run of several months as each
+// month is written, what it says when the run ends, and the banner the journal tab shows
+// above its table afterwards.
 
-import { useRef, useState } from "react";
+import { useCallback, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
+import { Popover } from "../../components/kit";
 import { api } from "../../lib/api";
 import type { GlGenerationReply } from "../../lib/api/accounting";
+import { listen, type EventHandler, type UnlistenFn } from "../../lib/bridge";
 import { errorText, notify } from "../../lib/invoke";
+import { monthBounds } from "../../lib/months";
+import { usePopupClose } from "../../lib/usePopupClose";
 import { CodeTag } from "./bits";
+import { monthKey, type Month } from "./ledgerRules";
 
 /** How many references a toast or the banner names before " …". */
 export const SHOWN_REFS = 5;
@@ -22,36 +29,116 @@ export function monthLabel(name: string, language: string): string {
   return language.startsWith("ro") ? name.toLocaleLowerCase("ro-RO") : name;
 }
 
+/** The event the generation sends after each month of a run is written. */
+export const PROGRESS_EVENT = "gl_generation_progress";
+
+/** A month of a run written: "YYYY-MM", how many months are done and how many the run holds. */
+export type MonthDone = { month: string; done: number; total: number };
+
+/** The run a screen started: its company and its first and last month, "YYYY-MM". */
+export type RunScope = { companyId: string; firstMonth: string; lastMonth: string };
+
+/** The run of the days from `periodFrom` to `periodTo` ("YYYY-MM-DD"). */
+export function runScope(companyId: string, periodFrom: string, periodTo: string): RunScope {
+  return { companyId, firstMonth: periodFrom.slice(0, 7), lastMonth: periodTo.slice(0, 7) };
+}
+
+/** How many calendar months lie from `first` to `last` ("YYYY-MM"), both counted. */
+export function monthsOf(first: string, last: string): number {
+  const index = (m: string) => Number(m.slice(0, 4)) * 12 + Number(m.slice(5, 7));
+  return index(last) - index(first) + 1;
+}
+
+/**
+ * What the event tells of this run: the month it names done, or null when it is not this
+ * run's (another company, a month outside the run, another count of months: a run started
+ * elsewhere) or comes after a later month was already told.
+ */
+export function monthDone(scope: RunScope, payload: unknown, shown: MonthDone | null): MonthDone | null {
+  if (payload === null || typeof payload !== "object") return null;
+  const { companyId, month, monthsDone, monthsTotal } = payload as Record<string, unknown>;
+  if (companyId !== scope.companyId || typeof month !== "string" || !/^\d{4}-\d{2}$/.test(month)) return null;
+  if (month < scope.firstMonth || month > scope.lastMonth) return null;
+  if (typeof monthsDone !== "number" || typeof monthsTotal !== "number" || !Number.isInteger(monthsDone)) return null;
+  if (monthsTotal !== monthsOf(scope.firstMonth, scope.lastMonth) || monthsDone < 1 || monthsDone > monthsTotal) return null;
+  if (shown !== null && monthsDone <= shown.done) return null;
+  return { month, done: monthsDone, total: monthsTotal };
+}
+
+type Subscribe = (name: string, handler: EventHandler) => Promise<UnlistenFn>;
+
+/**
+ * Runs `work` (the generation command) while the run's progress events are passed to `show`,
+ * and clears the progress with `show(null)` when the answer or the error comes. The
+ * subscription is made before the command is sent, so the first month is never missed;
+ * without the event stream the run goes on and only its answer is shown.
+ */
+export async function withProgress<T>(scope: RunScope, work: () => Promise<T>, show: (progress: MonthDone | null) => void, subscribe: Subscribe = listen): Promise<T> {
+  let shown: MonthDone | null = null;
+  let stop: UnlistenFn | null = null;
+  try {
+    stop = await subscribe(PROGRESS_EVENT, (event) => {
+      const next = monthDone(scope, event.payload, shown);
+      if (next === null) return;
+      shown = next;
+      show(next);
+    });
+  } catch {
+    // No progress to show; the answer still comes.
+  }
+  try {
+    return await work();
+  } finally {
+    stop?.();
+    show(null);
+  }
+}
+
+/** A range of months the form asks for, with the label the banner names it by. */
+export type GenerationRange = { periodFrom: string; periodTo: string; label: string };
+
 export type Generation = {
   busy: boolean;
   reply: GlGenerationReply | null;
-  run: () => void;
+  /** The label of the range the reply is for; null for the chosen month. */
+  replyLabel: string | null;
+  /** The last month of the running run written, while there is one. */
+  progress: MonthDone | null;
+  run: (range?: GenerationRange) => void;
   clear: () => void;
 };
 
 /**
- * The generation of the chosen month: one run at a time; a reply that comes back after the
- * company or the month changed is dropped.
+ * The generation of the chosen month, or of a range of months: one run at a time; a reply
+ * that comes back after the company or the month changed is dropped. When a run fails after
+ * some of its months were written, those stay in the books, so the page reads them again.
  */
 export function useGeneration(companyId: string, periodFrom: string, periodTo: string, onGenerated: () => void): Generation {
   const { t } = useTranslation();
   const [busy, setBusy] = useState(false);
-  const [reply, setReply] = useState<GlGenerationReply | null>(null);
+  const [reply, setReply] = useState<{ reply: GlGenerationReply; label: string | null } | null>(null);
+  const [progress, setProgress] = useState<MonthDone | null>(null);
   const running = useRef(false);
   const current = useRef("");
   current.current = `${companyId}|${periodFrom}`;
 
-  const run = () => {
+  const run = (range?: GenerationRange) => {
     if (running.current) return;
     running.current = true;
     setBusy(true);
     setReply(null);
     const key = current.current;
-    api.gl
-      .generateEntries(companyId, periodFrom, periodTo)
+    const from = range?.periodFrom ?? periodFrom;
+    const to = range?.periodTo ?? periodTo;
+    let written = false;
+    const show = (p: MonthDone | null) => {
+      if (p !== null) written = true;
+      setProgress(p);
+    };
+    withProgress(runScope(companyId, from, to), () => api.gl.generateEntries(companyId, from, to), show)
       .then((r) => {
         if (key !== current.current) return;
-        setReply(r);
+        setReply({ reply: r, label: range?.label ?? null });
         if (r.journalsInserted === 0) {
           notify.info(t("glPosting.notify.generateNone"));
         } else {
@@ -64,23 +151,126 @@ export function useGeneration(companyId: string, periodFrom: string, periodTo: s
         if (noRate > 0) notify.warn(t("glPosting.notify.skippedNoRate", { count: noRate, refs: refsText(r.skippedNoRateRefs ?? [], noRate) }));
         onGenerated();
       })
-      .catch((error: unknown) => notify.error(errorText(error, t("glPosting.notify.generateError"))))
+      .catch((error: unknown) => {
+        notify.error(errorText(error, t("glPosting.notify.generateError")));
+        if (written) onGenerated();
+      })
       .finally(() => {
         running.current = false;
         setBusy(false);
       });
   };
 
-  return { busy, reply, run, clear: () => setReply(null) };
+  return { busy, reply: reply?.reply ?? null, replyLabel: reply?.label ?? null, progress, run, clear: () => setReply(null) };
 }
 
-export function GenerateButton({ generation, month }: { generation: Generation; month: string }) {
+/** "YYYY-MM" of a month of the picker. */
+function monthText({ year, month }: Month): string {
+  return `${year}-${String(month).padStart(2, "0")}`;
+}
+
+/** The month "YYYY-MM" as the picker holds it; null for any other text. */
+function parseMonth(text: string): Month | null {
+  const m = /^(\d{4})-(\d{2})$/.exec(text);
+  if (!m) return null;
+  const month = Number(m[2]);
+  return month >= 1 && month <= 12 ? { year: Number(m[1]), month } : null;
+}
+
+/**
+ * The range the form sends for its two months, or null when one is missing or the first
+ * comes after the last. `name` gives a month's label ("ianuarie 2026").
+ */
+export function formRange(fromText: string, toText: string, name: (m: Month) => string): GenerationRange | null {
+  const from = parseMonth(fromText);
+  const to = parseMonth(toText);
+  if (from === null || to === null || fromText > toText) return null;
+  const label = fromText === toText ? name(from) : `${name(from)} – ${name(to)}`;
+  return { periodFrom: monthBounds(from.year, from.month).dateFrom, periodTo: monthBounds(to.year, to.month).dateTo, label };
+}
+
+/** The head's generation: the chosen month's button, the range form beside it and, under them, the running run's progress. */
+export function GenerateButton({ generation, month, chosen }: { generation: Generation; month: string; chosen: Month }) {
   const { t } = useTranslation();
   return (
-    <button type="button" className="btn primary" disabled={generation.busy} onClick={generation.run} data-testid="generate-button">
-      <Icon name="sync" size={14} className={generation.busy ? "ic animate-spin" : "ic"} />{" "}
-      {generation.busy ? t("gl.head.generating") : t("gl.head.generate", { month })}
-    </button>
+    <div className="gap-1 flex flex-col items-end">
+      <div className="gap-2 flex items-start">
+        <button type="button" className="btn primary" disabled={generation.busy} onClick={() => generation.run()} data-testid="generate-button">
+          <Icon name="sync" size={14} className={generation.busy ? "ic animate-spin" : "ic"} />{" "}
+          {generation.busy ? t("gl.head.generating") : t("gl.head.generate", { month })}
+        </button>
+        <RangeForm generation={generation} chosen={chosen} />
+      </div>
+      <GenerationProgress progress={generation.progress} />
+    </div>
+  );
+}
+
+/** The running run's last month written; nothing between runs. */
+export function GenerationProgress({ progress }: { progress: MonthDone | null }) {
+  const { t } = useTranslation();
+  return (
+    <p role="status" aria-live="polite" className="m-0 min-h-[18px] text-[12.5px] text-(--text-dim) tabular-nums" data-testid="generation-progress">
+      {progress !== null && t("glPosting.progress.month", { month: progress.month, done: progress.done, total: progress.total })}
+    </p>
+  );
+}
+
+function RangeForm({ generation, chosen }: { generation: Generation; chosen: Month }) {
+  const { t, i18n } = useTranslation();
+  const [open, setOpen] = useState(false);
+  const [from, setFrom] = useState("");
+  const [to, setTo] = useState("");
+  const close = useCallback(() => setOpen(false), []);
+  const box = usePopupClose(open, close);
+  const name = (m: Month) => `${monthLabel(t(monthKey(m.month)), i18n.language)} ${m.year}`;
+  const range = formRange(from, to, name);
+  const title = t("glPosting.range.title");
+
+  return (
+    <div className="relative" ref={box}>
+      <button
+        type="button"
+        className="btn"
+        aria-haspopup="dialog"
+        aria-expanded={open}
+        disabled={generation.busy}
+        data-testid="generate-range-button"
+        onClick={() => {
+          // The form opens on the chosen month's year, from January to that month.
+          setFrom(monthText({ year: chosen.year, month: 1 }));
+          setTo(monthText(chosen));
+          setOpen((o) => !o);
+        }}
+      >
+        {t("glPosting.range.open")}
+      </button>
+      {open && (
+        <Popover label={title} className="top-full right-0 z-30 absolute mt-1 p-3 w-[280px] card [box-shadow:var(--shadow-pop)]" testId="generate-range">
+          <form
+            className="gap-2 flex flex-col"
+            onSubmit={(event) => {
+              event.preventDefault();
+              if (range === null) return;
+              setOpen(false);
+              generation.run(range);
+            }}
+          >
+            <b className="text-[13px]">{title}</b>
+            <MonthFields label={t("glPosting.range.from")} value={from} onChange={setFrom} around={chosen.year} testId="generate-range-from" />
+            <MonthFields label={t("glPosting.range.to")} value={to} onChange={setTo} around={chosen.year} testId="generate-range-to" />
+            {range === null && (
+              <span className="text-[12.5px] text-(--danger)" data-testid="generate-range-invalid">
+                {t("glPosting.range.invalid")}
+              </span>
+            )}
+            <button type="submit" className="btn primary justify-center" disabled={range === null} data-testid="generate-range-run">
+              {range === null ? t("glPosting.range.run") : t("glPosting.range.runFor", { range: range.label })}
+            </button>
+          </form>
+        </Popover>
+      )}
+    </div>
   );
 }
 
@@ -128,5 +318,39 @@ export function GenerationBanner({ reply, month }: { reply: GlGenerationReply; m
         )}
       </div>
     </div>
+  );
+}
+
+/** How many years before the chosen one the range form offers: ten years of books. */
+const YEARS_BACK = 10;
+
+/**
+ * A month of the range form as two lists, its name and its year, so it reads as every screen
+ * writes a month whatever the browser's own language (a native month field follows that).
+ */
+function MonthFields({ label, value, onChange, around, testId }: { label: string; value: string; onChange: (value: string) => void; around: number; testId: string }) {
+  const { t } = useTranslation();
+  const month = parseMonth(value) ?? { year: around, month: 1 };
+  const years = Array.from({ length: YEARS_BACK + 2 }, (_, i) => around - YEARS_BACK + i);
+  return (
+    <fieldset className="m-0 p-0 border-0 field">
+      <legend className="mb-1 p-0">{label}</legend>
+      <div className="gap-2 flex">
+        <select className="input flex-1" aria-label={label} value={month.month} onChange={(e) => onChange(monthText({ year: month.year, month: Number(e.target.value) }))} data-testid={`${testId}-month`}>
+          {Array.from({ length: 12 }, (_, i) => i + 1).map((m) => (
+            <option key={m} value={m}>
+              {t(monthKey(m))}
+            </option>
+          ))}
+        </select>
+        <select className="input w-[84px]" aria-label={`${label} — ${t("glPosting.range.year")}`} value={month.year} onChange={(e) => onChange(monthText({ year: Number(e.target.value), month: month.month }))} data-testid={`${testId}-year`}>
+          {years.map((y) => (
+            <option key={y} value={y}>
+              {y}
+            </option>
+          ))}
+        </select>
+      </div>
+    </fieldset>
   );
 }

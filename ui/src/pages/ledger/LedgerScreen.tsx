@@ -87,7 +87,7 @@ function Ledger({ companyId }: { companyId: string }) {
         </div>
         <div className="gap-2 flex items-start">
           <MonthPicker month={month} label={period} onPick={setMonth} />
-          <GenerateButton generation={generation} month={label} />
+          <GenerateButton generation={generation} month={label} chosen={month} />
         </div>
       </div>
 
@@ -116,7 +116,7 @@ function Ledger({ companyId }: { companyId: string }) {
         })}
       </div>
 
-      {tab === "journal" && generation.reply && <GenerationBanner reply={generation.reply} month={label} />}
+      {tab === "journal" && generation.reply && <GenerationBanner reply={generation.reply} month={generation.replyLabel ?? label} />}
       {tab === "journal" && <JournalTab {...common} />}
       {tab === "reconcile" && (
         <ReconcileTab reconciliation={reconciliation} title={`${label} ${month.year}`} period={`${label} ${month.year}`} refreshKey={`${companyId}|${periodFrom}|${refresh}`} />
