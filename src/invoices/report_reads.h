@@ -40,25 +40,11 @@ struct AgingIssuedInvoice {
 void each_aging_issued_invoice(db::Connection& conn, std::string_view company_id, std::string_view as_of,
                                bool with_partner, const std::function<void(const AgingIssuedInvoice&)>& each);
 
-// A received invoice, whatever its review status.
-struct AgingReceivedInvoice {
-  std::string id;
-  std::string ref;  // series and number; the id when both are empty
-  std::string issuer_cui, issuer_name;
-  std::optional<std::string> total;
-  std::string issue_date;
-  std::string currency;  // "RON" when unset
-  std::optional<double> exchange_rate;
-};
-// The company's received invoices issued on or before `as_of`, by issuer
-// fiscal code, then issue date.
-std::vector<AgingReceivedInvoice> aging_received_invoices(db::Connection& conn, std::string_view company_id,
-                                                          std::string_view as_of);
-
-// The same received invoices handed over one by one in no particular order,
-// without their number and issuer's name, for the totals alone: the texts
-// point into the statement's row and hold only during the call (the fiscal
-// code and the issue date "" and the currency "RON" when not a text).
+// The company's received invoices (whatever their review status) issued on or
+// before `as_of` (text comparison), handed over one by one in no particular
+// order from an index that holds every column read: the texts point into the
+// statement's row and hold only during the call (the id, the fiscal code and
+// the issue date "" and the currency "RON" when not a text).
 struct AgingReceivedAmount {
   std::string_view id, issuer_cui;
   std::optional<std::string_view> total;
@@ -68,6 +54,13 @@ struct AgingReceivedAmount {
 };
 void each_aging_received_amount(db::Connection& conn, std::string_view company_id, std::string_view as_of,
                                 const std::function<void(const AgingReceivedAmount&)>& each);
+
+// The issuer's name as each of the company's received invoices `ids` writes
+// it, in their order ("" when not a text, or for an id that is none of the
+// company's): the aged balance names a supplier's line after one of its
+// invoices.
+std::vector<std::string> received_issuer_names(db::Connection& conn, std::string_view company_id,
+                                               const std::vector<std::string>& ids);
 
 // ---- the VAT summary -------------------------------------------------------------
 

@@ -40,29 +40,6 @@ void each_aging_issued_invoice(db::Connection& conn, std::string_view company_id
   }
 }
 
-std::vector<AgingReceivedInvoice> aging_received_invoices(db::Connection& conn, std::string_view company_id,
-                                                          std::string_view as_of) {
-  auto st = conn.cached(
-      "SELECT id, COALESCE(NULLIF(document_number,''), COALESCE(series,'') || COALESCE(number,'')), issuer_cui, issuer_name, CAST(total_amount AS TEXT), "
-      "issue_date, currency, exchange_rate FROM received_invoices WHERE company_id = ?1 AND issue_date <= ?2 "
-      "ORDER BY issuer_cui, issue_date, id");
-  st.bind(1, company_id).bind(2, as_of);
-  std::vector<AgingReceivedInvoice> out;
-  while (st.step()) {
-    AgingReceivedInvoice r;
-    r.id = text_or_empty(st, 0);
-    r.ref = ref_or_id(text_or_empty(st, 1), r.id);
-    r.issuer_cui = text_or_empty(st, 2);
-    r.issuer_name = text_or_empty(st, 3);
-    r.total = text_or_none(st, 4);
-    r.issue_date = text_or_empty(st, 5);
-    r.currency = currency_or_ron(st, 6);
-    r.exchange_rate = real_or_none(st, 7);
-    out.push_back(std::move(r));
-  }
-  return out;
-}
-
 void each_aging_received_amount(db::Connection& conn, std::string_view company_id, std::string_view as_of,
                                 const std::function<void(const AgingReceivedAmount&)>& each) {
   auto st = conn.cached(
@@ -83,6 +60,19 @@ void each_aging_received_amount(db::Connection& conn, std::string_view company_i
     r.exchange_rate = real_or_none(st, 5);
     each(r);
   }
+}
+
+std::vector<std::string> received_issuer_names(db::Connection& conn, std::string_view company_id,
+                                               const std::vector<std::string>& ids) {
+  auto st = conn.cached("SELECT issuer_name FROM received_invoices WHERE id = ?1 AND company_id = ?2");
+  std::vector<std::string> out;
+  out.reserve(ids.size());
+  for (const auto& id : ids) {
+    st.reset();
+    st.bind(1, id).bind(2, company_id);
+    out.push_back(st.step() ? text_or_empty(st, 0) : std::string());
+  }
+  return out;
 }
 
 VatReportRows vat_report_rows(db::Connection& conn, std::string_view company_id, std::string_view from,

@@ -634,9 +634,22 @@ std::int64_t payable_days(const std::optional<std::int64_t>& issued, std::int64_
   return 0;
 }
 
-// The payables' totals alone: every received invoice streamed once, in no
-// order, a lei invoice with plain amounts summed in whole bani.
-void payables_totals(db::Connection& conn, std::string_view company_id, AgingReport& r) {
+// A supplier's line while the received invoices stream in: its sums, and the
+// first of its open invoices in the order of their issue dates and ids, whose
+// issuer's name names the line (as a read in that order would name it after
+// the first it met).
+struct SupplierLine {
+  std::string cui;
+  Sums sums;
+  std::string first_issue, first_id;
+};
+
+// The payables: every received invoice streamed once, in no order, from the
+// index that holds each column read (a lei invoice with plain amounts summed
+// in whole bani); with `with_rows` per supplier, the lines in the order of
+// their fiscal codes before they are sorted by name (ties of name keep it),
+// each named after its first open invoice, read once per line at the end.
+void payables(db::Connection& conn, std::string_view company_id, AgingReport& r, bool with_rows) {
   const PaidTable paid(payments::each_received_payment_through, conn, company_id, r.as_of);
   // The suppliers' terms are read with the first invoice still open: books without one need none.
   SupplierTerms terms;
@@ -648,6 +661,9 @@ void payables_totals(db::Connection& conn, std::string_view company_id, AgingRep
   bool have_issue = false;
   Sums all;
   bool any = false;
+  std::deque<SupplierLine> lines;
+  std::unordered_map<std::string_view, SupplierLine*> line_of;
+  SupplierLine* last_line = nullptr;
   std::int64_t bani_added = 0;
   invoicing::each_aging_received_amount(conn, company_id, r.as_of, [&](const invoicing::AgingReceivedAmount& inv) {
     const PaidTable::Sum* p = paid.find(inv.id);
@@ -677,50 +693,46 @@ void payables_totals(db::Connection& conn, std::string_view company_id, AgingRep
     }
     const std::int64_t days = payable_days(last_issue_day, terms.of(inv.issuer_cui), as_of_day);
     any = true;
-    if (open_bani)
-      add_bani(all, *open_bani, days);
-    else
-      add(all, *open, days);
-  });
-  if (any) totals_only(r, all);
-}
-
-void payables(db::Connection& conn, std::string_view company_id, AgingReport& r, bool with_rows) {
-  if (!with_rows) return payables_totals(conn, company_id, r);
-  const auto invoices = invoicing::aging_received_invoices(conn, company_id, r.as_of);
-  if (invoices.empty()) return;
-  const PaidTable paid(payments::each_received_payment_through, conn, company_id, r.as_of);
-  SupplierTerms terms;
-  for (auto& t : contacts::partner_payment_terms(conn, company_id)) terms.by_key[fiscal::cui_match_key(t.cui)] = t.days;
-  const auto as_of_day = day_number(r.as_of);
-  std::unordered_map<std::string, std::optional<std::int64_t>> issue_days;
-  std::vector<Line> lines;
-  std::unordered_map<std::string, std::size_t> line_of;
-  std::int64_t bani_added = 0;
-  for (const auto& inv : invoices) {
-    // As the totals alone count it: a lei invoice with plain amounts in whole bani.
-    const PaidTable::Sum* p = paid.find(inv.id);
-    const std::optional<std::int64_t> open_bani = paid.open_bani(inv.currency, inv.total, p, bani_added);
-    std::optional<Decimal> open;
-    if (open_bani) {
-      if (*open_bani <= 1) continue;  // paid off to a ban or less, or a credit
-      bani_added += *open_bani;
-    } else {
-      open = open_in_ron(inv.total, p ? paid.amount(*p) : Decimal(), "aging.payable.total", inv.currency,
-                         inv.exchange_rate, r.unconverted);
-      if (!open) continue;
+    Sums* sums = &all;
+    if (with_rows) {
+      if (!last_line || last_line->cui != inv.issuer_cui) {
+        auto it = line_of.find(inv.issuer_cui);
+        if (it == line_of.end()) {
+          lines.push_back(SupplierLine{std::string(inv.issuer_cui), {}, std::string(inv.issue_date), std::string(inv.id)});
+          it = line_of.emplace(lines.back().cui, &lines.back()).first;
+        }
+        last_line = it->second;
+      }
+      SupplierLine& line = *last_line;
+      if (inv.issue_date < line.first_issue || (inv.issue_date == line.first_issue && inv.id < line.first_id)) {
+        line.first_issue.assign(inv.issue_date);
+        line.first_id.assign(inv.id);
+      }
+      sums = &line.sums;
     }
-    auto day = issue_days.find(inv.issue_date);
-    if (day == issue_days.end()) day = issue_days.emplace(inv.issue_date, day_number(inv.issue_date)).first;
-    const std::int64_t days = payable_days(day->second, terms.of(inv.issuer_cui), as_of_day);
-    auto [it, fresh] = line_of.emplace(inv.issuer_cui, lines.size());
-    if (fresh) lines.push_back(Line{inv.issuer_cui, inv.issuer_name, {}});
     if (open_bani)
-      add_bani(lines[it->second].sums, *open_bani, days);
+      add_bani(*sums, *open_bani, days);
     else
-      add(lines[it->second].sums, *open, days);
+      add(*sums, *open, days);
+  });
+  if (!with_rows) {
+    if (any) totals_only(r, all);
+    return;
   }
-  finish_lines(r, std::move(lines));
+  line_of.clear();
+  std::vector<SupplierLine*> by_cui;
+  by_cui.reserve(lines.size());
+  for (auto& l : lines) by_cui.push_back(&l);
+  std::sort(by_cui.begin(), by_cui.end(), [](const SupplierLine* a, const SupplierLine* b) { return a->cui < b->cui; });
+  std::vector<std::string> firsts;
+  firsts.reserve(by_cui.size());
+  for (const auto* l : by_cui) firsts.push_back(l->first_id);
+  auto names = invoicing::received_issuer_names(conn, company_id, firsts);
+  std::vector<Line> named;
+  named.reserve(by_cui.size());
+  for (std::size_t i = 0; i < by_cui.size(); ++i)
+    named.push_back(Line{std::move(by_cui[i]->cui), std::move(names[i]), std::move(by_cui[i]->sums)});
+  finish_lines(r, std::move(named));
 }
 
 }  // namespace

@@ -246,6 +246,31 @@ TEST(Aging, PayablesTakeTheTermOfTheSuppliersNormalisedCode) {
   EXPECT_EQ(r["rows"][2]["over90"], "50.00");
 }
 
+// A supplier's line is named as its first open invoice (by issue date) writes
+// the name, and lines of the same name keep the order of their fiscal codes;
+// the totals alone are the lines' sums.
+TEST(Aging, PayablesLinesTakeTheNameOfTheFirstOpenInvoice) {
+  Books b;
+  const std::string paid = b.bought("RO16341004", "Beta vechi", "2026-01-10", "80.00");
+  b.received_payment(paid, "80.00", "2026-02-01");                   // paid off before the date
+  b.bought("RO16341004", "Beta nou", "2026-04-01", "30.00");          // open, but issued after the next
+  b.bought("RO16341004", "Beta SRL", "2026-03-01", "20.00");          // the first open one
+  b.bought("RO18547290", "Acelasi", "2026-05-01", "10.00");
+  b.bought("RO1234565", "Acelasi", "2026-05-02", "5.00");
+  const Json r = b.aging("PAYABLE", "2026-06-30");
+  ASSERT_EQ(r["rows"].size(), 3u) << r;
+  EXPECT_EQ(r["rows"][0]["partnerName"], "Acelasi");
+  EXPECT_EQ(r["rows"][0]["partnerCui"], "RO1234565");
+  EXPECT_EQ(r["rows"][0]["totalOutstanding"], "5.00");
+  EXPECT_EQ(r["rows"][1]["partnerCui"], "RO18547290");
+  EXPECT_EQ(r["rows"][2]["partnerName"], "Beta SRL");
+  EXPECT_EQ(r["rows"][2]["totalOutstanding"], "50.00");
+  EXPECT_EQ(r["totals"]["totalOutstanding"], "65.00");
+  auto totals = b.t.call("get_dashboard_figures", {{"companyId", b.co}, {"month", "2026-06"}, {"trendTo", "2026-06"}});
+  ASSERT_TRUE(totals.ok) << totals.value;
+  EXPECT_EQ(totals.value["payables"]["totals"], r["totals"]);
+}
+
 TEST(Aging, CsvFileBytesAndGuardedPartnerCells) {
   Books b;
   const fs::path empty = b.out / "gol.csv";
