@@ -148,6 +148,11 @@ struct Quarter : bench::BenchBooks {
             ", 'doc-' || (i / " + std::to_string(rows_per_doc) + ") FROM n");
     if (kinds) c->exec("UPDATE stock_ledger SET source_type = 'MANUAL' WHERE company_id = '" + co + "'");
     tx.commit();
+    // Books of ten years are at rest when their quarter is exported: the
+    // seeding's WAL (a gigabyte for the big quarter) copied into the database
+    // file, as the checkpointer copies every commit's, instead of read back
+    // out of the WAL by the export that follows at once.
+    c->checkpoint_truncate(120000);
   }
   ~Quarter() {
     std::error_code ec;

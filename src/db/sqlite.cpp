@@ -293,6 +293,18 @@ bool Connection::checkpoint_truncate(int busy_timeout_ms) {
   }
 }
 
+bool Connection::checkpoint_passive(int busy_timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(busy_timeout_ms);
+  for (;;) {
+    int frames = -1, copied = -1;
+    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
+    if (rc == SQLITE_OK) return copied >= frames;
+    if ((rc & 0xff) != SQLITE_BUSY) throw Error("checkpoint failed: " + message(), rc);
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 Transaction::Transaction(Connection& c, Mode m) : c_(c) {
   c_.exec(m == Mode::Immediate ? "BEGIN IMMEDIATE" : "BEGIN");
 }

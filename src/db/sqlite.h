@@ -123,6 +123,12 @@ class Connection {
   // whether the WAL was emptied; a database still busy after the wait is no
   // error. Throws db::Error on any other failure.
   bool checkpoint_truncate(int busy_timeout_ms = 5000);
+  // Copies into the database file what of the WAL no reader still needs
+  // (PASSIVE: it waits for no reader or writer and blocks none), another
+  // checkpoint under way waited out up to `busy_timeout_ms`. Answers whether
+  // the whole WAL is copied: a read begun after that reads the database file
+  // (through its map) and no page of the WAL.
+  bool checkpoint_passive(int busy_timeout_ms);
   sqlite3* raw() const { return db_; }
   std::string message() const;
 

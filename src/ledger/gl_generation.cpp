@@ -53,10 +53,11 @@ std::unique_ptr<JournalRun> plan_run(db::Connection& read, std::string_view comp
 GlGenerationSummary generate_range(db::Pool& pool, std::string_view company_id, const std::string& from,
                                    const std::string& to, const std::vector<JournalSource>& sources) {
 
-  // Both connections first: once the write lock is held the run asks the
-  // pool for nothing more, so writers waiting on the lock cannot starve it.
-  auto tx_conn = pool.acquire();
-  auto read_conn = pool.acquire();
+  // One connection for the whole run: its snapshot, then its write. Once
+  // the write lock is held the run asks the pool for nothing more, so
+  // writers waiting on the lock cannot starve it, and a run never holds one
+  // connection while it waits for another.
+  auto conn = pool.acquire();
 
   // The reading and building on a snapshot, without the write lock: other
   // writers go on meanwhile. With the plan, the count of writes to the
@@ -65,9 +66,9 @@ GlGenerationSummary generate_range(db::Pool& pool, std::string_view company_id, 
   std::unique_ptr<JournalRun> run;
   std::string changes;
   {
-    db::Transaction snapshot(*read_conn, db::Transaction::Mode::Deferred);
-    run = plan_run(*read_conn, company_id, from, to, sources);
-    changes = journal_changes(*read_conn, company_id, month_of_text(from), month_of_text(to), run->months_outside());
+    db::Transaction snapshot(*conn, db::Transaction::Mode::Deferred);
+    run = plan_run(*conn, company_id, from, to, sources);
+    changes = journal_changes(*conn, company_id, month_of_text(from), month_of_text(to), run->months_outside());
     snapshot.commit();
   }
 
@@ -81,14 +82,14 @@ GlGenerationSummary generate_range(db::Pool& pool, std::string_view company_id, 
   // lock for a month of 23,000 documents, of references the run makes itself.
   // The run keeps them instead: the company is read once on the write
   // transaction, and a removed journal's lines are deleted with it explicitly.
-  db::ForeignKeysAside keys(*tx_conn);
+  db::ForeignKeysAside keys(*conn);
   // The journals to insert are copied before the write lock is taken, so
   // that the write binds no value of them.
-  glstore::StagedJournals staged(*tx_conn);
+  glstore::StagedJournals staged(*conn);
   run->stage(staged);
   std::optional<db::Transaction> tx;
   try {
-    tx.emplace(*tx_conn);
+    tx.emplace(*conn);
   } catch (const db::Error& e) {
     if ((e.code() & 0xff) == SQLITE_BUSY || (e.code() & 0xff) == SQLITE_LOCKED)
       throw AppError::conflict(kGenerationBusyText);
@@ -96,21 +97,19 @@ GlGenerationSummary generate_range(db::Pool& pool, std::string_view company_id, 
   }
   // On the write transaction: a company removed meanwhile, or a lock
   // committed meanwhile, stops the run.
-  db::load_company(*tx_conn, company_id);
-  const auto locked_in_range = locked_periods_between(*tx_conn, company_id, from, to);
+  db::load_company(*conn, company_id);
+  const auto locked_in_range = locked_periods_between(*conn, company_id, from, to);
   if (!locked_in_range.empty()) throw AppError::validation(generation_locked_text(locked_in_range.front()));
-  if (journal_changes(*tx_conn, company_id, month_of_text(from), month_of_text(to), run->months_outside()) != changes) {
+  if (journal_changes(*conn, company_id, month_of_text(from), month_of_text(to), run->months_outside()) != changes) {
     // A writer posted or removed journals the plan rests on (a document of the
-    // range changed, or another run): the plan is made again with the write
-    // lock held, on the books as they now are.
-    db::Transaction snapshot(*read_conn, db::Transaction::Mode::Deferred);
-    run = plan_run(*read_conn, company_id, from, to, sources);
-    snapshot.commit();
+    // range changed, or another run): the plan is made again on the write
+    // transaction, which sees the books as they now are.
+    run = plan_run(*conn, company_id, from, to, sources);
   }
-  run->apply(*tx_conn);
+  run->apply(*conn);
   // The batch's row is made never to commit by a deferred foreign key, which
   // the write has set aside: its end is checked here instead.
-  if (glstore::balance_batch_open(*tx_conn))
+  if (glstore::balance_batch_open(*conn))
     throw std::logic_error("the generation's stored sums were left unwritten");
   tx->commit();
   return std::move(run->summary());

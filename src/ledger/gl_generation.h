@@ -16,10 +16,11 @@
 // whether any writer touched the journals the plan rests on since the
 // snapshot; if one did, the plan is made again with the write lock held. A
 // plan that writes nothing (every journal built as it is stored, none to
-// remove) takes no write lock at all. Its
-// reads go through another pooled connection, taken with the first: with the
-// write lock held the run asks the pool for nothing more, so writers waiting
-// on the lock cannot starve it.
+// remove) takes no write lock at all. A
+// month's run reads and writes on one pooled connection: with the write lock
+// held it asks the pool for nothing more, so writers waiting on the lock
+// cannot starve it, and it never holds one connection while waiting for
+// another.
 //
 // A document in a currency other than RON without a usable rate is never
 // booked: it is skipped with its payments and settlements and reported. The

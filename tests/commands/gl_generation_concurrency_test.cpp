@@ -3,6 +3,7 @@
 // lands in a month locked before a run began.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,4 +86,19 @@ TEST(GlGenerationConcurrency, AMonthLockedBeforeARunBeganGetsNothingFromIt) {
   const std::string books = b.ledger();
   EXPECT_EQ(b.run(), refused);
   EXPECT_EQ(b.ledger(), books);
+}
+
+TEST(GlGenerationConcurrency, AMonthsRunNeedsOneConnectionOfThePoolFromItsSnapshotToItsWrite) {
+  Books b;
+  // Every connection of the pool but one held by other clients: a run that
+  // took a second connection for its snapshot would wait for the pool's
+  // timeout here, and several months posted side by side would wait on each
+  // other.
+  std::vector<db::PooledConnection> others;
+  for (int i = 0; i < db::PoolOptions{}.max_connections - 1; ++i) others.push_back(b.t.pool().acquire());
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_NE(b.run().find("\"journalsInserted\":80"), std::string::npos);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
+  others.clear();
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM gl_journal"), 80);
 }

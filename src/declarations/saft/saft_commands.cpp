@@ -164,8 +164,10 @@ std::string period_fingerprint(db::Connection& c, const saft::SaftRequest& r) {
 }
 
 // How many months of a period are posted again at once. Each month's run
-// holds two of the pool's five connections from its start to its end; two
-// at a time leave one to every other client meanwhile.
+// holds one of the pool's five connections from its start to its end. Three
+// at a time were slower than two: their writes take the one write lock in
+// turn, and each commit's sync then waits on the others' and on the
+// checkpointer's.
 constexpr std::size_t kMonthsAtOnce = 2;
 
 // The ledger of every unlocked month of the period posted again from its
@@ -173,7 +175,7 @@ constexpr std::size_t kMonthsAtOnce = 2;
 // reads its own documents and its own month's journals (a journal it takes
 // from another month is checked again on its write transaction, as against
 // any other writer), so the months are posted side by side (kMonthsAtOnce),
-// each run on its own connections
+// each run on its own connection
 // (reading and building on a snapshot, then its short write, the writes
 // taking SQLite's write lock one after the other). The answer is that of
 // one month after the other: the earliest month's refusal, else the
@@ -237,6 +239,12 @@ void regenerate_saft_ledger(db::Pool& pool, const std::string& company_id, const
     no_rate.insert(no_rate.end(), month.no_rate.begin(), month.no_rate.end());
   }
   if (!no_rate.empty()) throw AppError::validation(ledger::missing_rate_text(no_rate));
+  // What the months wrote copied into the database file before the file's
+  // snapshot begins: a snapshot begun on a WAL not yet all copied reads each
+  // of its pages from the WAL file (and looks every page up there) for the
+  // whole export, instead of through the database file's map.
+  auto c = pool.acquire();
+  c->checkpoint_passive(2000);
 }
 
 saft::SaftRequest prepare(AppState& state, const saft::SaftOfficialParams& params, saft::Period& p) {
