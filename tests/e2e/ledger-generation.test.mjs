@@ -4,7 +4,8 @@
 // journals; the reconciliation tab's quiet automatic check, its re-run, an unbalanced ledger
 // shown with "≠", a foreign document without a rate refused by name; another month and back;
 // three months generated at once from the range form, each month's progress shown as it is
-// written (the run held at the backend's pause points between months), then the answer.
+// written (the run held at the backend's pause points between months), then the answer; a
+// run whose last month is locked while it runs: the months written named in the refusal.
 // The documents are made through the commands and the fake ANAF's SPV inbox, as the other
 // screens would have left them; only the ledger's faults no command makes are written directly.
 
@@ -298,6 +299,46 @@ describe("ledger generation and D300 reconciliation", () => {
     const lastDayOf = new Date(third.year, third.month, 0).getDate();
     assert.deepEqual(asked, [{ companyId, periodFrom: `${first.ym}-01`, periodTo: `${third.ym}-${String(lastDayOf).padStart(2, "0")}` }]);
     await shot("progress-done");
+    assert.deepEqual(realErrors(errors), []);
+  });
+
+  test("a run refused at its last month: the progress goes, the refusal names the months written", async () => {
+    const months = [2, 1, 0].map((back) => {
+      const d = new Date(year, month - 1 - back, 1);
+      return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, "0")}`;
+    });
+    const WRITTEN = "ledger.generate.month_written";
+    const hook = async (route, name) => {
+      const reply = await bridgePost(server, route, { name, timeoutMs: limit(15_000) });
+      assert.equal(reply.status, 200, reply.body);
+      return JSON.parse(reply.body);
+    };
+    const [y0, m0] = months[0].split("-").map(Number);
+    await clearToasts(page);
+    await hook("/test/pause", WRITTEN);
+    await page.getByTestId("generate-range-button").click();
+    await page.getByTestId("generate-range-from-year").selectOption(String(y0));
+    await page.getByTestId("generate-range-from-month").selectOption({ label: MONTHS[m0 - 1] });
+    await page.getByTestId("generate-range-to-year").selectOption(String(year));
+    await page.getByTestId("generate-range-to-month").selectOption({ label: MONTHS[month - 1] });
+    await page.getByTestId("generate-range-run").click();
+    assert.equal((await hook("/test/pause/wait", WRITTEN)).reached, true);
+    // The last month is filed while the first is being written.
+    await ipc("lock_period", { companyId, period: months[2], note: "D300 depusă" });
+    const reads = sent("journal_register").length;
+    await hook("/test/release", WRITTEN);
+    const refusal =
+      `Notele contabile ale lunilor ${months[0]}, ${months[1]} au fost generate și rămân înregistrate; luna ${months[2]} nu a fost generată: ` +
+      `Perioada ${months[2]} este blocată (declarație depusă) — regenerarea ar modifica cifrele declarate. Deblocați perioada sau depuneți o declarație rectificativă.`;
+    await toast("au fost generate și rămân înregistrate").waitFor();
+    await eventually(async () => (await toast("au fost generate și rămân înregistrate").innerText()).trim(), refusal);
+    await eventually(() => page.getByTestId("generation-progress").innerText(), "");
+    await eventually(async () => (await page.getByTestId("generate-button").innerText()).trim(), `Generează notele pe ${monthName.toLowerCase()}`);
+    assert.equal(await page.getByTestId("generation-banner").count(), 0);
+    // Two months went into the books: the journal is read again.
+    await eventually(() => sent("journal_register").length > reads, true);
+    await shot("refused-last-month");
+    await ipc("unlock_period", { companyId, period: months[2] });
     assert.deepEqual(realErrors(errors), []);
   });
 });
