@@ -91,7 +91,8 @@ void run(benchmark::State& st, const char* name, const Json& args, std::size_t w
   // Checked once, not at every repetition: reading 25 MB back into a tree is no part of the call.
   if (p.checked.insert(name + body).second) {
     const auto first = cmd::invoke(*p.app, name, args);
-    if (!first.ok || first.value.size() != want) {
+    const Json& rows = first.value.is_object() ? first.value["items"] : first.value;
+    if (!first.ok || rows.size() != want) {
       st.SkipWithError((std::string(name) + " answered otherwise: " + compact(first.value).substr(0, 200)).c_str());
       return;
     }

@@ -78,11 +78,24 @@ JsonReply list_contacts(Ctx&, AppState& state, std::optional<ContactFilter> filt
   return {db::list_contacts_json(*state.pool, *filter->company_id, non_empty(filter->query))};
 }
 
-// An empty company would search the partners of every company: refused as the list is.
-JsonReply search_contacts(Ctx&, AppState& state, std::string query, std::string company_id) {
+// A picker's page: the first `limit` (at most 50, 50 when not given) of the
+// partners that match, and whether more do. An empty company would search the
+// partners of every company: refused as the list is.
+JsonReply search_contacts(Ctx&, AppState& state, std::string query, std::string company_id,
+                          std::optional<std::int64_t> limit, std::optional<std::vector<db::ContactTypeWord>> types,
+                          std::optional<bool> with_code) {
   if (company_id.empty()) throw AppError::validation(kSelectCompany);
   support::check_search_text(query);
-  return {db::list_contacts_json(*state.pool, company_id, non_empty(query))};
+  db::ContactSearch search;
+  search.text = non_empty(query);
+  search.limit = limit.value_or(db::kContactSearchMost);
+  if (search.limit < 1 || search.limit > db::kContactSearchMost)
+    throw AppError::validation("O căutare arată între 1 și 50 de rânduri.");
+  for (auto& t : types.value_or(std::vector<db::ContactTypeWord>{}))
+    if (std::find(search.types.begin(), search.types.end(), t.word) == search.types.end())
+      search.types.push_back(std::move(t.word));
+  search.with_code = with_code.value_or(false);
+  return {db::search_contacts_json(*state.pool, company_id, search)};
 }
 
 Json get_contact(Ctx&, AppState& state, std::string id, std::string company_id) {
@@ -227,7 +240,7 @@ Json delete_contact(Ctx&, AppState& state, std::string id, std::string company_i
 
 static void register_contact_commands(CommandTable& t) {
   t.add("list_contacts", Mode::Async, list_contacts, {"state", "filter"});
-  t.add("search_contacts", Mode::Async, search_contacts, {"state", "query", "companyId"});
+  t.add("search_contacts", Mode::Async, search_contacts, {"state", "query", "companyId", "limit", "types", "withCode"});
   t.add("get_contact", Mode::Async, get_contact, {"state", "id", "companyId"});
   t.add("create_contact", Mode::Async, create_contact, {"state", "input"});
   t.add("update_contact", Mode::Async, update_contact, {"state", "id", "companyId", "input"});

@@ -359,6 +359,50 @@ std::string list_contacts_json(Pool& pool, std::string_view company_id, const st
   return text;
 }
 
+// The same walk of the name index as a list's search, in the index's own
+// order (name, code, row) so nothing is sorted, stopped one row past the
+// page: that row only tells that more partners match.
+std::string search_contacts_json(Pool& pool, std::string_view company_id, const ContactSearch& search) {
+  auto c = pool.acquire();
+  auto st = c->cached(std::string(kContactSelect) +
+                      " WHERE company_id = ?1 AND (?2 IS NULL OR search_fold(legal_name) LIKE '%' || search_fold(?2) "
+                      "|| '%' OR cui LIKE '%' || ?2 || '%') AND (?3 IS NULL OR contact_type IN (?3, ?4, ?5)) AND "
+                      "(?6 = 0 OR trim(COALESCE(cui, '')) <> '') ORDER BY legal_name, cui, rowid LIMIT ?7");
+  st.bind(1, company_id);
+  if (search.text && !search.text->empty())
+    st.bind(2, *search.text);
+  else
+    st.bind_null(2);
+  // Up to three types, the first repeated in the places left.
+  if (search.types.empty()) {
+    st.bind_null(3).bind_null(4).bind_null(5);
+  } else {
+    for (int i = 0; i < 3; ++i)
+      st.bind(3 + i, search.types[static_cast<std::size_t>(i) < search.types.size() ? i : 0]);
+  }
+  st.bind(6, static_cast<std::int64_t>(search.with_code));
+  st.bind(7, search.limit + 1);
+  std::string text;
+  support::JsonText w(text);
+  w.begin_object();
+  w.key("items");
+  w.begin_array();
+  std::int64_t rows = 0;
+  bool more = false;
+  while (st.step()) {
+    if (rows == search.limit) {
+      more = true;
+      break;
+    }
+    write_contact_select_row(st, w);
+    ++rows;
+  }
+  w.end_array();
+  w.key("more");
+  w.boolean(more);
+  w.end_object();
+  return text;
+}
 
 std::optional<std::string> stored_contact_key(Connection& c, std::string_view contact_id, std::string_view company_id) {
   auto st = c.cached("SELECT cui_key FROM contacts WHERE id = ?1 AND company_id = ?2");

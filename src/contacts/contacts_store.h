@@ -79,6 +79,24 @@ bool is_duplicate_code_violation(const Error& e);
 // of the name) when there is no search.
 std::string list_contacts_json(Pool& pool, std::string_view company_id, const std::optional<std::string>& search);
 
+// A picker's search: the first `limit` partners by the bytes of the name (the
+// list's order; the code, then the order made, between equal names) whose
+// name or code contains `text` (the name without letter case or diacritics,
+// `%` and `_` as LIKE reads them; every partner for no text), of the given
+// types only (every type for none) and, with `with_code`, only those that
+// have a fiscal code. Every condition is in the query, so a page never comes
+// back short while matches are left out.
+inline constexpr std::int64_t kContactSearchMost = 50;
+struct ContactSearch {
+  std::optional<std::string> text;
+  std::vector<std::string> types;  // "CUSTOMER", "SUPPLIER", "BOTH"
+  bool with_code = false;
+  std::int64_t limit = kContactSearchMost;
+};
+// The page as JSON text: {"items": [Contact::to_json...], "more": whether
+// other partners match beyond the page}.
+std::string search_contacts_json(Pool& pool, std::string_view company_id, const ContactSearch& search);
+
 // The stored match key of the partner's code; none for no key or no partner.
 std::optional<std::string> stored_contact_key(Connection& c, std::string_view contact_id, std::string_view company_id);
 

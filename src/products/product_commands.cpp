@@ -1,5 +1,10 @@
 // The product catalogue of a company, its groups, and the ledger accounts of each
 // product type. None of these commands writes an audit row or emits an event.
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+#include <utility>
+
 #include "commands/families.h"
 #include "products/account_mappings.h"
 #include "products/product_groups.h"
@@ -57,9 +62,33 @@ Json list_products_paged(Ctx&, AppState& state, std::string company_id, std::opt
   return j;
 }
 
-Json search_products(Ctx&, AppState& state, std::string company_id, std::string query) {
+// A picker's page: the first `limit` (at most 50, 50 when not given) of the
+// products that match and are of the `kind` the form offers ("goods",
+// "finished", "components"; every product when not given), and whether more do.
+Json search_products(Ctx&, AppState& state, std::string company_id, std::string query,
+                     std::optional<std::int64_t> limit, std::optional<std::string> kind) {
   support::check_search_text(query);
-  return json_list(db::query_products(*state.pool, company_id, query));
+  db::ProductSearch search;
+  search.text = query;
+  search.limit = limit.value_or(db::kProductSearchMost);
+  if (search.limit < 1 || search.limit > db::kProductSearchMost)
+    throw AppError::validation("O căutare arată între 1 și 50 de rânduri.");
+  if (kind) {
+    constexpr std::pair<std::string_view, db::ProductOffer> kKinds[] = {
+        {"goods", db::ProductOffer::Goods},
+        {"finished", db::ProductOffer::Finished},
+        {"components", db::ProductOffer::Components},
+    };
+    const auto it = std::find_if(std::begin(kKinds), std::end(kKinds), [&](const auto& k) { return k.first == *kind; });
+    if (it == std::end(kKinds)) throw AppError::validation("Tip de articole necunoscut: '" + *kind + "'.");
+    search.offer = it->second;
+  }
+  auto c = state.pool->acquire();
+  const db::ProductSearchPage page = db::search_products(*c, company_id, search);
+  Json j = Json::object();
+  j["items"] = json_list(page.items);
+  j["more"] = page.more;
+  return j;
 }
 
 Json get_product(Ctx&, AppState& state, std::string id, std::string company_id) {
@@ -178,7 +207,7 @@ static void register_product_commands(CommandTable& t) {
   t.add("list_products", Mode::Async, list_products, {"state", "companyId", "query"});
   t.add("list_products_paged", Mode::Async, list_products_paged,
         {"state", "companyId", "query", "activeOnly", "offset", "limit"});
-  t.add("search_products", Mode::Async, search_products, {"state", "companyId", "query"});
+  t.add("search_products", Mode::Async, search_products, {"state", "companyId", "query", "limit", "kind"});
   t.add("get_product", Mode::Async, get_product, {"state", "id", "companyId"});
   t.add("create_product", Mode::Async, create_product, {"state", "companyId", "input"});
   t.add("update_product", Mode::Async, update_product, {"state", "id", "companyId", "input"});

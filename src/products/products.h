@@ -112,6 +112,28 @@ Product insert_product(Connection& c, std::string_view company_id, const Product
 std::vector<Product> query_products(Pool& pool, std::string_view company_id, const std::optional<std::string>& text);
 std::vector<Product> query_products(Connection& c, std::string_view company_id, const std::optional<std::string>& text);
 
+// A picker's search: the first `limit` products by name (the id between equal
+// names) whose name or code contains the text as query_products matches it
+// (every product for no text), of the kind the form offers. The kind is in
+// the query, so a page never comes back short while matches are left out.
+enum class ProductOffer {
+  Any,
+  Goods,       // no services
+  Finished,    // goods that are finished products (type or account 345); every good when none matches
+  Components,  // goods, raw materials and consumables (types or accounts 301, 302) first
+};
+inline constexpr std::int64_t kProductSearchMost = 50;
+struct ProductSearch {
+  std::optional<std::string> text;
+  ProductOffer offer = ProductOffer::Any;
+  std::int64_t limit = kProductSearchMost;
+};
+struct ProductSearchPage {
+  std::vector<Product> items;
+  bool more = false;  // other products match beyond the page
+};
+ProductSearchPage search_products(Connection& c, std::string_view company_id, const ProductSearch& search);
+
 // One page of the catalogue as the products screen shows it, in name order:
 // the products whose name or code holds the text (letter case and diacritics
 // not counted: "surub" finds "Șurub"; none for an absent or blank text),

@@ -386,6 +386,43 @@ std::vector<Product> query_products(Connection& conn, std::string_view company_i
   return out;
 }
 
+// One row past the page is read: it only tells that more products match.
+ProductSearchPage search_products(Connection& c, std::string_view company_id, const ProductSearch& search) {
+  auto st = c.cached(std::string(kProductSelect) +
+                     " WHERE company_id = ?1 AND (?2 IS NULL OR search_fold(name) LIKE '%' || search_fold(?2) || '%' "
+                     "OR code LIKE '%' || ?2 || '%') AND (?3 = 0 OR (is_service = 0 AND product_type <> 'serviciu')) "
+                     "AND (?4 = 0 OR product_type = 'produs_finit' OR stock_account = '345') ORDER BY CASE WHEN ?5 <> 0 "
+                     "AND (product_type IN ('materie_prima', 'material_consumabil') OR stock_account IN ('301', '302')) "
+                     "THEN 0 ELSE 1 END, name, id LIMIT ?6");
+  const bool goods = search.offer != ProductOffer::Any;
+  auto page = [&](bool finished_only) {
+    st.reset();
+    st.bind(1, company_id);
+    if (search.text && !search.text->empty())
+      st.bind(2, *search.text);
+    else
+      st.bind_null(2);
+    st.bind(3, static_cast<std::int64_t>(goods))
+        .bind(4, static_cast<std::int64_t>(finished_only))
+        .bind(5, static_cast<std::int64_t>(search.offer == ProductOffer::Components))
+        .bind(6, search.limit + 1);
+    ProductSearchPage out;
+    NamedRow row(st);
+    while (st.step()) {
+      if (static_cast<std::int64_t>(out.items.size()) == search.limit) {
+        out.more = true;
+        break;
+      }
+      out.items.push_back(decode_product_row(row));
+    }
+    return out;
+  };
+  if (search.offer != ProductOffer::Finished) return page(false);
+  // A workshop that keeps what it makes as goods still finds it.
+  ProductSearchPage finished = page(true);
+  return finished.items.empty() ? page(false) : finished;
+}
+
 ProductPage query_product_page(Connection& c, std::string_view company_id, const std::optional<std::string>& text,
                                bool active_only, std::int64_t offset, std::int64_t limit) {
   // instr, not LIKE: a '%' or '_' typed is a character like any other.

@@ -58,7 +58,7 @@ struct Catalogue {
   static std::string err(const cmd::Reply& r) { return r.ok ? "ok" : compact(r.value); }
   std::vector<std::string> names(const cmd::Reply& r) {
     std::vector<std::string> out;
-    for (auto& p : r.value) out.push_back(p["name"]);
+    for (auto& p : r.value.is_object() ? r.value["items"] : r.value) out.push_back(p["name"]);
     return out;
   }
 };

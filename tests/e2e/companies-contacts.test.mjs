@@ -342,7 +342,7 @@ describe("companies and partners", () => {
     const option = page.getByRole("option", { name: /Muster Handels GmbH/ });
     await option.waitFor({ timeout: limit(10_000) });
     await eventually(() => option.innerText(), /DE123456789 · DE/);
-    assert.deepEqual(sent("search_contacts").at(-1), { query: "mus", companyId: sent("list_contacts").at(-1).filter.companyId });
+    assert.deepEqual(sent("search_contacts").at(-1), { query: "mus", companyId: sent("list_contacts").at(-1).filter.companyId, limit: 50 });
     await picker.fill("zzz");
     await page.getByText("Niciun rezultat pentru „zzz\".").waitFor({ timeout: limit(10_000) });
     await picker.fill("furn");

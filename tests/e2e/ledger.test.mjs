@@ -12,6 +12,13 @@ import { after, before, describe, test } from "node:test";
 import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
+// A Romanian fiscal code with its control digit, for partners made by the walk.
+function validCui(base) {
+  const digits = String(base).split("").map(Number);
+  const weights = [7, 5, 3, 2, 1, 7, 5, 3, 2].slice(9 - digits.length);
+  const control = (digits.reduce((sum, d, i) => sum + d * weights[i], 0) * 10) % 11;
+  return String(base) + (control === 10 ? 0 : control);
+}
 const MONTHS = ["Ianuarie", "Februarie", "Martie", "Aprilie", "Mai", "Iunie", "Iulie", "August", "Septembrie", "Octombrie", "Noiembrie", "Decembrie"];
 
 describe("ledger", () => {
@@ -21,6 +28,8 @@ describe("ledger", () => {
   let page;
   let errors;
   let companyId;
+  // The bridge's commands the page called, in order.
+  const calls = [];
   // The page opens on the month of the local date; the dialog's first date is today in UTC.
   const now = new Date();
   const year = now.getFullYear();
@@ -91,6 +100,10 @@ describe("ledger", () => {
     context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
     page = await context.newPage();
     errors = watchErrors(page);
+    page.on("request", (request) => {
+      const match = /\/ipc\/(\w+)$/.exec(request.url());
+      if (match) calls.push(match[1]);
+    });
     await page.goto(`${server.baseUrl}#token=${server.token}`);
     await passSignIn(page);
     const company = await ipc("create_company", {
@@ -373,20 +386,42 @@ describe("ledger", () => {
     assert.deepEqual(realErrors(errors), []);
   });
 
-  test("the partner ledger lists the company's partners that have a CUI", async () => {
+  test("the partner ledger searches the company's partners that have a CUI as the name is typed", async () => {
     await ipc("create_contact", { input: { companyId, legalName: "Alfa Distribuție SRL", cui: "RO987654", contactType: "CUSTOMER" } });
     await ipc("create_contact", { input: { companyId, legalName: "Persoană fără cod", contactType: "CUSTOMER" } });
+    const from = calls.length;
     await openNav("Jurnal contabil");
     await tab("Fișă partener");
     await page.getByTestId("partner-none").waitFor({ timeout: limit(10_000) });
-    const select = page.getByTestId("partner-select");
-    await select.locator("option", { hasText: "Alfa Distribuție SRL (RO987654)" }).waitFor({ state: "attached" });
-    await eventually(() => select.locator("option").allInnerTexts(), ["Selectați un partener (furnizor / client)…", "Alfa Distribuție SRL (RO987654)"]);
-    await select.selectOption("RO987654");
+    const picker = page.getByTestId("partner-select").getByRole("combobox", { name: "Selectați un partener (furnizor / client)…" });
+    // "fa" is in both names: the partner without a code, which the ledger cannot read, is not offered.
+    await picker.fill("fa");
+    const option = page.getByRole("option").filter({ hasText: "Alfa Distribuție SRL" });
+    await option.waitFor({ timeout: limit(10_000) });
+    await eventually(async () => (await page.getByRole("option").allInnerTexts()).join(" | "), /^Alfa Distribuție SRL\s+RO987654$/);
+    await shot("partner-search");
+    await option.click();
+    await eventually(() => page.getByTestId("contact-picker-card").innerText(), /Alfa Distribuție SRL\s+RO987654/);
     // Manual notes carry no partner code, so the partner has no lines.
     await page.getByTestId("partner-empty").waitFor();
-    await select.selectOption("");
+    assert.deepEqual(calls.slice(from).filter((c) => c === "list_contacts"), []);
+    assert.ok(calls.slice(from).includes("search_contacts"));
+    await page.getByRole("button", { name: "Șterge selecția" }).click();
     await page.getByTestId("partner-none").waitFor();
+
+    // More partners with a code than the list shows: it says so, and typing on narrows them.
+    await ipc("create_contact", { input: { companyId, legalName: "Lot 00 fără cod", contactType: "CUSTOMER" } });
+    for (let i = 1; i <= 51; i++) await ipc("create_contact", { input: { companyId, legalName: `Lot ${String(i).padStart(2, "0")} SRL`, cui: validCui(31000000 + i), contactType: "SUPPLIER" } });
+    await picker.fill("lot");
+    const more = page.getByTestId("picker-more");
+    await more.waitFor({ timeout: limit(10_000) });
+    assert.equal(await more.innerText(), "Mai sunt rezultate: scrieți mai multe litere.");
+    await eventually(() => page.getByRole("option").count(), 50);
+    await eventually(() => page.getByRole("option").first().innerText(), /^Lot 01 SRL/);
+    await shot("partner-more");
+    await picker.fill("lot 51");
+    await eventually(() => page.getByRole("option").count(), 1);
+    await eventually(() => more.count(), 0);
   });
 
   test("at 1024 × 700 the tables fit their cards", async () => {

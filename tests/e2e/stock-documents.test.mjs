@@ -312,4 +312,36 @@ describe("stock documents", () => {
     assert.deepEqual(calls.slice(from).filter((c) => c === "list_products"), []);
     assert.deepEqual(realErrors(errors), []);
   });
+
+  test("the disassembly's product picker asks for goods only and says when more match than it shows", async () => {
+    // Fifty services sort before the goods: a page cut before its filter would offer nothing.
+    for (let i = 0; i < 50; i++) await ipc("create_product", { companyId, input: { name: `Zz Abonament ${String(i).padStart(2, "0")}`, unit: "luna", unitPrice: "10", vatRate: "21", isService: true, productType: "serviciu" } });
+    for (let i = 0; i < 51; i++) await ipc("create_product", { companyId, input: { name: `Zz Marfă ${String(i).padStart(2, "0")}`, unit: "buc", unitPrice: "5", vatRate: "21" } });
+    // The last walk left a disassembly's detail open.
+    await page.keyboard.press("Escape");
+    await page.getByTestId("dezmembrare-detail").waitFor({ state: "detached" });
+    await openNav("dezmembrari");
+    await page.getByTestId("dezmembrari-page").waitFor({ timeout: limit(15_000) });
+    await page.getByRole("button", { name: "Dezmembrare nouă" }).click();
+    const form = page.getByTestId("dezmembrare-form");
+    const box = form.getByRole("combobox", { name: "Produs dezmembrat", exact: true });
+    const sent = calls.length;
+    await box.fill("zz");
+    const more = form.getByTestId("picker-more");
+    await more.waitFor({ timeout: limit(10_000) });
+    assert.equal(await more.innerText(), "Mai sunt rezultate: scrieți mai multe litere.");
+    const options = form.getByRole("listbox").getByRole("option");
+    await eventually(() => options.count(), 50);
+    assert.deepEqual((await options.allInnerTexts()).filter((t) => t.includes("Abonament")), []);
+    await eventually(() => options.first().innerText(), /^Zz Marfă 00/);
+    await shot("picker-more");
+    assert.ok(calls.slice(sent).includes("search_products"));
+    // Typed on, the matches fit the list: the line goes.
+    await box.fill("zz marfă 5");
+    await eventually(() => options.count(), 1);
+    await eventually(() => more.count(), 0);
+    await options.filter({ hasText: "Zz Marfă 50" }).click();
+    await form.getByRole("group", { name: "Produs dezmembrat", exact: true }).getByText("Zz Marfă 50").waitFor();
+    assert.deepEqual(realErrors(errors), []);
+  });
 });

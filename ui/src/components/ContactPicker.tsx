@@ -1,10 +1,12 @@
 // The type-ahead field with which a document form chooses one partner of the active
-// company: it searches as the user types and shows the chosen partner as a card.
+// company: it searches as the user types, shows the first partners found (and says when
+// more match: typing on narrows them) and shows the chosen partner as a card.
 
 import type { CSSProperties } from "react";
 import { useTranslation } from "react-i18next";
 import { useContactSearch } from "../lib/queries/contacts";
-import { pickerResults, pickerState } from "./pickerRules";
+import { PickerMore } from "./PickerMore";
+import { pickerResults, pickerState, showsMore } from "./pickerRules";
 import { PickedCard } from "./PickedCard";
 import { usePicker } from "./usePicker";
 import type { Contact, ContactType } from "../lib/api/types";
@@ -19,11 +21,16 @@ export type ContactPickerProps = {
   companyId: string | null | undefined;
   placeholder?: string;
   disabled?: boolean;
+  /** Only partners of these types are searched. */
   filterType?: readonly ContactType[];
+  /** Only partners that have a fiscal code are searched. */
+  withCode?: boolean;
   width?: number | string;
   inputId?: string;
   /** The field's name, for a reader, where no <label> holds the box. */
   label?: string;
+  /** The title of the card's change button (the buyer's, when not given). */
+  changeTitle?: string;
 };
 
 function codeLine(contact: PickedContact): string {
@@ -31,7 +38,7 @@ function codeLine(contact: PickedContact): string {
   return contact.country && contact.country !== "RO" ? `${code} · ${contact.country}` : code;
 }
 
-export function ContactPicker({ value, onChange, companyId, placeholder, disabled, filterType, width = 320, inputId, label }: ContactPickerProps) {
+export function ContactPicker({ value, onChange, companyId, placeholder, disabled, filterType, withCode, width = 320, inputId, label, changeTitle }: ContactPickerProps) {
   const { t } = useTranslation();
   // The texts belong to the shared combobox; the partners' own copies stand in until then.
   const text = (key: string, options?: Record<string, unknown>) => t([`shared.combobox.${key}`, `contacts.picker.${key}`], options);
@@ -39,8 +46,8 @@ export function ContactPicker({ value, onChange, companyId, placeholder, disable
   const { query, open } = picker;
 
   const enabled = open && query.length >= 2 && Boolean(companyId);
-  const search = useContactSearch(companyId ?? null, query, { enabled });
-  const results = pickerResults(search.data, filterType);
+  const search = useContactSearch(companyId ?? null, query, { enabled, types: filterType, withCode });
+  const results = pickerResults(search.data?.items, filterType);
   const state = pickerState({ query, searching: enabled && search.isFetching && !search.data, count: results.length });
   const highlight = picker.highlight(results.length);
 
@@ -56,7 +63,7 @@ export function ContactPicker({ value, onChange, companyId, placeholder, disable
         width={boxWidth}
         disabled={disabled}
         clearLabel={text("clearSelection")}
-        changeTitle={text("changeBuyer")}
+        changeTitle={changeTitle ?? text("changeBuyer")}
         onClear={() => {
           onChange(null);
           picker.reset();
@@ -96,6 +103,7 @@ export function ContactPicker({ value, onChange, companyId, placeholder, disable
                 </div>
               </div>
             ))}
+          {showsMore(state, search.data) && <PickerMore text={text("more")} />}
         </div>
       )}
     </div>

@@ -1,5 +1,6 @@
 // The catalogue search box that document line editors embed: it searches the company's
-// products from two characters on and hands the chosen product to its owner. A form that
+// products from two characters on, shows the first found (and says when more match: typing
+// on narrows them) and hands the chosen product to its owner. A form that
 // keeps one product (a transfer's, a dismantled one) gives it back as `value`: the box is
 // then the chosen product's card, and its button gives the search back.
 
@@ -7,12 +8,14 @@ import { useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "./Icon";
 import { PickedCard } from "./PickedCard";
+import { PickerMore } from "./PickerMore";
+import { pickerState, showsMore } from "./pickerRules";
 import { usePicker } from "./usePicker";
 import { useFloating } from "../lib/floating";
 import { formatPrice } from "../lib/format";
 import { formatNumberText } from "../lib/numberText";
 import { useProductSearch } from "../lib/queries/products";
-import type { Product } from "../lib/api/types";
+import type { Product, ProductSearchKind } from "../lib/api/types";
 
 /** What the card of the chosen product needs: a form that knows it only by a row's name and code shows it as is. */
 export type PickedProduct = { name: string; code?: string | null };
@@ -28,7 +31,10 @@ export function ProductPicker(props: {
   /** The chosen product, shown as a card in place of the box; `onClear` empties the choice. */
   value?: PickedProduct | null;
   onClear?: () => void;
-  /** What is offered of the articles found, in its order (goods without services, say). */
+  /** What the form offers (goods, finished products, components): asked of the search itself, so its
+   *  first rows are all of that kind. */
+  kind?: ProductSearchKind;
+  /** What is offered of the rows found, in its order (a form's own product left out, say). */
   choices?: (found: readonly Product[]) => Product[];
   /** The field's name, for a reader, where no <label> holds the box. */
   label?: string;
@@ -53,9 +59,10 @@ export function ProductPicker(props: {
   const listStyle = useFloating(() => picker.root.current, list, listOpen, { matchWidth: true, minWidth: 300, maxHeight: 260 });
 
   const searching = query.length >= 2;
-  const results = useProductSearch(props.companyId, query, { enabled: listOpen && searching && props.companyId !== "" });
-  const found = searching ? (results.data ?? []) : [];
+  const results = useProductSearch(props.companyId, query, { enabled: listOpen && searching && props.companyId !== "", kind: props.kind });
+  const found = searching ? (results.data?.items ?? []) : [];
   const items = props.choices ? props.choices(found) : found;
+  const state = pickerState({ query, searching: results.isFetching && items.length === 0, count: items.length });
   const highlight = picker.highlight(items.length);
 
   if (props.value) {
@@ -98,11 +105,11 @@ export function ProductPicker(props: {
           style={listStyle}
           className="popup p-1 border border-(--border) z-40 max-h-[260px] overflow-y-auto bg-(--popover) rounded-[10px] [box-shadow:var(--shadow-pop)]"
         >
-          {!searching ? (
+          {state === "minChars" ? (
             <PickerNote>{t("products.picker.minChars")}</PickerNote>
-          ) : results.isFetching && items.length === 0 ? (
+          ) : state === "searching" ? (
             <PickerNote>{t("products.picker.searching")}</PickerNote>
-          ) : items.length === 0 ? (
+          ) : state === "empty" ? (
             <PickerNote>{t("products.picker.noResults", { q: query })}</PickerNote>
           ) : (
             items.map((p, i) => (
@@ -126,6 +133,7 @@ export function ProductPicker(props: {
               </div>
             ))
           )}
+          {showsMore(state, results.data) && <PickerMore text={t("products.picker.more")} />}
         </div>
       )}
     </div>

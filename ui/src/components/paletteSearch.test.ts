@@ -19,15 +19,15 @@ const bread = { id: "p1", name: "Pâine albă", code: "PA-1", unitPrice: "4.5", 
 describe("the palette's search of the records", () => {
   beforeEach(() => {
     api.invoices.list.mockReset().mockResolvedValue({ items: [invoice], total: 1, offset: 0, limit: 5 });
-    api.contacts.search.mockReset().mockResolvedValue([bakery]);
-    api.products.search.mockReset().mockResolvedValue([bread]);
+    api.contacts.search.mockReset().mockResolvedValue({ items: [bakery], more: true });
+    api.products.search.mockReset().mockResolvedValue({ items: [bread], more: false });
   });
 
-  test("asks the three commands the screens use, for the active company", async () => {
+  test("asks the three commands the screens use, for the active company and only as many as it shows", async () => {
     const found = await searchRecords("co1", "brut");
     expect(api.invoices.list).toHaveBeenCalledWith({ companyId: "co1", query: "brut", page: { offset: 0, limit: 5 } });
-    expect(api.contacts.search).toHaveBeenCalledWith("brut", "co1");
-    expect(api.products.search).toHaveBeenCalledWith("co1", "brut");
+    expect(api.contacts.search).toHaveBeenCalledWith("brut", "co1", { limit: 5 });
+    expect(api.products.search).toHaveBeenCalledWith("co1", "brut", { limit: 5 });
     expect(found).toEqual({ invoices: [invoice], contacts: [bakery], products: [bread] });
   });
 

@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { pickerResults, pickerState } from "./pickerRules";
+import { pickerResults, pickerState, showsMore } from "./pickerRules";
 import type { Contact } from "../lib/api/types";
 
 const c = (id: string, contactType: string) => ({ id, contactType, legalName: id }) as Contact;
@@ -21,5 +21,16 @@ describe("contact picker", () => {
     [{ query: "ab", searching: false, count: 2 }, "results"],
   ] as const)("%j → %s", (input, state) => {
     expect(pickerState(input)).toBe(state);
+  });
+
+  test.each([
+    ["results, more found", "results", { more: true }, true],
+    ["results, all of them shown", "results", { more: false }, false],
+    ["still searching", "searching", { more: true }, false],
+    ["nothing found", "empty", { more: false }, false],
+    ["too short a text, an older page kept", "minChars", { more: true }, false],
+    ["no answer yet", "results", undefined, false],
+  ] as const)("the line that more match: %s", (_, state, page, shown) => {
+    expect(showsMore(state, page)).toBe(shown);
   });
 });

@@ -15,3 +15,9 @@ export function pickerState({ query, searching, count }: { query: string; search
   if (searching) return "searching";
   return count === 0 ? "empty" : "results";
 }
+
+/** Whether the list ends with the line that more partners or articles match than it shows: only under rows of
+ *  the typed text, when the search found more than its page. */
+export function showsMore(state: PickerState, page: { more: boolean } | undefined): boolean {
+  return state === "results" && page?.more === true;
+}

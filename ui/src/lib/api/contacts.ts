@@ -57,11 +57,26 @@ export type ContactFields = {
 
 export type CreateContactInput = ContactFields & { companyId: string };
 
+/** A picker's page: the first rows found, and whether more match beyond them. */
+export type SearchPage<T> = { items: T[]; more: boolean };
+
+/** What a picker asks of the partners' search; each filter applies before the page is cut. */
+export type ContactSearchOptions = {
+  /** At most 50, and 50 when not given. */
+  limit?: number;
+  /** Only partners of these types. */
+  types?: readonly ContactType[];
+  /** Only partners that have a fiscal code. */
+  withCode?: boolean;
+};
+
 export const contacts = {
   list: command("list_contacts(filter)").as<(filter: ContactFilter) => Contact[]>(),
   get: command("get_contact(id, companyId)").as<(id: string, companyId: string) => Contact>(),
   create: command("create_contact(input)").as<(input: CreateContactInput) => Contact>(),
   update: command("update_contact(id, companyId, input)").as<(id: string, companyId: string, input: ContactFields) => Contact>(),
   delete: command("delete_contact(id, companyId)").as<(id: string, companyId: string) => null>(),
-  search: command("search_contacts(query, companyId)").as<(query: string, companyId: string) => Contact[]>(),
+  search: command("search_contacts(query, companyId, ...options)").as<
+    (query: string, companyId: string, options?: ContactSearchOptions) => SearchPage<Contact>
+  >(),
 } as const;

@@ -1,6 +1,7 @@
 // The company's products and services, their groups, and the ledger accounts of each
 // product type.
 
+import type { SearchPage } from "./contacts";
 import { command } from "./entry";
 
 export type Product = {
@@ -71,6 +72,17 @@ export type ProductPage = {
   negativeCount: number;
 };
 
+/** What a form offers of the articles found: goods (no services), finished products (every good when
+ *  none matches), components (goods, raw materials and consumables first). */
+export type ProductSearchKind = "goods" | "finished" | "components";
+
+/** What a picker asks of the catalogue's search; the kind applies before the page is cut. */
+export type ProductSearchOptions = {
+  /** At most 50, and 50 when not given. */
+  limit?: number;
+  kind?: ProductSearchKind;
+};
+
 export const products = {
   list: command("list_products(companyId, query?)").as<(companyId: string, query?: string | null) => Product[]>(),
   /** The products screen's page: name or code holding `query` (case and diacritics not counted). */
@@ -81,7 +93,10 @@ export const products = {
   create: command("create_product(companyId, input)").as<(companyId: string, input: ProductInput) => Product>(),
   update: command("update_product(id, companyId, input)").as<(id: string, companyId: string, input: ProductInput) => Product>(),
   delete: command("delete_product(id, companyId)").as<(id: string, companyId: string) => null>(),
-  search: command("search_products(companyId, query)").as<(companyId: string, query: string) => Product[]>(),
+  /** A picker's page: name or code holding `query`, the first by name. */
+  search: command("search_products(companyId, query, ...options)").as<
+    (companyId: string, query: string, options?: ProductSearchOptions) => SearchPage<Product>
+  >(),
 } as const;
 
 export const productGroups = {

@@ -4,6 +4,7 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { queryKeys } from "../queryKeys";
 import { api } from "../api";
+import type { ContactType } from "../api/types";
 import { avizKeys } from "./avize";
 
 export const contactKeys = queryKeys.contacts;
@@ -24,14 +25,23 @@ export function useContactsRefresh() {
   };
 }
 
-/** The company's partners whose name or code holds the text, for a picker. */
-export function useContactSearch(companyId: string | null, query: string, { enabled = true }: { enabled?: boolean } = {}) {
-  return useQuery({
-    queryKey: contactKeys.search(companyId, query),
-    queryFn: () => api.contacts.search(query, companyId!),
-    enabled,
-    staleTime: 30_000,
-  });
+/** How many partners a picker shows of those found: the user types on to narrow them. */
+export const CONTACT_PICKER_ROWS = 50;
+
+export type ContactPickerFilter = { types?: readonly ContactType[]; withCode?: boolean };
+
+/** The picker's search of the company's partners whose name or code holds the text: the first ones by name
+ *  of those the filter takes (the filter is the search's, before its page is cut), and whether more match. */
+export function contactSearch(companyId: string, query: string, { types, withCode = false }: ContactPickerFilter = {}) {
+  return {
+    queryKey: [...contactKeys.search(companyId, query), { types: types ?? null, withCode }] as const,
+    queryFn: () => api.contacts.search(query, companyId, { limit: CONTACT_PICKER_ROWS, ...(types ? { types } : {}), ...(withCode ? { withCode } : {}) }),
+  };
+}
+
+/** The picker's search (see contactSearch), asked only while `enabled`. */
+export function useContactSearch(companyId: string | null, query: string, { enabled = true, ...filter }: { enabled?: boolean } & ContactPickerFilter = {}) {
+  return useQuery({ ...contactSearch(companyId ?? "", query, filter), enabled: enabled && companyId !== null, staleTime: 30_000 });
 }
 
 /** The contacts of a filter (a company's, at least), nothing asked before a company is chosen;

@@ -15,7 +15,6 @@ export const ledgerKeys = {
   all: [GL] as const,
   /** One tab's figures for a month; `refresh` counts the postings made since the page opened. */
   tab: (tab: string, companyId: string, periodFrom: string, periodTo: string, refresh: number) => [GL, tab, companyId, periodFrom, periodTo, refresh] as const,
-  partners: (companyId: string) => [GL, "partners", companyId] as const,
   partner: (companyId: string, cui: string, periodFrom: string, periodTo: string, refresh: number) => [GL, "partner", companyId, cui, periodFrom, periodTo, refresh] as const,
   periodLocks: (companyId: string) => ["periodLocks", companyId] as const,
 };
@@ -85,9 +84,4 @@ export function useManualJournals(p: LedgerPeriod, failure: string) {
 /** The balance sheet's summary up to the month. */
 export function useBilant(p: LedgerPeriod, failure: string) {
   return useLedgerTab(ledgerKeys.tab("bilant", p.companyId, p.periodFrom, p.periodTo, p.refresh), true, () => api.gl.bilant(p.companyId, p.periodFrom, p.periodTo), failure);
-}
-
-/** The partners the partner-balance tab picks from, read once while the ledger page stays open. */
-export function useLedgerPartners(companyId: string) {
-  return useQuery({ queryKey: ledgerKeys.partners(companyId), queryFn: () => api.contacts.list({ companyId }), staleTime: Infinity, retry: false });
 }

@@ -4,7 +4,7 @@
 
 import { keepPreviousData, useQueries, useQuery, useQueryClient } from "@tanstack/react-query";
 import { api } from "../api";
-import type { Product } from "../api/products";
+import type { Product, ProductSearchKind } from "../api/products";
 import { queryKeys } from "../queryKeys";
 import { dezmembrareKeys } from "./avize";
 
@@ -63,15 +63,19 @@ export function useRememberProduct() {
 /** How many articles a picker shows of those found: the user types on to narrow them. */
 export const PICKER_ROWS = 50;
 
-/** The company's articles whose name or code holds the text, for a picker: the first ones by name,
- *  through the catalogue's page (two letters match most of a large catalogue, megabytes if all were sent). */
-export function useProductSearch(companyId: string, query: string, { enabled = true }: { enabled?: boolean } = {}) {
-  return useQuery({
-    queryKey: productKeys.search(companyId, query),
-    queryFn: async () => (await api.products.listPaged(companyId, query, false, 0, PICKER_ROWS)).items,
-    enabled,
-    staleTime: 30_000,
-  });
+/** The picker's search of the company's articles whose name or code holds the text: the first ones by name
+ *  of the kind the form offers (the kind is the search's, before its page is cut; two letters match most of
+ *  a large catalogue, megabytes if all were sent), and whether more match. */
+export function productSearch(companyId: string, query: string, kind?: ProductSearchKind) {
+  return {
+    queryKey: [...productKeys.search(companyId, query), kind ?? null] as const,
+    queryFn: () => api.products.search(companyId, query, { limit: PICKER_ROWS, ...(kind ? { kind } : {}) }),
+  };
+}
+
+/** The picker's search (see productSearch), asked only while `enabled`. */
+export function useProductSearch(companyId: string, query: string, { enabled = true, kind }: { enabled?: boolean; kind?: ProductSearchKind } = {}) {
+  return useQuery({ ...productSearch(companyId, query, kind), enabled, staleTime: 30_000 });
 }
 
 /** One page of the catalogue, searched and filtered by the backend; the last page shows while the next loads. */

@@ -18,12 +18,13 @@ export type PaletteFound = { invoices: Invoice[]; contacts: Contact[]; products:
 const settled = <T>(result: PromiseSettledResult<T[]>): T[] => (result.status === "fulfilled" && Array.isArray(result.value) ? result.value : []);
 
 /** Invoices by number, partners and articles by name or code, each through the list or search
- *  command the screens use. A command that fails leaves its section empty; the others still answer. */
+ *  command the screens use and only as many as the palette shows. A command that fails leaves its
+ *  section empty; the others still answer. */
 export async function searchRecords(companyId: string, query: string): Promise<PaletteFound> {
   const [invoices, contacts, products] = await Promise.allSettled([
     api.invoices.list({ companyId, query, page: { offset: 0, limit: PALETTE_FOUND_LIMIT } }).then((page) => page.items),
-    api.contacts.search(query, companyId),
-    api.products.search(companyId, query),
+    api.contacts.search(query, companyId, { limit: PALETTE_FOUND_LIMIT }).then((page) => page.items),
+    api.products.search(companyId, query, { limit: PALETTE_FOUND_LIMIT }).then((page) => page.items),
   ]);
   return { invoices: settled(invoices), contacts: settled(contacts), products: settled(products) };
 }

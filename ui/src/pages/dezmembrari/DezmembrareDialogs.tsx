@@ -83,6 +83,7 @@ export function CreateDialog(props: { companyId: string; onClose: () => void }) 
                 value={dismantled ?? null}
                 label={t("dezmembrari.modal.dismantledProduct")}
                 placeholder={t("dezmembrari.modal.dismantledProductPick")}
+                kind="goods"
                 choices={goods}
                 onPick={(p) => {
                   keep(p);
@@ -114,6 +115,7 @@ export function CreateDialog(props: { companyId: string; onClose: () => void }) 
                       value={r.productId ? (picked[r.productId] ?? null) : null}
                       label={`${t("dezmembrari.modal.compProduct")} ${i + 1}`}
                       placeholder={t("dezmembrari.modal.compProductPick")}
+                      kind="goods"
                       choices={goods}
                       onPick={(p) => {
                         keep(p);

@@ -8,7 +8,8 @@ import { formatMoney, parseAmount } from "../../lib/format";
 import { Chip, dimText } from "../../components/parts";
 import { DataTable, type RowGroup } from "../../components/kit";
 import { Amount, CodeTag, Dash, table, td, tdNum, useTabQuery, type TabProps } from "./bits";
-import { ledgerKeys, useLedgerPartners } from "../../lib/queries/ledger";
+import { ledgerKeys } from "../../lib/queries/ledger";
+import { ContactPicker } from "../../components/ContactPicker";
 import { closingOf, glDate, openingOf } from "./ledgerRules";
 import { Loading, Empty } from "./reportParts";
 
@@ -85,24 +86,28 @@ export function PartnerTab(props: TabProps) {
   const { t } = useTranslation();
   const { companyId, periodFrom, periodTo, refresh } = props;
   const cui = props.view.partnerCui;
-  const partners = useLedgerPartners(companyId);
   const ledger = useTabQuery(
     ledgerKeys.partner(companyId, cui, periodFrom, periodTo, refresh),
     cui !== "",
     () => api.gl.partnerLedger(companyId, cui, periodFrom, periodTo),
     t("gl.partner.error"),
   );
-  const withCui = (partners.data ?? []).filter((c) => (c.cui ?? "").trim() !== "");
   return (
     <div className="gap-3 flex flex-col" data-testid="tab-partner">
-      <select className="input max-w-[460px]" value={cui} aria-label={t("gl.partner.selectPlaceholder")} onChange={(e) => props.setView({ partnerCui: e.target.value })} data-testid="partner-select">
-        <option value="">{t("gl.partner.selectPlaceholder")}</option>
-        {withCui.map((c) => (
-          <option key={c.id} value={c.cui ?? ""}>
-            {c.legalName} ({c.cui})
-          </option>
-        ))}
-      </select>
+      {/* The partners are searched as the name or code is typed: the ledger reads a partner by its code,
+          so only those that have one are offered. */}
+      <div data-testid="partner-select">
+        <ContactPicker
+          companyId={companyId}
+          value={cui === "" ? null : { legalName: props.view.partnerName ?? cui, cui }}
+          onChange={(c) => props.setView({ partnerCui: (c?.cui ?? "").trim(), partnerName: c?.legalName })}
+          withCode
+          width={460}
+          label={t("gl.partner.selectPlaceholder")}
+          placeholder={t("gl.partner.selectPlaceholder")}
+          changeTitle={t("gl.partner.change")}
+        />
+      </div>
       {cui === "" ? (
         <Empty text={t("gl.partner.empty")} testId="partner-none" />
       ) : ledger.isPending ? (

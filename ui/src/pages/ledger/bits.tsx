@@ -85,6 +85,8 @@ export type TabProps = {
   setView: (change: Partial<LedgerView>) => void;
 };
 
-export type LedgerView = { search: string; page: number; partnerCui: string };
+/** What a tab keeps while the page stays open: the journal's search and page, the partner chosen (by its code,
+ *  with its name for the card). */
+export type LedgerView = { search: string; page: number; partnerCui: string; partnerName?: string };
 
 

@@ -75,6 +75,7 @@ export function BomForm(props: { companyId: string; look: Lookups; bom: BomWithL
               value={shown(productId)}
               label={t("productie.bom.fieldProduct")}
               placeholder={t("productie.bom.selectProduct")}
+              kind="finished"
               choices={(found) => finishedChoices(found.filter((p) => !p.isService))}
               onPick={(p) => {
                 keep(p);
@@ -107,6 +108,7 @@ export function BomForm(props: { companyId: string; look: Lookups; bom: BomWithL
                 value={shown(l.componentProductId)}
                 label={`${t("productie.bom.colComponents")} ${l.lineNo}`}
                 placeholder={t("productie.bom.selectProduct")}
+                kind="components"
                 choices={(found) => componentChoices(found.filter((p) => !p.isService), productId)}
                 onPick={(p) => {
                   keep(p);

@@ -74,6 +74,7 @@ export function TransferModal(props: {
               value={product}
               label={t("stockTransfer.fieldProduct")}
               placeholder={t("stockTransfer.selectProduct")}
+              kind="goods"
               choices={goods}
               onPick={(p) => {
                 setProduct(p);
