@@ -14,7 +14,7 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, clearToasts, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
 import { spvInbox, startSpv, supplierInvoice } from "./spv-inbox.mjs";
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
@@ -252,7 +252,6 @@ describe("ledger generation and D300 reconciliation", () => {
     await tab("Registru-jurnal");
     await page.getByTestId("journal-table").waitFor();
     const before = sent("generate_gl_entries").length;
-    await clearToasts(page);
 
     // The run stops after its first month is written, before it says so.
     await hook("/test/pause", WRITTEN);
@@ -265,6 +264,9 @@ describe("ledger generation and D300 reconciliation", () => {
     const label = (m) => `${MONTHS[m.month - 1].toLowerCase()} ${m.year}`;
     await eventually(async () => (await run.innerText()).trim(), `Generează notele pe ${label(first)} – ${label(third)}`);
     await shot("range-form");
+    // The first test's notice of the same words goes by itself first, so the one seen below is this run's.
+    const done = toastOf(page, "GL generat: 2 jurnale, 6 intrări (2 re-generate)");
+    await eventually(() => done.count(), 0);
     await run.click();
     assert.equal((await hook("/test/pause/wait", WRITTEN)).reached, true);
     assert.equal(await progress.innerText(), "");
@@ -288,13 +290,14 @@ describe("ledger generation and D300 reconciliation", () => {
     await eventually(() => progress.innerText(), `Luna ${second.ym} generată (2 din 3)…`);
     await shot("progress-second");
 
-    // The last month goes through: the answer as for one month, and the progress is gone.
+    // The last month goes through: the answer as for one month (the banner is the run's own:
+    // it went when the run began), and the progress is gone.
     await hook("/test/release", PLANNING);
-    await toast("re-generate)").waitFor();
     await eventually(() => progress.innerText(), "");
     await eventually(async () => (await button.innerText()).trim(), `Generează notele pe ${monthName.toLowerCase()}`);
     const banner = page.getByTestId("generation-banner");
-    await eventually(async () => (await banner.innerText()).replace(/\s+/g, " ").trim().startsWith(`GL generat pentru ${label(first)} – ${label(third)}:`), true);
+    await eventually(async () => (await banner.innerText()).replace(/\s+/g, " ").trim(), new RegExp(`^GL generat pentru ${label(first)} – ${label(third)}: 2 jurnale · 6 intrări · 2 re-generate\\.`));
+    await eventually(() => done.count(), 1);
     const asked = sent("generate_gl_entries").slice(before);
     const lastDayOf = new Date(third.year, third.month, 0).getDate();
     assert.deepEqual(asked, [{ companyId, periodFrom: `${first.ym}-01`, periodTo: `${third.ym}-${String(lastDayOf).padStart(2, "0")}` }]);
@@ -314,7 +317,6 @@ describe("ledger generation and D300 reconciliation", () => {
       return JSON.parse(reply.body);
     };
     const [y0, m0] = months[0].split("-").map(Number);
-    await clearToasts(page);
     await hook("/test/pause", WRITTEN);
     await page.getByTestId("generate-range-button").click();
     await page.getByTestId("generate-range-from-year").selectOption(String(y0));
