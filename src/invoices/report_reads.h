@@ -40,6 +40,22 @@ struct AgingIssuedInvoice {
 void each_aging_issued_invoice(db::Connection& conn, std::string_view company_id, std::string_view as_of,
                                bool with_partner, const std::function<void(const AgingIssuedInvoice&)>& each);
 
+// The same invoices, only those that may be open at the day `as_of`: all but
+// those whose payments up to it had paid them off (the invoice's stored
+// settled_on below `paid_bound`, which is payments::paid_through_bound of the
+// day), each with what the invoice keeps of its payments: the sum of them all
+// in whole bani (none when not known) and the latest paid_at (none when it
+// has no payment). In no particular order, from an index that holds every
+// column read.
+struct OpenIssuedInvoice : AgingIssuedInvoice {
+  std::optional<std::int64_t> paid_bani;
+  std::optional<std::string_view> last_paid_at;
+  bool last_paid_at_other = false;  // a latest paid_at that is neither none nor a text
+};
+void each_open_issued_invoice(db::Connection& conn, std::string_view company_id, std::string_view as_of,
+                              std::string_view paid_bound, bool with_partner,
+                              const std::function<void(const OpenIssuedInvoice&)>& each);
+
 // The company's received invoices (whatever their review status) issued on or
 // before `as_of` (text comparison), handed over one by one in no particular
 // order from an index that holds every column read: the texts point into the

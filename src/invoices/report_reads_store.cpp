@@ -40,6 +40,37 @@ void each_aging_issued_invoice(db::Connection& conn, std::string_view company_id
   }
 }
 
+void each_open_issued_invoice(db::Connection& conn, std::string_view company_id, std::string_view as_of,
+                              std::string_view paid_bound, bool with_partner,
+                              const std::function<void(const OpenIssuedInvoice&)>& each) {
+  // Two ranges of the index: the invoices never paid off, and those paid off after the day.
+  for (const char* settled : {"settled_on IS NULL", "settled_on >= ?3"}) {
+    auto st = conn.cached(std::string("SELECT CAST(id AS TEXT), ") +
+                          (with_partner ? "CAST(contact_id AS TEXT)" : "NULL") +
+                          ", CAST(due_date AS TEXT), CAST(total_amount AS TEXT), CAST(currency AS TEXT), exchange_rate, "
+                          "paid_bani, last_paid_at FROM invoices INDEXED BY idx_invoices_open WHERE company_id = ?1 AND "
+                          "status IN ('VALIDATED','SUBMITTED','QUEUED') AND " +
+                          settled + " AND issue_date <= ?2");
+    st.bind(1, company_id).bind(2, as_of);
+    if (std::string_view(settled).find("?3") != std::string_view::npos) st.bind(3, paid_bound);
+    auto text_at = [&st](int col) { return st.opt_text_view(col); };
+    OpenIssuedInvoice r;
+    while (st.step()) {
+      r.id = text_at(0).value_or(std::string_view());
+      if (with_partner) r.contact_id = text_at(1);
+      r.due_date = text_at(2);
+      r.total = text_at(3);
+      r.currency = text_at(4).value_or(std::string_view("RON"));
+      r.exchange_rate = real_or_none(st, 5);
+      r.paid_bani = st.column_type(6) == SQLITE_INTEGER ? std::optional<std::int64_t>(st.get_int(6)) : std::nullopt;
+      const int last = st.column_type(7);
+      r.last_paid_at = last == SQLITE_TEXT ? st.opt_text_view(7) : std::nullopt;
+      r.last_paid_at_other = last != SQLITE_TEXT && last != SQLITE_NULL;
+      each(r);
+    }
+  }
+}
+
 void each_aging_received_amount(db::Connection& conn, std::string_view company_id, std::string_view as_of,
                                 const std::function<void(const AgingReceivedAmount&)>& each) {
   auto st = conn.cached(

@@ -64,6 +64,16 @@ PaidSums received_paid_sums_through(db::Connection& conn, std::string_view compa
 void each_issued_payment_through(db::Connection& conn, std::string_view company_id, std::string_view through,
                                  const std::function<void(std::string_view invoice_id,
                                                           std::optional<std::string_view> amount)>& each);
+// The text a payment's paid_at is below exactly when it is dated up to the day
+// `through` (a ten-character day with its last character raised by one, in
+// byte order); none for any other text, whose payments are compared cut.
+std::optional<std::string> paid_through_bound(std::string_view through);
+// The amounts' stored texts (none when it has none) of the company's payments
+// of one issued invoice dated up to the day `through`, as
+// each_issued_payment_through counts them, valid only during the call.
+void each_issued_payment_of_through(db::Connection& conn, std::string_view company_id, std::string_view invoice_id,
+                                    std::string_view through,
+                                    const std::function<void(std::optional<std::string_view> amount)>& each);
 // The same of the payments to suppliers, by received invoice.
 void each_received_payment_through(db::Connection& conn, std::string_view company_id, std::string_view through,
                                    const std::function<void(std::string_view received_invoice_id,

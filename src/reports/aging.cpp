@@ -448,6 +448,77 @@ void totals_only(AgingReport& r, const Sums& s) {
   r.totals = row_of("", "", s);
 }
 
+// The receivables' open amounts, invoice by invoice, against the sums paid on
+// each: summed whole, or per customer for the partners' lines.
+class IssuedWeighing {
+ public:
+  IssuedWeighing(std::string_view as_of, bool with_rows) : due_{day_number(as_of), {}}, with_rows_(with_rows) {}
+
+  // The invoice's open amount at the day, `p` its paid sum in `paid` (none: nothing paid).
+  void weigh(const invoicing::AgingIssuedInvoice& inv, const PaidTable& paid, const PaidTable::Sum* p) {
+    // A lei invoice whose total and payments are all plain amounts is open by
+    // their difference, in whole bani.
+    const std::optional<std::int64_t> open_bani = paid.open_bani(inv.currency, inv.total, p, bani_added_);
+    std::optional<Decimal> open;
+    if (open_bani) {
+      if (*open_bani <= 1) return;  // paid off to a ban or less, or a credit
+      bani_added_ += *open_bani;
+    } else {
+      open = issued_open(inv, paid, p, unconverted_);
+      if (!open) return;
+    }
+    const std::int64_t days = due_.overdue(inv.due_date);
+    any_ = true;
+    Sums* sums = &all_;
+    if (with_rows_) {
+      const std::string_view key = inv.contact_id.value_or(std::string_view());
+      auto it = partner_of_.find(key);
+      if (it == partner_of_.end()) {
+        partners_.push_back(Partner{std::string(key), {}});
+        it = partner_of_.emplace(partners_.back().key, partners_.size() - 1).first;
+      }
+      sums = &partners_[it->second].sums;
+    }
+    if (open_bani)
+      add_bani(*sums, *open_bani, days);
+    else
+      add(*sums, *open, days);
+  }
+
+  // The report's figures, the partners' lines named on `conn` (with_rows).
+  void finish(db::Connection* conn, AgingReport& r) {
+    r.unconverted += unconverted_;
+    if (!any_) return;
+    if (!with_rows_) return totals_only(r, all_);
+    partner_of_.clear();
+    // By partner id, then (stably) by name: ties of name keep the id order.
+    std::sort(partners_.begin(), partners_.end(), [](const Partner& a, const Partner& b) { return a.key < b.key; });
+    std::vector<Line> lines;
+    lines.reserve(partners_.size());
+    for (auto& p : partners_) {
+      contacts::PartnerNameCode partner;
+      if (!p.key.empty()) partner = contacts::partner_name_code(*conn, p.key);
+      lines.push_back(Line{std::move(partner.cui), std::move(partner.legal_name), std::move(p.sums)});
+    }
+    finish_lines(r, std::move(lines));
+  }
+
+ private:
+  struct Partner {
+    std::string key;
+    Sums sums;
+  };
+
+  DueDays due_;
+  const bool with_rows_;
+  // A deque keeps each partner's key where the map's view of it points.
+  std::deque<Partner> partners_;
+  std::unordered_map<std::string_view, std::size_t> partner_of_;
+  Sums all_;
+  bool any_ = false;
+  std::int64_t unconverted_ = 0, bani_added_ = 0;
+};
+
 // The receivables' sums: the payments, then the invoices, handed over by
 // whichever threads step them and summed on a thread of its own, which builds
 // the table of paid sums from the first and weighs the second against it, as
@@ -457,7 +528,7 @@ void totals_only(AgingReport& r, const Sums& s) {
 class ReceivablesSum {
  public:
   ReceivablesSum(std::string_view as_of, bool with_rows)
-      : due_{day_number(as_of), {}}, with_rows_(with_rows), payments_in_(2), invoices_in_(5) {
+      : weighing_(as_of, with_rows), with_rows_(with_rows), payments_in_(2), invoices_in_(5) {
     summing_ = std::thread([this] { sum(); });
   }
   ~ReceivablesSum() { end(); }
@@ -495,28 +566,10 @@ class ReceivablesSum {
   void finish(db::Connection* conn, AgingReport& r) {
     end();
     if (failed_) std::rethrow_exception(failed_);
-    r.unconverted += unconverted_;
-    if (!any_) return;
-    if (!with_rows_) return totals_only(r, all_);
-    partner_of_.clear();
-    // By partner id, then (stably) by name: ties of name keep the id order.
-    std::sort(partners_.begin(), partners_.end(), [](const Partner& a, const Partner& b) { return a.key < b.key; });
-    std::vector<Line> lines;
-    lines.reserve(partners_.size());
-    for (auto& p : partners_) {
-      contacts::PartnerNameCode partner;
-      if (!p.key.empty()) partner = contacts::partner_name_code(*conn, p.key);
-      lines.push_back(Line{std::move(partner.cui), std::move(partner.legal_name), std::move(p.sums)});
-    }
-    finish_lines(r, std::move(lines));
+    weighing_.finish(conn, r);
   }
 
  private:
-  struct Partner {
-    std::string key;
-    Sums sums;
-  };
-
   // Both hand-overs closed (a read that failed closes its own), the summing thread ended.
   void end() {
     if (!summing_.joinable()) return;
@@ -533,7 +586,6 @@ class ReceivablesSum {
           paid.add_payment(payments_in_.text(*c, i, 0).value_or(std::string_view()), payments_in_.text(*c, i, 1));
         payments_in_.recycle(std::move(c));
       }
-      std::int64_t bani_added = 0;
       invoicing::AgingIssuedInvoice inv;
       while (auto c = invoices_in_.next()) {
         for (std::size_t i = 0; i < c->rows; ++i) {
@@ -543,34 +595,7 @@ class ReceivablesSum {
           inv.total = invoices_in_.text(*c, i, 3);
           inv.currency = invoices_in_.text(*c, i, 4).value_or(std::string_view("RON"));
           inv.exchange_rate = c->reals[i];
-          // A lei invoice whose total and payments are all plain amounts is open by
-          // their difference, in whole bani.
-          const PaidTable::Sum* p = paid.find(inv.id);
-          const std::optional<std::int64_t> open_bani = paid.open_bani(inv.currency, inv.total, p, bani_added);
-          std::optional<Decimal> open;
-          if (open_bani) {
-            if (*open_bani <= 1) continue;  // paid off to a ban or less, or a credit
-            bani_added += *open_bani;
-          } else {
-            open = issued_open(inv, paid, p, unconverted_);
-            if (!open) continue;
-          }
-          const std::int64_t days = due_.overdue(inv.due_date);
-          any_ = true;
-          Sums* sums = &all_;
-          if (with_rows_) {
-            const std::string_view key = inv.contact_id.value_or(std::string_view());
-            auto it = partner_of_.find(key);
-            if (it == partner_of_.end()) {
-              partners_.push_back(Partner{std::string(key), {}});
-              it = partner_of_.emplace(partners_.back().key, partners_.size() - 1).first;
-            }
-            sums = &partners_[it->second].sums;
-          }
-          if (open_bani)
-            add_bani(*sums, *open_bani, days);
-          else
-            add(*sums, *open, days);
+          weighing_.weigh(inv, paid, paid.find(inv.id));
         }
         invoices_in_.recycle(std::move(c));
       }
@@ -581,20 +606,68 @@ class ReceivablesSum {
     }
   }
 
-  DueDays due_;
+  IssuedWeighing weighing_;
   const bool with_rows_;
-  // A deque keeps each partner's key where the map's view of it points.
-  std::deque<Partner> partners_;
-  std::unordered_map<std::string_view, std::size_t> partner_of_;
-  Sums all_;
-  bool any_ = false;
-  std::int64_t unconverted_ = 0;
   std::exception_ptr failed_;
   Handoff payments_in_, invoices_in_;
   std::thread summing_;  // last: started once everything it uses is made
 };
 
+// An open invoice kept to be weighed once its payments are read.
+struct HeldInvoice {
+  std::string id;
+  std::optional<std::string> contact_id, due_date, total;
+  std::string currency;
+  std::optional<double> exchange_rate;
+};
+
+// The receivables at a day that is a day (see payments::paid_through_bound):
+// only the invoices that may be open then are stepped, those whose payments
+// all fall up to the day weighed against the sum the invoice keeps of them,
+// the others against their own payments up to the day, read invoice by
+// invoice. The same figures as the reading of every invoice and payment; none
+// when the day is not one (the caller reads them all).
+bool receivables_open_only(db::Connection& conn, std::string_view company_id, AgingReport& r, bool with_rows) {
+  const auto bound = payments::paid_through_bound(r.as_of);
+  if (!bound) return false;
+  IssuedWeighing weighing(r.as_of, with_rows);
+  const PaidTable none;
+  std::vector<HeldInvoice> held;
+  invoicing::each_open_issued_invoice(
+      conn, company_id, r.as_of, *bound, with_rows, [&](const invoicing::OpenIssuedInvoice& inv) {
+        const bool all_paid_by_then =
+            inv.paid_bani && !inv.last_paid_at_other && (!inv.last_paid_at || *inv.last_paid_at < *bound);
+        if (all_paid_by_then) {
+          const PaidTable::Sum sum{*inv.paid_bani, -1, 0, nullptr};
+          weighing.weigh(inv, none, inv.last_paid_at ? &sum : nullptr);
+          return;
+        }
+        auto text = [](const std::optional<std::string_view>& t) {
+          return t ? std::optional<std::string>(std::string(*t)) : std::nullopt;
+        };
+        held.push_back(HeldInvoice{std::string(inv.id), text(inv.contact_id), text(inv.due_date), text(inv.total),
+                                   std::string(inv.currency), inv.exchange_rate});
+      });
+  PaidTable paid;
+  for (const auto& h : held)
+    payments::each_issued_payment_of_through(conn, company_id, h.id, r.as_of,
+                                             [&](std::optional<std::string_view> amount) { paid.add_payment(h.id, amount); });
+  invoicing::AgingIssuedInvoice inv;
+  for (const auto& h : held) {
+    inv.id = h.id;
+    inv.contact_id = h.contact_id;
+    inv.due_date = h.due_date;
+    inv.total = h.total;
+    inv.currency = h.currency;
+    inv.exchange_rate = h.exchange_rate;
+    weighing.weigh(inv, paid, paid.find(h.id));
+  }
+  weighing.finish(&conn, r);
+  return true;
+}
+
 void receivables(db::Connection& conn, std::string_view company_id, AgingReport& r, bool with_rows) {
+  if (receivables_open_only(conn, company_id, r, with_rows)) return;
   ReceivablesSum s(r.as_of, with_rows);
   s.read_payments(conn, company_id, r.as_of);
   s.read_invoices(conn, company_id, r.as_of);

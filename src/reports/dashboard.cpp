@@ -12,6 +12,7 @@
 #include "financial_statements/bilant_rows.h"
 #include "ledger/posting.h"
 #include "ledger/reports.h"
+#include "payments/payment_reads.h"
 #include "reports/aging.h"
 #include "reports/books_version.h"
 #include "support/dates.h"
@@ -285,6 +286,10 @@ db::Connection* SameBooksBeside::begin(db::Connection& call) {
 
 AgingReport receivables_aging(db::Connection& conn, SameBooksBeside& beside, const std::string& company_id,
                               const std::string& as_of, bool with_rows) {
+  // A day's receivables step only the invoices that may be open then: nothing is left to read beside.
+  if (payments::paid_through_bound(as_of))
+    return with_rows ? compute_aging(conn, company_id, as_of, AgingDirection::Receivable)
+                     : compute_aging_totals(conn, company_id, as_of, AgingDirection::Receivable);
   db::Connection* other = beside.begin(conn);
   if (!other) return with_rows ? compute_aging(conn, company_id, as_of, AgingDirection::Receivable)
                                : compute_aging_totals(conn, company_id, as_of, AgingDirection::Receivable);
@@ -357,15 +362,14 @@ Json figures(db::Connection& conn, const DashboardRequest& req, PayablesBeside* 
   Json j;
   db::Connection* other = same ? same->begin(conn) : nullptr;
   if (other) {
-    // The payments and then the ledger on the connection beside, the invoices here, at once.
-    ReceivablesInParts receivables(req.company_id, selected.last, false);
-    side_by_side(
-        [&] {
-          receivables.read_payments(*other);
-          j = ledger_figures(*other, req);
-        },
-        [&] { receivables.read_invoices(conn); });
-    j["receivables"] = totals_json(receivables.report(conn));
+    // The ledger on the connection beside, the receivables here (the invoices that may be open at the
+    // month's end), at once.
+    AgingReport receivables;
+    side_by_side([&] { j = ledger_figures(*other, req); },
+                 [&] {
+                   receivables = compute_aging_totals(conn, req.company_id, selected.last, AgingDirection::Receivable);
+                 });
+    j["receivables"] = totals_json(receivables);
   } else {
     j = ledger_figures(conn, req);
     j["receivables"] = aging_totals(conn, req.company_id, selected.last, AgingDirection::Receivable);

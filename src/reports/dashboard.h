@@ -44,10 +44,10 @@ Json dashboard_figures(db::Connection& conn, const DashboardRequest& req);
 Json dashboard_figures(db::Connection& conn, db::Pool& pool, const DashboardRequest& req);
 
 // A second connection of the pool for one overview, asked for before the
-// call's read transaction takes its first read. The receivables' ages are
-// the longest part of the call: with this connection in hand, their payments
-// and then the ledger's figures are read on it while the call's own
-// connection steps the invoices. It reads only when its read transaction
+// call's read transaction takes its first read. With this connection in
+// hand, the ledger's figures are read on it while the call's own connection
+// reads the receivables' ages (for an aged balance at a text that is no day,
+// their payments while the call steps every invoice). It reads only when its read transaction
 // sees the very books the call's does: its data version, read before the
 // call's first read and again as its own transaction begins after it, is
 // unchanged, so no other connection committed between the two (a checkpoint
@@ -82,8 +82,9 @@ class SameBooksBeside {
 };
 
 // The receivables' aged balance (compute_aging, or compute_aging_totals
-// without `with_rows`) in the call's read transaction on `conn`, with the
-// payments read meanwhile on `beside`'s connection when it sees the same books.
+// without `with_rows`) in the call's read transaction on `conn`. At a day it
+// steps only the invoices that may be open then; at a text that is no day the
+// payments are read meanwhile on `beside`'s connection when it sees the same books.
 AgingReport receivables_aging(db::Connection& conn, SameBooksBeside& beside, const std::string& company_id,
                               const std::string& as_of, bool with_rows);
 

@@ -6,6 +6,7 @@
 #include "commands/families.h"
 #include "companies/companies.h"
 #include "ledger/vat_aggregates.h"
+#include "payments/payment_reads.h"
 #include "platform/known_folders.h"
 #include "reports/aging.h"
 #include "reports/dashboard.h"
@@ -52,11 +53,12 @@ reports::AgingReport aging(AppState& state, const std::string& company_id, const
                            const std::string& as_of) {
   require_company(company_id);
   const auto dir = reports::read_aging_direction(direction);
-  if (dir == reports::AgingDirection::Payable)
+  // At a day the ages step only the documents that may be open then, on one connection.
+  if (dir == reports::AgingDirection::Payable || payments::paid_through_bound(as_of))
     return in_read_transaction(
         state, [&](db::Connection& c) { return reports::compute_aging(c, company_id, as_of, dir); });
-  // The receivables' payments are read beside the invoices when a second
-  // connection sees the same books (see get_dashboard_figures).
+  // At a text that is no day the receivables' payments are read beside the
+  // invoices when a second connection sees the same books (see get_dashboard_figures).
   auto c = state.pool->acquire();
   reports::SameBooksBeside same(*state.pool);
   db::Transaction tx(*c, db::Transaction::Mode::Deferred);

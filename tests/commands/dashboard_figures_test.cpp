@@ -233,11 +233,12 @@ TEST(DashboardFigures, TheAgesCountEveryChunkOfManyInvoicesAndPayments) {
     EXPECT_EQ(reports::dashboard_figures(*c, pool, req, same)["receivables"], march["receivables"]);
     EXPECT_TRUE(same.used());
   }
-  // The aged balance with its partners' lines, read the same way.
+  // The aged balance with its partners' lines, read the same way: at a day it
+  // steps only the invoices that may be open then, and needs no second connection.
   reports::SameBooksBeside same(pool, std::chrono::seconds(10));
   db::Transaction tx(*c, db::Transaction::Mode::Deferred);
   EXPECT_EQ(reports::aging_json(reports::receivables_aging(*c, same, b.co, "2026-03-31", true)), report);
-  EXPECT_TRUE(same.used());
+  EXPECT_FALSE(same.used());
 }
 
 // The receivables' payments and the ledger's figures are read on a second

@@ -228,6 +228,34 @@ TEST(Aging, PaymentsAfterTheDateDoNotCountAndForeignDocumentsNeedARate) {
   EXPECT_EQ(again["unconverted"], 0);
 }
 
+// An invoice paid off counts until the day of the payment that pays it off,
+// and again once a payment is removed; one paid off and then paid in part
+// again (an overpayment removed) is weighed by its payments as they are.
+TEST(Aging, AnInvoiceStaysOpenUntilItsPaymentsPayItOffAndAgainWhenOneIsRemoved) {
+  Books b;
+  const std::string alfa = b.contact("Alfa", "RO18547290");
+  const std::string inv = b.issued(alfa, "2026-05-01", "2026-05-31", "100.00");
+  b.pay(inv, "60.00", "2026-06-10");
+  const std::string last = b.payment(inv, "40.00").date("2026-06-20").make();
+  const std::string other = b.issued(alfa, "2026-05-02", "2026-05-31", "10.00");
+  b.pay(other, "9.99", "2026-05-20");  // open by one ban: nothing
+  auto open_at = [&](const std::string& day) {
+    const Json r = b.aging("RECEIVABLE", day);
+    const Json month = b.ok("get_dashboard_figures", {{"companyId", b.co}, {"month", day.substr(0, 7)}, {"trendTo", day.substr(0, 7)}});
+    if (day != "2026-06-19" && day != "2026-06-20") EXPECT_EQ(month["receivables"]["totals"], r["totals"]) << day;  // month ends
+    return r["totals"]["totalOutstanding"].get<std::string>();
+  };
+  EXPECT_EQ(open_at("2026-05-31"), "100.00");
+  EXPECT_EQ(open_at("2026-06-19"), "40.00");
+  EXPECT_EQ(open_at("2026-06-20"), "0.00");
+  EXPECT_EQ(open_at("2026-06-30"), "0.00");
+  ASSERT_TRUE(b.t.call("delete_payment", {{"paymentId", last}, {"companyId", b.co}}).ok);
+  EXPECT_EQ(open_at("2026-06-30"), "40.00");
+  b.pay(inv, "50.00", "2026-07-01");  // paid over
+  EXPECT_EQ(open_at("2026-06-30"), "40.00");
+  EXPECT_EQ(open_at("2026-07-31"), "0.00");
+}
+
 TEST(Aging, PayablesTakeTheTermOfTheSuppliersNormalisedCode) {
   Books b;
   b.contact("Furnizor cu termen", " ro 16341004", 30);

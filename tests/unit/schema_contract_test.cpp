@@ -382,9 +382,16 @@ TEST_F(SchemaContract, EveryTableHasItsDeclaredColumnsIndexesAndForeignKeys) {
 
   // Besides tables and indexes only the ledger's stored balances (the view
   // that reads a line's amounts and the triggers that keep the sums) and the
-  // triggers that keep the invoices' search table.
+  // triggers that keep the invoices' search table and what each invoice keeps
+  // of its payments for the ageing (the views that sum them and the triggers).
   const std::set<std::pair<std::string, std::string>> others = {
       {"view", "gl_entry_amounts"},
+      {"view", "payment_plain_amounts"},
+      {"view", "invoice_paid_state"},
+      {"trigger", "invoice_paid_payment_insert"},
+      {"trigger", "invoice_paid_payment_delete"},
+      {"trigger", "invoice_paid_payment_update"},
+      {"trigger", "invoice_paid_total_update"},
       {"trigger", "gl_balance_line_insert"},
       {"trigger", "gl_balance_line_delete"},
       {"trigger", "gl_balance_journal_delete"},
