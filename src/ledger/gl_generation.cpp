@@ -27,8 +27,17 @@ namespace {
 std::string month_of_text(const std::string& date) { return date.substr(0, 7); }
 
 // Asks every source on `read` (a snapshot) and answers the planned run.
+// What a month's run of a range of several months does with the journals
+// no source kept: the earlier months leave them to the last, which removes
+// those still standing as they were.
+struct StaleJournals {
+  bool leave = false;
+  const std::vector<JournalRun::Left>* remove = nullptr;
+};
+
 std::unique_ptr<JournalRun> plan_run(db::Connection& read, std::string_view company_id, const std::string& from,
-                                     const std::string& to, const std::vector<JournalSource>& sources) {
+                                     const std::string& to, const std::vector<JournalSource>& sources,
+                                     const StaleJournals& stale) {
   const auto locked_in_range = locked_periods_between(read, company_id, from, to);
   if (!locked_in_range.empty()) throw AppError::validation(generation_locked_text(locked_in_range.front()));
   std::vector<std::string> types;
@@ -42,16 +51,20 @@ std::unique_ptr<JournalRun> plan_run(db::Connection& read, std::string_view comp
   }
   // Journals of the range whose document is gone, no longer selected, or
   // skipped and reported.
+  if (stale.leave) run->leave_stale();
   for (const auto& source : sources)
     for (const auto& type : source.covers) run->remove_stale(type);
+  if (stale.remove) run->remove_left(*stale.remove);
   run->seal();
   return run;
 }
 
 // One run over days of one month (or over a range that selects nothing): read
 // and built on a snapshot, written in one short write transaction.
+// The journals the run left are added to `left`.
 GlGenerationSummary generate_range(db::Pool& pool, std::string_view company_id, const std::string& from,
-                                   const std::string& to, const std::vector<JournalSource>& sources) {
+                                   const std::string& to, const std::vector<JournalSource>& sources,
+                                   const StaleJournals& stale, std::vector<JournalRun::Left>& left) {
 
   // One connection for the whole run: its snapshot, then its write. Once
   // the write lock is held the run asks the pool for nothing more, so
@@ -67,7 +80,7 @@ GlGenerationSummary generate_range(db::Pool& pool, std::string_view company_id, 
   std::string changes;
   {
     db::Transaction snapshot(*conn, db::Transaction::Mode::Deferred);
-    run = plan_run(*conn, company_id, from, to, sources);
+    run = plan_run(*conn, company_id, from, to, sources, stale);
     changes = journal_changes(*conn, company_id, month_of_text(from), month_of_text(to), run->months_outside());
     snapshot.commit();
   }
@@ -75,7 +88,10 @@ GlGenerationSummary generate_range(db::Pool& pool, std::string_view company_id, 
   // Nothing to write (every journal built as it is stored, none to remove):
   // the books stay as they are, and the write lock is not taken at all. The
   // answer is that of the snapshot, which is one moment of the books.
-  if (run->writes_nothing()) return std::move(run->summary());
+  if (run->writes_nothing()) {
+    left.insert(left.end(), run->left().begin(), run->left().end());
+    return std::move(run->summary());
+  }
 
   // Each line names the journal inserted just before it and each journal the
   // run's company: checked, that is some 175,000 look-ups under the write
@@ -104,7 +120,7 @@ GlGenerationSummary generate_range(db::Pool& pool, std::string_view company_id, 
     // A writer posted or removed journals the plan rests on (a document of the
     // range changed, or another run): the plan is made again on the write
     // transaction, which sees the books as they now are.
-    run = plan_run(*conn, company_id, from, to, sources);
+    run = plan_run(*conn, company_id, from, to, sources, stale);
   }
   run->apply(*conn);
   // The batch's row is made never to commit by a deferred foreign key, which
@@ -112,6 +128,7 @@ GlGenerationSummary generate_range(db::Pool& pool, std::string_view company_id, 
   if (glstore::balance_batch_open(*conn))
     throw std::logic_error("the generation's stored sums were left unwritten");
   tx->commit();
+  left.insert(left.end(), run->left().begin(), run->left().end());
   return std::move(run->summary());
 }
 
@@ -170,10 +187,13 @@ GlGenerationSummary generate_gl_journals(db::Pool& pool, std::string_view compan
   GlGenerationSummary total;
   std::set<std::string> no_rate_seen;
   std::vector<std::string> written;
+  std::vector<JournalRun::Left> left;
   for (const auto& [first, last] : months) {
     const std::string month = month_of_text(first);
+    const bool last_month = written.size() + 1 == months.size();
     try {
-      add_month(total, generate_range(pool, company_id, first, last, sources), no_rate_seen);
+      const StaleJournals stale{.leave = !last_month, .remove = last_month ? &left : nullptr};
+      add_month(total, generate_range(pool, company_id, first, last, sources, stale, left), no_rate_seen);
     } catch (const AppError& e) {
       if (written.empty()) throw;
       if (e.masked()) {

@@ -25,7 +25,10 @@
 // A document in a currency other than RON without a usable rate is never
 // booked: it is skipped with its payments and settlements and reported. The
 // journals of the sources' types dated in the range whose document is gone,
-// no longer selected, or skipped and reported are removed by the run.
+// no longer selected, or skipped and reported are removed by the run; over
+// several months, by the last month's write, so that a document now dated in
+// a later month of the range keeps its journal until that month's write
+// replaces it.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

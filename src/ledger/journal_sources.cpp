@@ -165,7 +165,23 @@ void JournalRun::remove_stale(std::string_view source_type) {
   const auto& keep_set = it == kept_.end() ? none : it->second;
   for (const auto& id : glstore::journals_in_range(read_, company_, source_type, from_, to_)) {
     if (keep_set.count(id)) continue;
+    if (leave_stale_) {
+      if (auto it = stored_.find({std::string(source_type), id}); it != stored_.end())
+        left_.push_back({std::string(source_type), id, it->second.id});
+      else if (auto found = glstore::journal_of(read_, company_, source_type, id))
+        left_.push_back({std::string(source_type), id, found->first});
+      continue;
+    }
     if (drop(source_type, id)) ++sum_.journals_removed;
+  }
+}
+
+void JournalRun::remove_left(const std::vector<Left>& left) {
+  for (const auto& l : left) {
+    if (auto k = kept_.find(l.source_type); k != kept_.end() && k->second.count(l.source_id)) continue;
+    const auto now = glstore::journal_of(read_, company_, l.source_type, l.source_id);
+    if (!now || now->first != l.pk) continue;
+    if (drop(l.source_type, l.source_id)) ++sum_.journals_removed;
   }
 }
 

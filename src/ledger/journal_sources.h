@@ -67,8 +67,22 @@ class JournalRun {
   GlGenerationSummary& summary() { return sum_; }
 
   // The run's end: the journals of `source_type` dated in the range that no
-  // source kept are removed.
+  // source kept are removed, or left (`leave_stale`).
   void remove_stale(std::string_view source_type);
+  // A journal no source of this month kept, which a run of a later month of
+  // the same range removes or replaces: its document may be dated in that
+  // month now, and is never left without a journal between the two months'
+  // commits.
+  struct Left {
+    std::string source_type, source_id, pk;
+  };
+  // The stale journals are left (`left()`) instead of removed.
+  void leave_stale() { leave_stale_ = true; }
+  const std::vector<Left>& left() const { return left_; }
+  // Removes the journals earlier months of the range left, unless this run
+  // kept or posted their document or another journal now stands in their
+  // place (a later month's run replaced it).
+  void remove_left(const std::vector<Left>& left);
   // The months outside the range whose journals the plan removes.
   const std::set<std::string>& months_outside() const { return months_outside_; }
   // The plan complete (every source asked, the stale journals planned for
@@ -121,6 +135,8 @@ class JournalRun {
   // The step of each journal planned for insertion, by source type and id.
   std::map<std::pair<std::string, std::string>, std::size_t> planned_;
   std::set<std::string> months_outside_;
+  bool leave_stale_ = false;
+  std::vector<Left> left_;
   // Made by `seal`.
   bool sealed_ = false;
   bool staged_ = false;

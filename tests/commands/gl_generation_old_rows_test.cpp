@@ -4,11 +4,14 @@
 // are made through the commands; only the change of the old row is SQL.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/app_fixture.h"
 #include "support/books/books.h"
+#include "support/test_hooks.h"
 
 using namespace tavorin;
 using fixture::exec;
@@ -93,6 +96,40 @@ TEST(GlGenerationOldRows, JournalsOfDocumentsChangedUnderThemAreRemoved) {
   EXPECT_EQ(q_text(b.t, "SELECT group_concat(source_id) FROM gl_journal WHERE company_id = " + sq(b.co)), inv3);
   // A journal outside the range is not looked at.
   EXPECT_EQ(b.run("2025-04-01", "2025-04-30"), reply(2, 5, 0));
+}
+
+TEST(GlGenerationOldRows, OverSeveralMonthsADocumentMovedToALaterMonthKeepsAJournalBetweenTheMonthsWrites) {
+  Books b;
+  const std::string moved = b.sale("2025-02-10").make();
+  const std::string undone = b.sale("2025-02-12").make();
+  const std::string march = b.sale("2025-03-10").make();
+  ASSERT_EQ(b.run("2025-02-01", "2025-03-31"), reply(3, 9, 0));
+  exec(b.t, "UPDATE invoices SET issue_date = '2025-03-11' WHERE id = " + sq(moved));
+  exec(b.t, "UPDATE invoices SET status = 'DRAFT' WHERE id = " + sq(undone));
+  auto journal_date = [&](const std::string& id) {
+    return q_text(b.t, "SELECT coalesce(group_concat(transaction_date), 'none') FROM gl_journal WHERE source_id = " +
+                           sq(id));
+  };
+
+  test_hooks::arm("ledger.generate.month_written");
+  std::string answer;
+  std::thread run([&] { answer = b.run("2025-02-01", "2025-03-31"); });
+  ASSERT_TRUE(test_hooks::wait_reached("ledger.generate.month_written", std::chrono::seconds(20)));
+  // February is done, March not begun: the moved invoice still has its
+  // February journal, and the one no longer in the books keeps its own
+  // until the range's last write.
+  EXPECT_EQ(journal_date(moved), "2025-02-10");
+  EXPECT_EQ(journal_date(undone), "2025-02-12");
+  test_hooks::release("ledger.generate.month_written");
+  run.join();
+  EXPECT_EQ(answer, reply(2, 6, 2, {}, 1));
+  EXPECT_EQ(journal_date(moved), "2025-03-11");
+  EXPECT_EQ(journal_date(undone), "none");
+  EXPECT_EQ(journal_date(march), "2025-03-10");
+  // Run again, nothing changes.
+  const std::string books = b.ledger();
+  EXPECT_EQ(b.run("2025-02-01", "2025-03-31"), reply(2, 6, 2));
+  EXPECT_EQ(b.ledger(), books);
 }
 
 TEST(GlGenerationOldRows, AnUnbalancedJournalStopsTheRunAndNothingOfItIsStored) {
