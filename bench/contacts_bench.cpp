@@ -115,6 +115,21 @@ void BM_SearchContactsByCode(benchmark::State& st) {
 }
 BENCHMARK(BM_SearchContactsByCode)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->MeasureProcessCPUTime();
 
+// A picker's two letters that every partner matches ("SRL"): its page of fifty, and the
+// whole match that search_contacts answered before it had a page.
+void BM_SearchContactsTwoLetters(benchmark::State& st) {
+  run(st, "search_contacts", {{"query", "sr"}, {"companyId", partners().company_id}}, 50);
+}
+BENCHMARK(BM_SearchContactsTwoLetters)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->MeasureProcessCPUTime();
+
+void BM_ListContactsTwoLetters(benchmark::State& st) {
+  Json filter = Json::object();
+  filter["companyId"] = partners().company_id;
+  filter["query"] = "sr";
+  run(st, "list_contacts", {{"filter", filter}}, kPartners);
+}
+BENCHMARK(BM_ListContactsTwoLetters)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->MeasureProcessCPUTime();
+
 // The whole list of the company.
 void BM_ListContacts(benchmark::State& st) {
   Json filter = Json::object();

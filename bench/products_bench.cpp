@@ -2,7 +2,8 @@
 // create_product: the whole list as the screen asked it before (list_products)
 // against one page of fifty with its counts (list_products_paged), unfiltered
 // and with a search that matches a few; beside them the floor, the page's rows
-// read by sqlite3 through the database layer. Counter: the answer's bytes.
+// read by sqlite3 through the database layer; and a picker's search of two
+// letters. Counter: the answer's bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -70,5 +71,19 @@ void BM_FloorProductsPage(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_FloorProductsPage)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+
+// A picker's two letters: "ar" is in every product's name ("Articol"), "su" in one in seven
+// ("Șurub"). /palette:0 the picker's page of fifty, /palette:1 the command palette's five;
+// BM_ProductsTwoLettersWholeMatch is what search_products answered before it had a page.
+void BM_ProductsPickerSearch(benchmark::State& st) {
+  const char* text = st.range(0) == 0 ? "ar" : "su";
+  run(st, "search_products", {{"companyId", books().co}, {"query", text}, {"limit", st.range(1) != 0 ? 5 : 50}});
+}
+BENCHMARK(BM_ProductsPickerSearch)->ArgNames({"su", "palette"})->Args({0, 0})->Args({1, 0})->Args({0, 1})->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+
+void BM_ProductsTwoLettersWholeMatch(benchmark::State& st) {
+  run(st, "list_products", {{"companyId", books().co}, {"query", st.range(0) == 0 ? "ar" : "su"}});
+}
+BENCHMARK(BM_ProductsTwoLettersWholeMatch)->ArgName("su")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
 
 }  // namespace
