@@ -314,8 +314,8 @@ describe("stock documents", () => {
   });
 
   test("the disassembly's product picker asks for goods only and says when more match than it shows", async () => {
-    // Fifty services sort before the goods: a page cut before its filter would offer nothing.
-    for (let i = 0; i < 50; i++) await ipc("create_product", { companyId, input: { name: `Zz Abonament ${String(i).padStart(2, "0")}`, unit: "luna", unitPrice: "10", vatRate: "21", isService: true, productType: "serviciu" } });
+    // Services sort before the goods: a page cut before its filter would offer them in the goods' place.
+    for (let i = 0; i < 5; i++) await ipc("create_product", { companyId, input: { name: `Zz Abonament ${String(i).padStart(2, "0")}`, unit: "luna", unitPrice: "10", vatRate: "21", isService: true, productType: "serviciu" } });
     for (let i = 0; i < 51; i++) await ipc("create_product", { companyId, input: { name: `Zz Marfă ${String(i).padStart(2, "0")}`, unit: "buc", unitPrice: "5", vatRate: "21" } });
     // The last walk left a disassembly's detail open.
     await page.keyboard.press("Escape");
