@@ -10,6 +10,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -499,8 +500,23 @@ TEST(SaftExport, QuarterRegeneratesItsUnlockedMonthsAndLocksAllThreeWhenFiled) {
   b.kit("errors");
   const fs::path dest = b.out / "d406-2025-T2.xml";
   std::ofstream(dest) << "previous";
+  auto events = b.t.app().events().subscribe();
   auto r = b.export_official(dest, 2025, nullptr, 2);
   ASSERT_TRUE(r.ok) << r.value;
+  // Each month posted is told as the ledger's generation tells it, counted
+  // among the quarter's three with the locked month done from the start; the
+  // two months end in either order, the counts rising all the same.
+  std::vector<std::string> months, counts;
+  while (auto e = events->next(std::chrono::milliseconds(0))) {
+    if (e->name != "gl_generation_progress") continue;
+    EXPECT_EQ(e->payload["companyId"], b.co);
+    months.push_back(e->payload["month"].get<std::string>());
+    counts.push_back(std::to_string(e->payload["monthsDone"].get<int>()) + "/" +
+                     std::to_string(e->payload["monthsTotal"].get<int>()));
+  }
+  std::sort(months.begin(), months.end());
+  EXPECT_EQ(months, (std::vector<std::string>{"2025-04", "2025-06"}));
+  EXPECT_EQ(counts, (std::vector<std::string>{"2/3", "3/3"}));
   EXPECT_EQ(r.value["written"], false);
   EXPECT_EQ(r.value["path"], "");
   EXPECT_EQ(slurp(dest), "previous");
@@ -594,10 +610,12 @@ TEST(SaftExport, AnnualFileRegeneratesNothingAndCarriesTheAssetRegister) {
   EXPECT_EQ(first_of(t, "AssetTransactionDate"), "2024-05-31");
   EXPECT_NE(x.find("<SalesInvoices>\n    </SalesInvoices>"), std::string::npos);
 
-  // Filed: the year, no month locked.
+  // Filed: the year, no month locked, no month posted nor told.
   const fs::path dest = b.out / "d406-2024-anual.xml";
+  auto events = b.t.app().events().subscribe();
   auto r = b.export_official(dest, 2024, nullptr);
   ASSERT_TRUE(r.ok) << r.value;
+  while (auto e = events->next(std::chrono::milliseconds(0))) EXPECT_NE(e->name, "gl_generation_progress");
   EXPECT_EQ(r.value["written"], true);
   EXPECT_EQ(r.value["dukAvailable"], false);
   EXPECT_EQ(q_text(b.t, "SELECT period FROM declaration_filings WHERE company_id = " + q(b.co)), "2024");

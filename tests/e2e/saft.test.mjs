@@ -1,13 +1,18 @@
 // The reports page's D406 tab: the file of each cadence in the XML viewer under its
 // name, the preview's refusal of a file above 25 MB, an official export the validator
 // (its stand-in) refuses and the user exports anyway (filed, the month locked, the file
-// opened), and the simple extract of the month's invoices through the save dialog.
+// opened), and the simple extract of the month's invoices through the save dialog. A quarter's
+// view first posts its months to the ledger, the line under the buttons telling each.
 
 import assert from "node:assert/strict";
 import { existsSync, readFileSync, rmSync } from "node:fs";
+import { mkdir } from "node:fs/promises";
 import path from "node:path";
+import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, clearToasts, eventually, limit, realErrors, startDeclarationWalk, toastOf, walkTools } from "./harness.mjs";
+import { activateCompany, bridgePost, clearToasts, eventually, limit, realErrors, startDeclarationWalk, toastOf, walkTools } from "./harness.mjs";
+
+const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
 describe("D406 SAF-T", () => {
   let server;
@@ -43,6 +48,47 @@ describe("D406 SAF-T", () => {
     await browser?.close();
     await server?.stop();
     if (out) rmSync(out, { recursive: true, force: true });
+  });
+
+  async function shot(name) {
+    await mkdir(artifacts, { recursive: true });
+    await page.screenshot({ path: path.join(artifacts, `saft-${name}.png`), fullPage: true });
+  }
+
+  test("a quarter's view tells each month posted to the ledger while it goes", async () => {
+    await go("/reports?view=saft");
+    await page.getByTestId("saft-tab").waitFor({ timeout: limit(10_000) });
+    const hook = async (route, name) => {
+      const reply = await bridgePost(server, route, { name, timeoutMs: limit(15_000) });
+      assert.equal(reply.status, 200, reply.body);
+      return JSON.parse(reply.body);
+    };
+    const WRITTEN = "ledger.generate.month_written";
+    const READING = "ledger.generate.after_sales";
+    const progress = page.getByTestId("saft-progress");
+    const view = page.getByTestId("saft-view");
+    await page.getByTestId("saft-cadence-quarterly").check();
+
+    // Held after a month is written, before it is told; then held again in a later month's reading.
+    await hook("/test/pause", WRITTEN);
+    await view.click();
+    assert.equal((await hook("/test/pause/wait", WRITTEN)).reached, true);
+    assert.equal(await progress.innerText(), "");
+    await hook("/test/pause", READING);
+    await hook("/test/release", WRITTEN);
+    assert.equal((await hook("/test/pause/wait", READING)).reached, true);
+    // The quarter's months are posted two at a time: one or two of them told by now.
+    await eventually(() => progress.innerText(), /^Luna \d{4}-\d{2} înregistrată în contabilitate \([12] din 3\)…$/);
+    await eventually(async () => (await view.innerText()).trim(), "Se generează…");
+    await shot("progress");
+
+    // Let go: the file in the viewer, the line gone.
+    await hook("/test/release", READING);
+    const viewer = page.getByTestId("xml-viewer");
+    await viewer.waitFor({ timeout: limit(15_000) });
+    await eventually(() => progress.innerText(), "");
+    await page.keyboard.press("Escape");
+    await viewer.waitFor({ state: "detached" });
   });
 
   test("three cadences viewed, the 25 MB refusal, a refused export exported anyway, the extract", async () => {

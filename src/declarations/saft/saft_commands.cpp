@@ -181,7 +181,13 @@ constexpr std::size_t kMonthsAtOnce = 2;
 // one month after the other: the earliest month's refusal, else the
 // documents without a rate in the months' order. A month not yet begun when
 // another is refused is not posted.
-void regenerate_saft_ledger(db::Pool& pool, const std::string& company_id, const saft::Period& p) {
+// After each month is posted the event "gl_generation_progress" names it with
+// the months of the period done and in it, as the ledger's own generation
+// does: the locked months count as done from the start (their ledger stays
+// as filed), so the count is of the file's months and the screen that asked
+// checks it against its period. The months end in any order; the count still
+// rises with each event.
+void regenerate_saft_ledger(App& app, db::Pool& pool, const std::string& company_id, const saft::Period& p) {
   const auto locked_list = ledger::locked_periods_between(pool, company_id, p.first, p.last);
   const std::set<std::string> locked(locked_list.begin(), locked_list.end());
   const auto [y0, m0] = saft::parse_year_month(p.first);
@@ -192,7 +198,9 @@ void regenerate_saft_ledger(db::Pool& pool, const std::string& company_id, const
     std::exception_ptr refused;
   };
   std::vector<Month> months;
+  std::size_t in_period = 0;
   for (long long y = y0, m = m0; y < y1 || (y == y1 && m <= m1);) {
+    ++in_period;
     char key[32];
     std::snprintf(key, sizeof key, "%04lld-%02lld", y, m);
     if (!locked.count(key)) {
@@ -207,6 +215,16 @@ void regenerate_saft_ledger(db::Pool& pool, const std::string& company_id, const
   }
   std::atomic<std::size_t> next{0};
   std::atomic<bool> refused{false};
+  // Counted and told under one lock, so the events come with their counts rising.
+  std::mutex telling;
+  std::size_t done = in_period - months.size();
+  auto told = [&](const std::string& from) {
+    std::lock_guard hold(telling);
+    app.emit("gl_generation_progress", Json{{"companyId", company_id},
+                                            {"month", from.substr(0, 7)},
+                                            {"monthsDone", ++done},
+                                            {"monthsTotal", in_period}});
+  };
   auto post_months = [&] {
     for (std::size_t i; !refused && (i = next++) < months.size();) {
       Month& month = months[i];
@@ -219,6 +237,7 @@ void regenerate_saft_ledger(db::Pool& pool, const std::string& company_id, const
           if (e.kind() != AppError::Kind::Validation) throw;
           if (ledger::locked_periods_between(pool, company_id, month.from, month.to).empty()) throw;
         }
+        told(month.from);
       } catch (...) {
         month.refused = std::current_exception();
         refused = true;
@@ -247,7 +266,7 @@ void regenerate_saft_ledger(db::Pool& pool, const std::string& company_id, const
   c->checkpoint_passive(2000);
 }
 
-saft::SaftRequest prepare(AppState& state, const saft::SaftOfficialParams& params, saft::Period& p) {
+saft::SaftRequest prepare(App& app, AppState& state, const saft::SaftOfficialParams& params, saft::Period& p) {
   p = saft::saft_period_bounds(params.year, params.month, params.quarter);
   saft::SaftRequest r;
   r.company = db::load_company(*state.pool, params.company_id);
@@ -256,13 +275,13 @@ saft::SaftRequest prepare(AppState& state, const saft::SaftOfficialParams& param
   r.annual = p.annual;
   // Refusals that depend on the company come before anything is stored.
   if (!dividends::legal_representative_of(r.company)) throw AppError::validation(dividends::kRepresentativeMissing);
-  if (!p.annual) regenerate_saft_ledger(*state.pool, r.company.id, p);
+  if (!p.annual) regenerate_saft_ledger(app, *state.pool, r.company.id, p);
   return r;
 }
 
-Json preview_saft_official_xml(Ctx&, AppState& state, saft::SaftOfficialParams params) {
+Json preview_saft_official_xml(Ctx& cx, AppState& state, saft::SaftOfficialParams params) {
   saft::Period p;
-  const saft::SaftRequest r = prepare(state, params, p);
+  const saft::SaftRequest r = prepare(cx.app, state, params, p);
   saft::CappedBuffer buf(saft::kPreviewCap);
   auto c = state.pool->acquire();
   db::Transaction tx(*c, db::Transaction::Mode::Deferred);
@@ -276,7 +295,7 @@ Json export_saft_official(Ctx& cx, AppState& state, saft::SaftOfficialParams par
   // The destination first: a refused path reads and regenerates nothing.
   support::validate_dest_path(params.dest_path, duk.data_dir);
   saft::Period p;
-  const saft::SaftRequest r = prepare(state, params, p);
+  const saft::SaftRequest r = prepare(cx.app, state, params, p);
 
   decl::StreamedExport ex;
   ex.destination = params.dest_path;

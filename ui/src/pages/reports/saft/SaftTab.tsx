@@ -1,6 +1,7 @@
 // The reports page's D406 tab: the official audit file of a month, a quarter or the year
 // (view, official export through the validator, pre-filing checks) and the simple extract
-// of the month's issued invoices.
+// of the month's issued invoices. The view and the official export post the period's unlocked
+// months to the ledger first; the line under the buttons says which month is done meanwhile.
 
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -13,10 +14,11 @@ import { MONTH_KEYS } from "../../../lib/months";
 import { openPath, saveDialog, writeTextFile } from "../../../lib/shell";
 import { showXmlText } from "../../../lib/xmlViewer";
 import { dukVerdict } from "../../../lib/declarationRules";
+import { withProgress, type MonthDone } from "../../../lib/glProgress";
 import { usePreflight } from "../../../lib/queries/declarations";
 import { DukIssues, PreflightIssues } from "../declarationIssues";
 import type { ReportTabProps } from "../frame";
-import { extractFileName, officialFileName, quarterOf, saftBounds, saftParams, viewFileName, type SaftCadence } from "./saftRules";
+import { extractFileName, officialFileName, postingScope, quarterOf, saftBounds, saftParams, viewFileName, type SaftCadence } from "./saftRules";
 
 const XML_FILTER = [{ name: "XML", extensions: ["xml"] }];
 const CADENCES: SaftCadence[] = ["monthly", "quarterly", "annual"];
@@ -26,6 +28,7 @@ export function SaftTab({ companyId, year, month }: ReportTabProps) {
   const [cadence, setCadence] = useState<SaftCadence>("monthly");
   const [busy, setBusy] = useState({ view: false, official: false, extract: false });
   const [dukIssues, setDukIssues] = useState<DeclPreflightIssue[] | null>(null);
+  const [progress, setProgress] = useState<MonthDone | null>(null);
   const setFlag = (patch: Partial<typeof busy>) => setBusy((b) => ({ ...b, ...patch }));
   const bounds = saftBounds(year, month, cadence);
   const monthName = t(`declarations.months.${MONTH_KEYS[month - 1]}`);
@@ -37,12 +40,19 @@ export function SaftTab({ companyId, year, month }: ReportTabProps) {
         : t("reports.saft.periodMonthly", { month: monthName, year });
   const monthLabel = t("reports.saft.periodMonthly", { month: monthName, year });
 
+  // A monthly or quarterly file posts its months first, telling each as it is posted; the
+  // year's file posts nothing.
+  const posting = <T,>(work: () => Promise<T>): Promise<T> => {
+    const scope = postingScope(companyId, year, month, cadence);
+    return scope === null ? work() : withProgress(scope, work, setProgress);
+  };
+
   const preflight = usePreflight("D406", companyId, bounds.from, bounds.to, { enabled: companyId !== "" });
 
   const view = async () => {
     setFlag({ view: true });
     try {
-      const text = await api.saft.previewSaftOfficial(saftParams(companyId, year, month, cadence));
+      const text = await posting(() => api.saft.previewSaftOfficial(saftParams(companyId, year, month, cadence)));
       showXmlText(text, viewFileName(year, month, cadence), { declKind: "D406" });
     } catch (e) {
       notify.error(errorText(e, t("reports.saft.notify.previewFailed")));
@@ -61,7 +71,7 @@ export function SaftTab({ companyId, year, month }: ReportTabProps) {
     setFlag({ official: true });
     try {
       const p = saftParams(companyId, year, month, cadence, dest);
-      const r = await api.saft.exportSaftOfficial(companyId, year, p.month, dest, skipDukOverride, p.quarter);
+      const r = await posting(() => api.saft.exportSaftOfficial(companyId, year, p.month, dest, skipDukOverride, p.quarter));
       if (!r.written) {
         setDukIssues(r.issues);
         notify.error(t("reports.saft.notify.dukErrors"));
@@ -149,6 +159,7 @@ export function SaftTab({ companyId, year, month }: ReportTabProps) {
           {busy.extract ? t("reports.saft.exporting") : t("reports.saft.previewBtn", { period: monthLabel })}
         </button>
       </div>
+      <SaftProgress progress={progress} />
       <PreflightIssues title={t("reports.saft.preflight")} issues={issues} testId="saft-preflight" />
       <DukIssues
         title={t("reports.saft.notify.dukErrors")}
@@ -159,5 +170,15 @@ export function SaftTab({ companyId, year, month }: ReportTabProps) {
         testIdPrefix="saft"
       />
     </div>
+  );
+}
+
+/** The month of the file's period last posted to the ledger, while the view or the export posts them. */
+export function SaftProgress({ progress }: { progress: MonthDone | null }) {
+  const { t } = useTranslation();
+  return (
+    <p role="status" aria-live="polite" className="m-0 min-h-[18px] text-[12.5px] text-(--text-dim) tabular-nums" data-testid="saft-progress">
+      {progress !== null && t("reports.saft.progress", { month: progress.month, done: progress.done, total: progress.total })}
+    </p>
   );
 }

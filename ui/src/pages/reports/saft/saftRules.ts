@@ -2,6 +2,7 @@
 // checks use the bounds the backend uses) and the proposed file names.
 
 import type { SaftOfficialParams } from "../../../lib/api/declarations";
+import { runScope, type RunScope } from "../../../lib/glProgress";
 
 export type SaftCadence = "monthly" | "quarterly" | "annual";
 
@@ -31,6 +32,17 @@ export function saftBounds(year: number, month: number, cadence: SaftCadence): {
   const first = cadence === "quarterly" ? 3 * quarterOf(month) - 2 : month;
   const last = cadence === "quarterly" ? first + 2 : month;
   return { from: `${year}-${pad2(first)}-01`, to: `${year}-${pad2(last)}-${pad2(lastDay(year, last))}` };
+}
+
+/**
+ * The months a view or an official export posts to the ledger before its file, as the
+ * progress events count them (all the period's months, the locked ones done from the start);
+ * null for the year's file, which posts none.
+ */
+export function postingScope(companyId: string, year: number, month: number, cadence: SaftCadence): RunScope | null {
+  if (cadence === "annual") return null;
+  const { from, to } = saftBounds(year, month, cadence);
+  return runScope(companyId, from, to);
 }
 
 /** "03", "T2" or "anual". */
