@@ -78,14 +78,18 @@ JsonReply list_contacts(Ctx&, AppState& state, std::optional<ContactFilter> filt
   return {db::list_contacts_json(*state.pool, *filter->company_id, non_empty(filter->query))};
 }
 
-// A picker's page: the first `limit` (at most 50, 50 when not given) of the
-// partners that match, and whether more do. An empty company would search the
-// partners of every company: refused as the list is.
+// The partners that match. Asked with any of a page's arguments (the
+// pickers): the first `limit` (at most 50, 50 when not given) of those the
+// form takes, and whether more match. Asked with the text alone: every match
+// in one array, the list's own answer, which callers of the search before it
+// had pages still rely on. An empty company would search the partners of
+// every company: refused as the list is.
 JsonReply search_contacts(Ctx&, AppState& state, std::string query, std::string company_id,
                           std::optional<std::int64_t> limit, std::optional<std::vector<db::ContactTypeWord>> types,
                           std::optional<bool> with_code) {
   if (company_id.empty()) throw AppError::validation(kSelectCompany);
   support::check_search_text(query);
+  if (!limit && !types && !with_code) return {db::list_contacts_json(*state.pool, company_id, non_empty(query))};
   db::ContactSearch search;
   search.text = non_empty(query);
   search.limit = limit.value_or(db::kContactSearchMost);

@@ -62,12 +62,16 @@ Json list_products_paged(Ctx&, AppState& state, std::string company_id, std::opt
   return j;
 }
 
-// A picker's page: the first `limit` (at most 50, 50 when not given) of the
-// products that match and are of the `kind` the form offers ("goods",
-// "finished", "components"; every product when not given), and whether more do.
+// The products that match. Asked with a page's arguments (the pickers): the
+// first `limit` (at most 50, 50 when not given) of those of the `kind` the
+// form offers ("goods", "finished", "components"; every product when not
+// given), and whether more match. Asked with the text alone: every match in
+// one array, as the list answers it, which callers of the search before it
+// had pages still rely on.
 Json search_products(Ctx&, AppState& state, std::string company_id, std::string query,
                      std::optional<std::int64_t> limit, std::optional<std::string> kind) {
   support::check_search_text(query);
+  if (!limit && !kind) return json_list(db::query_products(*state.pool, company_id, query));
   db::ProductSearch search;
   search.text = query;
   search.limit = limit.value_or(db::kProductSearchMost);

@@ -143,10 +143,10 @@ TEST(Contacts, ListAndSearch) {
   EXPECT_EQ(all.value[0]["legalName"], "Exemplu SRL");  // byte order: capitals first
   auto srl = p.t.call("search_contacts", {{"query", "srl"}, {"companyId", p.co}});
   ASSERT_TRUE(srl.ok);
-  EXPECT_EQ(srl.value["items"].size(), 2u);
+  EXPECT_EQ(srl.value.size(), 2u);
   auto by_code = p.t.call("search_contacts", {{"query", "19"}, {"companyId", p.co}});
-  ASSERT_EQ(by_code.value["items"].size(), 1u);
-  EXPECT_EQ(by_code.value["items"][0]["legalName"], "exemplu srl");
+  ASSERT_EQ(by_code.value.size(), 1u);
+  EXPECT_EQ(by_code.value[0]["legalName"], "exemplu srl");
   EXPECT_EQ(p.err(p.t.call("search_contacts", {{"query", "srl"}, {"companyId", ""}})),
             validation("Selectați o companie activă."));
 }
@@ -198,11 +198,12 @@ TEST(Contacts, TheListSendsEachPartnerAsItsOwnPageDoes) {
   want += "]";
   EXPECT_EQ(p.t.call_text("list_contacts", {{"filter", {{"companyId", p.co}}}}), want);
   EXPECT_EQ(compact(p.t.call("list_contacts", {{"filter", {{"companyId", p.co}}}}).value), want);
-  EXPECT_EQ(p.t.call_text("search_contacts", {{"query", "Complet"}, {"companyId", p.co}}),
+  EXPECT_EQ(p.t.call_text("search_contacts", {{"query", "Complet"}, {"companyId", p.co}}), "[" + pages[1].second + "]");
+  EXPECT_EQ(p.t.call_text("search_contacts", {{"query", "Complet"}, {"companyId", p.co}, {"limit", 50}}),
             R"({"items":[)" + pages[1].second + R"(],"more":false})");
   EXPECT_EQ(p.t.call_text("search_contacts", {{"query", "SRL"}, {"companyId", p.co}, {"limit", 1}}),
             R"({"items":[)" + pages[0].second + R"(],"more":true})");
-  EXPECT_EQ(p.t.call_text("search_contacts", {{"query", "nimic"}, {"companyId", p.co}}), R"({"items":[],"more":false})");
+  EXPECT_EQ(p.t.call_text("search_contacts", {{"query", "nimic"}, {"companyId", p.co}}), "[]");
   EXPECT_EQ(p.t.call_text("list_contacts", {{"filter", {{"companyId", p.other}}}}), "[]");
 
   exec(p.t, "UPDATE contacts SET city = CAST(x'c328' AS TEXT) WHERE id = '" + ids[0] + "'");

@@ -97,7 +97,7 @@ TEST(DocumentNames, SearchesIgnoreDiacriticsAndCase) {
   b.partner().name("Ștand Expo SRL").cui("RO16341004").make();
   auto names = [](const Json& list, const char* key) {
     std::vector<std::string> out;
-    for (const auto& x : list.at("items")) out.push_back(x[key]);
+    for (const auto& x : list) out.push_back(x[key]);
     return out;
   };
   EXPECT_EQ(names(b.ok("search_products", {{"companyId", b.co}, {"query", "masa"}}), "name"),

@@ -71,7 +71,7 @@ TEST(SearchPickers, APartnersPageIsTheFirstOfThoseTheFormTakesAndSaysWhetherMore
     Page want;
   };
   const Case cases[] = {
-      {"every match fits the page", {{"query", "alfa"}},
+      {"every match fits the page", {{"query", "alfa"}, {"limit", 50}},
        {{"Alfa Client", "Alfa Furnizor 1", "Alfa Furnizor 2", "Alfa Furnizor 3", "Alfa Mixt"}, false}},
       {"a shorter page says more match", {{"query", "alfa"}, {"limit", 2}}, {{"Alfa Client", "Alfa Furnizor 1"}, true}},
       {"a page exactly as long as the matches", {{"query", "alfa"}, {"limit", 5}},
@@ -87,7 +87,7 @@ TEST(SearchPickers, APartnersPageIsTheFirstOfThoseTheFormTakesAndSaysWhetherMore
        {{"Alfa Client", "Alfa Furnizor 2"}, true}},
       {"with a code, and the types", {{"query", "a"}, {"withCode", true}, {"types", customers}},
        {{"Alfa Client", "Beta SRL"}, false}},
-      {"no match", {{"query", "zzz"}}, {{}, false}},
+      {"no match", {{"query", "zzz"}, {"limit", 50}}, {{}, false}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -96,11 +96,16 @@ TEST(SearchPickers, APartnersPageIsTheFirstOfThoseTheFormTakesAndSaysWhetherMore
     EXPECT_EQ(page_of(b.ok("search_contacts", args), "legalName"), c.want);
   }
 
-  // A caller that asks no length gets fifty: the whole list of 51 is not sent.
+  // A page asked without its length holds fifty: the whole list of 51 is not sent.
+  const Json fifty = b.ok("search_contacts", {{"query", ""}, {"companyId", b.co}, {"withCode", false}});
+  EXPECT_EQ(fifty.at("items").size(), 50u);
+  EXPECT_TRUE(fifty.at("more"));
+  EXPECT_EQ(fifty.at("items").at(49).at("legalName"), filler(43));
+  // The text alone is the search as it was before pages: every match, one array.
   const Json all = b.ok("search_contacts", {{"query", ""}, {"companyId", b.co}});
-  EXPECT_EQ(all.at("items").size(), 50u);
-  EXPECT_TRUE(all.at("more"));
-  EXPECT_EQ(all.at("items").at(49).at("legalName"), filler(43));
+  ASSERT_TRUE(all.is_array());
+  EXPECT_EQ(all.size(), 51u);
+  EXPECT_EQ(b.ok("search_contacts", {{"query", "alfa"}, {"companyId", b.co}}).size(), 5u);
 
   for (const Json& limit : {Json(0), Json(51), Json(-1)}) {
     auto r = b.t.call("search_contacts", {{"query", "alfa"}, {"companyId", b.co}, {"limit", limit}});
@@ -151,9 +156,12 @@ TEST(SearchPickers, AProductsPageIsTheFirstOfTheKindTheFormOffersAndSaysWhetherM
     EXPECT_EQ(page_of(b.ok("search_products", args), "name"), c.want);
   }
 
+  const Json fifty = b.ok("search_products", {{"query", ""}, {"companyId", b.co}, {"limit", 50}});
+  EXPECT_EQ(fifty.at("items").size(), 50u);
+  EXPECT_TRUE(fifty.at("more"));
   const Json all = b.ok("search_products", {{"query", ""}, {"companyId", b.co}});
-  EXPECT_EQ(all.at("items").size(), 50u);
-  EXPECT_TRUE(all.at("more"));
+  ASSERT_TRUE(all.is_array());
+  EXPECT_EQ(all.size(), 52u);
 
   for (const Json& limit : {Json(0), Json(51)}) {
     auto r = b.t.call("search_products", {{"query", "ab"}, {"companyId", b.co}, {"limit", limit}});
