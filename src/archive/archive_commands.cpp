@@ -1,11 +1,16 @@
 // The archive folder: where it lies, how big it is, whether the files the
 // rows name are there and intact, and its move to another folder.
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "archive/archive_files.h"
 #include "archive/archive_root.h"
@@ -14,7 +19,6 @@
 #include "commands/families.h"
 #include "db/machine_settings.h"
 #include "db/settings.h"
-#include "invoices/invoice_files.h"
 #include "state/app.h"
 #include "support/dates.h"
 #include "support/fiscal_constants.h"
@@ -31,11 +35,32 @@ constexpr const char* kTarget = "rovendra_desktop_lib::commands::archive";
 
 // A path the import of another program recorded ("import:<key>") names no
 // file: there is nothing to look for, open or pack.
-bool names_no_file(const std::string& path) { return path.rfind("import:", 0) == 0; }
+bool names_no_file(std::string_view path) { return path.rfind("import:", 0) == 0; }
 
 Json get_archive_size(Ctx& cx, AppState& state) {
   return archive::total_size(archive::archive_files(cx.app, *state.pool));
 }
+
+// Whether a document dated `date` must still be kept today: one answer per
+// year, worked out once for the thousands of files of the same year.
+class Retention {
+ public:
+  explicit Retention(std::string today) : today_(std::move(today)) {}
+  bool under(std::string_view date) {
+    int year = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+      if (i >= date.size() || date[i] < '0' || date[i] > '9') return fiscal::under_document_retention(date, today_);
+      year = year * 10 + (date[i] - '0');
+    }
+    auto& known = years_[year];
+    if (known == 0) known = fiscal::under_document_retention(date, today_) ? 1 : 2;
+    return known == 1;
+  }
+
+ private:
+  std::string today_;
+  std::array<std::int8_t, 10000> years_{};
+};
 
 // Every file the company's rows name, looked for and its fingerprint checked.
 // With a paths limit the answer names at most that many missing and that many
@@ -44,42 +69,78 @@ Json get_archive_size(Ctx& cx, AppState& state) {
 // of books when the archive folder is gone. A file found intact by an
 // earlier check and not changed since on the disk (nor its row's
 // fingerprint) keeps its verdict without being read again, unless the
-// check is `full`, as the user's own asking is.
+// check is `full`, as the user's own asking is. Files are named in the rows'
+// order: issued invoices before received ones, each table by rowid, a row's
+// XML before its PDF.
 Json verify_archive_integrity(Ctx& cx, AppState& state, std::string company_id, std::optional<std::int64_t> paths_limit,
                               std::optional<bool> full) {
   if (company_id.empty()) throw AppError::validation("Selectați o companie activă.");
-  const std::string today = dates::local_today_text();
   const std::size_t shown = paths_limit ? static_cast<std::size_t>(std::max<std::int64_t>(0, *paths_limit)) : SIZE_MAX;
-  std::int64_t checked = 0, under_retention = 0, not_fingerprinted = 0, missing_count = 0, corrupted_count = 0;
-  Json missing = Json::array(), corrupted = Json::array();
+  using File = archive::DocumentFiles::File;
+  // A stretch as read, its files that name one, and their verdicts. Each
+  // stays where it is while the check runs (the files are looked at while
+  // the next stretch is read), so it is declared before the check.
+  struct Stretch {
+    archive::DocumentFiles docs;
+    std::vector<const File*> files;
+    std::vector<archive::FileToCheck> to_check;
+    std::vector<const char*> verdicts;
+  };
+  std::deque<Stretch> stretches;
   archive::FileVerdicts verdicts(cx.app.app_data_dir().string(), company_id, !full.value_or(false));
-  for (const auto& f : archive::list_company_documents(*state.pool, company_id)) {
-    if (names_no_file(f.path)) continue;
-    ++checked;
-    std::string_view st = f.sha256 && f.size && !f.path.empty() ? verdicts.check({&f.path, &f.sha256, &f.size})
-                                                                : invoicing::check_invoice_file(f.path, f.sha256, f.size);
-    if (st == "not_fingerprinted") {
-      std::error_code ec;
-      st = fs::is_regular_file(f.path, ec) ? "not_fingerprinted" : "missing";
-      if (st == "not_fingerprinted") ++not_fingerprinted;
-    }
-    if (st == "missing") {
-      if (missing.size() < shown) missing.push_back(f.path);
-      ++missing_count;
-      if (fiscal::under_document_retention(f.issue_date, today)) ++under_retention;
-    } else if (st == "corrupted") {
-      if (corrupted.size() < shown) corrupted.push_back(f.path);
-      ++corrupted_count;
+  archive::read_company_documents(*state.pool, company_id, archive::FileVerdicts::stretch(),
+                                  [&](archive::DocumentFiles&& docs) {
+                                    Stretch& s = stretches.emplace_back();
+                                    s.docs = std::move(docs);
+                                    for (const auto& f : s.docs.files) {
+                                      const std::string_view path = s.docs.path(f);
+                                      if (names_no_file(path)) continue;
+                                      s.files.push_back(&f);
+                                      s.to_check.push_back({path, s.docs.sha256(f), s.docs.size(f)});
+                                    }
+                                    s.verdicts.resize(s.to_check.size());
+                                    verdicts.look(s.to_check.data(), s.verdicts.data(), s.to_check.size());
+                                  });
+  verdicts.finish();
+  verdicts.keep();
+
+  Retention retention(dates::local_today_text());
+  std::int64_t checked = 0, under_retention = 0, not_fingerprinted = 0;
+  // A file with its stretch, which holds its texts.
+  using Named = std::pair<const Stretch*, const File*>;
+  std::vector<Named> missing_files, corrupted_files;
+  for (const Stretch& s : stretches) {
+    checked += static_cast<std::int64_t>(s.files.size());
+    for (std::size_t i = 0; i < s.files.size(); ++i) {
+      const std::string_view st = s.verdicts[i];
+      if (st == "not_fingerprinted") {
+        ++not_fingerprinted;
+      } else if (st == "missing") {
+        missing_files.emplace_back(&s, s.files[i]);
+        if (retention.under(s.docs.issue_date(*s.files[i]))) ++under_retention;
+      } else if (st == "corrupted") {
+        corrupted_files.emplace_back(&s, s.files[i]);
+      }
     }
   }
-  verdicts.keep();
+  // The first `shown` of each list in the rows' order.
+  auto first_names = [&](std::vector<Named>& files) {
+    const std::size_t n = std::min(shown, files.size());
+    std::partial_sort(files.begin(), files.begin() + static_cast<std::ptrdiff_t>(n), files.end(),
+                      [](const Named& a, const Named& b) { return archive::DocumentFiles::before(*a.second, *b.second); });
+    Json names = Json::array();
+    for (std::size_t i = 0; i < n; ++i) names.push_back(std::string(files[i].first->docs.path(*files[i].second)));
+    return names;
+  };
+  const auto missing_count = static_cast<std::int64_t>(missing_files.size());
+  const auto corrupted_count = static_cast<std::int64_t>(corrupted_files.size());
   Json out = Json::object();
   out["checked"] = checked;
   const bool ok = missing_count == 0 && corrupted_count == 0;
-  out["missing"] = std::move(missing);
+  out["missing"] = first_names(missing_files);
   out["ok"] = ok;
   out["missingUnderRetention"] = under_retention;
-  out["corrupted"] = std::move(corrupted);
+  out["corrupted"] = first_names(corrupted_files);
   out["notFingerprinted"] = not_fingerprinted;
   if (paths_limit) {
     out["missingCount"] = missing_count;

@@ -22,42 +22,84 @@ constexpr PathColumn kPathColumns[] = {
     {"received_invoices", "pdf_path"},
 };
 
-void add_file(std::vector<DocumentFile>& out, const std::optional<std::string>& path,
-              std::optional<std::string> sha256, std::optional<std::int64_t> size, const std::string& date) {
+// The place of `v` in the text, added at its end.
+std::size_t append(std::string& text, std::string_view v) {
+  const std::size_t at = text.size();
+  text.append(v);
+  return at;
+}
+
+void add_file(DocumentFiles& out, std::uint8_t table, std::int64_t rowid, std::uint8_t column,
+              std::optional<std::string_view> path, std::optional<std::string_view> sha256,
+              std::optional<std::int64_t> size, std::size_t date, std::uint32_t date_len) {
   if (!path || path->empty()) return;
-  out.push_back({*path, std::move(sha256), size, date});
+  DocumentFiles::File f;
+  f.table = table;
+  f.column = column;
+  f.rowid = rowid;
+  f.path = append(out.text, *path);
+  f.path_len = static_cast<std::uint32_t>(path->size());
+  if (sha256) {
+    f.has_sha256 = true;
+    f.sha256 = append(out.text, *sha256);
+    f.sha256_len = static_cast<std::uint32_t>(sha256->size());
+  }
+  if (size) {
+    f.has_size = true;
+    f.size = *size;
+  }
+  f.issue_date = date;
+  f.issue_date_len = date_len;
+  out.files.push_back(f);
+}
+
+// The rows' files in the order the statement steps them, handed over in
+// stretches: columns rowid, issue date, then path, digest and size of the XML
+// and of the PDF.
+void add_rows(DocumentFiles& out, db::Statement& st, std::uint8_t table, std::size_t stretch,
+              const std::function<void(DocumentFiles&&)>& take) {
+  while (st.step()) {
+    const std::int64_t rowid = st.get_int(0);
+    const auto xml = st.opt_text_view(2), pdf = st.opt_text_view(5);
+    if ((!xml || xml->empty()) && (!pdf || pdf->empty())) continue;
+    const std::string_view date = st.opt_text_view(1).value_or("");
+    const std::size_t at = append(out.text, date);
+    const auto len = static_cast<std::uint32_t>(date.size());
+    add_file(out, table, rowid, 0, xml, st.opt_text_view(3), st.opt_int(4), at, len);
+    add_file(out, table, rowid, 1, pdf, st.opt_text_view(6), st.opt_int(7), at, len);
+    if (out.files.size() >= stretch) {
+      take(std::move(out));
+      out = DocumentFiles{};
+    }
+  }
 }
 
 }  // namespace
 
-std::vector<DocumentFile> list_company_documents(db::Pool& pool, std::string_view company_id) {
+void read_company_documents(db::Pool& pool, std::string_view company_id, std::size_t stretch,
+                            const std::function<void(DocumentFiles&&)>& take) {
   auto c = pool.acquire();
-  std::vector<DocumentFile> out;
+  db::Transaction snapshot(*c, db::Transaction::Mode::Deferred);
+  DocumentFiles out;
   {
+    // Answered by idx_invoices_document_files alone.
     auto st = c->prepare(
-        "SELECT xml_path, xml_sha256, xml_size, pdf_path, pdf_sha256, pdf_size, issue_date FROM invoices "
-        "WHERE company_id = ?1 AND (xml_path IS NOT NULL OR pdf_path IS NOT NULL) ORDER BY rowid");
+        "SELECT rowid, issue_date, xml_path, xml_sha256, xml_size, pdf_path, pdf_sha256, pdf_size FROM invoices "
+        "WHERE company_id = ?1 AND (xml_path IS NOT NULL OR pdf_path IS NOT NULL)");
     st.bind(1, company_id);
-    const db::NamedRow r(st);
-    while (st.step()) {
-      const std::string date = r.opt_text("issue_date").value_or("");
-      add_file(out, r.opt_text("xml_path"), r.opt_text("xml_sha256"), r.opt_integer("xml_size"), date);
-      add_file(out, r.opt_text("pdf_path"), r.opt_text("pdf_sha256"), r.opt_integer("pdf_size"), date);
-    }
+    add_rows(out, st, 0, stretch, take);
   }
   {
+    // No order asked: the check orders the few names it shows itself (a
+    // sort of every row by rowid cost more than reading them).
     auto st = c->prepare(
-        "SELECT xml_path, xml_sha256, xml_size, pdf_path, issue_date FROM received_invoices "
-        "WHERE company_id = ?1 ORDER BY rowid");
+        "SELECT rowid, issue_date, xml_path, xml_sha256, xml_size, pdf_path, NULL, NULL FROM received_invoices "
+        "WHERE company_id = ?1");
     st.bind(1, company_id);
-    const db::NamedRow r(st);
-    while (st.step()) {
-      const std::string date = r.opt_text("issue_date").value_or("");
-      add_file(out, r.opt_text("xml_path"), r.opt_text("xml_sha256"), r.opt_integer("xml_size"), date);
-      add_file(out, r.opt_text("pdf_path"), std::nullopt, std::nullopt, date);
-    }
+    add_rows(out, st, 1, stretch, take);
   }
-  return out;
+  snapshot.commit();
+  if (!out.files.empty()) take(std::move(out));
 }
 
 std::vector<std::string> list_all_document_paths(db::Connection& c) {

@@ -1,7 +1,9 @@
 #pragma once
 // The document paths the invoice rows hold, as the archive commands read and
 // re-point them (invoices and received invoices, columns xml_path and pdf_path).
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,19 +13,49 @@
 
 namespace tavorin::archive {
 
-// One document file a row names, with the fingerprint recorded when it was
-// written (none for a file written before fingerprints were kept).
-struct DocumentFile {
-  std::string path;
-  std::optional<std::string> sha256;
-  std::optional<std::int64_t> size;
-  std::string issue_date;  // "" when the row has none
+// A stretch of the company's document files, each issued invoice's XML and
+// PDF and each received invoice's XML and PDF whose path is neither null nor
+// empty, with the fingerprint recorded when it was written (none for a file
+// written before fingerprints were kept). Their texts lie one after the
+// other in `text`, each file names its pieces by place: the files of ten
+// years of books are read without a string of their own each.
+struct DocumentFiles {
+  struct File {
+    // The order the check names files in: issued before received (`table` 0
+    // and 1), rows by rowid, the XML before the PDF (`column` 0 and 1).
+    std::uint8_t table = 0, column = 0;
+    bool has_sha256 = false, has_size = false;
+    std::int64_t rowid = 0;
+    std::int64_t size = 0;
+    std::size_t path = 0, sha256 = 0, issue_date = 0;  // places in `text`
+    std::uint32_t path_len = 0, sha256_len = 0, issue_date_len = 0;
+  };
+  std::string text;
+  std::vector<File> files;
+
+  std::string_view path(const File& f) const { return {text.data() + f.path, f.path_len}; }
+  std::optional<std::string_view> sha256(const File& f) const {
+    return f.has_sha256 ? std::optional<std::string_view>(std::string_view(text.data() + f.sha256, f.sha256_len))
+                        : std::nullopt;
+  }
+  std::optional<std::int64_t> size(const File& f) const {
+    return f.has_size ? std::optional<std::int64_t>(f.size) : std::nullopt;
+  }
+  // "" when the row has none.
+  std::string_view issue_date(const File& f) const { return {text.data() + f.issue_date, f.issue_date_len}; }
+  // Whether `a` comes before `b` in the check's order.
+  static bool before(const File& a, const File& b) {
+    if (a.table != b.table) return a.table < b.table;
+    if (a.rowid != b.rowid) return a.rowid < b.rowid;
+    return a.column < b.column;
+  }
 };
 
-// The company's document files: each issued invoice's XML then PDF, then each
-// received invoice's XML then PDF, rows in the database's order, paths that
-// are null or empty left out.
-std::vector<DocumentFile> list_company_documents(db::Pool& pool, std::string_view company_id);
+// The company's document files, in one snapshot of both tables, handed to
+// `take` as they are read, in stretches of at least `stretch` files (the last
+// may be shorter; none when the company has no file), in no particular order.
+void read_company_documents(db::Pool& pool, std::string_view company_id, std::size_t stretch,
+                            const std::function<void(DocumentFiles&&)>& take);
 
 // Every path the rows of every company hold, for the backup's check that each
 // named file is packed.

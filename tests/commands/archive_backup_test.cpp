@@ -292,12 +292,14 @@ TEST(ArchiveBackup, AnOlderSchemaRestoresAndIsMigratedAtTheRestart) {
   const fs::path zip = b.out / "b.zip";
   ASSERT_EQ(b.backup(zip), Json(zip.string()).dump());
   // The same backup as a program without the received invoices' file
-  // fingerprint (migration 461) wrote it.
+  // fingerprint (migration 461) wrote it, nor the index that holds it (890).
   std::string db_bytes = entry(zip, "data.db");
   const fs::path old_db = b.out / "old.db";
   std::ofstream(old_db, std::ios::binary) << db_bytes;
   {
     auto c = db::Connection::open(old_db.string());
+    c.exec("DROP INDEX idx_received_document_files");
+    c.exec("DELETE FROM _schema_migrations WHERE version = 890");
     c.exec("ALTER TABLE received_invoices DROP COLUMN xml_size");
     c.exec("ALTER TABLE received_invoices DROP COLUMN xml_sha256");
     c.exec("DELETE FROM _schema_migrations WHERE version = 461");
@@ -313,6 +315,7 @@ TEST(ArchiveBackup, AnOlderSchemaRestoresAndIsMigratedAtTheRestart) {
   EXPECT_TRUE(Json::parse(b.restore(older)).contains("safetyCopy"));
   b.t.restart();
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM pragma_table_info('received_invoices') WHERE name = 'xml_sha256'"), 1);
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM pragma_index_info('idx_received_document_files') WHERE name = 'xml_sha256'"), 1);
   EXPECT_EQ(q_text(b.t, "SELECT legal_name FROM contacts WHERE id = '" + b.customer + "'"), "Ionescu");
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <tuple>
 
 #include "archive/file_verdicts.h"
 #include "platform/opener.h"
@@ -242,6 +243,61 @@ TEST(ArchiveLocation, IntegrityReadsAFileAgainOnlyWhenItChangedOrTheCheckIsFull)
                                              R"("],"ok":false,"missingUnderRetention":1,"corrupted":[")" + a +
                                              R"("],"notFingerprinted":0})",
                                          std::uint64_t{1}));
+}
+
+// Ten years of files are looked at stretch by stretch, by several threads,
+// while the rows are still read, and the rows come by their paths' index: the
+// answer is the one of a single thread, its names in the rows' order (issued
+// invoices by rowid, a row's XML before its PDF, then the received ones), and
+// what one check found intact the next keeps, whichever thread looks.
+TEST(ArchiveLocation, IntegrityOnSeveralThreadsAnswersAsOneAndNamesFilesInTheRowsOrder) {
+  books::Books b;
+  // By rowid ZZ then AA: by path AA comes first.
+  const std::string zz = b.invoice().series("ZZ").make(), aa = b.invoice().series("AA").make();
+  const std::string zz_pdf = b.ok("generate_invoice_pdf", {{"invoiceId", zz}, {"companyId", b.co}});
+  const std::string zz_xml = path_of(b.t, "invoices", "xml_path", zz), aa_xml = path_of(b.t, "invoices", "xml_path", aa);
+  const std::string first = path_of(b.t, "received_invoices", "xml_path", b.received().date("2026-03-01").make());
+  const std::string second = path_of(b.t, "received_invoices", "xml_path", b.received().date("2026-03-02").make());
+  books::ImportBuilder(b).received("15", "2026-01-05").make();  // names no file: not checked
+  for (const auto& f : {zz_xml, zz_pdf, aa_xml, first, second}) wait_past_times_of(f);
+
+  struct Reset {
+    ~Reset() { archive::FileVerdicts::set_stretch_for_tests(0); }
+  } reset;
+  // The answer with `stretch` files a stretch, the files read and whether
+  // threads looked side by side.
+  auto check = [&](std::size_t stretch, std::optional<int> limit = std::nullopt) {
+    archive::FileVerdicts::set_stretch_for_tests(stretch);
+    const auto read = archive::FileVerdicts::files_read();
+    const auto threads = archive::FileVerdicts::checks_side_by_side();
+    Json args = {{"companyId", b.co}};
+    if (limit) args["pathsLimit"] = *limit;
+    const std::string answer = b.t.call_text("verify_archive_integrity", args);
+    return std::make_tuple(answer, archive::FileVerdicts::files_read() - read,
+                           archive::FileVerdicts::checks_side_by_side() > threads);
+  };
+  const std::string intact =
+      R"({"checked":5,"missing":[],"ok":true,"missingUnderRetention":0,"corrupted":[],"notFingerprinted":0})";
+  EXPECT_EQ(check(0), std::make_tuple(intact, std::uint64_t{5}, false));
+  EXPECT_EQ(check(1), std::make_tuple(intact, std::uint64_t{0}, true));
+  EXPECT_EQ(check(2), std::make_tuple(intact, std::uint64_t{0}, true));
+
+  for (const auto& f : {aa_xml, zz_pdf, zz_xml, second}) ASSERT_TRUE(fs::remove(f)) << f;
+  {
+    std::string bytes = fixture::slurp(first);
+    bytes[bytes.size() / 2] = bytes[bytes.size() / 2] == 'x' ? 'y' : 'x';
+    std::ofstream(first, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  const std::string all = R"({"checked":5,"missing":[")" + zz_xml + R"(",")" + zz_pdf + R"(",")" + aa_xml + R"(",")" +
+                          second + R"("],"ok":false,"missingUnderRetention":4,"corrupted":[")" + first +
+                          R"("],"notFingerprinted":0})";
+  const std::string two = R"({"checked":5,"missing":[")" + zz_xml + R"(",")" + zz_pdf +
+                          R"("],"ok":false,"missingUnderRetention":4,"corrupted":[")" + first +
+                          R"("],"notFingerprinted":0,"missingCount":4,"corruptedCount":1})";
+  EXPECT_EQ(check(1), std::make_tuple(all, std::uint64_t{1}, true));
+  EXPECT_EQ(check(0), std::make_tuple(all, std::uint64_t{1}, false));
+  EXPECT_EQ(check(1, 2), std::make_tuple(two, std::uint64_t{1}, true));
+  EXPECT_EQ(check(3, 2), std::make_tuple(two, std::uint64_t{1}, true));
 }
 
 TEST(ArchiveLocation, IntegrityOfACleanOrEmptyCompany) {
