@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <thread>
 
 #include "db/settings.h"
 #include "declarations/saft/saft_writer.h"
@@ -22,6 +23,7 @@
 #include "support/books/books.h"
 #include "support/books/declarations.h"
 #include "support/crash_reads.h"
+#include "support/test_hooks.h"
 #include "support/test_paths.h"
 
 using namespace tavorin;
@@ -585,6 +587,39 @@ TEST(SaftExport, MonthsPostedSideBySideGiveTheJournalsAndTheFileOfOneAfterTheOth
     EXPECT_NE(posted.find(month), std::string::npos) << month << "\n" << posted;
   EXPECT_EQ(journals(side), posted);
   EXPECT_EQ(std::regex_replace(side_file, id, "<id>"), std::regex_replace(one_file, id, "<id>"));
+}
+
+// A month filed while the quarter is being posted keeps its ledger as it was
+// and is told done all the same, so the count still reaches the quarter's three.
+TEST(SaftExport, AMonthLockedWhileTheQuarterIsPostedKeepsItsLedgerAndIsToldDone) {
+  Books b;
+  b.sale("2025-04-05", "100.00").make();
+  b.sale("2025-05-05", "200.00").make();
+  b.sale("2025-06-05", "300.00").make();
+  auto events = b.t.app().events().subscribe();
+  // Every month's run held in its reading, before its write checks the locks again.
+  test_hooks::arm("ledger.generate.after_sales");
+  cmd::Reply r;
+  std::thread run([&] { r = b.preview(2025, nullptr, 2); });
+  ASSERT_TRUE(test_hooks::wait_reached("ledger.generate.after_sales", std::chrono::seconds(20)));
+  const bool locked = b.t.call("lock_period", {{"companyId", b.co}, {"period", "2025-04"}, {"note", nullptr}}).ok;
+  test_hooks::release("ledger.generate.after_sales");
+  run.join();
+  ASSERT_TRUE(locked);
+  ASSERT_TRUE(r.ok) << r.value;
+  EXPECT_EQ(q_text(b.t, "SELECT group_concat(substr(transaction_date, 1, 7), ',') FROM (SELECT transaction_date FROM "
+                        "gl_journal WHERE company_id = " + q(b.co) + " ORDER BY transaction_date)"),
+            "2025-05,2025-06");
+  std::vector<std::string> months, counts;
+  while (auto e = events->next(std::chrono::milliseconds(0))) {
+    if (e->name != "gl_generation_progress") continue;
+    months.push_back(e->payload["month"].get<std::string>());
+    counts.push_back(std::to_string(e->payload["monthsDone"].get<int>()) + "/" +
+                     std::to_string(e->payload["monthsTotal"].get<int>()));
+  }
+  std::sort(months.begin(), months.end());
+  EXPECT_EQ(months, (std::vector<std::string>{"2025-04", "2025-05", "2025-06"}));
+  EXPECT_EQ(counts, (std::vector<std::string>{"1/3", "2/3", "3/3"}));
 }
 
 TEST(SaftExport, AnnualFileRegeneratesNothingAndCarriesTheAssetRegister) {
