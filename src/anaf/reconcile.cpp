@@ -154,11 +154,14 @@ std::vector<ReconcileResult> reconcile_in(App& app, db::Pool& pool, std::mutex& 
   std::int64_t oldest = now;
   for (const auto& u : uploads) oldest = std::min(oldest, u.upload_started_at);
   // The window ends at the request's own time (the service refuses an end in
-  // the future) and starts no further back than the service accepts; a mark
+  // the future) to the millisecond: an end cut to the whole second left out a
+  // filing made in that second, so the pass at start-up after a crash right
+  // after the upload found nothing and the invoice stayed unconfirmed until
+  // the next pass. It starts no further back than the service accepts; a mark
   // older than that cannot be found any more and is released below once the
   // listing is complete.
-  const std::int64_t start_ms = std::max(oldest - kWindowSlackSecs, now - kListReachSecs) * 1000;
-  const std::int64_t end_ms = now * 1000;
+  const std::int64_t end_ms = std::max(now_unix_millis(), now * 1000);
+  const std::int64_t start_ms = std::max((oldest - kWindowSlackSecs) * 1000, end_ms - kListReachSecs * 1000);
   const std::string environment = environment_name(test_mode);
 
   // A refused token is refreshed once for the whole pass.

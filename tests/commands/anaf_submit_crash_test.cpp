@@ -49,8 +49,9 @@ std::string row(const std::filesystem::path& data, const std::string& sql) {
   return st.column_type(0) == SQLITE_INTEGER ? std::to_string(st.get_int(0)) : st.get_text(0);
 }
 
-// Reads `sql` until it answers `want` (the start-up recovery runs a few
-// seconds after the start); true when it did.
+// Reads `sql` until it answers `want` (the start-up recovery runs on a thread
+// of its own once the program answers), every 100 ms up to `tries` times; true
+// when it did.
 bool eventually(const std::filesystem::path& data, const std::string& sql, const std::string& want, int tries = 300) {
   for (int i = 0; i < tries; ++i) {
     if (row(data, sql) == want) return true;
@@ -111,12 +112,12 @@ TEST(AnafSubmitCrash, KilledWhileAnafHoldsTheAnswerTheNextStartFindsTheFiling) {
   Serve s(data, {"--test-hooks"});
   start_session(s);
   sign_in_anaf(s);
-  // The start-up recovery settles it against the SPV list of sent invoices;
-  // where it has not (yet), asking for the status does the same at once.
-  if (!eventually(data, "SELECT status FROM invoices WHERE id = 'i-1'", "SUBMITTED", 80)) {
-    auto r = s.post("/ipc/anaf_check_invoice_status", kSubmit);
-    EXPECT_EQ(r, std::make_pair(200, std::string(R"("Trimitere confirmată în SPV. Upload ID: 3828")")));
-  }
+  // The start-up recovery settles it against the SPV list of sent invoices,
+  // which already names the filing (its event is written after the status).
+  EXPECT_TRUE(eventually(data,
+                         "SELECT message FROM invoice_events WHERE invoice_id = 'i-1' AND event_type = "
+                         "'SUBMITTED_TO_ANAF'",
+                         "Trimitere confirmată în SPV. Upload ID: 3828", 100));
   EXPECT_EQ(row(data, "SELECT status FROM invoices WHERE id = 'i-1'"), "SUBMITTED");
   EXPECT_EQ(row(data, "SELECT anaf_upload_id FROM invoices WHERE id = 'i-1'"), "3828");
   EXPECT_EQ(env.anaf.upload_count("FCT-0007"), 1);

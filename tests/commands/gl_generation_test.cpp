@@ -401,6 +401,8 @@ TEST(GlGeneration, PostedFiscalReceiptsArePostedAfterTheCommit) {
 TEST(GlGeneration, ARunThatCannotTakeTheWriteLockIsRefusedInRomanian) {
   Books b;
   b.sale("2025-03-01", {{"S", "19", "goods", "100.00"}}).make();
+  // The run gives up after the busy timeout: 300 ms here, not the program's 5 s.
+  b.t.shorten_busy_timeout(std::chrono::milliseconds(300));
   auto other = db::Connection::open(b.t.pool().path(), 100);
   other.exec("BEGIN IMMEDIATE");
   EXPECT_EQ(b.run(), R"({"kind":"Conflict","message":"Conflict: O altă generare a notelor contabile este în curs — reîncercați peste câteva secunde."})");

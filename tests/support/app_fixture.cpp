@@ -5,14 +5,23 @@
 #include <sys/stat.h>
 #include <sys/vfs.h>
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <mutex>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
+
+#include <sqlite3.h>
 
 #include "db/migrate.h"
+#include "db/pool.h"
 #include "error/app_error.h"
 #include "platform/autostart.h"
 #include "platform/opener.h"
@@ -49,6 +58,48 @@ const std::filesystem::path& memory_folder() {
     return std::filesystem::path("/dev/shm");
   }();
   return dir;
+}
+
+constexpr std::string_view kFolderPrefix = "tavorin-test-";
+
+// The process a temporary folder's name says made it ("tavorin-test-<pid>-<id>"),
+// or 0 when the name is not one of ours (the schema templates among them).
+pid_t maker_of(std::string_view name) {
+  if (!name.starts_with(kFolderPrefix)) return 0;
+  name.remove_prefix(kFolderPrefix.size());
+  const auto dash = name.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size()) return 0;
+  long pid = 0;
+  const auto [end, ec] = std::from_chars(name.data(), name.data() + dash, pid);
+  if (ec != std::errc() || end != name.data() + dash || pid <= 0) return 0;
+  return static_cast<pid_t>(pid);
+}
+
+// A test process killed in the middle (a timeout, a crash, ^C) never removes
+// its folders, and in /dev/shm they would hold memory until the machine
+// restarts (on the disk the system's cleaning of the temporary folder sees
+// to them). Once per base folder each test process removes the folders our
+// naming says a process made that no longer runs. A process that runs, or
+// that another user's (EPERM), keeps its folders; a pid used again by another
+// process only leaves a dead one's folder for later. One read of the folder.
+void sweep_folders_of_dead_tests(const std::filesystem::path& base) {
+  static std::mutex mu;
+  static std::set<std::filesystem::path> swept;
+  {
+    std::lock_guard lk(mu);
+    if (!swept.insert(base).second) return;
+  }
+  const pid_t self = ::getpid();
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+    const pid_t pid = maker_of(it->path().filename().native());
+    if (pid == 0 || pid == self) continue;
+    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    std::error_code dir_ec;
+    if (!it->is_directory(dir_ec) || it->is_symlink(dir_ec)) continue;
+    std::error_code rm_ec;
+    std::filesystem::remove_all(it->path(), rm_ec);
+  }
 }
 
 // Where a test's temporary folders go. Each commit of the books ends in a
@@ -96,7 +147,8 @@ void keep_as_template(db::Pool& pool, const std::filesystem::path& target) {
 
 TempDir::TempDir() {
   const auto base = scratch_base();
-  path_ = base / ("tavorin-test-" + std::to_string(::getpid()) + "-" + new_id());
+  if (base == memory_folder()) sweep_folders_of_dead_tests(base);
+  path_ = base / (std::string(kFolderPrefix) + std::to_string(::getpid()) + "-" + new_id());
   std::filesystem::create_directories(path_);
 }
 
@@ -150,6 +202,14 @@ AppState& TestApp::state() {
   auto s = app_->state();
   if (!s) throw std::runtime_error("the backend did not start");
   return *s;
+}
+
+void TestApp::shorten_busy_timeout(std::chrono::milliseconds wait) {
+  // Every connection the pool may hand out, held at once so each is a
+  // different one; given back, they keep the setting (none expires within a test).
+  std::vector<db::PooledConnection> all;
+  for (int i = 0; i < db::PoolOptions{}.max_connections; ++i) all.push_back(pool().acquire());
+  for (auto& c : all) sqlite3_busy_timeout(c->raw(), static_cast<int>(wait.count()));
 }
 
 cmd::Reply TestApp::call(const std::string& name, const Json& args) { return cmd::invoke(*app_, name, args); }

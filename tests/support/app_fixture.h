@@ -54,6 +54,10 @@ class TestApp {
   // The program started again on the same data folder (after a restore asked
   // for it): a new App, the same clock; nobody signed in.
   void restart();
+  // Every pool connection waits `wait` for a held lock instead of the
+  // program's 5 s: for a test of a write refused on a lock another holds, so
+  // it does not wait the program's whole timeout. Only the test's pool changes.
+  void shorten_busy_timeout(std::chrono::milliseconds wait);
   // A company made through create_company with a plain Cluj address; its id.
   std::string add_company(const std::string& cui, const std::string& legal_name);
 
