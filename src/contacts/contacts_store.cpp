@@ -213,8 +213,7 @@ std::unordered_set<std::string> company_contact_keys(Connection& c, std::string_
 PartnerBatch::PartnerBatch(Connection& c, std::string_view company_id, std::string table)
     : company_id_(company_id), company_cui_(load_company(c, company_id).cui), table_(std::move(table)),
       keys_(company_contact_keys(c, company_id)) {
-  discard(c, table_);
-  c.exec("CREATE TEMP TABLE " + table_ + " AS SELECT " + std::string(kNewContactColumns) + " FROM main.contacts WHERE 0");
+  fresh_temp_table(c, table_, "AS SELECT " + std::string(kNewContactColumns) + " FROM main.contacts WHERE 0");
 }
 
 PartnerBatch::Added PartnerBatch::add(Connection& c, const NewPartner& p) {
@@ -276,7 +275,7 @@ std::vector<std::pair<std::string, std::string>> PartnerBatch::write(Connection&
 }
 
 void PartnerBatch::discard(Connection& c, std::string_view table) {
-  c.exec("DROP TABLE IF EXISTS temp." + std::string(table));
+  empty_temp_table(c, table);
 }
 
 Contact insert_contact(Pool& pool, CreateContactInput in) {

@@ -382,6 +382,19 @@ void Savepoint::release() {
   done_ = true;
 }
 
+void fresh_temp_table(Connection& c, std::string_view name, std::string_view definition) {
+  const std::string n(name);
+  c.exec("CREATE TEMP TABLE IF NOT EXISTS " + n + " " + std::string(definition) + "; DELETE FROM temp." + n);
+}
+
+void empty_temp_table(Connection& c, std::string_view name) {
+  auto st = c.cached("SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND name = ?1");
+  st.bind(1, name);
+  const bool kept = st.step();
+  st.reset();
+  if (kept) c.exec("DELETE FROM temp." + std::string(name));
+}
+
 void require_transaction(const Connection& c, std::string_view what) {
   if (!c.in_transaction())
     throw Error(std::string(what) + " runs on the caller's open transaction and was called outside one", SQLITE_MISUSE);

@@ -229,6 +229,20 @@ class Savepoint {
   bool done_ = false;
 };
 
+// Rows a writer stages on its connection (a batch's new rows, a month's
+// journals) go in a temporary table that the connection keeps for its life:
+// made the first time, with the same name and columns each time, and emptied
+// instead of dropped. Making or dropping a temporary table changes the
+// connection's schema, and SQLite then expires every statement prepared on
+// it, so each one the connection keeps (`cached`) would be prepared again on
+// its next step. `definition` is what follows the name in CREATE TEMP TABLE
+// (the columns, or AS SELECT). The table comes back empty: rows a failed
+// batch left (a rolled-back emptying brings them back) never reach the next.
+void fresh_temp_table(Connection& c, std::string_view name, std::string_view definition);
+// The table's rows gone, the table kept; nothing when the connection has none
+// of that name (a batch that failed before it was made).
+void empty_temp_table(Connection& c, std::string_view name);
+
 // The write forms of the stores run on the caller's open transaction, so a
 // document, its journal and its status change commit or roll back together.
 // Called outside one, such a form refuses before writing anything: db::Error

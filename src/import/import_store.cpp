@@ -368,12 +368,10 @@ std::optional<std::string> staged_contact_matched_id(Connection& c, std::string_
 }
 
 void begin_staged_outcomes(Connection& c) {
-  end_staged_outcomes(c);
-  c.exec(
-      "CREATE TEMP TABLE import_staged_outcomes (id TEXT PRIMARY KEY, dedup_key TEXT, matched_id TEXT, "
-      "resolution TEXT NOT NULL, error TEXT, partners_set INTEGER NOT NULL, partner_matched_id TEXT, "
-      "partner_staging_id TEXT);"
-      "CREATE TEMP TABLE import_staged_links (id TEXT PRIMARY KEY, invoice_id TEXT NOT NULL) WITHOUT ROWID");
+  fresh_temp_table(c, "import_staged_outcomes",
+                   "(id TEXT PRIMARY KEY, dedup_key TEXT, matched_id TEXT, resolution TEXT NOT NULL, error TEXT, "
+                   "partners_set INTEGER NOT NULL, partner_matched_id TEXT, partner_staging_id TEXT)");
+  fresh_temp_table(c, "import_staged_links", "(id TEXT PRIMARY KEY, invoice_id TEXT NOT NULL) WITHOUT ROWID");
 }
 
 void keep_staged_link(Connection& c, std::string_view id, std::string_view invoice_id) {
@@ -424,7 +422,8 @@ void write_staged_outcomes(Connection& c) {
 }
 
 void end_staged_outcomes(Connection& c) {
-  c.exec("DROP TABLE IF EXISTS temp.import_staged_outcomes; DROP TABLE IF EXISTS temp.import_staged_links");
+  empty_temp_table(c, "import_staged_outcomes");
+  empty_temp_table(c, "import_staged_links");
 }
 
 void write_staged_invoice(Connection& c, std::string_view id, std::string_view key,
@@ -451,10 +450,9 @@ void mark_staged_error(Connection& c, StagingTable t, std::string_view id, std::
 }
 
 void begin_staged_row_outcomes(Connection& c) {
-  end_staged_row_outcomes(c);
-  c.exec(
-      "CREATE TEMP TABLE import_row_outcomes (id TEXT PRIMARY KEY, tbl INTEGER NOT NULL, dedup_key TEXT, "
-      "matched_id TEXT, resolution TEXT NOT NULL, error TEXT)");
+  fresh_temp_table(c, "import_row_outcomes",
+                   "(id TEXT PRIMARY KEY, tbl INTEGER NOT NULL, dedup_key TEXT, matched_id TEXT, resolution TEXT "
+                   "NOT NULL, error TEXT)");
 }
 
 void keep_staged_row_outcome(Connection& c, StagingTable t, std::string_view id, std::string_view key,
@@ -482,6 +480,6 @@ void write_staged_row_outcomes(Connection& c) {
   }
 }
 
-void end_staged_row_outcomes(Connection& c) { c.exec("DROP TABLE IF EXISTS temp.import_row_outcomes"); }
+void end_staged_row_outcomes(Connection& c) { empty_temp_table(c, "import_row_outcomes"); }
 
 }  // namespace tavorin::db

@@ -409,18 +409,18 @@ void insert_invoice_line(Connection& c, const InvoiceLineItem& l) {
 }
 
 void begin_given_number_drafts(Connection& c) {
-  end_given_number_drafts(c);
-  c.exec(
-      "CREATE TEMP TABLE given_number_invoices (seq INTEGER PRIMARY KEY, id TEXT NOT NULL, company_id TEXT NOT NULL, "
+  fresh_temp_table(c, "given_number_invoices",
+      "(seq INTEGER PRIMARY KEY, id TEXT NOT NULL, company_id TEXT NOT NULL, "
       "contact_key TEXT NOT NULL, series TEXT NOT NULL, number INTEGER NOT NULL, full_number TEXT NOT NULL, "
       "issue_date TEXT NOT NULL, due_date TEXT NOT NULL, currency TEXT NOT NULL, exchange_rate REAL, "
       "subtotal_amount TEXT NOT NULL, vat_amount TEXT NOT NULL, total_amount TEXT NOT NULL, notes TEXT, "
-      "payment_means_code TEXT NOT NULL, invoice_kind TEXT NOT NULL, event_id TEXT NOT NULL);"
-      "CREATE TEMP TABLE given_number_lines (seq INTEGER PRIMARY KEY, id TEXT NOT NULL, invoice_id TEXT NOT NULL, "
+      "payment_means_code TEXT NOT NULL, invoice_kind TEXT NOT NULL, event_id TEXT NOT NULL)");
+  fresh_temp_table(c, "given_number_lines",
+      "(seq INTEGER PRIMARY KEY, id TEXT NOT NULL, invoice_id TEXT NOT NULL, "
       "position INTEGER NOT NULL, name TEXT, description TEXT, quantity TEXT, unit TEXT, unit_price TEXT, "
       "vat_rate TEXT, vat_category TEXT, subtotal_amount TEXT, vat_amount TEXT, total_amount TEXT, cpv_code TEXT, "
-      "art331_code TEXT, revenue_kind TEXT);"
-      "CREATE TEMP TABLE given_number_contacts (contact_key TEXT PRIMARY KEY, contact_id TEXT NOT NULL)");
+      "art331_code TEXT, revenue_kind TEXT)");
+  fresh_temp_table(c, "given_number_contacts", "(contact_key TEXT PRIMARY KEY, contact_id TEXT NOT NULL)");
 }
 
 void keep_given_number_draft(Connection& c, const NewInvoiceRow& r, const std::vector<InvoiceLineItem>& lines,
@@ -568,9 +568,7 @@ std::int64_t mend_invoice_search(Pool& pool) {
 }
 
 void end_given_number_drafts(Connection& c) {
-  c.exec(
-      "DROP TABLE IF EXISTS temp.given_number_invoices; DROP TABLE IF EXISTS temp.given_number_lines; "
-      "DROP TABLE IF EXISTS temp.given_number_contacts");
+  for (const char* t : {"given_number_invoices", "given_number_lines", "given_number_contacts"}) empty_temp_table(c, t);
 }
 
 std::string issued_series_state(Connection& c, std::string_view company_id, std::string_view series) {

@@ -61,7 +61,8 @@ void insert_invoice_line(Connection& c, const InvoiceLineItem& line);
 // `contact_key`), write_given_number_drafts writes them all at once into the
 // invoices, their lines and their creation events, each with the partner
 // `given_number_contacts` holds for its key, and answers how many invoices it
-// wrote; end_given_number_drafts drops them.
+// wrote; end_given_number_drafts empties them (the connection keeps the
+// tables: fresh_temp_table).
 void begin_given_number_drafts(Connection& c);
 void keep_given_number_draft(Connection& c, const NewInvoiceRow& row, const std::vector<InvoiceLineItem>& lines,
                              std::string_view contact_key, std::string_view event_id);

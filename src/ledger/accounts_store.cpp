@@ -136,10 +136,9 @@ AccountBatch::AccountBatch(db::Connection& c, std::string_view company_id) : com
   auto st = c.prepare("SELECT account_code FROM chart_of_accounts WHERE company_id = ?1");
   st.bind(1, company_id);
   while (st.step()) codes_.insert(st.get_text(0));
-  discard(c);
-  c.exec(
-      "CREATE TEMP TABLE new_accounts AS SELECT id, company_id, account_code, account_name, account_class, "
-      "parent_code, active FROM main.chart_of_accounts WHERE 0");
+  db::fresh_temp_table(c, "new_accounts",
+                       "AS SELECT id, company_id, account_code, account_name, account_class, parent_code, active "
+                       "FROM main.chart_of_accounts WHERE 0");
 }
 
 AccountBatch::Added AccountBatch::add(db::Connection& c, const AccountInput& in) {
@@ -178,7 +177,7 @@ std::vector<std::pair<std::string, std::string>> AccountBatch::write(db::Connect
   return refused;
 }
 
-void AccountBatch::discard(db::Connection& c) { c.exec("DROP TABLE IF EXISTS temp.new_accounts"); }
+void AccountBatch::discard(db::Connection& c) { db::empty_temp_table(c, "new_accounts"); }
 
 Account insert_account(db::Pool& pool, std::string_view company_id, const AccountInput& in) {
   return db::with_transaction(pool, [&](db::Connection& c) { return insert_account(c, company_id, in); });

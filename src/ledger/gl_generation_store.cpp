@@ -95,17 +95,15 @@ constexpr const char* kLineColumns =
 StagedJournals::StagedJournals(db::Connection& c) : c_(c) {
   // The declared types of the books' own columns, so that each value is
   // stored as the row-by-row write stores it.
-  c_.exec(
-      "CREATE TEMP TABLE IF NOT EXISTS gl_generation_journal (id TEXT, company_id TEXT, journal_id TEXT, "
+  db::fresh_temp_table(c_, "gl_generation_journal",
+      "(id TEXT, company_id TEXT, journal_id TEXT, "
       "journal_type TEXT, transaction_id TEXT, transaction_date TEXT, description TEXT, source_type TEXT, source_id "
       "TEXT, customer_id TEXT, supplier_id TEXT)");
-  c_.exec(
-      "CREATE TEMP TABLE IF NOT EXISTS gl_generation_entry (id TEXT, journal_pk TEXT, record_id INTEGER, "
+  db::fresh_temp_table(c_, "gl_generation_entry",
+      "(id TEXT, journal_pk TEXT, record_id INTEGER, "
       "account_code TEXT, debit TEXT, credit TEXT, partner_cui TEXT, customer_id TEXT, supplier_id TEXT, tax_type "
       "TEXT, tax_code TEXT, tax_percentage TEXT, tax_base TEXT, tax_amount TEXT, amount_fx_foreign TEXT, "
       "currency_code TEXT)");
-  c_.exec("DELETE FROM temp.gl_generation_journal");
-  c_.exec("DELETE FROM temp.gl_generation_entry");
   // One transaction for the copy: it touches only the temporary tables, so
   // it takes no lock of the books.
   c_.exec("BEGIN");
@@ -122,8 +120,9 @@ StagedJournals::~StagedJournals() {
     line_.reset();
     if (open_ && c_.in_transaction()) c_.exec("ROLLBACK");
     if (!c_.in_transaction()) {
-      c_.exec("DROP TABLE IF EXISTS temp.gl_generation_journal");
-      c_.exec("DROP TABLE IF EXISTS temp.gl_generation_entry");
+      // Emptied, not dropped: the connection keeps the tables (fresh_temp_table).
+      db::empty_temp_table(c_, "gl_generation_journal");
+      db::empty_temp_table(c_, "gl_generation_entry");
     }
   } catch (...) {
   }

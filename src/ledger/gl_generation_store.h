@@ -22,9 +22,9 @@ namespace tavorin::ledger::glstore {
 // The journals and lines a run will insert, copied before the write lock into
 // temporary tables of the run's own connection (nothing of the books is
 // locked by that), so that the write binds no value: it inserts them with one
-// statement per table (insert_staged). The tables are emptied and dropped
-// when this goes, on every road out; the connection's temporary tables live
-// in memory.
+// statement per table (insert_staged). The tables are emptied when this
+// goes, on every road out, and stay on the connection for its next run
+// (fresh_temp_table); the connection's temporary tables live in memory.
 class StagedJournals {
  public:
   // Outside any transaction of `c`.

@@ -303,8 +303,7 @@ ProductBatch::ProductBatch(Connection& c, std::string_view company_id) : company
   auto st = c.prepare("SELECT code FROM products WHERE company_id = ?1 AND code IS NOT NULL");
   st.bind(1, company_id);
   while (st.step()) codes_.insert(st.get_text(0));
-  discard(c);
-  c.exec("CREATE TEMP TABLE new_products AS SELECT " + std::string(kNewProductColumns) + " FROM main.products WHERE 0");
+  fresh_temp_table(c, "new_products", "AS SELECT " + std::string(kNewProductColumns) + " FROM main.products WHERE 0");
 }
 
 ProductBatch::Added ProductBatch::add(Connection& c, const ProductInput& in) {
@@ -358,7 +357,7 @@ std::vector<std::pair<std::string, std::string>> ProductBatch::write(Connection&
   return refused;
 }
 
-void ProductBatch::discard(Connection& c) { c.exec("DROP TABLE IF EXISTS temp.new_products"); }
+void ProductBatch::discard(Connection& c) { empty_temp_table(c, "new_products"); }
 
 Product insert_product(Pool& pool, std::string_view company_id, const ProductInput& in) {
   return with_transaction(pool, [&](Connection& c) { return insert_product(c, company_id, in); });
