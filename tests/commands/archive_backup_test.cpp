@@ -507,6 +507,10 @@ TEST(ArchiveBackup, RefusedArchivesLeaveTheLiveDataByteForByte) {
        "Backup invalid: intrarea 'invoices/c1/i1.desktop' nu este un fișier pe care programul îl scrie într-un "
        "backup; arhiva nu a fost restaurată."},
   };
+  // What the earlier commits left in the WAL copied into the file first: the
+  // checkpointer copying it while a case runs would change the file's bytes
+  // and not a row of it.
+  ASSERT_TRUE(b.t.pool().acquire()->checkpoint_truncate());
   const std::string live_before = slurp(b.dir / "data.db");
   const std::string dump_before = dump(b.t);
   const std::string files_before = Json(hashes(b.dir)).dump();
