@@ -262,7 +262,8 @@ bool Connection::in_transaction() const { return !sqlite3_get_autocommit(db_); }
 
 bool Connection::ping() {
   try {
-    Statement st(*this, "SELECT 1");
+    // Kept prepared: the pool pings each connection it hands out.
+    auto st = cached("SELECT 1");
     return st.step();
   } catch (const Error&) {
     return false;
