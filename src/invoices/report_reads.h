@@ -71,6 +71,18 @@ struct AgingReceivedAmount {
 void each_aging_received_amount(db::Connection& conn, std::string_view company_id, std::string_view as_of,
                                 const std::function<void(const AgingReceivedAmount&)>& each);
 
+// The same received invoices, only those that may be open at the day `as_of`,
+// as each_open_issued_invoice gives the issued ones (`paid_bound` is
+// payments::paid_through_bound of the day), each with what it keeps of its
+// payments.
+struct OpenReceivedAmount : AgingReceivedAmount {
+  std::optional<std::int64_t> paid_bani;
+  std::optional<std::string_view> last_paid_at;
+  bool last_paid_at_other = false;  // a latest paid_at that is neither none nor a text
+};
+void each_open_received_amount(db::Connection& conn, std::string_view company_id, std::string_view as_of,
+                               std::string_view paid_bound, const std::function<void(const OpenReceivedAmount&)>& each);
+
 // The issuer's name as each of the company's received invoices `ids` writes
 // it, in their order ("" when not a text, or for an id that is none of the
 // company's): the aged balance names a supplier's line after one of its

@@ -93,6 +93,37 @@ void each_aging_received_amount(db::Connection& conn, std::string_view company_i
   }
 }
 
+void each_open_received_amount(db::Connection& conn, std::string_view company_id, std::string_view as_of,
+                               std::string_view paid_bound, const std::function<void(const OpenReceivedAmount&)>& each) {
+  // Two ranges of the index: the invoices never paid off, and those paid off after the day.
+  for (const char* settled : {"settled_on IS NULL", "settled_on >= ?3"}) {
+    auto st = conn.cached(std::string("SELECT id, issuer_cui, CAST(total_amount AS TEXT), issue_date, currency, "
+                                      "exchange_rate, paid_bani, last_paid_at FROM received_invoices INDEXED BY "
+                                      "idx_received_open WHERE company_id = ?1 AND ") +
+                          settled + " AND issue_date <= ?2");
+    st.bind(1, company_id).bind(2, as_of);
+    if (std::string_view(settled).find("?3") != std::string_view::npos) st.bind(3, paid_bound);
+    // As each_aging_received_amount reads them: a column that holds no text is empty.
+    auto text_at = [&st](int col) {
+      return st.column_type(col) == SQLITE_TEXT ? st.opt_text_view(col) : std::nullopt;
+    };
+    OpenReceivedAmount r;
+    while (st.step()) {
+      r.id = text_at(0).value_or(std::string_view());
+      r.issuer_cui = text_at(1).value_or(std::string_view());
+      r.total = text_at(2);
+      r.issue_date = text_at(3).value_or(std::string_view());
+      r.currency = text_at(4).value_or(std::string_view("RON"));
+      r.exchange_rate = real_or_none(st, 5);
+      r.paid_bani = st.column_type(6) == SQLITE_INTEGER ? std::optional<std::int64_t>(st.get_int(6)) : std::nullopt;
+      const int last = st.column_type(7);
+      r.last_paid_at = last == SQLITE_TEXT ? st.opt_text_view(7) : std::nullopt;
+      r.last_paid_at_other = last != SQLITE_TEXT && last != SQLITE_NULL;
+      each(r);
+    }
+  }
+}
+
 std::vector<std::string> received_issuer_names(db::Connection& conn, std::string_view company_id,
                                                const std::vector<std::string>& ids) {
   auto st = conn.cached("SELECT issuer_name FROM received_invoices WHERE id = ?1 AND company_id = ?2");

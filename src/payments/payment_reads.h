@@ -74,6 +74,10 @@ std::optional<std::string> paid_through_bound(std::string_view through);
 void each_issued_payment_of_through(db::Connection& conn, std::string_view company_id, std::string_view invoice_id,
                                     std::string_view through,
                                     const std::function<void(std::optional<std::string_view> amount)>& each);
+// The same of the payments of one received invoice.
+void each_received_payment_of_through(db::Connection& conn, std::string_view company_id,
+                                      std::string_view received_invoice_id, std::string_view through,
+                                      const std::function<void(std::optional<std::string_view> amount)>& each);
 // The same of the payments to suppliers, by received invoice.
 void each_received_payment_through(db::Connection& conn, std::string_view company_id, std::string_view through,
                                    const std::function<void(std::string_view received_invoice_id,

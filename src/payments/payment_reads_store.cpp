@@ -193,20 +193,36 @@ void each_issued_payment_through(db::Connection& conn, std::string_view company_
 
 std::optional<std::string> paid_through_bound(std::string_view through) { return day_after_bound(through); }
 
-void each_issued_payment_of_through(db::Connection& conn, std::string_view company_id, std::string_view invoice_id,
-                                    std::string_view through,
-                                    const std::function<void(std::optional<std::string_view> amount)>& each) {
+namespace {
+
+void each_payment_of(db::Connection& conn, const char* table, const char* index, const char* document,
+                     std::string_view company_id, std::string_view invoice_id, std::string_view through,
+                     const std::function<void(std::optional<std::string_view> amount)>& each) {
   const auto bound = day_after_bound(through);
-  auto st = conn.cached(bound ? "SELECT CAST(amount AS TEXT) FROM payments INDEXED BY idx_payments_invoice WHERE invoice_id = ?1 AND company_id = ?2 "
-                                "AND paid_at < ?3"
-                              : "SELECT CAST(amount AS TEXT) FROM payments INDEXED BY idx_payments_invoice WHERE invoice_id = ?1 AND company_id = ?2 "
-                                "AND substr(paid_at,1,10) <= ?3");
+  auto st = conn.cached(std::string("SELECT CAST(amount AS TEXT) FROM ") + table + " INDEXED BY " + index + " WHERE " +
+                        document + " = ?1 AND company_id = ?2 AND " +
+                        (bound ? "paid_at < ?3" : "substr(paid_at,1,10) <= ?3"));
   st.bind(1, invoice_id).bind(2, company_id);
   if (bound)
     st.bind(3, *bound);
   else
     st.bind(3, through);
   while (st.step()) each(st.opt_text_view(0));
+}
+
+}  // namespace
+
+void each_issued_payment_of_through(db::Connection& conn, std::string_view company_id, std::string_view invoice_id,
+                                    std::string_view through,
+                                    const std::function<void(std::optional<std::string_view> amount)>& each) {
+  each_payment_of(conn, "payments", "idx_payments_invoice", "invoice_id", company_id, invoice_id, through, each);
+}
+
+void each_received_payment_of_through(db::Connection& conn, std::string_view company_id,
+                                      std::string_view received_invoice_id, std::string_view through,
+                                      const std::function<void(std::optional<std::string_view> amount)>& each) {
+  each_payment_of(conn, "received_invoice_payments", "idx_recv_payments_invoice", "received_invoice_id", company_id,
+                  received_invoice_id, through, each);
 }
 
 void each_received_payment_through(db::Connection& conn, std::string_view company_id, std::string_view through,

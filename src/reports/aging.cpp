@@ -717,66 +717,57 @@ struct SupplierLine {
   std::string first_issue, first_id;
 };
 
-// The payables: every received invoice streamed once, in no order, from the
-// index that holds each column read (a lei invoice with plain amounts summed
-// in whole bani); with `with_rows` per supplier, the lines in the order of
-// their fiscal codes before they are sorted by name (ties of name keep it),
-// each named after its first open invoice, read once per line at the end.
-void payables(db::Connection& conn, std::string_view company_id, AgingReport& r, bool with_rows) {
-  const PaidTable paid(payments::each_received_payment_through, conn, company_id, r.as_of);
-  // The suppliers' terms are read with the first invoice still open: books without one need none.
-  SupplierTerms terms;
-  bool terms_read = false;
-  const auto as_of_day = day_number(r.as_of);
-  std::unordered_map<std::string, std::optional<std::int64_t>> issue_days;
-  std::string last_issue;
-  std::optional<std::int64_t> last_issue_day;
-  bool have_issue = false;
-  Sums all;
-  bool any = false;
-  std::deque<SupplierLine> lines;
-  std::unordered_map<std::string_view, SupplierLine*> line_of;
-  SupplierLine* last_line = nullptr;
-  std::int64_t bani_added = 0;
-  invoicing::each_aging_received_amount(conn, company_id, r.as_of, [&](const invoicing::AgingReceivedAmount& inv) {
-    const PaidTable::Sum* p = paid.find(inv.id);
-    const std::optional<std::int64_t> open_bani = paid.open_bani(inv.currency, inv.total, p, bani_added);
+// The payables' open amounts, invoice by invoice, against the sums paid on
+// each: summed whole, or per supplier with `with_rows`, the lines in the order
+// of their fiscal codes before they are sorted by name (ties of name keep it),
+// each named after its first open invoice by issue date and id, read once per
+// line at the end. A lei invoice with plain amounts is summed in whole bani.
+class PayablesWeighing {
+ public:
+  PayablesWeighing(db::Connection& conn, std::string_view company_id, AgingReport& r, bool with_rows)
+      : conn_(conn), company_id_(company_id), r_(r), with_rows_(with_rows), as_of_day_(day_number(r.as_of)) {}
+
+  // The invoice's open amount at the day, `p` its paid sum in `paid` (none: nothing paid).
+  void weigh(const invoicing::AgingReceivedAmount& inv, const PaidTable& paid, const PaidTable::Sum* p) {
+    const std::optional<std::int64_t> open_bani = paid.open_bani(inv.currency, inv.total, p, bani_added_);
     std::optional<Decimal> open;
     if (open_bani) {
       if (*open_bani <= 1) return;  // paid off to a ban or less, or a credit
-      bani_added += *open_bani;
+      bani_added_ += *open_bani;
     } else {
       std::optional<std::string> total;
       if (inv.total) total.emplace(*inv.total);
       open = open_in_ron(total, p ? paid.amount(*p) : Decimal(), "aging.payable.total", std::string(inv.currency),
-                         inv.exchange_rate, r.unconverted);
+                         inv.exchange_rate, r_.unconverted);
       if (!open) return;
     }
-    if (!have_issue || inv.issue_date != last_issue) {
-      auto it = issue_days.find(std::string(inv.issue_date));
-      if (it == issue_days.end()) it = issue_days.emplace(std::string(inv.issue_date), day_number(inv.issue_date)).first;
-      last_issue.assign(inv.issue_date);
-      last_issue_day = it->second;
-      have_issue = true;
+    if (!have_issue_ || inv.issue_date != last_issue_) {
+      auto it = issue_days_.find(std::string(inv.issue_date));
+      if (it == issue_days_.end())
+        it = issue_days_.emplace(std::string(inv.issue_date), day_number(inv.issue_date)).first;
+      last_issue_.assign(inv.issue_date);
+      last_issue_day_ = it->second;
+      have_issue_ = true;
     }
-    if (!terms_read) {
-      for (auto& t : contacts::partner_payment_terms(conn, company_id))
-        terms.by_key[fiscal::cui_match_key(t.cui)] = t.days;
-      terms_read = true;
+    // The suppliers' terms are read with the first invoice still open: books without one need none.
+    if (!terms_read_) {
+      for (auto& t : contacts::partner_payment_terms(conn_, company_id_))
+        terms_.by_key[fiscal::cui_match_key(t.cui)] = t.days;
+      terms_read_ = true;
     }
-    const std::int64_t days = payable_days(last_issue_day, terms.of(inv.issuer_cui), as_of_day);
-    any = true;
-    Sums* sums = &all;
-    if (with_rows) {
-      if (!last_line || last_line->cui != inv.issuer_cui) {
-        auto it = line_of.find(inv.issuer_cui);
-        if (it == line_of.end()) {
-          lines.push_back(SupplierLine{std::string(inv.issuer_cui), {}, std::string(inv.issue_date), std::string(inv.id)});
-          it = line_of.emplace(lines.back().cui, &lines.back()).first;
+    const std::int64_t days = payable_days(last_issue_day_, terms_.of(inv.issuer_cui), as_of_day_);
+    any_ = true;
+    Sums* sums = &all_;
+    if (with_rows_) {
+      if (!last_line_ || last_line_->cui != inv.issuer_cui) {
+        auto it = line_of_.find(inv.issuer_cui);
+        if (it == line_of_.end()) {
+          lines_.push_back(SupplierLine{std::string(inv.issuer_cui), {}, std::string(inv.issue_date), std::string(inv.id)});
+          it = line_of_.emplace(lines_.back().cui, &lines_.back()).first;
         }
-        last_line = it->second;
+        last_line_ = it->second;
       }
-      SupplierLine& line = *last_line;
+      SupplierLine& line = *last_line_;
       if (inv.issue_date < line.first_issue || (inv.issue_date == line.first_issue && inv.id < line.first_id)) {
         line.first_issue.assign(inv.issue_date);
         line.first_id.assign(inv.id);
@@ -787,25 +778,101 @@ void payables(db::Connection& conn, std::string_view company_id, AgingReport& r,
       add_bani(*sums, *open_bani, days);
     else
       add(*sums, *open, days);
-  });
-  if (!with_rows) {
-    if (any) totals_only(r, all);
-    return;
   }
-  line_of.clear();
-  std::vector<SupplierLine*> by_cui;
-  by_cui.reserve(lines.size());
-  for (auto& l : lines) by_cui.push_back(&l);
-  std::sort(by_cui.begin(), by_cui.end(), [](const SupplierLine* a, const SupplierLine* b) { return a->cui < b->cui; });
-  std::vector<std::string> firsts;
-  firsts.reserve(by_cui.size());
-  for (const auto* l : by_cui) firsts.push_back(l->first_id);
-  auto names = invoicing::received_issuer_names(conn, company_id, firsts);
-  std::vector<Line> named;
-  named.reserve(by_cui.size());
-  for (std::size_t i = 0; i < by_cui.size(); ++i)
-    named.push_back(Line{std::move(by_cui[i]->cui), std::move(names[i]), std::move(by_cui[i]->sums)});
-  finish_lines(r, std::move(named));
+
+  void finish() {
+    if (!with_rows_) {
+      if (any_) totals_only(r_, all_);
+      return;
+    }
+    line_of_.clear();
+    std::vector<SupplierLine*> by_cui;
+    by_cui.reserve(lines_.size());
+    for (auto& l : lines_) by_cui.push_back(&l);
+    std::sort(by_cui.begin(), by_cui.end(), [](const SupplierLine* a, const SupplierLine* b) { return a->cui < b->cui; });
+    std::vector<std::string> firsts;
+    firsts.reserve(by_cui.size());
+    for (const auto* l : by_cui) firsts.push_back(l->first_id);
+    auto names = invoicing::received_issuer_names(conn_, company_id_, firsts);
+    std::vector<Line> named;
+    named.reserve(by_cui.size());
+    for (std::size_t i = 0; i < by_cui.size(); ++i)
+      named.push_back(Line{std::move(by_cui[i]->cui), std::move(names[i]), std::move(by_cui[i]->sums)});
+    finish_lines(r_, std::move(named));
+  }
+
+ private:
+  db::Connection& conn_;
+  const std::string_view company_id_;
+  AgingReport& r_;
+  const bool with_rows_;
+  const std::optional<std::int64_t> as_of_day_;
+  SupplierTerms terms_;
+  bool terms_read_ = false;
+  std::unordered_map<std::string, std::optional<std::int64_t>> issue_days_;
+  std::string last_issue_;
+  std::optional<std::int64_t> last_issue_day_;
+  bool have_issue_ = false;
+  Sums all_;
+  bool any_ = false;
+  std::deque<SupplierLine> lines_;
+  std::unordered_map<std::string_view, SupplierLine*> line_of_;
+  SupplierLine* last_line_ = nullptr;
+  std::int64_t bani_added_ = 0;
+};
+
+// A received invoice kept to be weighed once its payments are read.
+struct HeldReceived {
+  std::string id, issuer_cui, issue_date, currency;
+  std::optional<std::string> total;
+  std::optional<double> exchange_rate;
+};
+
+// The payables. At a day (see payments::paid_through_bound) only the received
+// invoices that may be open then are stepped, as the receivables are (see
+// receivables_open_only); at a text that is no day every invoice is weighed
+// against every payment up to it.
+void payables(db::Connection& conn, std::string_view company_id, AgingReport& r, bool with_rows) {
+  PayablesWeighing weighing(conn, company_id, r, with_rows);
+  const auto bound = payments::paid_through_bound(r.as_of);
+  if (!bound) {
+    const PaidTable paid(payments::each_received_payment_through, conn, company_id, r.as_of);
+    invoicing::each_aging_received_amount(conn, company_id, r.as_of, [&](const invoicing::AgingReceivedAmount& inv) {
+      weighing.weigh(inv, paid, paid.find(inv.id));
+    });
+    return weighing.finish();
+  }
+  const PaidTable none;
+  std::vector<HeldReceived> held;
+  invoicing::each_open_received_amount(
+      conn, company_id, r.as_of, *bound, [&](const invoicing::OpenReceivedAmount& inv) {
+        const bool all_paid_by_then =
+            inv.paid_bani && !inv.last_paid_at_other && (!inv.last_paid_at || *inv.last_paid_at < *bound);
+        if (all_paid_by_then) {
+          const PaidTable::Sum sum{*inv.paid_bani, -1, 0, nullptr};
+          weighing.weigh(inv, none, inv.last_paid_at ? &sum : nullptr);
+          return;
+        }
+        held.push_back(HeldReceived{std::string(inv.id), std::string(inv.issuer_cui), std::string(inv.issue_date),
+                                    std::string(inv.currency),
+                                    inv.total ? std::optional<std::string>(std::string(*inv.total)) : std::nullopt,
+                                    inv.exchange_rate});
+      });
+  PaidTable paid;
+  for (const auto& h : held)
+    payments::each_received_payment_of_through(conn, company_id, h.id, r.as_of,
+                                               [&](std::optional<std::string_view> amount) { paid.add_payment(h.id, amount); });
+  invoicing::AgingReceivedAmount inv;
+  for (const auto& h : held) {
+    inv.id = h.id;
+    inv.issuer_cui = h.issuer_cui;
+    inv.issue_date = h.issue_date;
+    inv.currency = h.currency;
+    inv.total = h.total;
+    inv.exchange_rate = h.exchange_rate;
+    weighing.weigh(inv, paid, paid.find(h.id));
+  }
+  weighing.finish();
 }
 
 }  // namespace

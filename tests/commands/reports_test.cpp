@@ -256,6 +256,30 @@ TEST(Aging, AnInvoiceStaysOpenUntilItsPaymentsPayItOffAndAgainWhenOneIsRemoved) 
   EXPECT_EQ(open_at("2026-07-31"), "0.00");
 }
 
+// The same of a received invoice, its lines and the overview's payables alike.
+TEST(Aging, AReceivedInvoiceStaysOpenUntilItsPaymentsPayItOffAndAgainWhenOneIsRemoved) {
+  Books b;
+  const std::string inv = b.bought("RO16341004", "Beta", "2026-05-01", "100.00");
+  b.received_payment(inv, "60.00", "2026-06-10");
+  const std::string last = b.supplier_payment(inv, "40.00").date("2026-06-20").make();
+  b.received_payment(b.bought("RO18547290", "Gama", "2026-05-02", "10.00"), "9.99", "2026-05-20");  // one ban: nothing
+  auto open_at = [&](const std::string& day) {
+    const Json r = b.aging("PAYABLE", day);
+    const Json month = b.ok("get_dashboard_figures", {{"companyId", b.co}, {"month", day.substr(0, 7)}, {"trendTo", day.substr(0, 7)}});
+    if (day != "2026-06-19" && day != "2026-06-20") EXPECT_EQ(month["payables"]["totals"], r["totals"]) << day;  // month ends
+    EXPECT_EQ(r["rows"].size(), r["totals"]["totalOutstanding"] == "0.00" ? 0u : 1u) << day;
+    return r["totals"]["totalOutstanding"].get<std::string>();
+  };
+  EXPECT_EQ(open_at("2026-05-31"), "100.00");
+  EXPECT_EQ(open_at("2026-06-19"), "40.00");
+  EXPECT_EQ(open_at("2026-06-20"), "0.00");
+  ASSERT_TRUE(b.t.call("delete_received_payment", {{"id", last}, {"companyId", b.co}}).ok);
+  EXPECT_EQ(open_at("2026-06-30"), "40.00");
+  b.received_payment(inv, "50.00", "2026-07-01");  // paid over
+  EXPECT_EQ(open_at("2026-06-30"), "40.00");
+  EXPECT_EQ(open_at("2026-07-31"), "0.00");
+}
+
 TEST(Aging, PayablesTakeTheTermOfTheSuppliersNormalisedCode) {
   Books b;
   b.contact("Furnizor cu termen", " ro 16341004", 30);

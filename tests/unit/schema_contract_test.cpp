@@ -382,8 +382,9 @@ TEST_F(SchemaContract, EveryTableHasItsDeclaredColumnsIndexesAndForeignKeys) {
 
   // Besides tables and indexes only the ledger's stored balances (the view
   // that reads a line's amounts and the triggers that keep the sums) and the
-  // triggers that keep the invoices' search table and what each invoice keeps
-  // of its payments for the ageing (the views that sum them and the triggers).
+  // triggers that keep the invoices' search table and what each issued and
+  // received invoice keeps of its payments for the ageing (the views that sum
+  // them and the triggers).
   const std::set<std::pair<std::string, std::string>> others = {
       {"view", "gl_entry_amounts"},
       {"view", "payment_plain_amounts"},
@@ -392,6 +393,12 @@ TEST_F(SchemaContract, EveryTableHasItsDeclaredColumnsIndexesAndForeignKeys) {
       {"trigger", "invoice_paid_payment_delete"},
       {"trigger", "invoice_paid_payment_update"},
       {"trigger", "invoice_paid_total_update"},
+      {"view", "received_payment_plain_amounts"},
+      {"view", "received_invoice_paid_state"},
+      {"trigger", "received_paid_payment_insert"},
+      {"trigger", "received_paid_payment_delete"},
+      {"trigger", "received_paid_payment_update"},
+      {"trigger", "received_paid_total_update"},
       {"trigger", "gl_balance_line_insert"},
       {"trigger", "gl_balance_line_delete"},
       {"trigger", "gl_balance_journal_delete"},
