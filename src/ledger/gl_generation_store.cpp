@@ -276,9 +276,7 @@ std::map<std::pair<std::string, std::string>, StoredJournal> stored_journals(
   sql += "WHERE j.company_id = ?1 AND j.transaction_date >= ?2 AND j.transaction_date <= ?3 AND +j.source_type IN (";
   for (std::size_t i = 0; i < source_types.size(); ++i) sql += (i ? ", ?" : "?") + std::to_string(i + 4);
   sql += ") ORDER BY j.transaction_date, j.id, e.record_id, e.rowid";
-  // Kept prepared: the sources' types, and so the text, are the same at
-  // every run.
-  auto st = tx.cached(sql);
+  auto st = tx.prepare(sql);
   st.bind(1, company_id).bind(2, from).bind(3, to);
   for (std::size_t i = 0; i < source_types.size(); ++i) st.bind(static_cast<int>(i + 4), source_types[i]);
   read_stored(st, out);
