@@ -16,6 +16,42 @@ std::string currency_or_ron(const db::Statement& st, int col) {
 
 std::string ref_or_id(std::string ref, const std::string& id) { return ref.empty() ? id : ref; }
 
+// The six columns an issued invoice's ageing read begins with: id, customer
+// (none unless `with_partner`), due date, total, currency ("RON" when not a
+// text), rate.
+void issued_columns(const db::Statement& st, bool with_partner, AgingIssuedInvoice& r) {
+  r.id = st.opt_text_view(0).value_or(std::string_view());
+  if (with_partner) r.contact_id = st.opt_text_view(1);
+  r.due_date = st.opt_text_view(2);
+  r.total = st.opt_text_view(3);
+  r.currency = st.opt_text_view(4).value_or(std::string_view("RON"));
+  r.exchange_rate = real_or_none(st, 5);
+}
+
+// The six a received invoice's begins with: id, issuer's code, total, issue
+// date, currency, rate; a column that holds no text reads empty (the currency
+// "RON").
+void received_columns(const db::Statement& st, AgingReceivedAmount& r) {
+  auto text_at = [&st](int col) {
+    return st.column_type(col) == SQLITE_TEXT ? st.opt_text_view(col) : std::nullopt;
+  };
+  r.id = text_at(0).value_or(std::string_view());
+  r.issuer_cui = text_at(1).value_or(std::string_view());
+  r.total = text_at(2);
+  r.issue_date = text_at(3).value_or(std::string_view());
+  r.currency = text_at(4).value_or(std::string_view("RON"));
+  r.exchange_rate = real_or_none(st, 5);
+}
+
+// What an open invoice keeps of its payments, in columns 6 and 7 of its read.
+template <class Open>
+void kept_payment_columns(const db::Statement& st, Open& r) {
+  r.paid_bani = st.column_type(6) == SQLITE_INTEGER ? std::optional<std::int64_t>(st.get_int(6)) : std::nullopt;
+  const int last = st.column_type(7);
+  r.last_paid_at = last == SQLITE_TEXT ? st.opt_text_view(7) : std::nullopt;
+  r.last_paid_at_other = last != SQLITE_TEXT && last != SQLITE_NULL;
+}
+
 }  // namespace
 
 void each_aging_issued_invoice(db::Connection& conn, std::string_view company_id, std::string_view as_of,
@@ -27,15 +63,9 @@ void each_aging_issued_invoice(db::Connection& conn, std::string_view company_id
                         "FROM invoices INDEXED BY idx_invoices_aging WHERE company_id = ?1 AND status IN "
                         "('VALIDATED','SUBMITTED','QUEUED') AND issue_date <= ?2");
   st.bind(1, company_id).bind(2, as_of);
-  auto text_at = [&st](int col) { return st.opt_text_view(col); };
   AgingIssuedInvoice r;
   while (st.step()) {
-    r.id = text_at(0).value_or(std::string_view());
-    if (with_partner) r.contact_id = text_at(1);
-    r.due_date = text_at(2);
-    r.total = text_at(3);
-    r.currency = text_at(4).value_or(std::string_view("RON"));
-    r.exchange_rate = real_or_none(st, 5);
+    issued_columns(st, with_partner, r);
     each(r);
   }
 }
@@ -53,19 +83,10 @@ void each_open_issued_invoice(db::Connection& conn, std::string_view company_id,
                           settled + " AND issue_date <= ?2");
     st.bind(1, company_id).bind(2, as_of);
     if (std::string_view(settled).find("?3") != std::string_view::npos) st.bind(3, paid_bound);
-    auto text_at = [&st](int col) { return st.opt_text_view(col); };
     OpenIssuedInvoice r;
     while (st.step()) {
-      r.id = text_at(0).value_or(std::string_view());
-      if (with_partner) r.contact_id = text_at(1);
-      r.due_date = text_at(2);
-      r.total = text_at(3);
-      r.currency = text_at(4).value_or(std::string_view("RON"));
-      r.exchange_rate = real_or_none(st, 5);
-      r.paid_bani = st.column_type(6) == SQLITE_INTEGER ? std::optional<std::int64_t>(st.get_int(6)) : std::nullopt;
-      const int last = st.column_type(7);
-      r.last_paid_at = last == SQLITE_TEXT ? st.opt_text_view(7) : std::nullopt;
-      r.last_paid_at_other = last != SQLITE_TEXT && last != SQLITE_NULL;
+      issued_columns(st, with_partner, r);
+      kept_payment_columns(st, r);
       each(r);
     }
   }
@@ -77,18 +98,9 @@ void each_aging_received_amount(db::Connection& conn, std::string_view company_i
       "SELECT id, issuer_cui, CAST(total_amount AS TEXT), issue_date, currency, exchange_rate FROM received_invoices "
       "WHERE company_id = ?1 AND issue_date <= ?2");
   st.bind(1, company_id).bind(2, as_of);
-  // As aging_received_invoices reads them: a column that holds no text is empty.
-  auto text_at = [&st](int col) {
-    return st.column_type(col) == SQLITE_TEXT ? st.opt_text_view(col) : std::nullopt;
-  };
   AgingReceivedAmount r;
   while (st.step()) {
-    r.id = text_at(0).value_or(std::string_view());
-    r.issuer_cui = text_at(1).value_or(std::string_view());
-    r.total = text_at(2);
-    r.issue_date = text_at(3).value_or(std::string_view());
-    r.currency = text_at(4).value_or(std::string_view("RON"));
-    r.exchange_rate = real_or_none(st, 5);
+    received_columns(st, r);
     each(r);
   }
 }
@@ -103,22 +115,10 @@ void each_open_received_amount(db::Connection& conn, std::string_view company_id
                           settled + " AND issue_date <= ?2");
     st.bind(1, company_id).bind(2, as_of);
     if (std::string_view(settled).find("?3") != std::string_view::npos) st.bind(3, paid_bound);
-    // As each_aging_received_amount reads them: a column that holds no text is empty.
-    auto text_at = [&st](int col) {
-      return st.column_type(col) == SQLITE_TEXT ? st.opt_text_view(col) : std::nullopt;
-    };
     OpenReceivedAmount r;
     while (st.step()) {
-      r.id = text_at(0).value_or(std::string_view());
-      r.issuer_cui = text_at(1).value_or(std::string_view());
-      r.total = text_at(2);
-      r.issue_date = text_at(3).value_or(std::string_view());
-      r.currency = text_at(4).value_or(std::string_view("RON"));
-      r.exchange_rate = real_or_none(st, 5);
-      r.paid_bani = st.column_type(6) == SQLITE_INTEGER ? std::optional<std::int64_t>(st.get_int(6)) : std::nullopt;
-      const int last = st.column_type(7);
-      r.last_paid_at = last == SQLITE_TEXT ? st.opt_text_view(7) : std::nullopt;
-      r.last_paid_at_other = last != SQLITE_TEXT && last != SQLITE_NULL;
+      received_columns(st, r);
+      kept_payment_columns(st, r);
       each(r);
     }
   }

@@ -613,6 +613,18 @@ class ReceivablesSum {
   std::thread summing_;  // last: started once everything it uses is made
 };
 
+// An open invoice (issued or received) whose payments all fall before
+// `bound` (payments::paid_through_bound of the day) is weighed against the sum
+// it keeps of them, without reading them; answers whether it was.
+template <class Weighing, class Open>
+bool weighed_by_kept_sum(Weighing& weighing, const Open& inv, std::string_view bound) {
+  if (!inv.paid_bani || inv.last_paid_at_other || (inv.last_paid_at && *inv.last_paid_at >= bound)) return false;
+  static const PaidTable none;
+  const PaidTable::Sum sum{*inv.paid_bani, -1, 0, nullptr};
+  weighing.weigh(inv, none, inv.last_paid_at ? &sum : nullptr);
+  return true;
+}
+
 // An open invoice kept to be weighed once its payments are read.
 struct HeldInvoice {
   std::string id;
@@ -631,17 +643,10 @@ bool receivables_open_only(db::Connection& conn, std::string_view company_id, Ag
   const auto bound = payments::paid_through_bound(r.as_of);
   if (!bound) return false;
   IssuedWeighing weighing(r.as_of, with_rows);
-  const PaidTable none;
   std::vector<HeldInvoice> held;
   invoicing::each_open_issued_invoice(
       conn, company_id, r.as_of, *bound, with_rows, [&](const invoicing::OpenIssuedInvoice& inv) {
-        const bool all_paid_by_then =
-            inv.paid_bani && !inv.last_paid_at_other && (!inv.last_paid_at || *inv.last_paid_at < *bound);
-        if (all_paid_by_then) {
-          const PaidTable::Sum sum{*inv.paid_bani, -1, 0, nullptr};
-          weighing.weigh(inv, none, inv.last_paid_at ? &sum : nullptr);
-          return;
-        }
+        if (weighed_by_kept_sum(weighing, inv, *bound)) return;
         auto text = [](const std::optional<std::string_view>& t) {
           return t ? std::optional<std::string>(std::string(*t)) : std::nullopt;
         };
@@ -842,17 +847,10 @@ void payables(db::Connection& conn, std::string_view company_id, AgingReport& r,
     });
     return weighing.finish();
   }
-  const PaidTable none;
   std::vector<HeldReceived> held;
   invoicing::each_open_received_amount(
       conn, company_id, r.as_of, *bound, [&](const invoicing::OpenReceivedAmount& inv) {
-        const bool all_paid_by_then =
-            inv.paid_bani && !inv.last_paid_at_other && (!inv.last_paid_at || *inv.last_paid_at < *bound);
-        if (all_paid_by_then) {
-          const PaidTable::Sum sum{*inv.paid_bani, -1, 0, nullptr};
-          weighing.weigh(inv, none, inv.last_paid_at ? &sum : nullptr);
-          return;
-        }
+        if (weighed_by_kept_sum(weighing, inv, *bound)) return;
         held.push_back(HeldReceived{std::string(inv.id), std::string(inv.issuer_cui), std::string(inv.issue_date),
                                     std::string(inv.currency),
                                     inv.total ? std::optional<std::string>(std::string(*inv.total)) : std::nullopt,
