@@ -118,7 +118,7 @@ BENCHMARK(BM_SearchContactsByCode)->Unit(benchmark::kMillisecond)->Repetitions(5
 // A picker's two letters that every partner matches ("SRL"): its page of fifty, and the
 // whole match that search_contacts answered before it had a page.
 void BM_SearchContactsTwoLetters(benchmark::State& st) {
-  run(st, "search_contacts", {{"query", "sr"}, {"companyId", partners().company_id}}, 50);
+  run(st, "search_contacts", {{"query", "sr"}, {"companyId", partners().company_id}, {"limit", 50}}, 50);
 }
 BENCHMARK(BM_SearchContactsTwoLetters)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->MeasureProcessCPUTime();
 
