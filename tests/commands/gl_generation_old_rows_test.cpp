@@ -104,6 +104,10 @@ TEST(GlGenerationOldRows, OverSeveralMonthsADocumentMovedToALaterMonthKeepsAJour
   const std::string undone = b.sale("2025-02-12").make();
   const std::string march = b.sale("2025-03-10").make();
   ASSERT_EQ(b.run("2025-02-01", "2025-03-31"), reply(3, 9, 0));
+  // Rows no command writes under a posted journal (a validated invoice keeps
+  // its date and status; a deleted payment or a stornoed Z report
+  // takes its journal with it), as older versions and edits outside the
+  // program left them: the only road to a journal the generation finds stale.
   exec(b.t, "UPDATE invoices SET issue_date = '2025-03-11' WHERE id = " + sq(moved));
   exec(b.t, "UPDATE invoices SET status = 'DRAFT' WHERE id = " + sq(undone));
   auto journal_date = [&](const std::string& id) {
