@@ -231,7 +231,7 @@ Connection& Connection::operator=(Connection&& o) noexcept {
   return *this;
 }
 
-Statement Connection::cached(std::string_view sql) {
+Connection::Kept& Connection::kept(std::string_view sql) {
   auto it = cache_.find(std::string(sql));
   if (it == cache_.end()) {
     sqlite3_stmt* st = nullptr;
@@ -240,8 +240,32 @@ Statement Connection::cached(std::string_view sql) {
     if (rc != SQLITE_OK) throw Error("prepare failed: " + message() + " in: " + std::string(sql.substr(0, 200)), rc);
     it = cache_.emplace(std::string(sql), Kept{st, false}).first;
   }
-  if (it->second.busy) return Statement(*this, sql);
-  return Statement(*this, it->second.st, &it->second.busy);
+  return it->second;
+}
+
+Statement Connection::cached(std::string_view sql) {
+  Kept& k = kept(sql);
+  if (k.busy) return Statement(*this, sql);
+  return Statement(*this, k.st, &k.busy);
+}
+
+void Connection::run_kept(std::string_view sql) {
+  Kept& k = kept(sql);
+  if (k.busy) {
+    exec(sql);
+    return;
+  }
+  const int rc = sqlite3_step(k.st);
+  if (rc == SQLITE_DONE || rc == SQLITE_ROW) {
+    sqlite3_reset(k.st);
+    return;
+  }
+  // The message before the reset, which answers the step's error once more.
+  // A reset undoes nothing a failed COMMIT left: its transaction stays open,
+  // as when exec finalizes its own copy of it.
+  std::string m = message();
+  sqlite3_reset(k.st);
+  throw Error(m, rc);
 }
 
 std::string Connection::message() const { return db_ ? sqlite3_errmsg(db_) : "no connection"; }
@@ -306,23 +330,41 @@ bool Connection::checkpoint_passive(int busy_timeout_ms) {
   }
 }
 
+// Every transaction of the program begins and ends through these, kept
+// prepared on the connection instead of parsed again for each transaction.
 Transaction::Transaction(Connection& c, Mode m) : c_(c) {
-  c_.exec(m == Mode::Immediate ? "BEGIN IMMEDIATE" : "BEGIN");
+  c_.run_kept(m == Mode::Immediate ? "BEGIN IMMEDIATE" : "BEGIN");
 }
+
+namespace {
+// The rollback through the kept statement, and through a statement of its
+// own when that one could not run (its preparing again after a schema change
+// failed): a transaction left open would keep the write lock. Throws when the transaction is still open after both, or when there
+// was none to end.
+void roll_back(Connection& c) {
+  try {
+    c.run_kept("ROLLBACK");
+  } catch (const Error&) {
+    if (!c.in_transaction()) throw;
+    c.exec("ROLLBACK");
+  }
+}
+}  // namespace
+
 Transaction::~Transaction() {
-  if (!done_) {
-    try {
-      c_.exec("ROLLBACK");
-    } catch (...) {
-    }
+  // None left open: SQLite rolled it back itself (a full disk, an I/O error).
+  if (done_ || !c_.in_transaction()) return;
+  try {
+    roll_back(c_);
+  } catch (...) {
   }
 }
 void Transaction::commit() {
-  c_.exec("COMMIT");
+  c_.run_kept("COMMIT");
   done_ = true;
 }
 void Transaction::rollback() {
-  c_.exec("ROLLBACK");
+  roll_back(c_);
   done_ = true;
 }
 

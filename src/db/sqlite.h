@@ -107,6 +107,13 @@ class Connection {
   // For hot queries with fixed text: prepared once per connection and reused.
   // A statement still in use (a nested call) gets a fresh one instead.
   Statement cached(std::string_view sql);
+  // A statement of fixed text that binds nothing and answers no row (BEGIN,
+  // COMMIT, ROLLBACK), kept prepared as `cached` keeps one and reset as soon
+  // as it has run, so it never holds a read or a lock past its step. It fails
+  // as `exec` does: the same message and code, and the same state after it (a
+  // COMMIT that answers busy leaves the transaction open, to be committed
+  // again or rolled back).
+  void run_kept(std::string_view sql);
   std::int64_t changes() const;
   bool in_transaction() const;
   bool ping();
@@ -139,6 +146,7 @@ class Connection {
     sqlite3_stmt* st = nullptr;
     bool busy = false;
   };
+  Kept& kept(std::string_view sql);
   sqlite3* db_ = nullptr;
   std::unordered_map<std::string, Kept> cache_;
 };

@@ -91,6 +91,9 @@ TEST(StagedRows, ABatchLeftWithRowsGivesNoneToTheNextAndKeepsTheConnectionsState
     ASSERT_TRUE(left.add(*c, partner("Lot Doi SRL")).id);
     ASSERT_TRUE(left.add(*c, partner("Lot Trei SRL")).id);
   }
+  // The transaction's own kept statements, expired when the first batch made
+  // its table, are prepared again at their next run: that run comes first.
+  db::Transaction(*c).commit();
   const std::int64_t before = reprepares(*c);
   db::PartnerBatch next(*c, b.co);
   ASSERT_TRUE(next.add(*c, partner("Lot Patru SRL")).id);
