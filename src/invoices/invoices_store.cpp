@@ -262,11 +262,15 @@ InvoicePage query_invoices(Pool& pool, const InvoiceFilter& f) {
   std::vector<std::string_view> wanted;
   for (auto s : kInvoiceStatuses)
     if (std::find(f.statuses.begin(), f.statuses.end(), s) != f.statuses.end()) wanted.push_back(s);
+  // The statuses are written as plain terms: with the company's they search
+  // idx_invoices_company_status_date, so a rare status (the overview asks the
+  // rejected ones) is counted and listed from its own rows, not sifted from
+  // every invoice of the company.
   if (!f.statuses.empty()) {
     if (wanted.empty()) {
       where += " AND 0";
     } else {
-      where += " AND status IN (";
+      where += " AND " + sift + "status IN (";
       for (std::size_t i = 0; i < wanted.size(); ++i) where += (i ? ",'" : "'") + std::string(wanted[i]) + "'";
       where += ")";
     }
@@ -286,8 +290,12 @@ InvoicePage query_invoices(Pool& pool, const InvoiceFilter& f) {
     st.step();
     page.total = st.get_int(0);
   }
-  auto st = c->cached(std::string(kInvoiceSelect) + where +
-                      " ORDER BY issue_date DESC, number DESC LIMIT ?12 OFFSET ?13");
+  // Invoices of one day and number (two series) come newest written first:
+  // the order the company's indexes, read backwards, always gave them. Said
+  // here, it holds as well for several statuses, whose rows are sorted. The
+  // trigram list keeps its own order for them.
+  auto st = c->cached(std::string(kInvoiceSelect) + where + " ORDER BY issue_date DESC, number DESC" +
+                      (sift.empty() ? ", rowid DESC" : "") + " LIMIT ?12 OFFSET ?13");
   bind_all(st);
   st.bind(12, page.limit).bind(13, page.offset);
   NamedRow row(st);

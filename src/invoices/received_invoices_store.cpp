@@ -42,22 +42,6 @@ std::int64_t required_integer(const NamedRow& r, std::string_view col) {
 }
 
 
-// The shared status condition: ?1 company (NULL for all), ?2 the filter
-// switch, ?3..?7 one flag per status in declaration order.
-constexpr const char* kStatusCondition =
-    "WHERE (?1 IS NULL OR company_id = ?1) AND (NOT ?2 OR status = CASE WHEN ?3 THEN 'NEW'      ELSE NULL END OR "
-    "status = CASE WHEN ?4 THEN 'REVIEWED' ELSE NULL END OR status = CASE WHEN ?5 THEN 'APPROVED' ELSE NULL END "
-    "OR status = CASE WHEN ?6 THEN 'REJECTED' ELSE NULL END OR status = CASE WHEN ?7 THEN 'ARCHIVED' ELSE NULL "
-    "END)";
-
-void bind_status_condition(Statement& st, const std::optional<std::string>& company_id,
-                           const std::vector<ReceivedInvoiceStatus>& statuses) {
-  bool flags[5] = {false, false, false, false, false};
-  for (const auto& s : statuses) flags[s.value] = true;
-  st.bind(1, company_id).bind(2, static_cast<std::int64_t>(!statuses.empty()));
-  for (int i = 0; i < 5; ++i) st.bind(3 + i, static_cast<std::int64_t>(flags[i]));
-}
-
 }  // namespace
 
 Json ReceivedInvoice::to_json() const {
@@ -148,31 +132,47 @@ ReceivedPagedList query_received_invoices(Pool& pool, const std::optional<std::s
                                           std::int64_t limit, const std::optional<std::string>& issued_from,
                                           const std::optional<std::string>& issued_to) {
   auto given = [](const std::optional<std::string>& s) { return s && !s->empty(); };
-  std::string where(kStatusCondition);
+  // Only the conditions that are switched on go into the statement, as plain
+  // terms: the company's invoices are then read newest first through
+  // idx_received_company_newest (a period's through its dates) and counted
+  // from an index, where a catch-all "?1 IS NULL OR ..." read every received
+  // invoice and sorted them. The statuses are names of the enumeration.
+  std::string where = " WHERE 1";
+  if (company_id) where += " AND company_id = ?1";
+  if (!statuses.empty()) {
+    where += " AND status IN (";
+    for (std::size_t i = 0; i < statuses.size(); ++i)
+      where += (i ? ",'" : "'") + std::string(statuses[i].name()) + "'";
+    where += ")";
+  }
   if (given(issued_from)) where += " AND issue_date >= ?10";
   if (given(issued_to)) where += " AND issue_date <= ?11";
-  // A period's few invoices are found through the company's index by issue
-  // date, which the catch-all "?1 IS NULL OR ..." hides from the planner.
-  if (company_id && (given(issued_from) || given(issued_to))) where += " AND company_id = ?1";
   auto bind_all = [&](Statement& st) {
-    bind_status_condition(st, company_id, statuses);
+    if (company_id) st.bind(1, *company_id);
     if (given(issued_from)) st.bind(10, *issued_from);
     if (given(issued_to)) st.bind(11, *issued_to);
   };
   auto c = pool.acquire();
+  // The count and the page describe the same invoices.
+  Transaction snapshot(*c, Transaction::Mode::Deferred);
   ReceivedPagedList out;
   out.offset = offset;
   out.limit = limit;
   {
-    auto st = c->cached("SELECT COUNT(*) FROM received_invoices " + where);
+    auto st = c->cached("SELECT COUNT(*) FROM received_invoices" + where);
     bind_all(st);
     if (!st.step()) throw Error("count of received invoices answered no row");
     out.total = st.get_int(0);
   }
-  auto st = c->cached(std::string(kReceivedInvoiceSelect) + " " + where + " ORDER BY issue_date DESC LIMIT ?8 OFFSET ?9");
+  // Invoices of one day come in the order they were written, as the sort of
+  // the whole table always gave them; the index holds them so.
+  auto st = c->cached(std::string(kReceivedInvoiceSelect) + where +
+                      " ORDER BY issue_date DESC, rowid LIMIT ?8 OFFSET ?9");
   bind_all(st);
   st.bind(8, limit).bind(9, offset);
   while (st.step()) out.items.push_back(read_received_invoice_row(st));
+  st.reset();
+  snapshot.commit();
   return out;
 }
 

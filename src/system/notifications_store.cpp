@@ -64,12 +64,16 @@ int delete_read_notifications_with_data(db::Connection& c, std::string_view type
 }
 
 std::vector<Notification> list_notifications(db::Pool& pool, bool only_unread) {
+  // One statement a case, so each reads its 200 rows in order from an index
+  // (idx_notifications_newest, idx_notifications_unread_newest) instead of
+  // sorting every notification. Those of one second come in the order they
+  // were written, as the sort of the whole table gave them.
   auto c = pool.acquire();
-  auto st = c->prepare(std::string("SELECT ") + kColumns +
-                       " FROM notifications WHERE (NOT ?1 OR is_read = 0) ORDER BY created_at DESC LIMIT 200");
-  st.bind(1, only_unread ? 1 : 0);
+  auto st = c->cached(std::string("SELECT ") + kColumns + " FROM notifications" +
+                      (only_unread ? " WHERE is_read = 0" : "") + " ORDER BY created_at DESC, rowid LIMIT 200");
   std::vector<Notification> out;
   while (st.step()) out.push_back(Notification::read(st));
+  st.reset();
   return out;
 }
 

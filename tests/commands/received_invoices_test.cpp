@@ -223,6 +223,12 @@ TEST(ReceivedList, DefaultPageIsTheNewest500) {
   ASSERT_TRUE(r.ok) << in.err(r);
   EXPECT_EQ(r.value["items"].size(), 500u);
   EXPECT_EQ(r.value["items"][0]["id"], in.b.received_id(newest));
+  // Those of one day come in the order the intake wrote them.
+  auto c = in.t.pool().acquire();
+  auto st = c->prepare("SELECT id FROM received_invoices WHERE company_id = ?1 AND issue_date = "
+                       "'2024-01-01' ORDER BY rowid LIMIT 499");
+  st.bind(1, in.co);
+  for (std::size_t i = 1; i < 500 && st.step(); ++i) ASSERT_EQ(r.value["items"][i]["id"], st.get_text(0)) << i;
   EXPECT_EQ(r.value["total"], 504);
   EXPECT_EQ(r.value["offset"], 0);
   EXPECT_EQ(r.value["limit"], 500);

@@ -116,6 +116,18 @@ TEST(NotificationCommands, ListIsNewestFirstCappedAndFiltered) {
   EXPECT_EQ(t.call("list_notifications", {{"onlyUnread", nullptr}}).value.size(), 200u);
   EXPECT_EQ(t.call_text("unread_notification_count"), "125");
   EXPECT_FALSE(t.call("list_notifications", {{"onlyUnread", "true"}}).ok);
+
+  // Those of one second come in the order they were written, read or not.
+  const std::vector<std::string> same = {add_notification(t, "viewer", 2000), add_notification(t, "viewer", 2000, true, 2001),
+                                         add_notification(t, "viewer", 2000)};
+  auto newest = t.call("list_notifications");
+  ASSERT_EQ(newest.value.size(), 200u);
+  for (std::size_t i = 0; i < same.size(); ++i) EXPECT_EQ(newest.value[i]["id"], same[i]) << i;
+  EXPECT_EQ(newest.value[3]["id"], ids[249]);
+  auto newest_unread = t.call("list_notifications", {{"onlyUnread", true}});
+  ASSERT_EQ(newest_unread.value.size(), 127u);
+  EXPECT_EQ(newest_unread.value[0]["id"], same[0]);
+  EXPECT_EQ(newest_unread.value[1]["id"], same[2]);
 }
 
 TEST(NotificationCommands, MarkingAndDeleting) {
