@@ -73,6 +73,8 @@ describe("a long invoice list", () => {
     assert.deepEqual(Object.keys(listed.items[0]).sort(), [
       "anafUploadId", "contactCui", "contactName", "currency", "fullNumber", "id", "issueDate", "paymentStatus", "status", "subtotalAmount", "totalAmount", "vatAmount",
     ]);
+    // The rows in view are drawn with the answer, the margin under them in the moments after.
+    await eventually(async () => (await frame()).drawn >= 10, true);
     const top = await frame();
     assert.ok(top.drawn >= 10 && top.drawn < COUNT, `${top.drawn} rows drawn`);
     assert.equal(top.numbers[0], "FACT-0150");

@@ -445,6 +445,8 @@ describe("payments and payment instruments", () => {
     // Of the 1,000 rows only those in view and a margin are drawn; the last comes into view at the bottom.
     const drawn = () => page.getByTestId("payment-row").evaluateAll((rows) => rows.map((r) => r.dataset.number));
     await eventually(async () => (await drawn())[0], "G-01500");
+    // The rows in view are drawn with the answer, the margin under them in the moments after.
+    await eventually(async () => (await drawn()).length >= 10, true);
     const atTop = (await drawn()).length;
     assert.ok(atTop >= 10 && atTop < 1000, `${atTop} rows drawn`);
     await page.evaluate(() => document.querySelector(".content").scrollTo(0, document.querySelector(".content").scrollHeight));

@@ -86,6 +86,8 @@ describe("a long list of received invoices", () => {
     const asked = calls.slice(from).filter((c) => c.command === "list_received_invoices").map((c) => JSON.parse(c.body).filter);
     assert.ok(asked.length >= 1 && asked.every((f) => f.page?.limit === 1001), JSON.stringify(asked));
     assert.deepEqual(calls.slice(from).filter((c) => c.command === "list_contacts"), []);
+    // The rows in view are drawn with the answer, the margin under them in the moments after.
+    await eventually(async () => (await frame()).drawn >= 10, true);
     const top = await frame();
     assert.ok(top.drawn >= 10 && top.drawn < COUNT, `${top.drawn} rows drawn`);
     assert.equal(top.numbers[0], number(COUNT));

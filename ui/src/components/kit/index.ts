@@ -6,4 +6,4 @@ export { DataTable, EmptyState, type Column, type DataTableProps, type GroupLine
 export { nextSort, rowAfterKey, sortRows, sumAmounts, type SortDir, type SortState, type SortValue } from "./tableRules";
 export { Popover } from "./Popover";
 export { ListScreen, RowMenu, useRowMenu, type OpenRowMenu } from "./ListScreen";
-export { FIRST_ROWS, SpacerRow, useRowWindow, windowRange, type RowRange, type RowWindow } from "./rowWindow";
+export { covers, MARGIN_STEP, SpacerRow, stepTowards, useRowWindow, windowRange, type RowRange, type RowWindow } from "./rowWindow";

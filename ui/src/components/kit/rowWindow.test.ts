@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { windowRange } from "./rowWindow";
+import { covers, stepTowards, windowRange } from "./rowWindow";
 
 // 1,000 rows of 40 px in a frame 800 px tall (20 rows in view), 30 rows more on each side.
 const range = (top: number, current?: { first: number; last: number }, count = 1000) => windowRange(count, 40, top, 800, 30, current);
@@ -34,5 +34,26 @@ describe("the rows a long list draws", () => {
 
   it("a list grown shorter under its window gets a window it has", () => {
     expect(range(-20_000, { first: 470, last: 550 }, 100)).toEqual({ first: 70, last: 100 });
+  });
+});
+
+describe("the margin drawn after the rows in view", () => {
+  const r = (first: number, last: number) => ({ first, last });
+  it.each([
+    ["the rows in view at the top, the margin under them ten at a time", r(0, 20), r(0, 50), r(0, 30)],
+    ["the last step comes short of ten", r(0, 45), r(0, 50), r(0, 50)],
+    ["scrolled down: ten more on each side", r(480, 500), r(450, 530), r(470, 510)],
+    ["rows out of the new window leave at once while the others come", r(440, 520), r(470, 550), r(470, 530)],
+    ["a window that shrank (a search) is taken whole", r(0, 50), r(0, 3), r(0, 3)],
+    ["a window far from the rows drawn is taken whole", r(0, 50), r(600, 680), r(600, 680)],
+  ])("%s", (_, from, to, expected) => {
+    expect(stepTowards(from, to, 10)).toEqual(expected);
+  });
+
+  it("the rows in view are drawn once the window holds them all", () => {
+    expect(covers(r(0, 50), r(0, 20))).toBe(true);
+    expect(covers(r(30, 50), r(20, 40))).toBe(false);
+    expect(covers(r(0, 20), r(0, 21))).toBe(false);
+    expect(covers(r(0, 0), r(0, 0))).toBe(true);
   });
 });

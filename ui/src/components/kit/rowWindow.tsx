@@ -13,13 +13,35 @@
 //
 // The rows' height is measured from the rows drawn (their average: a folded row or a long
 // name takes two lines), so the spacers follow the layout the list has.
+//
+// The rows in view are drawn at once, before the page is painted (nothing is drawn before
+// the list's place on the page is known); the margin around them follows in renders that
+// yield to the page (transitions), ten rows a side at a time: drawn in the same task, the
+// margin tripled the work that stood between an answer and the screen showing it.
 
-import { useCallback, useLayoutEffect, useRef, useState, type RefObject } from "react";
+import { startTransition, useCallback, useLayoutEffect, useRef, useState, type RefObject } from "react";
 
 export type RowRange = { first: number; last: number };
 
-/** The rows drawn at first, before anything is measured: more than a tall window shows. */
-export const FIRST_ROWS = 60;
+/** The rows each render of the margin adds on a side: one of them costs the page some 15 ms. */
+export const MARGIN_STEP = 10;
+
+/** Whether `range` draws every row of `needed`. */
+export function covers(range: RowRange, needed: RowRange): boolean {
+  return needed.first >= needed.last || (range.first <= needed.first && range.last >= needed.last);
+}
+
+/**
+ * The next window on the way from `from` (the rows drawn, those in view among them) to `to`:
+ * rows leave at once, and at most `step` rows come on each side.
+ */
+export function stepTowards(from: RowRange, to: RowRange, step: number): RowRange {
+  if (to.last <= from.first || to.first >= from.last) return to;
+  return {
+    first: to.first < from.first ? Math.max(to.first, from.first - step) : to.first,
+    last: to.last > from.last ? Math.min(to.last, from.last + step) : to.last,
+  };
+}
 
 /**
  * The rows [first, last) to draw of `count` rows of `rowHeight` px, the list's first row
@@ -55,6 +77,8 @@ function scrollFrame(node: HTMLElement): HTMLElement | null {
   return null;
 }
 
+const same = (a: RowRange, b: RowRange) => a.first === b.first && a.last === b.last;
+
 export type RowWindow = RowRange & {
   /** The heights of the spacers above and below the rows drawn, in px. */
   before: number;
@@ -68,11 +92,15 @@ export type RowWindow = RowRange & {
 export function useRowWindow(count: number, body: RefObject<HTMLElement | null>, options: { estimate?: number; margin?: number } = {}): RowWindow {
   const margin = options.margin ?? 30;
   const [rowHeight, setRowHeight] = useState(options.estimate ?? 40);
-  const [range, setRange] = useState<RowRange>({ first: 0, last: Math.min(count, FIRST_ROWS) });
+  const [range, setRange] = useState<RowRange>({ first: 0, last: 0 });
   const latest = useRef({ count, rowHeight, margin });
   latest.current = { count, rowHeight, margin };
+  // The window as last drawn on the screen (a transition's render may be dropped unshown).
+  const drawn = useRef(range);
 
-  const update = useCallback(() => {
+  // `urgent`: the whole window at once (the focus has moved into the margin, and the next key
+  // must find rows past it).
+  const update = useCallback((urgent = false) => {
     const node = body.current;
     if (!node) return;
     const { count: n, rowHeight: h, margin: m } = latest.current;
@@ -80,10 +108,18 @@ export function useRowWindow(count: number, body: RefObject<HTMLElement | null>,
     const viewTop = frame ? frame.getBoundingClientRect().top : 0;
     const viewHeight = frame ? frame.clientHeight : window.innerHeight;
     const top = node.getBoundingClientRect().top - viewTop;
-    setRange((current) => {
-      const next = windowRange(n, h, top, viewHeight, m, current);
-      return next.first === current.first && next.last === current.last ? current : next;
-    });
+    const current = drawn.current;
+    const next = windowRange(n, h, top, viewHeight, m, current);
+    if (same(next, current)) return;
+    if (urgent) {
+      setRange(next);
+      return;
+    }
+    const seen = windowRange(n, h, top, viewHeight, 0);
+    const base = covers(current, seen) ? current : seen;
+    if (base !== current) setRange(seen);
+    const step = stepTowards(base, next, MARGIN_STEP);
+    if (!same(step, base)) startTransition(() => setRange(step));
   }, [body]);
 
   // Follow the frame's scrolling and the window's size. Scrolls do not bubble: the document
@@ -100,7 +136,7 @@ export function useRowWindow(count: number, body: RefObject<HTMLElement | null>,
     // A focus moved into the list (Tab from the last row drawn) has scrolled its row into view
     // already: the window follows at once, before the next key could leave the rows drawn.
     const onFocus = (event: FocusEvent) => {
-      if (event.target instanceof Node && body.current?.contains(event.target)) update();
+      if (event.target instanceof Node && body.current?.contains(event.target)) update(true);
     };
     document.addEventListener("scroll", onScroll, { passive: true, capture: true });
     document.addEventListener("focusin", onFocus);
@@ -116,6 +152,7 @@ export function useRowWindow(count: number, body: RefObject<HTMLElement | null>,
   // After each drawing: the rows' measured height, and the window of the list as it now is
   // (its length or its place on the page may have changed).
   useLayoutEffect(() => {
+    drawn.current = range;
     const node = body.current;
     if (node) {
       let total = 0;
