@@ -377,17 +377,18 @@ std::optional<std::int64_t> plain_bani(std::string_view text) {
 }  // namespace
 
 CollectedTotal collected_total(db::Pool& pool, std::string_view company_id) {
-  // One pass over the company's payments, without an invoice looked up for
-  // each: a lei payment of a plain amount is added in whole bani (an invoice's
-  // sum of such is its own rounded sum). Any other lei amount, and every
-  // foreign one, is summed by its invoice first; a foreign invoice's rate is
-  // then read once. A payment takes its invoice's currency, so its own names it.
-  std::int64_t plain = 0;
+  // A lei payment of a plain amount is added in whole bani (an invoice's sum
+  // of such is its own rounded sum): most are in the sum the payments' writes
+  // keep, and those it leaves out are added here the same way. Any other lei
+  // amount, and every foreign one, is summed by its invoice first; a foreign
+  // invoice's rate is then read once. A payment takes its invoice's currency,
+  // so its own names it. One snapshot holds the kept sum and the rest.
   std::map<std::string, Decimal, std::less<>> odd_lei, foreign;
   CollectedTotal out;
   auto c = pool.acquire();
   db::Transaction tx(*c, db::Transaction::Mode::Deferred);
-  for_each_company_payment_amount(*c, company_id,
+  std::int64_t plain = plain_lei_payments_bani(*c, company_id);
+  for_each_company_payment_not_plain(*c, company_id,
                                   [&](std::string_view invoice_id, std::string_view amount, std::string_view currency) {
                                     const bool lei = ledger::is_ron_currency(text::trim(currency));
                                     if (lei) {

@@ -178,10 +178,33 @@ void for_each_payment_of(db::Connection& conn, const std::vector<std::string_vie
   }
 }
 
-void for_each_company_payment_amount(
+namespace {
+
+// Which payments the kept sum in payment_plain_lei_totals holds (text ids, the
+// currency exactly RON, an amount of plain digits with at most two decimals):
+// the very text of the migration that keeps them, which its index of the rest
+// (idx_payments_company_not_plain) is written with.
+constexpr const char* kPlainLeiPayment =
+    "typeof(invoice_id) = 'text' AND typeof(company_id) = 'text' AND currency = 'RON'"
+    " AND typeof(amount) = 'text' AND (amount GLOB '[0-9]*' OR amount GLOB '-[0-9]*')"
+    " AND substr(amount, 2) NOT GLOB '*[^0-9.]*' AND amount NOT GLOB '*.*.*'"
+    " AND amount NOT GLOB '*.'"
+    " AND (instr(amount, '.') = 0 OR length(amount) - instr(amount, '.') <= 2)"
+    " AND length(amount) <= 13";
+
+}  // namespace
+
+std::int64_t plain_lei_payments_bani(db::Connection& conn, std::string_view company_id) {
+  auto st = conn.cached("SELECT bani FROM payment_plain_lei_totals WHERE company_id = ?1");
+  st.bind(1, company_id);
+  return st.step() && st.column_type(0) == SQLITE_INTEGER ? st.get_int(0) : 0;
+}
+
+void for_each_company_payment_not_plain(
     db::Connection& conn, std::string_view company_id,
     const std::function<void(std::string_view invoice_id, std::string_view amount, std::string_view currency)>& f) {
-  auto st = conn.cached("SELECT invoice_id, amount, currency FROM payments WHERE company_id = ?1");
+  auto st = conn.cached(std::string("SELECT invoice_id, amount, currency FROM payments WHERE company_id = ?1 AND NOT (") +
+                        kPlainLeiPayment + ")");
   st.bind(1, company_id);
   auto text = [&](int col, std::string_view none) {
     if (st.column_type(col) != SQLITE_TEXT) return none;

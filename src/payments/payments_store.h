@@ -74,12 +74,16 @@ struct PaymentView {
 void for_each_payment_of(db::Connection& conn, const std::vector<std::string_view>& invoice_ids, bool few,
                          const std::function<void(const PaymentView&)>& f);
 
-// Each payment of the company's issued invoices, in no order, handed over as
-// its invoice's id, the amount's stored text ("0" when not text) and its own
-// currency ("RON" when blank or not text; a payment takes its invoice's); the
-// views are valid only during the call. One pass over the company's payments:
-// no invoice is looked up.
-void for_each_company_payment_amount(
+// The company's lei payments of plain amounts, summed in whole bani: kept by
+// triggers as each payment is written (see payment_plain_lei_totals).
+std::int64_t plain_lei_payments_bani(db::Connection& conn, std::string_view company_id);
+
+// Each other payment of the company's issued invoices (not in that sum), in no
+// order, handed over as its invoice's id, the amount's stored text ("0" when
+// not text) and its own currency ("RON" when blank or not text; a payment
+// takes its invoice's); the views are valid only during the call. Read through
+// an index of those payments alone: no invoice is looked up.
+void for_each_company_payment_not_plain(
     db::Connection& conn, std::string_view company_id,
     const std::function<void(std::string_view invoice_id, std::string_view amount, std::string_view currency)>& f);
 

@@ -383,7 +383,7 @@ TEST(PaymentSummaries, TheCollectedTotalIsEveryInvoicesPaidSumInLei) {
   EXPECT_EQ(b.t.call_text("get_payments_collected", {{"companyId", b.co}}), R"({"collected":"0.00","withoutRate":[]})");
   const std::string part = b.invoice("100.00");
   b.pay(part, "30");
-  b.pay(part, "20.50");
+  const Json half = b.pay(part, "20.50");
   b.pay(b.invoice("200.00"), "200.00");
   b.invoice("75.00");  // not paid
   // Three payments of 0.10 EUR at 4.9765: 0.30 EUR is 1.49 lei (each alone would round to 0.50).
@@ -409,6 +409,14 @@ TEST(PaymentSummaries, TheCollectedTotalIsEveryInvoicesPaidSumInLei) {
   EXPECT_EQ(b.ok("get_payments_collected", {{"companyId", b.other}})["collected"], "500.00");
   EXPECT_EQ(b.t.call_text("get_payments_collected", {{"companyId", "fara-facturi"}}),
             R"({"collected":"0.00","withoutRate":[]})");
+  // The lei sum the payments' writes keep follows a removed payment; a plain
+  // amount it leaves out (an earlier version's blanks around it) is counted
+  // with the rest.
+  ASSERT_TRUE(b.t.call("delete_payment", {{"paymentId", half["id"]}, {"companyId", b.co}}).ok);
+  EXPECT_EQ(b.ok("get_payments_collected", {{"companyId", b.co}})["collected"], "231.50");
+  exec(b.t, "INSERT INTO payments (id, invoice_id, company_id, amount, paid_at) VALUES ('p-old-3', '" + legacy + "', '" +
+                b.co + "', ' 1.25 ', '2026-03-10')");
+  EXPECT_EQ(b.ok("get_payments_collected", {{"companyId", b.co}})["collected"], "232.75");
 }
 
 TEST(PaymentSummaries, AReceivedTotalStoredWithABlankIsStillItsAmount) {

@@ -819,3 +819,65 @@ TEST(ProductStockAccounts, ProductsWithoutStockTakeTheirTypesAccountAndBookedOne
                                       "'p-goods' | '371'", "'p-own' | '381'", "'p-raw' | '301'",
                                       "'p-work' | '371'"}));
 }
+
+// ---- migration 895: each company's sum of plain lei payments ------------------
+
+// The sum starts from the payments already in the file, in whole bani, and
+// leaves out every payment that is not a plain lei amount (read with the rest
+// when the total is asked); the triggers then follow each insert, change and
+// removal, a payment moved to another company included.
+TEST(PaymentPlainLeiTotals, TheSumStartsFromThePaymentsInTheFileAndFollowsEachWrite) {
+  MigrationHarness h;
+  h.migrate_through(894);
+  auto& c = h.db();
+  for (const char* co : {"co-a", "co-b"}) {
+    seed_company(c, co);
+    seed_contact(c, std::string("ct-") + co, co);
+    c.exec(std::string("INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, "
+                       "due_date, subtotal_amount, vat_amount, total_amount) VALUES ('i-") +
+           co + "', '" + co + "', 'ct-" + co + "', 'F', 1, 'F-1', '2024-05-01', '2024-05-31', '100.00', '21.00', '121.00')");
+  }
+  struct Row {
+    const char* id;
+    const char* company;
+    const char* amount;
+    const char* currency;
+  } rows[] = {
+      // plain: 3000 + 2050 + 50 - 25 + 705 bani
+      {"p-1", "co-a", "30", "RON"}, {"p-2", "co-a", "20.50", "RON"}, {"p-3", "co-a", "0.5", "RON"},
+      {"p-4", "co-a", "-0.25", "RON"}, {"p-5", "co-a", "007.05", "RON"},
+      // the rest
+      {"p-6", "co-a", "0.005", "RON"}, {"p-7", "co-a", " 5.00", "RON"}, {"p-8", "co-a", "5.", "RON"},
+      {"p-9", "co-a", "1e3", "RON"}, {"p-10", "co-a", "10.00", "EUR"}, {"p-11", "co-a", "1.00", "ron"},
+      {"p-12", "co-a", "--1", "RON"}, {"p-13", "co-a", "12345678901.25", "RON"},
+      {"p-14", "co-b", "99.99", "RON"},
+  };
+  for (const auto& r : rows)
+    c.prepare("INSERT INTO payments (id, invoice_id, company_id, amount, currency, paid_at) VALUES (?1, ?2, ?3, ?4, ?5, "
+              "'2024-05-10')")
+        .bind(1, r.id)
+        .bind(2, std::string("i-") + r.company)
+        .bind(3, r.company)
+        .bind(4, r.amount)
+        .bind(5, r.currency)
+        .run();
+  h.migrate_all();
+  auto sums = [&] { return dump(c, "SELECT company_id || ':' || bani FROM payment_plain_lei_totals ORDER BY company_id"); };
+  EXPECT_EQ(sums(), (std::vector<std::string>{"'co-a:5780'", "'co-b:9999'"}));
+
+  c.exec("INSERT INTO payments (id, invoice_id, company_id, amount, paid_at) VALUES ('p-20', 'i-co-a', 'co-a', '1.01', "
+         "'2024-05-11')");
+  EXPECT_EQ(sums(), (std::vector<std::string>{"'co-a:5881'", "'co-b:9999'"}));
+  c.exec("UPDATE payments SET amount = '31' WHERE id = 'p-1'");       // +100
+  c.exec("UPDATE payments SET currency = 'EUR' WHERE id = 'p-2'");    // -2050
+  c.exec("UPDATE payments SET amount = '0.01' WHERE id = 'p-6'");     // +1
+  c.exec("UPDATE payments SET paid_at = '2024-06-01' WHERE id = 'p-3'");  // no change of the sum
+  EXPECT_EQ(sums(), (std::vector<std::string>{"'co-a:3932'", "'co-b:9999'"}));
+  c.exec("UPDATE payments SET company_id = 'co-a' WHERE id = 'p-14'");
+  EXPECT_EQ(sums(), (std::vector<std::string>{"'co-a:13931'", "'co-b:0'"}));
+  c.exec("DELETE FROM payments WHERE id IN ('p-3', 'p-7')");
+  EXPECT_EQ(sums(), (std::vector<std::string>{"'co-a:13881'", "'co-b:0'"}));
+  c.exec("INSERT INTO payments (id, invoice_id, company_id, amount, paid_at) VALUES ('p-21', 'i-co-b', 'co-b', '2', "
+         "'2024-05-11')");
+  EXPECT_EQ(sums(), (std::vector<std::string>{"'co-a:13881'", "'co-b:200'"}));
+}

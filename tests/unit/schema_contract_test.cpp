@@ -384,7 +384,8 @@ TEST_F(SchemaContract, EveryTableHasItsDeclaredColumnsIndexesAndForeignKeys) {
   // that reads a line's amounts and the triggers that keep the sums) and the
   // triggers that keep the invoices' search table and what each issued and
   // received invoice keeps of its payments for the ageing (the views that sum
-  // them and the triggers).
+  // them and the triggers), and the triggers that keep each company's sum of
+  // plain lei payments.
   const std::set<std::pair<std::string, std::string>> others = {
       {"view", "gl_entry_amounts"},
       {"view", "payment_plain_amounts"},
@@ -414,6 +415,9 @@ TEST_F(SchemaContract, EveryTableHasItsDeclaredColumnsIndexesAndForeignKeys) {
       {"trigger", "invoice_search_insert"},
       {"trigger", "invoice_search_update"},
       {"trigger", "invoice_search_delete"},
+      {"trigger", "payments_plain_lei_insert"},
+      {"trigger", "payments_plain_lei_delete"},
+      {"trigger", "payments_plain_lei_update"},
   };
   std::set<std::pair<std::string, std::string>> have_others;
   auto st = c.prepare("SELECT type, name FROM sqlite_master WHERE type NOT IN ('table', 'index')");
