@@ -2,7 +2,7 @@
 // summaries the lists show, the payment instruments and the cash receipts. A payment changes
 // what the invoice lists show of it too, so it makes them stale as well.
 
-import { useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { keepPreviousData, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { api } from "../api";
 import { queryKeys } from "../queryKeys";
 import { invoicesChanged } from "./invoices";
@@ -72,6 +72,10 @@ export function usePaymentSummaries(companyId: string, invoiceIds: readonly stri
     queryKey: [...paymentKeys.summaries(companyId), "of", invoiceIds ?? []],
     queryFn: () => api.payments.listSummaries(companyId, [...(invoiceIds ?? [])]),
     enabled: invoiceIds !== undefined,
+    // The list changed (an invoice added): the screen keeps its rows with the summaries it has
+    // until those of the new list come, a new invoice counting as unpaid meanwhile. Another
+    // company's are no stand-in.
+    placeholderData: (previous, query) => (query?.queryKey.includes(companyId) ? keepPreviousData(previous) : undefined),
   });
 }
 

@@ -4,8 +4,9 @@
 // invoices it lists only, and for the company's collected total as one figure.
 
 import { Link } from "@tanstack/react-router";
-import { useMemo, useState, type ReactNode } from "react";
+import { useCallback, useMemo, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
+import type { TFunction } from "i18next";
 import { Icon } from "../../components/Icon";
 import { ListHead, ListSubtitle, MessagePage, SearchInput, Toolbar } from "../../components/ListParts";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
@@ -21,7 +22,7 @@ import { useCompanyName } from "../../lib/queries/companies";
 import { useInvoiceList } from "../../lib/queries/invoices";
 import { PaymentDialog } from "./PaymentDialog";
 import { type DialogTarget } from "./paymentParts";
-import { buildRows, chipOf, currencySuffix, filterRows, localToday, summaryMap, tabCounts, totals, type Tab } from "./paymentRules";
+import { buildRows, chipOf, currencySuffix, filterRows, localToday, summaryMap, tabCounts, totals, type Row, type Tab } from "./paymentRules";
 import { usePaymentsCollected, usePaymentSummaries } from "../../lib/queries/payments";
 
 const LOADED = 1001;
@@ -67,34 +68,9 @@ function Kpi(props: { icon: string; label: string; value: number; delta: string;
   );
 }
 
-function Tracking({ companyId }: { companyId: string }) {
-  const { t } = useTranslation();
-  const [tab, setTab] = useState<Tab>("all");
-  const [typed, setTyped] = useState("");
-  const search = useDebounced(typed, 250);
-  const [target, setTarget] = useState<DialogTarget | null>(null);
-
-  const filter = { companyId, page: { offset: 0, limit: LOADED } };
-  const list = useInvoiceList(filter);
-  const items = list.data?.items;
-  // The rows' ids (a draft is no row), once the list is read: their summaries alone are asked.
-  const rowIds = useMemo(() => items?.filter((i) => i.status !== "DRAFT").map((i) => i.id), [items]);
-  const summaries = usePaymentSummaries(companyId, rowIds);
-  const collected = usePaymentsCollected(companyId);
-  const companyName = useCompanyName(companyId) ?? "";
-
-  const today = localToday();
-  const byInvoice = useMemo(() => summaryMap(summaries.data), [summaries.data]);
-  const invoices = useMemo(() => items ?? [], [items]);
-  const rows = useMemo(() => buildRows(invoices, byInvoice, today), [invoices, byInvoice, today]);
-  const counts = tabCounts(rows);
-  const sums = totals(rows, collected.data);
-  const filtered = filterRows(rows, tab, search);
-  const drawn = filtered.slice(0, DRAWN);
-
-  const open = (invoice: Invoice | null) => setTarget({ invoiceId: invoice?.id ?? "", seq: Date.now() });
-
-  const columns: Column<(typeof drawn)[number]>[] = [
+/** The table's columns; `open` opens the payment dialog of a row's invoice. */
+function paymentColumns(t: TFunction, open: (invoice: Invoice) => void): Column<Row>[] {
+  return [
     {
       key: "number",
       header: t("payments.table.number"),
@@ -153,8 +129,42 @@ function Tracking({ companyId }: { companyId: string }) {
       },
     },
   ];
+}
+
+function Tracking({ companyId }: { companyId: string }) {
+  const { t } = useTranslation();
+  const [tab, setTab] = useState<Tab>("all");
+  const [typed, setTyped] = useState("");
+  const search = useDebounced(typed, 250);
+  const [target, setTarget] = useState<DialogTarget | null>(null);
+
+  const filter = { companyId, page: { offset: 0, limit: LOADED } };
+  const list = useInvoiceList(filter);
+  const items = list.data?.items;
+  // The rows' ids (a draft is no row), once the list is read: their summaries alone are asked.
+  const rowIds = useMemo(() => items?.filter((i) => i.status !== "DRAFT").map((i) => i.id), [items]);
+  const summaries = usePaymentSummaries(companyId, rowIds);
+  const collected = usePaymentsCollected(companyId);
+  const companyName = useCompanyName(companyId) ?? "";
+
+  const today = localToday();
+  const byInvoice = useMemo(() => summaryMap(summaries.data), [summaries.data]);
+  const invoices = useMemo(() => items ?? [], [items]);
+  // The rows, their counts and the totals wait for the summaries: drawn before them, every
+  // row showed "unpaid" for a moment and the table was drawn twice.
+  const ready = summaries.data !== undefined;
+  const rows = useMemo(() => (ready ? buildRows(invoices, byInvoice, today) : []), [ready, invoices, byInvoice, today]);
+  const counts = tabCounts(rows);
+  const sums = totals(rows, collected.data);
+  const filtered = filterRows(rows, tab, search);
+  const drawn = filtered.slice(0, DRAWN);
+
+  const open = useCallback((invoice: Invoice | null) => setTarget({ invoiceId: invoice?.id ?? "", seq: Date.now() }), []);
+
+  // The same columns from one drawing to the next, so that a row drawn stays as it is.
+  const columns = useMemo(() => paymentColumns(t, open), [t, open]);
   let body: ReactNode;
-  if (list.isPending) body = <p className="p-4 m-0 text-(--text-dim)">{t("payments.states.loading")}</p>;
+  if (list.isPending || (!ready && !summaries.isError)) body = <p className="p-4 m-0 text-(--text-dim)">{t("payments.states.loading")}</p>;
   else if (list.isError)
     body = (
       <div className="p-3">

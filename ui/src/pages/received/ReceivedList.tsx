@@ -3,7 +3,7 @@
 // view (and a margin) are drawn; spacer rows keep the place of the others.
 
 import { useMutation } from "@tanstack/react-query";
-import { useRef, useState, type Dispatch, type SetStateAction } from "react";
+import { useCallback, useLayoutEffect, useRef, useState, type Dispatch, type SetStateAction } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { ListBody, ListHead, ListSubtitle, MessagePage, RefreshButton, ScrollTable, SearchInput, Toolbar } from "../../components/ListParts";
@@ -253,6 +253,13 @@ function ReceivedRows(props: {
 }) {
   const body = useRef<HTMLTableSectionElement>(null);
   const win = useRowWindow(props.shown.length, body);
+  // The rows' handlers, the same from one drawing to the next (see ReceivedRow).
+  const latest = useRef(props);
+  useLayoutEffect(() => {
+    latest.current = props;
+  });
+  const onStatus = useCallback((id: string, status: ReceivedStatus) => latest.current.onStatus(id, status), []);
+  const onBreakdown = useCallback((invoice: ReceivedInvoice) => latest.current.onBreakdown(invoice), []);
   return (
     <tbody ref={body}>
       <SpacerRow height={win.before} columns={COLUMNS} />
@@ -260,11 +267,11 @@ function ReceivedRows(props: {
         <ReceivedRow
           key={inv.id}
           invoice={inv}
-          selection={props.selection}
+          checked={props.selection.includes(inv.id)}
           onSelection={props.onSelection}
           busy={props.busy}
-          onStatus={(status) => props.onStatus(inv.id, status)}
-          onBreakdown={() => props.onBreakdown(inv)}
+          onStatus={onStatus}
+          onBreakdown={onBreakdown}
         />
       ))}
       <SpacerRow height={win.after} columns={COLUMNS} />

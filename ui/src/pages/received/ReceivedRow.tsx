@@ -2,7 +2,7 @@
 // row without its VAT breakdown opens.
 
 import { useNavigate } from "@tanstack/react-router";
-import type { Dispatch, SetStateAction } from "react";
+import { memo, type Dispatch, type SetStateAction } from "react";
 import { useTranslation } from "react-i18next";
 import { Avatar, listTd as td, numCell, RowCheck } from "../../components/DocumentParts";
 import { Icon } from "../../components/Icon";
@@ -14,20 +14,27 @@ import { ReceivedChip } from "./ReceivedChip";
 import { incomplete, rowMoves, type ReceivedStatus } from "./receivedLogic";
 import { listNumber } from "../../lib/receivedNumber";
 
-export function ReceivedRow(props: {
+const NONE: string[] = [];
+
+/**
+ * One received invoice's row. It is drawn again only when what it shows changes (the
+ * handlers stay the same from one drawing of the list to the next): the window's margin
+ * comes in steps and a tick changes one row, and each would otherwise draw every row again.
+ */
+export const ReceivedRow = memo(function ReceivedRow(props: {
   invoice: ReceivedInvoice;
-  selection: string[];
+  checked: boolean;
   onSelection: Dispatch<SetStateAction<string[]>>;
   busy: boolean;
-  onStatus: (status: ReceivedStatus) => void;
-  onBreakdown: () => void;
+  onStatus: (id: string, status: ReceivedStatus) => void;
+  onBreakdown: (invoice: ReceivedInvoice) => void;
 }) {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const missingHint = t("received.list.missingHint");
   return (
       <tr data-testid="received-row" className="cursor-pointer" onClick={() => void navigate({ to: "/received/$id", params: { id: props.invoice.id } })}>
-        <RowCheck label={`${t("received.list.col.select")} ${listNumber(props.invoice)}`} id={props.invoice.id} selection={props.selection} onChange={props.onSelection} />
+        <RowCheck label={`${t("received.list.col.select")} ${listNumber(props.invoice)}`} id={props.invoice.id} selection={props.checked ? [props.invoice.id] : NONE} onChange={props.onSelection} />
         <td className={td}>
           <span className="gap-2 inline-flex items-center max-w-[260px]">
             <Avatar text={initials(props.invoice.issuerName)} />
@@ -64,7 +71,7 @@ export function ReceivedRow(props: {
           <span className="gap-1 inline-flex">
             {rowMoves(props.invoice.status, incomplete(props.invoice)).map((m) =>
               m.label === "breakdown" ? (
-                <IconButton key={m.label} small label={t("received.list.breakdown")} onClick={props.onBreakdown}>
+                <IconButton key={m.label} small label={t("received.list.breakdown")} onClick={() => props.onBreakdown(props.invoice)}>
                   <Icon name="calc" size={14} />
                 </IconButton>
               ) : (
@@ -73,7 +80,7 @@ export function ReceivedRow(props: {
                   type="button"
                   className={`pill ${m.label === "reject" ? "text-(--danger)" : ""}`}
                   disabled={props.busy}
-                  onClick={() => m.status && props.onStatus(m.status)}
+                  onClick={() => m.status && props.onStatus(props.invoice.id, m.status)}
                 >
                   {t(`received.list.${m.label}`)}
                 </button>
@@ -86,7 +93,7 @@ export function ReceivedRow(props: {
         </td>
       </tr>
   );
-}
+});
 
 export function BreakdownDialog(props: { invoice: ReceivedInvoice; onClose: () => void }) {
   const { t } = useTranslation();

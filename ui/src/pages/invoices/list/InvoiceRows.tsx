@@ -3,7 +3,8 @@
 // drawn; spacer rows keep the place of the others.
 
 import { available, laterHint } from "../../../lib/later";
-import { useRef, type Dispatch, type SetStateAction } from "react";
+import { memo, useLayoutEffect, useMemo, useRef, type Dispatch, type SetStateAction } from "react";
+import type { TFunction } from "i18next";
 import { useWidth } from "../../../lib/useWidth";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../../components/Icon";
@@ -41,14 +42,13 @@ export function InvoiceRows({ shown, filtered, selection, setSelection, allSelec
   const rows = width === null ? [] : shown;
   const win = useRowWindow(rows.length, body);
   const columns = folded ? 7 : 11;
-  const payment = (row: InvoiceListRow) =>
-    row.status === "DRAFT" || row.status === "STORNED" || !available("list_payments") ? (
-      <span className="text-(--text-dim)" title={available("list_payments") ? undefined : t(laterHint("list_payments"))}>
-        —
-      </span>
-    ) : (
-      <PaymentChip status={paymentOf.get(row.id)} />
-    );
+  const labels = useMemo(() => rowLabels(t), [t]);
+  // The row buttons' handlers, the same from one drawing to the next (see InvoiceRow).
+  const latest = useRef({ open, openMenu });
+  useLayoutEffect(() => {
+    latest.current = { open, openMenu };
+  });
+  const actions = useMemo<RowActions>(() => ({ open: (row) => latest.current.open(row), openMenu: (row, target) => latest.current.openMenu(row, target) }), []);
   return (
     <ScrollTable className="w-full border-collapse" testId="invoices-table" boxRef={box}>
       <thead>
@@ -68,60 +68,102 @@ export function InvoiceRows({ shown, filtered, selection, setSelection, allSelec
       </thead>
       <tbody ref={body}>
         <SpacerRow height={win.before} columns={columns} />
-        {rows.slice(win.first, win.last).map((row) => {
-          return (
-            <tr key={row.id} data-testid="invoice-row" onClick={() => open(row)} className="cursor-pointer">
-              <RowCheck label={`${t("invoices.list.col.select")} ${row.fullNumber}`} id={row.id} selection={selection} onChange={setSelection} />
-              <td className={`mono ${td} font-semibold whitespace-nowrap`}>
-                {row.fullNumber}
-              </td>
-              <td className={`${td} whitespace-nowrap`}>{formatDay(row.issueDate)}</td>
-              <td className={td}>{row.contactName || "—"}</td>
-              {!folded && <td className={`${td} ${numCell}`}>{formatMoney(row.subtotalAmount)}</td>}
-              {!folded && <td className={`${td} ${numCell}`}>{formatMoney(row.vatAmount)}</td>}
-              {folded ? (
-                <td className={`${td} ${numCell}`} data-testid="row-total">
-                  <div className="font-semibold">
-                    {formatMoney(row.totalAmount)} <span className="mono text-[11.5px] font-normal text-(--text-dim)">{row.currency}</span>
-                  </div>
-                  <div className="text-[11.5px] text-(--text-dim)" data-testid="row-detail">
-                    {t("invoices.list.col.net")} {formatMoney(row.subtotalAmount)} · {t("invoices.list.col.vat")} {formatMoney(row.vatAmount)}
-                  </div>
-                </td>
-              ) : (
-                <td className={`${td} ${numCell} font-semibold`} data-testid="row-total">
-                  {formatMoney(row.totalAmount)}
-                </td>
-              )}
-              {!folded && (
-                <td className={`mono ${td}`}>
-                  {row.currency}
-                </td>
-              )}
-              <td className={td}>
-                <StatusChip status={row.status} />
-                {folded && available("list_payments") && row.status !== "DRAFT" && row.status !== "STORNED" && <div className="mt-1">{payment(row)}</div>}
-              </td>
-              {!folded && <td className={td}>{payment(row)}</td>}
-              <td className={`${td} whitespace-nowrap`} onClick={(e) => e.stopPropagation()}>
-                <IconButton small label={t("invoices.list.view")} onClick={() => open(row)}>
-                  <Icon name="eye" size={14} />
-                </IconButton>
-                <button
-                  type="button"
-                  className="icon-btn small"
-                  title={t("invoices.list.more")}
-                  aria-label={`${t("invoices.list.more")} ${row.fullNumber}`}
-                  onClick={(e) => openMenu(row, e.currentTarget)}
-                >
-                  <Icon name="dots" size={14} />
-                </button>
-              </td>
-            </tr>
-          );
-        })}
+        {rows.slice(win.first, win.last).map((row) => (
+          <InvoiceRow key={row.id} row={row} folded={folded} checked={selection.includes(row.id)} payment={paymentOf.get(row.id)} labels={labels} setSelection={setSelection} actions={actions} />
+        ))}
         <SpacerRow height={win.after} columns={columns} />
       </tbody>
     </ScrollTable>
   );
 }
+
+type RowActions = { open: (row: InvoiceListRow) => void; openMenu: (row: InvoiceListRow, target: HTMLElement) => void };
+type RowLabels = ReturnType<typeof rowLabels>;
+const NONE: string[] = [];
+
+/** The texts every row repeats, translated once for the list. */
+function rowLabels(t: TFunction) {
+  return {
+    select: t("invoices.list.col.select"),
+    net: t("invoices.list.col.net"),
+    vat: t("invoices.list.col.vat"),
+    view: t("invoices.list.view"),
+    more: t("invoices.list.more"),
+    noPayments: available("list_payments") ? undefined : t(laterHint("list_payments")),
+  };
+}
+
+type RowProps = {
+  row: InvoiceListRow;
+  folded: boolean;
+  checked: boolean;
+  payment: string | undefined;
+  labels: RowLabels;
+  setSelection: Dispatch<SetStateAction<string[]>>;
+  actions: RowActions;
+};
+
+/**
+ * One invoice's row. It is drawn again only when what it shows changes: the window's margin
+ * comes in steps and a tick changes one row, and each would otherwise draw every row again.
+ */
+const InvoiceRow = memo(function InvoiceRow({ row, folded, checked, payment, labels, setSelection, actions }: RowProps) {
+  const paymentCell =
+    row.status === "DRAFT" || row.status === "STORNED" || !available("list_payments") ? (
+      <span className="text-(--text-dim)" title={labels.noPayments}>
+        —
+      </span>
+    ) : (
+      <PaymentChip status={payment} />
+    );
+  return (
+    <tr data-testid="invoice-row" onClick={() => actions.open(row)} className="cursor-pointer">
+      <RowCheck label={`${labels.select} ${row.fullNumber}`} id={row.id} selection={checked ? [row.id] : NONE} onChange={setSelection} />
+      <td className={`mono ${td} font-semibold whitespace-nowrap`}>
+        {row.fullNumber}
+      </td>
+      <td className={`${td} whitespace-nowrap`}>{formatDay(row.issueDate)}</td>
+      <td className={td}>{row.contactName || "—"}</td>
+      {!folded && <td className={`${td} ${numCell}`}>{formatMoney(row.subtotalAmount)}</td>}
+      {!folded && <td className={`${td} ${numCell}`}>{formatMoney(row.vatAmount)}</td>}
+      {folded ? (
+        <td className={`${td} ${numCell}`} data-testid="row-total">
+          <div className="font-semibold">
+            {formatMoney(row.totalAmount)} <span className="mono text-[11.5px] font-normal text-(--text-dim)">{row.currency}</span>
+          </div>
+          <div className="text-[11.5px] text-(--text-dim)" data-testid="row-detail">
+            {labels.net} {formatMoney(row.subtotalAmount)} · {labels.vat} {formatMoney(row.vatAmount)}
+          </div>
+        </td>
+      ) : (
+        <td className={`${td} ${numCell} font-semibold`} data-testid="row-total">
+          {formatMoney(row.totalAmount)}
+        </td>
+      )}
+      {!folded && (
+        <td className={`mono ${td}`}>
+          {row.currency}
+        </td>
+      )}
+      <td className={td}>
+        <StatusChip status={row.status} />
+        {folded && available("list_payments") && row.status !== "DRAFT" && row.status !== "STORNED" && <div className="mt-1">{paymentCell}</div>}
+      </td>
+      {!folded && <td className={td}>{paymentCell}</td>}
+      <td className={`${td} whitespace-nowrap`} onClick={(e) => e.stopPropagation()}>
+        <IconButton small label={labels.view} onClick={() => actions.open(row)}>
+          <Icon name="eye" size={14} />
+        </IconButton>
+        <button
+          type="button"
+          className="icon-btn small"
+          title={labels.more}
+          aria-label={`${labels.more} ${row.fullNumber}`}
+          onClick={(e) => actions.openMenu(row, e.currentTarget)}
+        >
+          <Icon name="dots" size={14} />
+        </button>
+      </td>
+    </tr>
+  );
+});
