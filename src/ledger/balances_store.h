@@ -77,7 +77,7 @@ class Turnover {
 };
 
 // The stored sums of a transaction that writes many journals (the month's
-// generation), kept in memory and written once at its end, with the count of
+// generation, from JournalRun::large_write up), kept in memory and written once at its end, with the count of
 // writes to each month's journals (gl_journal_changes): while the batch is
 // open the connection's triggers are set aside (db::TriggersAside), so its
 // writer writes only journals and lines, counted here, and rows of tables

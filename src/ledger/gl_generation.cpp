@@ -98,7 +98,9 @@ GlGenerationSummary generate_range(db::Pool& pool, std::string_view company_id, 
   // lock for a month of 23,000 documents, of references the run makes itself.
   // The run keeps them instead: the company is read once on the write
   // transaction, and a removed journal's lines are deleted with it explicitly.
-  db::ForeignKeysAside keys(*conn);
+  // A smaller run keeps the keys (JournalRun::large_write).
+  std::optional<db::ForeignKeysAside> keys;
+  if (run->large_write()) keys.emplace(*conn);
   // The journals to insert are copied before the write lock is taken, so
   // that the write binds no value of them.
   glstore::StagedJournals staged(*conn);
@@ -123,8 +125,8 @@ GlGenerationSummary generate_range(db::Pool& pool, std::string_view company_id, 
     run = plan_run(*conn, company_id, from, to, sources, stale);
   }
   run->apply(*conn);
-  // The batch's row is made never to commit by a deferred foreign key, which
-  // the write has set aside: its end is checked here instead.
+  // The batch's row (a large write's) is made never to commit by a deferred
+  // foreign key, which that write has set aside: its end is checked here.
   if (glstore::balance_batch_open(*conn))
     throw std::logic_error("the generation's stored sums were left unwritten");
   tx->commit();

@@ -1,7 +1,9 @@
 #include "ledger/journal_sources.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 #include "error/app_error.h"
@@ -17,6 +19,17 @@ namespace {
 
 // The page cache of the run's write, in KiB: what a month's journals dirty.
 constexpr std::int64_t kWriteCacheKiB = 64 * 1024;
+
+// From this many journals inserted and removed, a run's write sets the
+// connection's triggers and foreign keys aside (JournalRun::large_write).
+// Measured on a month of issued and received invoices and payments posted for
+// the first time: 98 journals 43-51 ms with them aside against 60-62 ms with
+// the triggers keeping the sums line by line, 1,000 journals 157-183 against
+// 220-259 ms, 23,000 journals 2.0-3.1 s against 3.0-4.2 s; the same month
+// written again (every journal replaced) took as long either way up to 2,300
+// journals. Each aside costs the connection's next users its kept statements
+// prepared again: some 4 ms a run on a test's connection of 175 of them.
+std::atomic<std::size_t> large_write_from_{100};
 
 struct Registry {
   std::mutex mu;
@@ -47,6 +60,8 @@ JournalSourceRegistrar::JournalSourceRegistrar(JournalSource s) {
   };
   r.sources.insert(std::upper_bound(r.sources.begin(), r.sources.end(), s, before), std::move(s));
 }
+
+std::size_t set_large_write_from(std::size_t journals) { return large_write_from_.exchange(journals); }
 
 std::vector<JournalSource> journal_sources() {
   auto& r = registry();
@@ -212,11 +227,14 @@ void JournalRun::seal() {
         break;
     }
   }
-  writes_nothing_ = std::none_of(plan_.begin(), plan_.end(), [](const Step& s) {
+  const auto written = static_cast<std::size_t>(std::count_if(plan_.begin(), plan_.end(), [](const Step& s) {
     return s.kind == Step::Kind::Insert || s.kind == Step::Kind::Remove;
-  }) && std::none_of(program_accounts_named_.begin(), program_accounts_named_.end(), [&](const auto& named) {
-    return glstore::chart_lacks(read_, company_, named.first);
-  });
+  }));
+  large_write_ = written >= large_write_from_.load();
+  writes_nothing_ = written == 0 &&
+                    std::none_of(program_accounts_named_.begin(), program_accounts_named_.end(), [&](const auto& named) {
+                      return glstore::chart_lacks(read_, company_, named.first);
+                    });
   sealed_ = true;
 }
 
@@ -239,15 +257,18 @@ void JournalRun::apply(db::Connection& tx) {
   // account's, a partner's): with the connection's small cache their pages
   // would be written out and read back again and again within the one write.
   db::CacheSize cache(tx, kWriteCacheKiB);
-  balances::Batch batch(tx);
+  // A large write keeps the stored sums itself; a small one leaves them to
+  // the triggers, which keep them line by line as for any other journal.
+  std::optional<balances::Batch> batch;
+  if (large_write_) batch.emplace(tx);
   GlJournalWriter writer(tx);
   for (const auto& step : plan_) {
     switch (step.kind) {
       case Step::Kind::Remove:
         refuse_locked(step.date, locked);
-        if (!step.pk.empty()) batch.remove(step.pk);
-        if (auto date = glstore::delete_journal(tx, company_, step.source_type, step.source_id))
-          batch.removed(company_, *date);
+        if (batch && !step.pk.empty()) batch->remove(step.pk);
+        if (auto date = glstore::delete_journal(tx, company_, step.source_type, step.source_id); date && batch)
+          batch->removed(company_, *date);
         break;
       case Step::Kind::Insert:
         // A source's journal is removed before its new one is planned, so
@@ -260,9 +281,9 @@ void JournalRun::apply(db::Connection& tx) {
     }
   }
   if (staged_) glstore::insert_staged(tx);
-  batch.add(inserted_);
+  if (batch) batch->add(inserted_);
   for (const auto& [code, named] : program_accounts_named_) add_program_accounts(tx, named.first, {named.second});
-  batch.finish();
+  if (batch) batch->finish();
 }
 
 std::optional<std::optional<Decimal>> booking_rate(std::string_view currency, std::optional<double> stored) {

@@ -93,6 +93,14 @@ class JournalRun {
   // The sealed plan inserts and removes no journal and adds no account to
   // the chart (as the snapshot shows it): the books would stay as they are.
   bool writes_nothing() const { return writes_nothing_; }
+  // The sealed plan inserts and removes so many journals that its write pays
+  // for setting the connection's triggers and foreign keys aside: the stored
+  // sums are then summed in memory and written once (balances::Batch), the
+  // references kept by the run itself. A smaller write leaves both to the
+  // database, as every other writer of journals does: each change of those
+  // settings expires every statement the connection keeps prepared, and the
+  // run and whoever uses the connection next prepare them all again.
+  bool large_write() const { return large_write_; }
   // Copies the journals the sealed plan inserts into `staged`, before the
   // write lock is taken; `apply` then writes them from there.
   void stage(glstore::StagedJournals& staged);
@@ -141,6 +149,7 @@ class JournalRun {
   bool sealed_ = false;
   bool staged_ = false;
   bool writes_nothing_ = false;
+  bool large_write_ = false;
   balances::Turnover inserted_;
   std::set<std::string> insert_months_;
   // The program's accounts the lines name, each with a journal of the
@@ -158,6 +167,11 @@ struct JournalSource {
 
 // Every registered source in its run order.
 std::vector<JournalSource> journal_sources();
+
+// The number of journals (inserted and removed) from which a run's write is
+// large (JournalRun::large_write); answers the number it had. For tests, to
+// write a few documents' journals the way a large month is written.
+std::size_t set_large_write_from(std::size_t journals);
 
 struct JournalSourceRegistrar {
   explicit JournalSourceRegistrar(JournalSource s);
