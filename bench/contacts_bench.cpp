@@ -122,6 +122,17 @@ void BM_SearchContactsTwoLetters(benchmark::State& st) {
 }
 BENCHMARK(BM_SearchContactsTwoLetters)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->MeasureProcessCPUTime();
 
+// A picker's page of fifty for a text that few partners hold: /text:0 ten names ("Nord
+// 10012"), /text:1 one code ("RO1049999"), /text:2 ten names at the end of the name order
+// ("Vest Soft 1049"), /text:3 none ("stefan").
+void BM_SearchContactsPageFew(benchmark::State& st) {
+  static const char* const kTexts[] = {"Nord 10012", "RO1049999", "Vest Soft 1049", "stefan"};
+  static const std::size_t kWant[] = {10, 1, 10, 0};
+  const auto i = static_cast<std::size_t>(st.range(0));
+  run(st, "search_contacts", {{"query", kTexts[i]}, {"companyId", partners().company_id}, {"limit", 50}}, kWant[i]);
+}
+BENCHMARK(BM_SearchContactsPageFew)->ArgName("text")->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->MeasureProcessCPUTime();
+
 void BM_ListContactsTwoLetters(benchmark::State& st) {
   Json filter = Json::object();
   filter["companyId"] = partners().company_id;

@@ -3,7 +3,7 @@
 // against one page of fifty with its counts (list_products_paged), unfiltered
 // and with a search that matches a few; beside them the floor, the page's rows
 // read by sqlite3 through the database layer; and a picker's search of two
-// letters. Counter: the answer's bytes.
+// letters and of texts that few products hold. Counter: the answer's bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -85,5 +85,23 @@ void BM_ProductsTwoLettersWholeMatch(benchmark::State& st) {
   run(st, "list_products", {{"companyId", books().co}, {"query", st.range(0) == 0 ? "ar" : "su"}});
 }
 BENCHMARK(BM_ProductsTwoLettersWholeMatch)->ArgName("su")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+
+// A picker's text that few products hold, its page of fifty: /text:0 "00123" (one name and
+// one code), /text:1 "ol 1999" (the last ten names of the catalogue, so a walk in name order
+// reads it all), /text:2 "ART-0001" (ten codes), /text:3 "surub 0001" (none: no name holds it);
+// BM_ProductsFewWholeMatch is the same text asked alone, every match in one array.
+const char* few_text(std::int64_t i) {
+  static const char* const kTexts[] = {"00123", "ol 1999", "ART-0001", "surub 0001"};
+  return kTexts[i];
+}
+void BM_ProductsPickerFew(benchmark::State& st) {
+  run(st, "search_products", {{"companyId", books().co}, {"query", few_text(st.range(0))}, {"limit", 50}});
+}
+BENCHMARK(BM_ProductsPickerFew)->ArgName("text")->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+
+void BM_ProductsFewWholeMatch(benchmark::State& st) {
+  run(st, "search_products", {{"companyId", books().co}, {"query", few_text(st.range(0))}});
+}
+BENCHMARK(BM_ProductsFewWholeMatch)->ArgName("text")->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "contacts/partner_batch.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -89,13 +91,15 @@ bool is_duplicate_code_violation(const Error& e) {
 namespace {
 
 // Every column a new partner's row is written with, in the order
-// bind_new_contact binds them; the created and updated times are ?20.
+// bind_new_contact binds them; the created and updated times are ?20, the
+// folded name the searches compare is made of the name (?5) as it is written.
 constexpr std::string_view kNewContactColumns =
     "id, company_id, contact_type, cui, legal_name, vat_payer, is_individual, cash_vat, address, city, county, "
     "country, email, phone, currency, iban, bank_name, swift, payment_term_days, created_at, updated_at, cui_key, "
-    "default_expense_account";
+    "default_expense_account, search_name";
 constexpr std::string_view kNewContactValues =
-    "?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?20, ?21, ?22";
+    "?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?20, ?21, ?22, "
+    "search_fold(?5)";
 
 // A new partner as its row stores it: the code trimmed (none when blank),
 // the key only of a code that was checked.
@@ -263,15 +267,65 @@ std::vector<std::pair<std::string, std::string>> PartnerBatch::write(Connection&
     }
   }
   for (const auto& [id, text] : refused) drop(c, id);
+  // Their full-text rows come after this transaction (write_search_rows).
+  c.cached("INSERT OR IGNORE INTO contact_search_pending (company_id) VALUES (?1)").bind(1, company_id_).run();
   // The rows as kept, made at the time of the write.
   std::string select(kNewContactColumns);
   for (const char* t : {"created_at", "updated_at"})
     select.replace(select.find(t), std::string_view(t).size(), std::string("?1 AS ") + t);
+  // The rows carry their folded names and get their full-text rows after
+  // this transaction: the table's triggers, which keep only these, would
+  // cost the lock some microseconds a row for nothing. Setting them aside
+  // makes the connection prepare its statements again: only for many rows.
+  std::optional<TriggersAside> aside;
+  if (kept_ >= 100) aside.emplace(c);
   c.prepare("INSERT INTO contacts (" + std::string(kNewContactColumns) + ") SELECT " + select +
             " FROM temp." + table_ + " ORDER BY rowid")
       .bind(1, now_unix())
       .run();
+  aside.reset();
   return refused;
+}
+
+std::int64_t PartnerBatch::write_search_rows(Connection& c, std::string_view company_id) {
+  auto named = [&] {
+    auto pending = c.cached("SELECT 1 FROM contact_search_pending WHERE company_id = ?1");
+    pending.bind(1, company_id);
+    return pending.step();
+  };
+  // Most imports bring none: no write lock is taken for them.
+  if (!named()) return 0;
+  // A few thousand rows a transaction (some tens of milliseconds), with a
+  // pause before each: the writers waiting for the lock look again only now
+  // and then, and transactions back to back would keep it from them as long
+  // as all of them together.
+  constexpr std::int64_t kRowsAtOnce = 5000;
+  std::int64_t written = 0;
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    Transaction tx(c);
+    if (!named()) return written;
+    auto last = c.cached("SELECT COALESCE(MAX(search_rowid), 0) FROM contact_search_rows");
+    last.step();
+    const std::int64_t numbered = last.get_int(0);
+    last.reset();
+    // Numbered after every row there is, so the new ones are those above.
+    const std::int64_t n =
+        c.cached("INSERT INTO contact_search_rows (contact_id) SELECT id FROM contacts k WHERE company_id = ?1 AND NOT "
+                 "EXISTS (SELECT 1 FROM contact_search_rows r WHERE r.contact_id = k.id) LIMIT ?2")
+            .bind(1, company_id)
+            .bind(2, kRowsAtOnce)
+            .run();
+    c.cached("INSERT INTO contact_search (rowid, name, cui) SELECT r.search_rowid, k.search_name, k.cui "
+             "FROM contact_search_rows r JOIN contacts k ON k.id = r.contact_id WHERE r.search_rowid > ?1")
+        .bind(1, numbered)
+        .run();
+    written += n;
+    const bool done = n < kRowsAtOnce;
+    if (done) c.cached("DELETE FROM contact_search_pending WHERE company_id = ?1").bind(1, company_id).run();
+    tx.commit();
+    if (done) return written;
+  }
 }
 
 void PartnerBatch::discard(Connection& c, std::string_view table) {
@@ -300,22 +354,110 @@ Contact load_contact(Pool& pool, std::string_view contact_id, std::string_view c
   return load_contact(*c, contact_id, company_id);
 }
 
+namespace {
+
+// A full-text lookup answers at most this many partners; a text that more
+// partners hold is looked for along the name index instead, where the first
+// page of them comes after a few hundred rows.
+constexpr std::int64_t kTrigramRowsMost = 400;
+
+// How a search's text is compared with a partner. The text as typed is
+// matched against the code (LIKE: letter case aside for ASCII, '%' and '_'
+// as wildcards), folded against the stored folded name (search_name): the
+// same matches as folding every name at each search. A text with a wildcard
+// is read by LIKE on the name too; any other by instr, which is the same there.
+struct ContactText {
+  std::string folded, raw;
+  bool wildcard = false;
+  // The full-text rows of the partners that may match, as a JSON array for
+  // json_each; none when the name index is the better road.
+  std::optional<std::string> rows;
+};
+
+std::size_t code_points(std::string_view s) {
+  std::size_t n = 0;
+  for (unsigned char ch : s) n += (ch & 0xC0) != 0x80;
+  return n;
+}
+
+// The full-text table finds every partner whose folded name or code holds a
+// text of three characters or more (its trigrams fold letter case as widely
+// as LIKE does or wider, so it finds at least what LIKE finds; the row's own
+// comparison then keeps the same matches). A company whose partners an
+// import is still to give their full-text rows is searched along the name
+// index.
+ContactText contact_text(Connection& c, std::string_view company_id, const std::string& text) {
+  ContactText t;
+  t.raw = text;
+  t.folded = text::search_fold(text);
+  t.wildcard = text.find_first_of("%_") != std::string::npos;
+  if (t.wildcard || code_points(t.folded) < 3 || code_points(t.raw) < 3) return t;
+  {
+    auto pending = c.cached("SELECT EXISTS (SELECT 1 FROM contact_search_pending WHERE company_id = ?1)");
+    pending.bind(1, company_id);
+    if (pending.step() && pending.get_int(0) != 0) return t;
+  }
+  std::vector<std::int64_t> rows;
+  for (const auto& [sql, needle] :
+       {std::pair{"SELECT rowid FROM contact_search WHERE name LIKE '%' || ?1 || '%' LIMIT ?2", &t.folded},
+        std::pair{"SELECT rowid FROM contact_search WHERE cui LIKE '%' || ?1 || '%' LIMIT ?2", &t.raw}}) {
+    auto st = c.cached(sql);
+    st.bind(1, *needle).bind(2, kTrigramRowsMost + 1);
+    while (st.step()) rows.push_back(st.get_int(0));
+    if (static_cast<std::int64_t>(rows.size()) > kTrigramRowsMost) return t;
+  }
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  std::string json = "[";
+  for (std::size_t i = 0; i < rows.size(); ++i) json += (i ? "," : "") + std::to_string(rows[i]);
+  t.rows = json + "]";
+  return t;
+}
+
+// The condition on the text, its folded form bound as ?2, as typed as ?3 and
+// the full-text rows as ?4; the company is ?1, compared on the rows found
+// when they were found by the full-text table.
+std::string contact_text_match(const ContactText& t) {
+  const std::string name = t.wildcard ? "search_name LIKE '%' || ?2 || '%'" : "instr(search_name, ?2) > 0";
+  const std::string match = "(" + name + " OR cui LIKE '%' || ?3 || '%')";
+  if (!t.rows) return " company_id = ?1 AND " + match;
+  return " id IN (SELECT contact_id FROM contact_search_rows WHERE search_rowid IN (SELECT value FROM "
+         "json_each(?4))) AND +company_id = ?1 AND " + match;
+}
+
+// The name index's own order (name, code, then the folded name, which the
+// name decides, and the row): walked, nothing is sorted; the rows the
+// full-text table names are sorted the same way.
+constexpr const char* kContactOrder = " ORDER BY legal_name, cui, search_name, rowid";
+
+void bind_contact_text(Statement& st, const ContactText& t) {
+  st.bind(2, t.folded).bind(3, t.raw);
+  if (t.rows) st.bind(4, *t.rows);
+}
+
+}  // namespace
+
 // The callers refuse a call without a company, so the company is a plain
-// equality here. A search walks the index on (company, name, code): the match
-// reads the narrow index and only matching rows are fetched, in name order.
-// The whole list reads the company's rows as stored and orders them here by
-// the bytes of the name, as SQL's ORDER BY would: SQLite's sorter spills a
-// large company's rows to temporary files, and the name index would fetch
-// every row out of place. Rows are written as JSON text as they are read (a
-// company may hold tens of thousands); the sort then moves slices of text.
+// equality here. A search walks the index on (company, name, code, folded
+// name): the match reads the narrow index and only matching rows are
+// fetched, in name order; a text the full-text table answers fetches only
+// the rows it names. The whole list reads the company's rows as stored and
+// orders them here by the bytes of the name, as SQL's ORDER BY would:
+// SQLite's sorter spills a large company's rows to temporary files, and the
+// name index would fetch every row out of place. Rows are written as JSON
+// text as they are read (a company may hold tens of thousands); the sort then
+// moves slices of text.
 std::string list_contacts_json(Pool& pool, std::string_view company_id, const std::optional<std::string>& search) {
   auto c = pool.acquire();
-  auto st = search ? c->cached(std::string(kContactSelect) +
-                               " WHERE company_id = ?1 AND (search_fold(legal_name) LIKE '%' || search_fold(?2) || '%' "
-                               "OR cui LIKE '%' || ?2 || '%') ORDER BY legal_name")
-                   : c->cached(std::string(kContactSelect) + " WHERE company_id = ?1");
+  // One snapshot: the full-text rows and the partners they name are read as
+  // one state of the books.
+  Transaction snapshot(*c, Transaction::Mode::Deferred);
+  const std::optional<ContactText> t =
+      search ? std::optional<ContactText>(contact_text(*c, company_id, *search)) : std::nullopt;
+  auto st = t ? c->cached(std::string(kContactSelect) + " WHERE" + contact_text_match(*t) + kContactOrder)
+              : c->cached(std::string(kContactSelect) + " WHERE company_id = ?1");
   st.bind(1, company_id);
-  if (search) st.bind(2, *search);
+  if (t) bind_contact_text(st, *t);
 
   // Rows go into blocks of about a megabyte, so a long list never copies what
   // it has written to grow; the answer is then put together at its exact size.
@@ -355,32 +497,34 @@ std::string list_contacts_json(Pool& pool, std::string_view company_id, const st
     text.append(blocks[rows[i].block], rows[i].at, rows[i].size);
   }
   text.push_back(']');
+  snapshot.commit();
   return text;
 }
 
 // The same walk of the name index as a list's search, in the index's own
-// order (name, code, row) so nothing is sorted, stopped one row past the
-// page: that row only tells that more partners match.
+// order so nothing is sorted, stopped one row past the page: that row only
+// tells that more partners match. A text the full-text table answers sorts
+// only the few rows it names.
 std::string search_contacts_json(Pool& pool, std::string_view company_id, const ContactSearch& search) {
   auto c = pool.acquire();
-  auto st = c->cached(std::string(kContactSelect) +
-                      " WHERE company_id = ?1 AND (?2 IS NULL OR search_fold(legal_name) LIKE '%' || search_fold(?2) "
-                      "|| '%' OR cui LIKE '%' || ?2 || '%') AND (?3 IS NULL OR contact_type IN (?3, ?4, ?5)) AND "
-                      "(?6 = 0 OR trim(COALESCE(cui, '')) <> '') ORDER BY legal_name, cui, rowid LIMIT ?7");
+  Transaction snapshot(*c, Transaction::Mode::Deferred);
+  const std::optional<ContactText> t = search.text && !search.text->empty()
+                                           ? std::optional<ContactText>(contact_text(*c, company_id, *search.text))
+                                           : std::nullopt;
+  auto st = c->cached(std::string(kContactSelect) + " WHERE" + (t ? contact_text_match(*t) : " company_id = ?1") +
+                      " AND (?5 IS NULL OR contact_type IN (?5, ?6, ?7)) AND (?8 = 0 OR trim(COALESCE(cui, '')) <> '')" +
+                      kContactOrder + " LIMIT ?9");
   st.bind(1, company_id);
-  if (search.text && !search.text->empty())
-    st.bind(2, *search.text);
-  else
-    st.bind_null(2);
+  if (t) bind_contact_text(st, *t);
   // Up to three types, the first repeated in the places left.
   if (search.types.empty()) {
-    st.bind_null(3).bind_null(4).bind_null(5);
+    st.bind_null(5).bind_null(6).bind_null(7);
   } else {
     for (int i = 0; i < 3; ++i)
-      st.bind(3 + i, search.types[static_cast<std::size_t>(i) < search.types.size() ? i : 0]);
+      st.bind(5 + i, search.types[static_cast<std::size_t>(i) < search.types.size() ? i : 0]);
   }
-  st.bind(6, static_cast<std::int64_t>(search.with_code));
-  st.bind(7, search.limit + 1);
+  st.bind(8, static_cast<std::int64_t>(search.with_code));
+  st.bind(9, search.limit + 1);
   std::string text;
   support::JsonText w(text);
   w.begin_object();
@@ -400,6 +544,8 @@ std::string search_contacts_json(Pool& pool, std::string_view company_id, const 
   w.key("more");
   w.boolean(more);
   w.end_object();
+  st.reset();
+  snapshot.commit();
   return text;
 }
 
@@ -423,7 +569,8 @@ void update_contact_row(Connection& c, const Contact& row, const std::optional<s
       "UPDATE contacts SET contact_type = ?3, cui = ?4, legal_name = ?5, vat_payer = ?6, is_individual = ?7, "
       "cash_vat = ?8, address = ?9, city = ?10, county = ?11, country = ?12, email = ?13, phone = ?14, "
       "currency = ?15, iban = ?16, bank_name = ?17, swift = ?18, payment_term_days = ?19, updated_at = ?20, "
-      "cui_key = CASE WHEN ?21 THEN ?22 ELSE cui_key END, default_expense_account = ?23 "
+      "cui_key = CASE WHEN ?21 THEN ?22 ELSE cui_key END, default_expense_account = ?23, "
+      "search_name = search_fold(?5) "
       "WHERE id = ?1 AND company_id = ?2");
   update.bind(1, row.id)
       .bind(2, row.company_id)

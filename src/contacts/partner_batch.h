@@ -2,6 +2,7 @@
 // Partners made many at once, as an import of another program's partners
 // makes them, with the checks of a partner made alone.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,12 @@ class PartnerBatch {
   std::vector<std::pair<std::string, std::string>> write(Connection& c);
   // What a batch keeps on the connection goes.
   static void discard(Connection& c, std::string_view table = kKeptPartners);
+  // After the transaction of `write` has committed: the full-text rows of the
+  // company's partners that have none (those the batches wrote, and any other
+  // written while they waited), in short transactions of their own on `c`;
+  // until then the company's searches walk the name index, which finds the same
+  // partners. Answers how many were written.
+  static std::int64_t write_search_rows(Connection& c, std::string_view company_id);
 
   static constexpr const char* kKeptPartners = "new_contacts";
 

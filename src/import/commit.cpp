@@ -1774,6 +1774,15 @@ Json commit_import(db::Pool& pool, std::string_view company_id_in, std::string_v
     log::warn(kLogTarget, "The imported invoices' search rows are left for the next opening of the books",
               {{"batch", batch_id}, {"err", e.what()}});
   }
+  // The partners' and products' likewise, in short transactions after it: until
+  // then the company's searches walk the name index, which finds the same.
+  try {
+    db::PartnerBatch::write_search_rows(c, company_id);
+    db::ProductBatch::write_search_rows(c, company_id);
+  } catch (const std::exception& e) {
+    log::warn(kLogTarget, "The imported partners' and products' search rows are left for the next import",
+              {{"batch", batch_id}, {"err", e.what()}});
+  }
 
   Json out = Json::object();
   out["batchId"] = batch_id;

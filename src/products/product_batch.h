@@ -2,6 +2,7 @@
 // Products made many at once, as an import of another program's articles
 // makes them, with the checks of a product made alone.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,12 @@ class ProductBatch {
   // were added has taken: these are answered, by id, with insert_product's text.
   std::vector<std::pair<std::string, std::string>> write(Connection& c);
   static void discard(Connection& c);
+  // After the transaction of `write` has committed: the full-text rows of the
+  // company's products that have none (those the batches wrote, and any other
+  // written while they waited), in short transactions of their own on `c`;
+  // until then the company's searches walk the name index, which finds the same
+  // products. Answers how many were written.
+  static std::int64_t write_search_rows(Connection& c, std::string_view company_id);
 
  private:
   std::string company_id_;

@@ -107,8 +107,9 @@ std::vector<ProductKey> list_product_keys(Connection& c, std::string_view compan
 Product insert_product(Pool& pool, std::string_view company_id, const ProductInput& in);
 Product insert_product(Connection& c, std::string_view company_id, const ProductInput& in);
 
-// The products of the company whose name or code contains the text (the database's
-// LIKE), all of them for an absent or empty text; ordered by name.
+// The products of the company whose name (letter case and diacritics aside) or
+// code contains the text (the database's LIKE), all of them for an absent or
+// empty text; ordered by name (the id between equal names of a search).
 std::vector<Product> query_products(Pool& pool, std::string_view company_id, const std::optional<std::string>& text);
 std::vector<Product> query_products(Connection& c, std::string_view company_id, const std::optional<std::string>& text);
 

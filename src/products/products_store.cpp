@@ -1,7 +1,9 @@
 #include "products/products.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <unordered_set>
 
 #include "db/sqlite.h"
@@ -227,12 +229,13 @@ std::vector<ProductKey> list_product_keys(Connection& c, std::string_view compan
 namespace {
 
 // Every column a new product's row is written with, in the order
-// bind_new_product binds them; the created and updated times are ?16.
+// bind_new_product binds them; the created and updated times are ?16, the
+// folded name the searches compare is made of the name (?3) as it is written.
 constexpr std::string_view kNewProductColumns =
     "id, company_id, name, unit, unit_price, vat_rate, vat_category, code, barcode, stock_qty, art331_code, "
-    "is_service, product_type, product_group_id, active, created_at, updated_at, stock_account";
+    "is_service, product_type, product_group_id, active, created_at, updated_at, stock_account, search_name";
 constexpr std::string_view kNewProductValues =
-    "?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?16, ?17";
+    "?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?16, ?17, search_fold(?3)";
 
 // A new product's checks (a code no other product of the company has:
 // `taken`, a price and a rate that read) and the values its row stores.
@@ -342,6 +345,8 @@ std::vector<std::pair<std::string, std::string>> ProductBatch::write(Connection&
     auto st = c.prepare("SELECT DISTINCT product_type FROM temp.new_products");
     while (st.step()) types.push_back(st.get_text(0));
   }
+  // Their full-text rows come after this transaction (write_search_rows).
+  c.cached("INSERT OR IGNORE INTO product_search_pending (company_id) VALUES (?1)").bind(1, company_id_).run();
   for (const auto& t : types)
     c.prepare("UPDATE temp.new_products SET stock_account = ?1 WHERE product_type = ?2")
         .bind(1, initial_stock_account(find_account_mapping(c, company_id_, t)))
@@ -350,11 +355,59 @@ std::vector<std::pair<std::string, std::string>> ProductBatch::write(Connection&
   std::string select(kNewProductColumns);
   for (const char* t : {"created_at", "updated_at"})
     select.replace(select.find(t), std::string_view(t).size(), std::string("?1 AS ") + t);
+  // The rows carry their folded names and get their full-text rows after
+  // this transaction: the table's triggers, which keep only these, would
+  // cost the lock some microseconds a row for nothing. Setting them aside
+  // makes the connection prepare its statements again: only for many rows.
+  std::optional<TriggersAside> aside;
+  if (kept_ >= 100) aside.emplace(c);
   c.prepare("INSERT INTO products (" + std::string(kNewProductColumns) + ") SELECT " + select +
             " FROM temp.new_products ORDER BY rowid")
       .bind(1, now_unix())
       .run();
+  aside.reset();
   return refused;
+}
+
+std::int64_t ProductBatch::write_search_rows(Connection& c, std::string_view company_id) {
+  auto named = [&] {
+    auto pending = c.cached("SELECT 1 FROM product_search_pending WHERE company_id = ?1");
+    pending.bind(1, company_id);
+    return pending.step();
+  };
+  // Most imports bring none: no write lock is taken for them.
+  if (!named()) return 0;
+  // A few thousand rows a transaction (some tens of milliseconds), with a
+  // pause before each: the writers waiting for the lock look again only now
+  // and then, and transactions back to back would keep it from them as long
+  // as all of them together.
+  constexpr std::int64_t kRowsAtOnce = 5000;
+  std::int64_t written = 0;
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    Transaction tx(c);
+    if (!named()) return written;
+    auto last = c.cached("SELECT COALESCE(MAX(search_rowid), 0) FROM product_search_rows");
+    last.step();
+    const std::int64_t numbered = last.get_int(0);
+    last.reset();
+    // Numbered after every row there is, so the new ones are those above.
+    const std::int64_t n =
+        c.cached("INSERT INTO product_search_rows (product_id) SELECT id FROM products p WHERE company_id = ?1 AND NOT "
+                 "EXISTS (SELECT 1 FROM product_search_rows r WHERE r.product_id = p.id) LIMIT ?2")
+            .bind(1, company_id)
+            .bind(2, kRowsAtOnce)
+            .run();
+    c.cached("INSERT INTO product_search (rowid, name, code) SELECT r.search_rowid, p.search_name, p.code "
+             "FROM product_search_rows r JOIN products p ON p.id = r.product_id WHERE r.search_rowid > ?1")
+        .bind(1, numbered)
+        .run();
+    written += n;
+    const bool done = n < kRowsAtOnce;
+    if (done) c.cached("DELETE FROM product_search_pending WHERE company_id = ?1").bind(1, company_id).run();
+    tx.commit();
+    if (done) return written;
+  }
 }
 
 void ProductBatch::discard(Connection& c) { empty_temp_table(c, "new_products"); }
@@ -368,43 +421,139 @@ std::vector<Product> query_products(Pool& pool, std::string_view company_id, con
   return query_products(*c, company_id, text);
 }
 
-std::vector<Product> query_products(Connection& conn, std::string_view company_id,
+namespace {
+
+// A full-text lookup answers at most this many products; a text that more
+// products hold is looked for along the name index instead, where the first
+// page of them comes after a few hundred rows.
+constexpr std::int64_t kTrigramRowsMost = 400;
+
+// How a search's text is compared with a product. The text as typed is
+// matched against the code (LIKE: letter case aside for ASCII, '%' and '_'
+// as wildcards), folded against the stored folded name (search_name): the
+// same matches as folding every name at each search. A text with a wildcard
+// is read by LIKE on the name too; any other by instr, which is the same there.
+struct ProductText {
+  std::string folded, raw;
+  bool wildcard = false;
+  // The full-text rows of the products that may match, as a JSON array for
+  // json_each; none when the name index is the better road.
+  std::optional<std::string> rows;
+};
+
+std::size_t code_points(std::string_view s) {
+  std::size_t n = 0;
+  for (unsigned char ch : s) n += (ch & 0xC0) != 0x80;
+  return n;
+}
+
+// The full-text table finds every product whose folded name or code holds a
+// text of three characters or more (its trigrams fold letter case as widely
+// as LIKE does or wider, so it finds at least what LIKE finds; the row's own
+// comparison then keeps the same matches). A company whose products an
+// import is still to give their full-text rows is searched along the name
+// index.
+ProductText product_text(Connection& c, std::string_view company_id, const std::string& text) {
+  ProductText t;
+  t.raw = text;
+  t.folded = text::search_fold(text);
+  t.wildcard = text.find_first_of("%_") != std::string::npos;
+  if (t.wildcard || code_points(t.folded) < 3 || code_points(t.raw) < 3) return t;
+  {
+    auto pending = c.cached("SELECT EXISTS (SELECT 1 FROM product_search_pending WHERE company_id = ?1)");
+    pending.bind(1, company_id);
+    if (pending.step() && pending.get_int(0) != 0) return t;
+  }
+  std::vector<std::int64_t> rows;
+  for (const auto& [sql, needle] :
+       {std::pair{"SELECT rowid FROM product_search WHERE name LIKE '%' || ?1 || '%' LIMIT ?2", &t.folded},
+        std::pair{"SELECT rowid FROM product_search WHERE code LIKE '%' || ?1 || '%' LIMIT ?2", &t.raw}}) {
+    auto st = c.cached(sql);
+    st.bind(1, *needle).bind(2, kTrigramRowsMost + 1);
+    while (st.step()) rows.push_back(st.get_int(0));
+    if (static_cast<std::int64_t>(rows.size()) > kTrigramRowsMost) return t;
+  }
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  std::string json = "[";
+  for (std::size_t i = 0; i < rows.size(); ++i) json += (i ? "," : "") + std::to_string(rows[i]);
+  t.rows = json + "]";
+  return t;
+}
+
+// The condition on the text, its folded form bound as ?2, as typed as ?3 and
+// the full-text rows as ?4; the company is ?1, compared on the rows found
+// when they were found by the full-text table.
+std::string product_text_match(const ProductText& t) {
+  const std::string name = t.wildcard ? "search_name LIKE '%' || ?2 || '%'" : "instr(search_name, ?2) > 0";
+  const std::string match = "(" + name + " OR code LIKE '%' || ?3 || '%')";
+  if (!t.rows) return " company_id = ?1 AND " + match;
+  return " id IN (SELECT product_id FROM product_search_rows WHERE search_rowid IN (SELECT value FROM "
+         "json_each(?4))) AND +company_id = ?1 AND " + match;
+}
+
+void bind_product_text(Statement& st, const ProductText& t) {
+  st.bind(2, t.folded).bind(3, t.raw);
+  if (t.rows) st.bind(4, *t.rows);
+}
+
+}  // namespace
+
+std::vector<Product> query_products(Connection& c, std::string_view company_id,
                                     const std::optional<std::string>& text) {
-  Connection* c = &conn;
-  auto st = c->cached(std::string(kProductSelect) +
-                      " WHERE company_id = ?1 AND (?2 IS NULL OR search_fold(name) LIKE '%' || search_fold(?2) || '%' "
-                      "OR code LIKE '%' || ?2 || '%') ORDER BY name");
-  st.bind(1, company_id);
-  if (text && !text->empty())
-    st.bind(2, *text);
-  else
-    st.bind_null(2);
   std::vector<Product> out;
-  NamedRow row(st);
-  while (st.step()) out.push_back(decode_product_row(row));
+  auto read = [&](Statement& st) {
+    NamedRow row(st);
+    while (st.step()) out.push_back(decode_product_row(row));
+  };
+  if (!text || text->empty()) {
+    // Read in the order they are stored and sorted: the name index would
+    // fetch every row out of place.
+    auto st =
+        c.cached(std::string(kProductSelect) + " INDEXED BY idx_products_company WHERE company_id = ?1 ORDER BY name");
+    st.bind(1, company_id);
+    read(st);
+    return out;
+  }
+  std::optional<Transaction> snapshot;
+  if (!c.in_transaction()) snapshot.emplace(c, Transaction::Mode::Deferred);
+  const ProductText t = product_text(c, company_id, *text);
+  auto st = c.cached(std::string(kProductSelect) + " WHERE" + product_text_match(t) + " ORDER BY name, id");
+  st.bind(1, company_id);
+  bind_product_text(st, t);
+  read(st);
+  st.reset();
+  if (snapshot) snapshot->commit();
   return out;
 }
 
 // One row past the page is read: it only tells that more products match.
 ProductSearchPage search_products(Connection& c, std::string_view company_id, const ProductSearch& search) {
-  auto st = c.cached(std::string(kProductSelect) +
-                     " WHERE company_id = ?1 AND (?2 IS NULL OR search_fold(name) LIKE '%' || search_fold(?2) || '%' "
-                     "OR code LIKE '%' || ?2 || '%') AND (?3 = 0 OR (is_service = 0 AND product_type <> 'serviciu')) "
-                     "AND (?4 = 0 OR product_type = 'produs_finit' OR stock_account = '345') ORDER BY CASE WHEN ?5 <> 0 "
-                     "AND (product_type IN ('materie_prima', 'material_consumabil') OR stock_account IN ('301', '302')) "
-                     "THEN 0 ELSE 1 END, name, id LIMIT ?6");
+  // One snapshot: the full-text rows and the products they name are read as
+  // one state of the books.
+  std::optional<Transaction> snapshot;
+  if (!c.in_transaction()) snapshot.emplace(c, Transaction::Mode::Deferred);
+  const bool has_text = search.text && !search.text->empty();
+  const std::optional<ProductText> t =
+      has_text ? std::optional<ProductText>(product_text(c, company_id, *search.text)) : std::nullopt;
+  auto st = c.cached(std::string(kProductSelect) + " WHERE" + (t ? product_text_match(*t) : " company_id = ?1") +
+                     " AND (?5 = 0 OR (is_service = 0 AND product_type <> 'serviciu')) "
+                     "AND (?6 = 0 OR product_type = 'produs_finit' OR stock_account = '345') ORDER BY " +
+                     // Components first sorts the matches; any other page follows the name index and
+                     // stops one row past it.
+                     (search.offer == ProductOffer::Components
+                          ? "CASE WHEN product_type IN ('materie_prima', 'material_consumabil') OR stock_account IN "
+                            "('301', '302') THEN 0 ELSE 1 END, "
+                          : "") +
+                     "name, id LIMIT ?8");
   const bool goods = search.offer != ProductOffer::Any;
   auto page = [&](bool finished_only) {
     st.reset();
     st.bind(1, company_id);
-    if (search.text && !search.text->empty())
-      st.bind(2, *search.text);
-    else
-      st.bind_null(2);
-    st.bind(3, static_cast<std::int64_t>(goods))
-        .bind(4, static_cast<std::int64_t>(finished_only))
-        .bind(5, static_cast<std::int64_t>(search.offer == ProductOffer::Components))
-        .bind(6, search.limit + 1);
+    if (t) bind_product_text(st, *t);
+    st.bind(5, static_cast<std::int64_t>(goods))
+        .bind(6, static_cast<std::int64_t>(finished_only))
+        .bind(8, search.limit + 1);
     ProductSearchPage out;
     NamedRow row(st);
     while (st.step()) {
@@ -416,17 +565,20 @@ ProductSearchPage search_products(Connection& c, std::string_view company_id, co
     }
     return out;
   };
-  if (search.offer != ProductOffer::Finished) return page(false);
+  ProductSearchPage out = page(search.offer == ProductOffer::Finished);
   // A workshop that keeps what it makes as goods still finds it.
-  ProductSearchPage finished = page(true);
-  return finished.items.empty() ? page(false) : finished;
+  if (search.offer == ProductOffer::Finished && out.items.empty()) out = page(false);
+  st.reset();
+  if (snapshot) snapshot->commit();
+  return out;
 }
 
 ProductPage query_product_page(Connection& c, std::string_view company_id, const std::optional<std::string>& text,
                                bool active_only, std::int64_t offset, std::int64_t limit) {
-  // instr, not LIKE: a '%' or '_' typed is a character like any other.
+  // instr, not LIKE: a '%' or '_' typed is a character like any other. The
+  // stored folded name is the name folded as the text is.
   constexpr const char* kMatch =
-      " WHERE company_id = ?1 AND (?3 = 0 OR active <> 0) AND (?2 IS NULL OR instr(search_fold(name), ?2) > 0 "
+      " WHERE company_id = ?1 AND (?3 = 0 OR active <> 0) AND (?2 IS NULL OR instr(search_name, ?2) > 0 "
       "OR instr(search_fold(COALESCE(code, '')), ?2) > 0)";
   const std::string needle = text ? text::search_fold(text::trim(*text)) : std::string();
   auto bind = [&](Statement& st) {
@@ -513,7 +665,7 @@ Product update_product(Connection& conn, std::string_view id, std::string_view c
     c->prepare(
          "UPDATE products SET name = ?2, unit = ?3, unit_price = ?4, vat_rate = ?5, vat_category = ?6, code = ?7, "
          "barcode = ?8, stock_qty = ?9, art331_code = ?10, is_service = ?11, product_type = ?12, "
-         "product_group_id = ?13, active = ?14, updated_at = ?15, stock_account = ?18, "
+         "product_group_id = ?13, active = ?14, updated_at = ?15, stock_account = ?18, search_name = search_fold(?2), "
          "legacy_duplicate_code = CASE WHEN ?17 THEN 0 ELSE legacy_duplicate_code END "
          "WHERE id = ?1 AND company_id = ?16")
         .bind(1, id)

@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <chrono>
+#include <fstream>
+#include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/books/books.h"
 #include "support/fiscal_codes.h"
+#include "support/test_hooks.h"
 
 using namespace tavorin;
 
@@ -169,6 +174,155 @@ TEST(SearchPickers, AProductsPageIsTheFirstOfTheKindTheFormOffersAndSaysWhetherM
   }
   auto unknown = b.t.call("search_products", {{"query", "ab"}, {"companyId", b.co}, {"kind", "servicii"}});
   EXPECT_EQ(compact(unknown.value), fixture::validation("Tip de articole necunoscut: 'servicii'."));
+}
+
+// What a text finds, through every road a search takes: a text of three
+// characters or more looked up in the full-text table, a shorter one or one
+// with a LIKE wildcard along the name index, a page or every match.
+struct TextCase {
+  const char* what;
+  Json args;
+  Page want;
+};
+
+Names names_of(const Json& rows, const char* key) {
+  Names out;
+  for (const auto& row : rows) out.push_back(row.at(key));
+  return out;
+}
+
+std::string write_file(books::Books& b, const std::string& name, const std::string& bytes) {
+  const auto p = b.t.dir() / name;
+  std::ofstream(p, std::ios::binary) << bytes;
+  return p.string();
+}
+
+// A WinMentor file's new partners and articles (UTF-8, as its mark says), staged and
+// committed as the import page does. `between` runs while the commit is held
+// after the transaction that writes them, before their full-text rows.
+void import_text(books::Books& b, const std::string& text, const std::function<void()>& between = {}) {
+  const std::string path = write_file(b, "nomenclator.txt", "\xEF\xBB\xBF" + text);
+  const Json staged = b.ok("import_wave_c_stage",
+                           {{"companyId", b.co}, {"source", "WINMENTOR_TXT"}, {"filePaths", Json::array({path})}});
+  const Json commit = {{"companyId", b.co}, {"batchId", staged.at("batchId")}};
+  if (!between) {
+    b.ok("import_wave_c_commit", commit);
+    return;
+  }
+  const std::string point = "import.commit.before_search_rows";
+  test_hooks::arm(point);
+  std::thread w([&] { b.ok("import_wave_c_commit", commit); });
+  EXPECT_TRUE(test_hooks::wait_reached(point, std::chrono::seconds(30)));
+  between();
+  test_hooks::release(point);
+  w.join();
+}
+
+TEST(SearchPickers, APartnerIsFoundByAnyPieceOfItsNameWithoutDiacriticsOrByItsCode) {
+  books::Books b;
+  const std::string code = fixture::valid_cui(3141592);
+  b.partner().name("Ștefan Construct SRL").cui(code).make();
+  const std::string renamed = b.partner().name("Stefania Impex").no_cui().make();
+  b.partner().name("Mărul de Aur").no_cui().make();
+  b.partner().name("Alfa Furnizor").supplier().no_cui().make();
+  const std::string other = b.company({.cui = "9999999994", .name = "Alta SRL"});
+  b.partner().name("Ștefan Altă Firmă").no_cui().set("companyId", other).make();
+
+  const Names stefan = {"Stefania Impex", "Ștefan Construct SRL"};
+  const TextCase cases[] = {
+      {"without diacritics", {{"query", "stefan"}, {"limit", 50}}, {stefan, false}},
+      {"capitals and diacritics", {{"query", "ȘTEFAN"}, {"limit", 50}}, {stefan, false}},
+      {"two letters", {{"query", "st"}, {"limit", 50}}, {stefan, false}},
+      {"inside a word", {{"query", "struct"}, {"limit", 50}}, {{"Ștefan Construct SRL"}, false}},
+      {"a diacritic typed inside a word", {{"query", "ărul"}, {"limit", 50}}, {{"Mărul de Aur"}, false}},
+      {"a piece of the fiscal code", {{"query", code.substr(2, 5)}, {"limit", 50}}, {{"Ștefan Construct SRL"}, false}},
+      {"a short page says more match", {{"query", "stefan"}, {"limit", 1}}, {{"Stefania Impex"}, true}},
+      {"a type", {{"query", "fur"}, {"types", Json::array({"SUPPLIER"})}}, {{"Alfa Furnizor"}, false}},
+      {"'_' stands for any one letter", {{"query", "a_u"}, {"limit", 50}}, {{"Mărul de Aur"}, false}},
+      {"nothing", {{"query", "zzz"}, {"limit", 50}}, {{}, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Json args = c.args;
+    args["companyId"] = b.co;
+    EXPECT_EQ(page_of(b.ok("search_contacts", args), "legalName"), c.want);
+  }
+  // Asked with the text alone, and the list: every match in one array.
+  EXPECT_EQ(names_of(b.ok("search_contacts", {{"query", "stefan"}, {"companyId", b.co}}), "legalName"), stefan);
+  EXPECT_EQ(names_of(b.ok("list_contacts", {{"filter", {{"companyId", b.co}, {"query", "stefan"}}}}), "legalName"),
+            stefan);
+  EXPECT_EQ(page_of(b.ok("search_contacts", {{"query", "stefan"}, {"companyId", other}, {"limit", 50}}), "legalName"),
+            (Page{{"Ștefan Altă Firmă"}, false}));
+
+  // The folded name follows a new name, and an imported partner has one: found
+  // along the name index while its full-text row is still to be written, and
+  // through it once written.
+  b.ok("update_contact", {{"id", renamed}, {"companyId", b.co}, {"input", {{"legalName", "Zăvoi Impex"}}}});
+  const std::string waiting = "SELECT COUNT(*) FROM contacts k WHERE company_id = '" + b.co +
+                              "' AND NOT EXISTS (SELECT 1 FROM contact_search_rows r WHERE r.contact_id = k.id)";
+  import_text(b,
+              "[ParteneriNoi_P1]\r\nCodFiscal=" + fixture::valid_cui(2718281) +
+                  "\r\nDenumire=Ștefănescu Import SRL\r\nAdresa=Str. Lungă 1\r\nLocalitate=Cluj-Napoca\r\n",
+              [&] {
+                EXPECT_EQ(fixture::q_int(b.t, waiting), 1);
+                EXPECT_EQ(page_of(b.ok("search_contacts", {{"query", "nescu imp"}, {"companyId", b.co}, {"limit", 50}}),
+                                  "legalName"),
+                          (Page{{"Ștefănescu Import SRL"}, false}));
+              });
+  EXPECT_EQ(fixture::q_int(b.t, waiting), 0);
+  EXPECT_EQ(fixture::q_int(b.t, "SELECT COUNT(*) FROM contact_search_pending"), 0);
+  for (const auto& [text, want] : {std::pair<std::string, Names>{"stefan", {"Ștefan Construct SRL", "Ștefănescu Import SRL"}},
+                                   {"zavoi", {"Zăvoi Impex"}},
+                                   {"stefania", {}},
+                                   {"nescu imp", {"Ștefănescu Import SRL"}}}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(page_of(b.ok("search_contacts", {{"query", text}, {"companyId", b.co}, {"limit", 50}}), "legalName"),
+              (Page{want, false}));
+  }
+}
+
+TEST(SearchPickers, AProductIsFoundByAnyPieceOfItsNameWithoutDiacriticsOrByItsCode) {
+  books::Books b;
+  b.product().name("Șurub M8 inox").code("SRB-08").make();
+  b.product().name("Surubelniță").code("UNL-1").make();
+  const std::string renamed = b.product().name("Piuliță M8").code("PL-8").make();
+  b.product().name("Montaj șuruburi").type("serviciu").set("isService", true).make();
+  const std::string other = b.company({.cui = "9999999994", .name = "Alta SRL"});
+  b.ok("create_product", {{"companyId", other}, {"input", {{"name", "Șurub străin"}}}});
+
+  const Names surub = {"Montaj șuruburi", "Surubelniță", "Șurub M8 inox"};
+  const TextCase cases[] = {
+      {"without diacritics", {{"query", "surub"}, {"limit", 50}}, {surub, false}},
+      {"capitals and diacritics, goods", {{"query", "ȘURUB"}, {"kind", "goods"}}, {{"Surubelniță", "Șurub M8 inox"}, false}},
+      {"two letters", {{"query", "m8"}, {"limit", 50}}, {{"Piuliță M8", "Șurub M8 inox"}, false}},
+      {"inside a word", {{"query", "elniț"}, {"limit", 50}}, {{"Surubelniță"}, false}},
+      {"a piece of the code, its letters in any case", {{"query", "srb-0"}, {"limit", 50}}, {{"Șurub M8 inox"}, false}},
+      {"a short page says more match", {{"query", "surub"}, {"limit", 2}}, {{"Montaj șuruburi", "Surubelniță"}, true}},
+      {"components", {{"query", "surub"}, {"kind", "components"}}, {{"Surubelniță", "Șurub M8 inox"}, false}},
+      {"'_' stands for any one letter", {{"query", "p_u"}, {"limit", 50}}, {{"Piuliță M8"}, false}},
+      {"nothing", {{"query", "zzz"}, {"limit", 50}}, {{}, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Json args = c.args;
+    args["companyId"] = b.co;
+    EXPECT_EQ(page_of(b.ok("search_products", args), "name"), c.want);
+  }
+  EXPECT_EQ(names_of(b.ok("search_products", {{"query", "surub"}, {"companyId", b.co}}), "name"), surub);
+  EXPECT_EQ(names_of(b.ok("list_products", {{"query", "surub"}, {"companyId", b.co}}), "name"), surub);
+  EXPECT_EQ(page_of(b.ok("search_products", {{"query", "surub"}, {"companyId", other}, {"limit", 50}}), "name"),
+            (Page{{"Șurub străin"}, false}));
+
+  b.ok("update_product", {{"id", renamed}, {"companyId", b.co}, {"input", {{"name", "Șaibă M8"}}}});
+  import_text(b, "[ArticoleNoi_T1]\r\nDenumire=Țeavă zincată\r\nProcTVA=21\r\nPretVanzare=10,50\r\n");
+  for (const auto& [text, want] : {std::pair<std::string, Names>{"saiba", {"Șaibă M8"}},
+                                   {"piulita", {}},
+                                   {"teava", {"Țeavă zincată"}},
+                                   {"zinc", {"Țeavă zincată"}}}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(page_of(b.ok("search_products", {{"query", text}, {"companyId", b.co}, {"limit", 50}}), "name"),
+              (Page{want, false}));
+  }
 }
 
 }  // namespace

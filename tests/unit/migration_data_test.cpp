@@ -15,6 +15,7 @@
 
 #include "db/migrate.h"
 #include "db/sqlite.h"
+#include "products/products.h"
 #include "support/migration_harness.h"
 
 namespace {
@@ -880,4 +881,33 @@ TEST(PaymentPlainLeiTotals, TheSumStartsFromThePaymentsInTheFileAndFollowsEachWr
   c.exec("INSERT INTO payments (id, invoice_id, company_id, amount, paid_at) VALUES ('p-21', 'i-co-b', 'co-b', '2', "
          "'2024-05-11')");
   EXPECT_EQ(sums(), (std::vector<std::string>{"'co-a:13881'", "'co-b:200'"}));
+}
+
+// A file written before the folded names: the migration gives its products and
+// partners theirs and their full-text rows, and the search finds them by both roads.
+TEST(MigrationData, AnOlderFilesProductsAndPartnersAreFoundOnceMigrated) {
+  MigrationHarness h;
+  h.migrate_through(891);
+  h.db().exec("INSERT INTO companies (id, cui, legal_name, address, city, county) VALUES ('co', 'RO12345674', "
+              "'Firma', 'Str. 1', 'Cluj', 'CJ')");
+  h.db().exec("INSERT INTO products (id, company_id, name, code) VALUES ('p1', 'co', 'Șurub M8', 'SRB-8'), "
+              "('p2', 'co', 'Piuliță', NULL)");
+  h.db().exec("INSERT INTO contacts (id, company_id, contact_type, cui, legal_name) VALUES ('k1', 'co', 'CUSTOMER', "
+              "'RO1234565', 'Ștefan Construct SRL')");
+  h.migrate_all();
+  EXPECT_EQ(h.text("SELECT group_concat(search_name, '|') FROM (SELECT search_name FROM products ORDER BY id)"),
+            "surub m8|piulita");
+  EXPECT_EQ(h.text("SELECT search_name FROM contacts"), "stefan construct srl");
+  for (const auto& [text, want] : {std::pair<const char*, const char*>{"surub m", "Șurub M8"},
+                                   {"srb-8", "Șurub M8"},
+                                   {"pi", "Piuliță"}}) {
+    tavorin::db::ProductSearch s;
+    s.text = text;
+    const auto page = tavorin::db::search_products(h.db(), "co", s);
+    ASSERT_EQ(page.items.size(), 1u) << text;
+    EXPECT_EQ(page.items[0].name, want) << text;
+  }
+  EXPECT_EQ(h.count("SELECT COUNT(*) FROM contact_search s JOIN contact_search_rows r ON r.search_rowid = s.rowid "
+                    "WHERE r.contact_id = 'k1' AND s.name LIKE '%stefan cons%' AND s.cui LIKE '%1234565%'"),
+            1);
 }
