@@ -7,8 +7,9 @@
 // calls has answered and none follows for a while. Each load counts its calls, the bytes
 // of their answers and its slowest call, and for the lists the time until the page's last
 // long task has ended (its drawing of the rows, which no answer's time shows; for the
-// overview from the reload's start). Three fresh pages; prints every figure and the median
-// of each, and each call of the overview's last load with its time and bytes; asserts nothing.
+// overview from the reload's start) and the longest of those tasks (0: none of 50 ms or
+// more). Three fresh pages; prints every figure and the median of each, and each call of
+// the overview's last load with its time and bytes; asserts nothing.
 //
 //   node bench/page_loads_bench.mjs
 //     TAVORIN_BENCH_BOOKS=<file>   a database the bench saved before (else it is made now,
@@ -59,9 +60,14 @@ const company = execFileSync("sqlite3", [path.join(dataDir, "data.db"), "SELECT 
 // navigation on: performance.now()'s origin) are seen too.
 function watchLongTasks() {
   window.__longTasksEnd = 0;
+  window.__longestTask = 0;
   window.__loadStart = 0;
   new PerformanceObserver((list) => {
-    for (const e of list.getEntries()) window.__longTasksEnd = Math.max(window.__longTasksEnd, e.startTime + e.duration);
+    for (const e of list.getEntries()) {
+      window.__longTasksEnd = Math.max(window.__longTasksEnd, e.startTime + e.duration);
+      // The longest of the load's own tasks: how long the page could not answer a key or a click.
+      if (e.startTime + e.duration > window.__loadStart) window.__longestTask = Math.max(window.__longestTask, e.duration);
+    }
   }).observe({ type: "longtask", buffered: true });
 }
 
@@ -90,6 +96,7 @@ async function timedLoad(page, start) {
   // stays counts from here, a reload from its own start.
   await page.evaluate(() => {
     window.__longTasksEnd = 0;
+    window.__longestTask = 0;
     window.__loadStart = performance.now();
   });
   const began = performance.now();
@@ -107,6 +114,7 @@ async function timedLoad(page, start) {
   const busy = await page.evaluate(() =>
     window.__loadStart === undefined ? null : Math.max(0, window.__longTasksEnd - window.__loadStart),
   );
+  const longest = await page.evaluate(() => window.__longestTask ?? null);
   const all = [...calls.entries()];
   const slowest = all.reduce((a, b) => (b[1].done - b[1].sent > a[1].done - a[1].sent ? b : a));
   return {
@@ -123,6 +131,7 @@ async function timedLoad(page, start) {
     slowest: new URL(slowest[0].url()).pathname.slice("/ipc/".length),
     slowestMs: slowest[1].done - slowest[1].sent,
     busyMs: busy,
+    longestMs: longest,
   };
 }
 
@@ -165,12 +174,13 @@ try {
     const each = rounds.map(
       (r) =>
         `${ms(r.ms)} (${r.calls} calls, ${(r.bytes / 1024).toFixed(0)} KB, slowest ${r.slowest} ${ms(r.slowestMs)}` +
-        `${r.busyMs === null ? "" : `, page busy ${ms(r.busyMs)}`})`,
+        `${r.busyMs === null ? "" : `, page busy ${ms(r.busyMs)}, longest task ${ms(r.longestMs ?? 0)}`})`,
     );
     const busy = rounds.filter((r) => r.busyMs !== null).map((r) => r.busyMs);
+    const longest = rounds.filter((r) => r.longestMs !== null).map((r) => r.longestMs);
     console.log(
       `  ${screen}: ${each.join("; ")}; median ${ms(median(rounds.map((r) => r.ms)))}` +
-        `${busy.length ? `, page busy ${ms(median(busy))}` : ""}`,
+        `${busy.length ? `, page busy ${ms(median(busy))}, longest task ${ms(median(longest))}` : ""}`,
     );
     // The overview's goal is per call: each one of the last round, slowest first; the
     // other screens' calls of their last round too, to see what each asks for.
