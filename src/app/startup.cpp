@@ -9,6 +9,7 @@
 #include "archive/restore_journal.h"
 #include "background/supervisor.h"
 #include "companies/companies.h"
+#include "contacts/partner_batch.h"
 #include "db/machine_settings.h"
 #include "db/migrate.h"
 #include "db/settings.h"
@@ -16,6 +17,7 @@
 #include "error/app_error.h"
 #include "invoices/issued.h"
 #include "platform/credentials.h"
+#include "products/product_batch.h"
 #include "support/pending_file.h"
 
 namespace tavorin {
@@ -127,6 +129,19 @@ void settle_imported_invoice_search(db::Pool& pool) {
   }
 }
 
+// An import stopped between its partners' and products' commit and their
+// full-text rows: those are written now (until then the company's searches
+// walk the name index).
+void settle_imported_name_search(db::Pool& pool) {
+  try {
+    auto c = pool.acquire();
+    const auto n = db::PartnerBatch::mend_search_rows(*c) + db::ProductBatch::mend_search_rows(*c);
+    if (n > 0) log::warn(kTarget, "Search rows of imported partners and products made at startup", {{"count", std::to_string(n)}});
+  } catch (const std::exception& e) {
+    log::warn(kTarget, "Search rows of imported partners and products could not be made", {{"err", e.what()}});
+  }
+}
+
 // This machine's settings beside the database, and the rows a database from
 // before them still holds moved there once.
 void attach_machine_settings(App& app, db::Pool& pool) {
@@ -178,6 +193,7 @@ void initialize_backend(App& app) {
     log::info("rovendra_desktop_lib::db::pool", "SQLite pool ready", {{"path", path.string()}});
     settle_interrupted_writes(app, *pool);
     settle_imported_invoice_search(*pool);
+    settle_imported_name_search(*pool);
     attach_machine_settings(app, *pool);
   } catch (const AppError& e) {
     log::error(kTarget, "Failed to initialize SQLite pool", {{"err", e.debug()}});

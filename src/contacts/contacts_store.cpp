@@ -328,6 +328,17 @@ std::int64_t PartnerBatch::write_search_rows(Connection& c, std::string_view com
   }
 }
 
+std::int64_t PartnerBatch::mend_search_rows(Connection& c) {
+  std::int64_t written = 0;
+  std::vector<std::string> waiting;
+  {
+    auto st = c.prepare("SELECT company_id FROM contact_search_pending");
+    while (st.step()) waiting.push_back(st.get_text(0));
+  }
+  for (const auto& company : waiting) written += write_search_rows(c, company);
+  return written;
+}
+
 void PartnerBatch::discard(Connection& c, std::string_view table) {
   empty_temp_table(c, table);
 }

@@ -48,6 +48,9 @@ class PartnerBatch {
   // until then the company's searches walk the name index, which finds the same
   // partners. Answers how many were written.
   static std::int64_t write_search_rows(Connection& c, std::string_view company_id);
+  // The same for every company an import left waiting for them (it stopped
+  // between its commit and these rows), as the books open.
+  static std::int64_t mend_search_rows(Connection& c);
 
   static constexpr const char* kKeptPartners = "new_contacts";
 

@@ -37,6 +37,9 @@ class ProductBatch {
   // until then the company's searches walk the name index, which finds the same
   // products. Answers how many were written.
   static std::int64_t write_search_rows(Connection& c, std::string_view company_id);
+  // The same for every company an import left waiting for them (it stopped
+  // between its commit and these rows), as the books open.
+  static std::int64_t mend_search_rows(Connection& c);
 
  private:
   std::string company_id_;

@@ -410,6 +410,17 @@ std::int64_t ProductBatch::write_search_rows(Connection& c, std::string_view com
   }
 }
 
+std::int64_t ProductBatch::mend_search_rows(Connection& c) {
+  std::int64_t written = 0;
+  std::vector<std::string> waiting;
+  {
+    auto st = c.prepare("SELECT company_id FROM product_search_pending");
+    while (st.step()) waiting.push_back(st.get_text(0));
+  }
+  for (const auto& company : waiting) written += write_search_rows(c, company);
+  return written;
+}
+
 void ProductBatch::discard(Connection& c) { empty_temp_table(c, "new_products"); }
 
 Product insert_product(Pool& pool, std::string_view company_id, const ProductInput& in) {

@@ -132,6 +132,7 @@ TEST(ImportCrash, AKillBeforeTheSearchRowsIsMendedWhenTheBooksOpen) {
     auto reached = s.post("/test/pause/wait", R"({"name":")" + point + R"(","timeoutMs":20000})");
     EXPECT_EQ(reached.second, R"({"name":")" + point + R"(","reached":true})");
     EXPECT_EQ(one_text(db, "SELECT COUNT(*) FROM invoice_search_pending"), "1");
+    EXPECT_EQ(one_text(db, "SELECT COUNT(*) FROM contact_search_pending"), "1") << "its partners' rows wait too";
     EXPECT_EQ(search(s, "0042"), "FCT0042;") << "found while its search rows are still to be written";
     kill(s.pid, SIGKILL);
     EXPECT_EQ(s.wait_exit(), -SIGKILL);
@@ -147,6 +148,11 @@ TEST(ImportCrash, AKillBeforeTheSearchRowsIsMendedWhenTheBooksOpen) {
   ASSERT_EQ(s.post("/test/session", R"({"role":"admin"})").first, 200);
   EXPECT_EQ(one_text(db, "SELECT COUNT(*) FROM invoice_search_pending"), "0");
   EXPECT_EQ(one_text(db, unsearchable), "0");
+  EXPECT_EQ(one_text(db, "SELECT COUNT(*) FROM contact_search_pending"), "0");
+  EXPECT_EQ(one_text(db, "SELECT COUNT(*) FROM contacts k WHERE NOT EXISTS (SELECT 1 FROM contact_search_rows r JOIN "
+                         "contact_search t ON t.rowid = r.search_rowid WHERE r.contact_id = k.id)"),
+            "0")
+      << "the partners' full-text rows are written as the books open";
   EXPECT_EQ(search(s, "0042"), "FCT0042;");
   EXPECT_EQ(search(s, "FCT00"), "FCT0043;FCT0042;");
 }
