@@ -3,12 +3,11 @@
 #include "contacts/partner_batch.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "db/name_search.h"
 #include "db/sqlite.h"
 #include "support/json_text.h"
 #include "support/clock.h"
@@ -17,6 +16,10 @@
 #include "support/text.h"
 
 namespace tavorin::db {
+
+// The partners' full-text search tables (contact_search, contact_search_rows,
+// contact_search_pending), by their code's column.
+constexpr NameSearchTables kContactSearch{"contact", "contacts", "cui"};
 
 ContactTypeWord ContactTypeWord::decode(const Json& v) {
   auto w = args::decode<std::string>(v);
@@ -288,56 +291,10 @@ std::vector<std::pair<std::string, std::string>> PartnerBatch::write(Connection&
 }
 
 std::int64_t PartnerBatch::write_search_rows(Connection& c, std::string_view company_id) {
-  auto named = [&] {
-    auto pending = c.cached("SELECT 1 FROM contact_search_pending WHERE company_id = ?1");
-    pending.bind(1, company_id);
-    return pending.step();
-  };
-  // Most imports bring none: no write lock is taken for them.
-  if (!named()) return 0;
-  // A few thousand rows a transaction (some tens of milliseconds), with a
-  // pause before each: the writers waiting for the lock look again only now
-  // and then, and transactions back to back would keep it from them as long
-  // as all of them together.
-  constexpr std::int64_t kRowsAtOnce = 5000;
-  std::int64_t written = 0;
-  for (;;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    Transaction tx(c);
-    if (!named()) return written;
-    auto last = c.cached("SELECT COALESCE(MAX(search_rowid), 0) FROM contact_search_rows");
-    last.step();
-    const std::int64_t numbered = last.get_int(0);
-    last.reset();
-    // Numbered after every row there is, so the new ones are those above.
-    const std::int64_t n =
-        c.cached("INSERT INTO contact_search_rows (contact_id) SELECT id FROM contacts k WHERE company_id = ?1 AND NOT "
-                 "EXISTS (SELECT 1 FROM contact_search_rows r WHERE r.contact_id = k.id) LIMIT ?2")
-            .bind(1, company_id)
-            .bind(2, kRowsAtOnce)
-            .run();
-    c.cached("INSERT INTO contact_search (rowid, name, cui) SELECT r.search_rowid, k.search_name, k.cui "
-             "FROM contact_search_rows r JOIN contacts k ON k.id = r.contact_id WHERE r.search_rowid > ?1")
-        .bind(1, numbered)
-        .run();
-    written += n;
-    const bool done = n < kRowsAtOnce;
-    if (done) c.cached("DELETE FROM contact_search_pending WHERE company_id = ?1").bind(1, company_id).run();
-    tx.commit();
-    if (done) return written;
-  }
+  return write_name_search_rows(c, kContactSearch, company_id);
 }
 
-std::int64_t PartnerBatch::mend_search_rows(Connection& c) {
-  std::int64_t written = 0;
-  std::vector<std::string> waiting;
-  {
-    auto st = c.prepare("SELECT company_id FROM contact_search_pending");
-    while (st.step()) waiting.push_back(st.get_text(0));
-  }
-  for (const auto& company : waiting) written += write_search_rows(c, company);
-  return written;
-}
+std::int64_t PartnerBatch::mend_search_rows(Connection& c) { return mend_name_search_rows(c, kContactSearch); }
 
 void PartnerBatch::discard(Connection& c, std::string_view table) {
   empty_temp_table(c, table);
@@ -367,84 +324,10 @@ Contact load_contact(Pool& pool, std::string_view contact_id, std::string_view c
 
 namespace {
 
-// A full-text lookup answers at most this many partners; a text that more
-// partners hold is looked for along the name index instead, where the first
-// page of them comes after a few hundred rows.
-constexpr std::int64_t kTrigramRowsMost = 400;
-
-// How a search's text is compared with a partner. The text as typed is
-// matched against the code (LIKE: letter case aside for ASCII, '%' and '_'
-// as wildcards), folded against the stored folded name (search_name): the
-// same matches as folding every name at each search. A text with a wildcard
-// is read by LIKE on the name too; any other by instr, which is the same there.
-struct ContactText {
-  std::string folded, raw;
-  bool wildcard = false;
-  // The full-text rows of the partners that may match, as a JSON array for
-  // json_each; none when the name index is the better road.
-  std::optional<std::string> rows;
-};
-
-std::size_t code_points(std::string_view s) {
-  std::size_t n = 0;
-  for (unsigned char ch : s) n += (ch & 0xC0) != 0x80;
-  return n;
-}
-
-// The full-text table finds every partner whose folded name or code holds a
-// text of three characters or more (its trigrams fold letter case as widely
-// as LIKE does or wider, so it finds at least what LIKE finds; the row's own
-// comparison then keeps the same matches). A company whose partners an
-// import is still to give their full-text rows is searched along the name
-// index.
-ContactText contact_text(Connection& c, std::string_view company_id, const std::string& text) {
-  ContactText t;
-  t.raw = text;
-  t.folded = text::search_fold(text);
-  t.wildcard = text.find_first_of("%_") != std::string::npos;
-  if (t.wildcard || code_points(t.folded) < 3 || code_points(t.raw) < 3) return t;
-  {
-    auto pending = c.cached("SELECT EXISTS (SELECT 1 FROM contact_search_pending WHERE company_id = ?1)");
-    pending.bind(1, company_id);
-    if (pending.step() && pending.get_int(0) != 0) return t;
-  }
-  std::vector<std::int64_t> rows;
-  for (const auto& [sql, needle] :
-       {std::pair{"SELECT rowid FROM contact_search WHERE name LIKE '%' || ?1 || '%' LIMIT ?2", &t.folded},
-        std::pair{"SELECT rowid FROM contact_search WHERE cui LIKE '%' || ?1 || '%' LIMIT ?2", &t.raw}}) {
-    auto st = c.cached(sql);
-    st.bind(1, *needle).bind(2, kTrigramRowsMost + 1);
-    while (st.step()) rows.push_back(st.get_int(0));
-    if (static_cast<std::int64_t>(rows.size()) > kTrigramRowsMost) return t;
-  }
-  std::sort(rows.begin(), rows.end());
-  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-  std::string json = "[";
-  for (std::size_t i = 0; i < rows.size(); ++i) json += (i ? "," : "") + std::to_string(rows[i]);
-  t.rows = json + "]";
-  return t;
-}
-
-// The condition on the text, its folded form bound as ?2, as typed as ?3 and
-// the full-text rows as ?4; the company is ?1, compared on the rows found
-// when they were found by the full-text table.
-std::string contact_text_match(const ContactText& t) {
-  const std::string name = t.wildcard ? "search_name LIKE '%' || ?2 || '%'" : "instr(search_name, ?2) > 0";
-  const std::string match = "(" + name + " OR cui LIKE '%' || ?3 || '%')";
-  if (!t.rows) return " company_id = ?1 AND " + match;
-  return " id IN (SELECT contact_id FROM contact_search_rows WHERE search_rowid IN (SELECT value FROM "
-         "json_each(?4))) AND +company_id = ?1 AND " + match;
-}
-
 // The name index's own order (name, code, then the folded name, which the
 // name decides, and the row): walked, nothing is sorted; the rows the
 // full-text table names are sorted the same way.
 constexpr const char* kContactOrder = " ORDER BY legal_name, cui, search_name, rowid";
-
-void bind_contact_text(Statement& st, const ContactText& t) {
-  st.bind(2, t.folded).bind(3, t.raw);
-  if (t.rows) st.bind(4, *t.rows);
-}
 
 }  // namespace
 
@@ -463,12 +346,12 @@ std::string list_contacts_json(Pool& pool, std::string_view company_id, const st
   // One snapshot: the full-text rows and the partners they name are read as
   // one state of the books.
   Transaction snapshot(*c, Transaction::Mode::Deferred);
-  const std::optional<ContactText> t =
-      search ? std::optional<ContactText>(contact_text(*c, company_id, *search)) : std::nullopt;
-  auto st = t ? c->cached(std::string(kContactSelect) + " WHERE" + contact_text_match(*t) + kContactOrder)
+  const std::optional<NameSearchText> t =
+      search ? std::optional<NameSearchText>(name_search_text(*c, kContactSearch, company_id, *search)) : std::nullopt;
+  auto st = t ? c->cached(std::string(kContactSelect) + " WHERE" + name_search_match(kContactSearch, *t) + kContactOrder)
               : c->cached(std::string(kContactSelect) + " WHERE company_id = ?1");
   st.bind(1, company_id);
-  if (t) bind_contact_text(st, *t);
+  if (t) bind_name_search_text(st, *t);
 
   // Rows go into blocks of about a megabyte, so a long list never copies what
   // it has written to grow; the answer is then put together at its exact size.
@@ -519,14 +402,14 @@ std::string list_contacts_json(Pool& pool, std::string_view company_id, const st
 std::string search_contacts_json(Pool& pool, std::string_view company_id, const ContactSearch& search) {
   auto c = pool.acquire();
   Transaction snapshot(*c, Transaction::Mode::Deferred);
-  const std::optional<ContactText> t = search.text && !search.text->empty()
-                                           ? std::optional<ContactText>(contact_text(*c, company_id, *search.text))
+  const std::optional<NameSearchText> t = search.text && !search.text->empty()
+                                           ? std::optional<NameSearchText>(name_search_text(*c, kContactSearch, company_id, *search.text))
                                            : std::nullopt;
-  auto st = c->cached(std::string(kContactSelect) + " WHERE" + (t ? contact_text_match(*t) : " company_id = ?1") +
+  auto st = c->cached(std::string(kContactSelect) + " WHERE" + (t ? name_search_match(kContactSearch, *t) : " company_id = ?1") +
                       " AND (?5 IS NULL OR contact_type IN (?5, ?6, ?7)) AND (?8 = 0 OR trim(COALESCE(cui, '')) <> '')" +
                       kContactOrder + " LIMIT ?9");
   st.bind(1, company_id);
-  if (t) bind_contact_text(st, *t);
+  if (t) bind_name_search_text(st, *t);
   // Up to three types, the first repeated in the places left.
   if (search.types.empty()) {
     st.bind_null(5).bind_null(6).bind_null(7);

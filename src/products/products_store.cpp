@@ -1,11 +1,10 @@
 #include "products/products.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <thread>
 #include <unordered_set>
 
+#include "db/name_search.h"
 #include "db/sqlite.h"
 #include "products/account_mappings.h"
 #include "products/product_batch.h"
@@ -16,6 +15,10 @@
 #include "support/text.h"
 
 namespace tavorin::db {
+
+// The products' full-text search tables (product_search, product_search_rows,
+// product_search_pending), by their code's column.
+constexpr NameSearchTables kProductSearch{"product", "products", "code"};
 
 // The nineteen columns of the record; queries of their own append their condition.
 constexpr std::string_view kProductSelect =
@@ -370,56 +373,10 @@ std::vector<std::pair<std::string, std::string>> ProductBatch::write(Connection&
 }
 
 std::int64_t ProductBatch::write_search_rows(Connection& c, std::string_view company_id) {
-  auto named = [&] {
-    auto pending = c.cached("SELECT 1 FROM product_search_pending WHERE company_id = ?1");
-    pending.bind(1, company_id);
-    return pending.step();
-  };
-  // Most imports bring none: no write lock is taken for them.
-  if (!named()) return 0;
-  // A few thousand rows a transaction (some tens of milliseconds), with a
-  // pause before each: the writers waiting for the lock look again only now
-  // and then, and transactions back to back would keep it from them as long
-  // as all of them together.
-  constexpr std::int64_t kRowsAtOnce = 5000;
-  std::int64_t written = 0;
-  for (;;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    Transaction tx(c);
-    if (!named()) return written;
-    auto last = c.cached("SELECT COALESCE(MAX(search_rowid), 0) FROM product_search_rows");
-    last.step();
-    const std::int64_t numbered = last.get_int(0);
-    last.reset();
-    // Numbered after every row there is, so the new ones are those above.
-    const std::int64_t n =
-        c.cached("INSERT INTO product_search_rows (product_id) SELECT id FROM products p WHERE company_id = ?1 AND NOT "
-                 "EXISTS (SELECT 1 FROM product_search_rows r WHERE r.product_id = p.id) LIMIT ?2")
-            .bind(1, company_id)
-            .bind(2, kRowsAtOnce)
-            .run();
-    c.cached("INSERT INTO product_search (rowid, name, code) SELECT r.search_rowid, p.search_name, p.code "
-             "FROM product_search_rows r JOIN products p ON p.id = r.product_id WHERE r.search_rowid > ?1")
-        .bind(1, numbered)
-        .run();
-    written += n;
-    const bool done = n < kRowsAtOnce;
-    if (done) c.cached("DELETE FROM product_search_pending WHERE company_id = ?1").bind(1, company_id).run();
-    tx.commit();
-    if (done) return written;
-  }
+  return write_name_search_rows(c, kProductSearch, company_id);
 }
 
-std::int64_t ProductBatch::mend_search_rows(Connection& c) {
-  std::int64_t written = 0;
-  std::vector<std::string> waiting;
-  {
-    auto st = c.prepare("SELECT company_id FROM product_search_pending");
-    while (st.step()) waiting.push_back(st.get_text(0));
-  }
-  for (const auto& company : waiting) written += write_search_rows(c, company);
-  return written;
-}
+std::int64_t ProductBatch::mend_search_rows(Connection& c) { return mend_name_search_rows(c, kProductSearch); }
 
 void ProductBatch::discard(Connection& c) { empty_temp_table(c, "new_products"); }
 
@@ -432,83 +389,6 @@ std::vector<Product> query_products(Pool& pool, std::string_view company_id, con
   return query_products(*c, company_id, text);
 }
 
-namespace {
-
-// A full-text lookup answers at most this many products; a text that more
-// products hold is looked for along the name index instead, where the first
-// page of them comes after a few hundred rows.
-constexpr std::int64_t kTrigramRowsMost = 400;
-
-// How a search's text is compared with a product. The text as typed is
-// matched against the code (LIKE: letter case aside for ASCII, '%' and '_'
-// as wildcards), folded against the stored folded name (search_name): the
-// same matches as folding every name at each search. A text with a wildcard
-// is read by LIKE on the name too; any other by instr, which is the same there.
-struct ProductText {
-  std::string folded, raw;
-  bool wildcard = false;
-  // The full-text rows of the products that may match, as a JSON array for
-  // json_each; none when the name index is the better road.
-  std::optional<std::string> rows;
-};
-
-std::size_t code_points(std::string_view s) {
-  std::size_t n = 0;
-  for (unsigned char ch : s) n += (ch & 0xC0) != 0x80;
-  return n;
-}
-
-// The full-text table finds every product whose folded name or code holds a
-// text of three characters or more (its trigrams fold letter case as widely
-// as LIKE does or wider, so it finds at least what LIKE finds; the row's own
-// comparison then keeps the same matches). A company whose products an
-// import is still to give their full-text rows is searched along the name
-// index.
-ProductText product_text(Connection& c, std::string_view company_id, const std::string& text) {
-  ProductText t;
-  t.raw = text;
-  t.folded = text::search_fold(text);
-  t.wildcard = text.find_first_of("%_") != std::string::npos;
-  if (t.wildcard || code_points(t.folded) < 3 || code_points(t.raw) < 3) return t;
-  {
-    auto pending = c.cached("SELECT EXISTS (SELECT 1 FROM product_search_pending WHERE company_id = ?1)");
-    pending.bind(1, company_id);
-    if (pending.step() && pending.get_int(0) != 0) return t;
-  }
-  std::vector<std::int64_t> rows;
-  for (const auto& [sql, needle] :
-       {std::pair{"SELECT rowid FROM product_search WHERE name LIKE '%' || ?1 || '%' LIMIT ?2", &t.folded},
-        std::pair{"SELECT rowid FROM product_search WHERE code LIKE '%' || ?1 || '%' LIMIT ?2", &t.raw}}) {
-    auto st = c.cached(sql);
-    st.bind(1, *needle).bind(2, kTrigramRowsMost + 1);
-    while (st.step()) rows.push_back(st.get_int(0));
-    if (static_cast<std::int64_t>(rows.size()) > kTrigramRowsMost) return t;
-  }
-  std::sort(rows.begin(), rows.end());
-  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-  std::string json = "[";
-  for (std::size_t i = 0; i < rows.size(); ++i) json += (i ? "," : "") + std::to_string(rows[i]);
-  t.rows = json + "]";
-  return t;
-}
-
-// The condition on the text, its folded form bound as ?2, as typed as ?3 and
-// the full-text rows as ?4; the company is ?1, compared on the rows found
-// when they were found by the full-text table.
-std::string product_text_match(const ProductText& t) {
-  const std::string name = t.wildcard ? "search_name LIKE '%' || ?2 || '%'" : "instr(search_name, ?2) > 0";
-  const std::string match = "(" + name + " OR code LIKE '%' || ?3 || '%')";
-  if (!t.rows) return " company_id = ?1 AND " + match;
-  return " id IN (SELECT product_id FROM product_search_rows WHERE search_rowid IN (SELECT value FROM "
-         "json_each(?4))) AND +company_id = ?1 AND " + match;
-}
-
-void bind_product_text(Statement& st, const ProductText& t) {
-  st.bind(2, t.folded).bind(3, t.raw);
-  if (t.rows) st.bind(4, *t.rows);
-}
-
-}  // namespace
 
 std::vector<Product> query_products(Connection& c, std::string_view company_id,
                                     const std::optional<std::string>& text) {
@@ -528,10 +408,10 @@ std::vector<Product> query_products(Connection& c, std::string_view company_id,
   }
   std::optional<Transaction> snapshot;
   if (!c.in_transaction()) snapshot.emplace(c, Transaction::Mode::Deferred);
-  const ProductText t = product_text(c, company_id, *text);
-  auto st = c.cached(std::string(kProductSelect) + " WHERE" + product_text_match(t) + " ORDER BY name, id");
+  const NameSearchText t = name_search_text(c, kProductSearch, company_id, *text);
+  auto st = c.cached(std::string(kProductSelect) + " WHERE" + name_search_match(kProductSearch, t) + " ORDER BY name, id");
   st.bind(1, company_id);
-  bind_product_text(st, t);
+  bind_name_search_text(st, t);
   read(st);
   st.reset();
   if (snapshot) snapshot->commit();
@@ -545,9 +425,9 @@ ProductSearchPage search_products(Connection& c, std::string_view company_id, co
   std::optional<Transaction> snapshot;
   if (!c.in_transaction()) snapshot.emplace(c, Transaction::Mode::Deferred);
   const bool has_text = search.text && !search.text->empty();
-  const std::optional<ProductText> t =
-      has_text ? std::optional<ProductText>(product_text(c, company_id, *search.text)) : std::nullopt;
-  auto st = c.cached(std::string(kProductSelect) + " WHERE" + (t ? product_text_match(*t) : " company_id = ?1") +
+  const std::optional<NameSearchText> t =
+      has_text ? std::optional<NameSearchText>(name_search_text(c, kProductSearch, company_id, *search.text)) : std::nullopt;
+  auto st = c.cached(std::string(kProductSelect) + " WHERE" + (t ? name_search_match(kProductSearch, *t) : " company_id = ?1") +
                      " AND (?5 = 0 OR (is_service = 0 AND product_type <> 'serviciu')) "
                      "AND (?6 = 0 OR product_type = 'produs_finit' OR stock_account = '345') ORDER BY " +
                      // Components first sorts the matches; any other page follows the name index and
@@ -561,7 +441,7 @@ ProductSearchPage search_products(Connection& c, std::string_view company_id, co
   auto page = [&](bool finished_only) {
     st.reset();
     st.bind(1, company_id);
-    if (t) bind_product_text(st, *t);
+    if (t) bind_name_search_text(st, *t);
     st.bind(5, static_cast<std::int64_t>(goods))
         .bind(6, static_cast<std::int64_t>(finished_only))
         .bind(8, search.limit + 1);
