@@ -10,7 +10,7 @@ import { Popover } from "../../components/kit";
 import { api } from "../../lib/api";
 import type { GlGenerationReply } from "../../lib/api/accounting";
 import { errorText, notify } from "../../lib/invoke";
-import { runScope, withProgress, type MonthDone } from "../../lib/glProgress";
+import { monthsOf, runScope, withProgress, type MonthDone } from "../../lib/glProgress";
 import { monthBounds } from "../../lib/months";
 import { usePopupClose } from "../../lib/usePopupClose";
 import { CodeTag } from "./bits";
@@ -91,7 +91,9 @@ export function useGeneration(companyId: string, periodFrom: string, periodTo: s
       })
       .catch((error: unknown) => {
         notify.error(errorText(error, t("glPosting.notify.generateError")));
-        if (written) onGenerated();
+        // A run of several months refused at a later one keeps the months it wrote, and its
+        // answer can come before their progress events: the books are read again for it too.
+        if (written || monthsOf(from.slice(0, 7), to.slice(0, 7)) > 1) onGenerated();
       })
       .finally(() => {
         running.current = false;
