@@ -626,6 +626,22 @@ bool weighed_by_kept_sum(Weighing& weighing, const Open& inv, std::string_view b
 }
 
 // An open invoice kept to be weighed once its payments are read.
+// The held invoices weighed: their payments through the day read one invoice
+// at a time (`each_payment_of`), once the stepping of the open ones is over,
+// then each invoice made the weighing's row by `as_row` and weighed.
+template <class Row, class Held, class Weighing, class EachPaymentOf, class AsRow>
+void weigh_held(db::Connection& conn, std::string_view company_id, std::string_view through,
+                const std::vector<Held>& held, Weighing& weighing, EachPaymentOf each_payment_of, AsRow as_row) {
+  PaidTable paid;
+  for (const auto& h : held)
+    each_payment_of(conn, company_id, h.id, through, [&](std::optional<std::string_view> amount) { paid.add_payment(h.id, amount); });
+  Row row;
+  for (const auto& h : held) {
+    as_row(h, row);
+    weighing.weigh(row, paid, paid.find(h.id));
+  }
+}
+
 struct HeldInvoice {
   std::string id;
   std::optional<std::string> contact_id, due_date, total;
@@ -653,20 +669,16 @@ bool receivables_open_only(db::Connection& conn, std::string_view company_id, Ag
         held.push_back(HeldInvoice{std::string(inv.id), text(inv.contact_id), text(inv.due_date), text(inv.total),
                                    std::string(inv.currency), inv.exchange_rate});
       });
-  PaidTable paid;
-  for (const auto& h : held)
-    payments::each_issued_payment_of_through(conn, company_id, h.id, r.as_of,
-                                             [&](std::optional<std::string_view> amount) { paid.add_payment(h.id, amount); });
-  invoicing::AgingIssuedInvoice inv;
-  for (const auto& h : held) {
-    inv.id = h.id;
-    inv.contact_id = h.contact_id;
-    inv.due_date = h.due_date;
-    inv.total = h.total;
-    inv.currency = h.currency;
-    inv.exchange_rate = h.exchange_rate;
-    weighing.weigh(inv, paid, paid.find(h.id));
-  }
+  weigh_held<invoicing::AgingIssuedInvoice>(
+      conn, company_id, r.as_of, held, weighing, payments::each_issued_payment_of_through,
+      [](const HeldInvoice& h, invoicing::AgingIssuedInvoice& inv) {
+        inv.id = h.id;
+        inv.contact_id = h.contact_id;
+        inv.due_date = h.due_date;
+        inv.total = h.total;
+        inv.currency = h.currency;
+        inv.exchange_rate = h.exchange_rate;
+      });
   weighing.finish(&conn, r);
   return true;
 }
@@ -856,20 +868,16 @@ void payables(db::Connection& conn, std::string_view company_id, AgingReport& r,
                                     inv.total ? std::optional<std::string>(std::string(*inv.total)) : std::nullopt,
                                     inv.exchange_rate});
       });
-  PaidTable paid;
-  for (const auto& h : held)
-    payments::each_received_payment_of_through(conn, company_id, h.id, r.as_of,
-                                               [&](std::optional<std::string_view> amount) { paid.add_payment(h.id, amount); });
-  invoicing::AgingReceivedAmount inv;
-  for (const auto& h : held) {
-    inv.id = h.id;
-    inv.issuer_cui = h.issuer_cui;
-    inv.issue_date = h.issue_date;
-    inv.currency = h.currency;
-    inv.total = h.total;
-    inv.exchange_rate = h.exchange_rate;
-    weighing.weigh(inv, paid, paid.find(h.id));
-  }
+  weigh_held<invoicing::AgingReceivedAmount>(
+      conn, company_id, r.as_of, held, weighing, payments::each_received_payment_of_through,
+      [](const HeldReceived& h, invoicing::AgingReceivedAmount& inv) {
+        inv.id = h.id;
+        inv.issuer_cui = h.issuer_cui;
+        inv.issue_date = h.issue_date;
+        inv.currency = h.currency;
+        inv.total = h.total;
+        inv.exchange_rate = h.exchange_rate;
+      });
   weighing.finish();
 }
 

@@ -228,6 +228,15 @@ TEST(Aging, PaymentsAfterTheDateDoNotCountAndForeignDocumentsNeedARate) {
   EXPECT_EQ(again["unconverted"], 0);
 }
 
+// The ageing of `kind` at `day`; at a month's end (the two June days of the
+// tests below are none) the overview's `part` of that month has its totals.
+Json aging_against_overview(Books& b, const std::string& kind, const std::string& part, const std::string& day) {
+  const Json r = b.aging(kind, day);
+  const Json month = b.ok("get_dashboard_figures", {{"companyId", b.co}, {"month", day.substr(0, 7)}, {"trendTo", day.substr(0, 7)}});
+  if (day != "2026-06-19" && day != "2026-06-20") EXPECT_EQ(month[part]["totals"], r["totals"]) << day;
+  return r;
+}
+
 // An invoice paid off counts until the day of the payment that pays it off,
 // and again once a payment is removed; one paid off and then paid in part
 // again (an overpayment removed) is weighed by its payments as they are.
@@ -239,12 +248,7 @@ TEST(Aging, AnInvoiceStaysOpenUntilItsPaymentsPayItOffAndAgainWhenOneIsRemoved) 
   const std::string last = b.payment(inv, "40.00").date("2026-06-20").make();
   const std::string other = b.issued(alfa, "2026-05-02", "2026-05-31", "10.00");
   b.pay(other, "9.99", "2026-05-20");  // open by one ban: nothing
-  auto open_at = [&](const std::string& day) {
-    const Json r = b.aging("RECEIVABLE", day);
-    const Json month = b.ok("get_dashboard_figures", {{"companyId", b.co}, {"month", day.substr(0, 7)}, {"trendTo", day.substr(0, 7)}});
-    if (day != "2026-06-19" && day != "2026-06-20") EXPECT_EQ(month["receivables"]["totals"], r["totals"]) << day;  // month ends
-    return r["totals"]["totalOutstanding"].get<std::string>();
-  };
+  auto open_at = [&](const std::string& day) { return aging_against_overview(b, "RECEIVABLE", "receivables", day)["totals"]["totalOutstanding"].get<std::string>(); };
   EXPECT_EQ(open_at("2026-05-31"), "100.00");
   EXPECT_EQ(open_at("2026-06-19"), "40.00");
   EXPECT_EQ(open_at("2026-06-20"), "0.00");
@@ -264,9 +268,7 @@ TEST(Aging, AReceivedInvoiceStaysOpenUntilItsPaymentsPayItOffAndAgainWhenOneIsRe
   const std::string last = b.supplier_payment(inv, "40.00").date("2026-06-20").make();
   b.received_payment(b.bought("RO18547290", "Gama", "2026-05-02", "10.00"), "9.99", "2026-05-20");  // one ban: nothing
   auto open_at = [&](const std::string& day) {
-    const Json r = b.aging("PAYABLE", day);
-    const Json month = b.ok("get_dashboard_figures", {{"companyId", b.co}, {"month", day.substr(0, 7)}, {"trendTo", day.substr(0, 7)}});
-    if (day != "2026-06-19" && day != "2026-06-20") EXPECT_EQ(month["payables"]["totals"], r["totals"]) << day;  // month ends
+    const Json r = aging_against_overview(b, "PAYABLE", "payables", day);
     EXPECT_EQ(r["rows"].size(), r["totals"]["totalOutstanding"] == "0.00" ? 0u : 1u) << day;
     return r["totals"]["totalOutstanding"].get<std::string>();
   };
