@@ -34,6 +34,7 @@ Json Company::to_json() const {
   j["legalRepFirstName"] = json_or_null(legal_rep_first_name);
   j["legalRepFunction"] = json_or_null(legal_rep_function);
   j["caenCode"] = json_or_null(caen_code);
+  j["specialVatCode"] = special_vat_code;
   return j;
 }
 
@@ -67,6 +68,7 @@ Company read_company_row(const NamedRow& r) {
   c.legal_rep_first_name = r.opt_text("legal_rep_first_name");
   c.legal_rep_function = r.opt_text("legal_rep_function");
   c.caen_code = r.opt_text("caen_code");
+  c.special_vat_code = r.flag("special_vat_code");
   return c;
 }
 

@@ -42,6 +42,9 @@ struct Company {
   std::optional<std::string> legal_rep_function;
   // The main activity's CAEN code (four digits), proposed by the declarations.
   std::optional<std::string> caen_code;
+  // Not registered for VAT but holding a special VAT code (its intra-EU
+  // acquisitions and services): it files D301 and D390, not D300 or D394.
+  bool special_vat_code = false;
 
   // camelCase keys in field order; absent fields as null.
   Json to_json() const;

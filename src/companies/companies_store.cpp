@@ -11,7 +11,7 @@ constexpr std::string_view kCompanySelect =
     "SELECT id, cui, legal_name, trade_name, registry_number, vat_payer, cash_vat, address, city, county, "
     "postal_code, country, email, phone, iban, bank_name, is_active, spv_enabled, tax_regime, invoice_series, "
     "last_invoice_number, logo_path, created_at, updated_at, legal_rep_last_name, legal_rep_first_name, "
-    "legal_rep_function, caen_code FROM companies";
+    "legal_rep_function, caen_code, special_vat_code FROM companies";
 
 std::int64_t b(bool v) { return v ? 1 : 0; }
 
@@ -112,7 +112,7 @@ void update_company_row(Connection& c, const Company& co, std::int64_t at) {
        "address = ?6, city = ?7, county = ?8, postal_code = ?9, country = ?10, email = ?11, phone = ?12, "
        "iban = ?13, bank_name = ?14, is_active = ?15, spv_enabled = ?16, invoice_series = ?17, logo_path = ?18, "
        "updated_at = ?19, cash_vat = ?20, tax_regime = ?21, legal_rep_last_name = ?22, legal_rep_first_name = ?23, "
-       "legal_rep_function = ?24, caen_code = ?25 WHERE id = ?1")
+       "legal_rep_function = ?24, caen_code = ?25, special_vat_code = ?26 WHERE id = ?1")
       .bind(1, co.id)
       .bind(2, co.legal_name)
       .bind(3, co.trade_name)
@@ -138,6 +138,7 @@ void update_company_row(Connection& c, const Company& co, std::int64_t at) {
       .bind(23, co.legal_rep_first_name)
       .bind(24, co.legal_rep_function)
       .bind(25, co.caen_code)
+      .bind(26, b(co.special_vat_code))
       .run();
 }
 

@@ -64,7 +64,7 @@ struct UpdateCompanyInput {
   OptText legal_name, trade_name, registry_number, address, city, county, postal_code, country, email, phone, iban,
       bank_name, tax_regime, invoice_series, logo_path, legal_rep_last_name, legal_rep_first_name,
       legal_rep_function, caen_code;
-  std::optional<bool> vat_payer, cash_vat, is_active, spv_enabled;
+  std::optional<bool> vat_payer, cash_vat, is_active, spv_enabled, special_vat_code;
   std::optional<std::int64_t> next_invoice_number;
   static UpdateCompanyInput decode(const Json& v) {
     args::expect_object(v, "UpdateCompanyInput");
@@ -92,6 +92,7 @@ struct UpdateCompanyInput {
     in.legal_rep_first_name = args::field<OptText>(v, "legalRepFirstName");
     in.legal_rep_function = args::field<OptText>(v, "legalRepFunction");
     in.caen_code = args::field<OptText>(v, "caenCode");
+    in.special_vat_code = args::field<std::optional<bool>>(v, "specialVatCode");
     in.next_invoice_number = args::field<std::optional<std::int64_t>>(v, "nextInvoiceNumber");
     return in;
   }
@@ -228,6 +229,7 @@ Json update_company(Ctx&, AppState& state, std::string id, UpdateCompanyInput in
     row.legal_rep_first_name = profile_text(in.legal_rep_first_name, o.legal_rep_first_name);
     row.legal_rep_function = profile_text(in.legal_rep_function, o.legal_rep_function);
     row.caen_code = profile_text(in.caen_code, o.caen_code);
+    row.special_vat_code = in.special_vat_code.value_or(o.special_vat_code);
     check_profile(row);
     // Only what changes is judged: older rows keep being editable.
     check_company_entry(in.legal_name ? row.legal_name : "", in.address ? row.address : "", in.city ? row.city : "",

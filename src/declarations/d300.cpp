@@ -11,6 +11,7 @@
 
 #include "contacts/cash_vat_partners.h"
 #include "declarations/filings.h"
+#include "declarations/filings_store.h"
 #include "expenses/expense_vat_reads.h"
 #include "invoices/vat_reads.h"
 #include "ledger/fx_vat.h"
@@ -446,7 +447,27 @@ D300Data d300_figures(db::Connection& conn, std::string_view company_id, std::st
       return d;
     }
   }
+  // A return not filed yet is only for who owes it; one filed stays readable
+  // whatever the company's status has become since.
+  const db::Company company = db::load_company(conn, company_id);
+  require_vat_form_filer("D300", company.vat_payer, company.special_vat_code);
   return load_d300_data(conn, company_id, period_from, period_to);
+}
+
+std::string d300_filed_text(const D300Data& d, const D300Rows& rows) {
+  Json j = Json::parse(d300_filed_figures_text(d));
+  j["r42"] = rows.cell("R42_2").value_or(0);
+  j["solicitRamb"] = rows.solicit_ramb == "D";
+  return j.dump();
+}
+
+std::optional<std::int64_t> d300_carried_negative_vat(db::Connection& conn, std::string_view company_id,
+                                                      std::string_view period_from) {
+  const auto kept = store::latest_d300_carry(conn, company_id, text::trim(period_from));
+  if (!kept) return std::nullopt;
+  // A negative balance whose refund was asked is not carried: it is refunded.
+  if (kept->second) return 0;
+  return kept->first;
 }
 
 // ---- the submission -------------------------------------------------------------
@@ -491,6 +512,10 @@ D300Submission D300Submission::decode(const Json& v) {
                                          &s.reg_dedusa_tva};
   for (int i = 0; i < 4; ++i)
     if (auto* j = opt(kKeys[17 + i])) *regs[i] = args::decode<std::optional<std::int64_t>>(*j);
+  const std::pair<const char*, std::optional<std::int64_t>*> entered[] = {
+      {"r35", &s.r35}, {"r36", &s.r36}, {"r38", &s.r38}, {"r39", &s.r39}};
+  for (const auto& [key, field] : entered)
+    if (auto* j = opt(key)) *field = args::decode<std::optional<std::int64_t>>(*j);
   return s;
 }
 
@@ -566,9 +591,16 @@ bool cui_pattern(std::string_view s) {
   return !has_non_digit(s);
 }
 
-std::int64_t clamp13(std::int64_t v) {
-  constexpr std::int64_t kMax = 9999999999999;
-  return std::clamp(v, -kMax, kMax);
+// The form's regularisation and carried cells hold thirteen digits.
+constexpr int kEnteredDigits = 13;
+
+// A figure the accountant entered for a row that only holds a positive amount.
+std::int64_t entered_positive(const std::optional<std::int64_t>& v, std::string_view field) {
+  if (!v) return 0;
+  if (*v < 0)
+    throw AppError::validation("Suma din câmpul " + std::string(field) + " (" + std::to_string(*v) +
+                               ") este negativă, iar rândul primește numai o sumă pozitivă.");
+  return field_value(*v, field, kEnteredDigits);
 }
 
 bool blank(std::string_view s) { return text::trim(s).empty(); }
@@ -599,6 +631,18 @@ D300Rows compute_d300_rows(const D300Data& data, const D300Submission& sub, cons
   if (blank(last) || blank(first) || blank(function))
     throw AppError::validation(
         "Completați reprezentantul legal al companiei (nume, prenume, funcție) în datele companiei.");
+  // The form takes a CAEN class of four digits; anything else is refused
+  // before a file is written, filed and its month locked.
+  const std::string caen = text::trim(sub.caen);
+  if (caen.size() != 4 || has_non_digit(caen))
+    throw AppError::validation("Cod CAEN invalid în câmpul caen: '" + sub.caen +
+                               "' — introduceți clasa CAEN de 4 cifre (ex. 6201).");
+  // What the books do not hold, entered for this return, and what the last
+  // return carried forward.
+  const Decimal R35 = Decimal::from_int(entered_positive(sub.r35, "r35"));
+  const Decimal R36 = Decimal::from_int(entered_positive(sub.r36, "r36"));
+  const Decimal R38 = Decimal::from_int(entered_positive(sub.r38, "r38"));
+  const Decimal R39 = Decimal::from_int(entered_positive(sub.r39, "r39"));
 
   Sums s;
   for (const auto& g : data.groups) {
@@ -626,13 +670,16 @@ D300Rows compute_d300_rows(const D300Data& data, const D300Submission& sub, cons
     if ((c == "E" || c == "Z") && services(g)) s.P8 += b;
   }
 
-  auto reg = [](const std::optional<std::int64_t>& given, const std::string& computed) {
-    return clamp13(given ? *given : whole_lei(support::parse_decimal_or_zero(computed)));
+  // A regularisation beyond the cell's thirteen digits is refused: cut to
+  // the largest figure it holds, the return would declare another sum.
+  auto reg = [](const std::optional<std::int64_t>& given, const std::string& computed, std::string_view field) {
+    if (given) return field_value(*given, field, kEnteredDigits);
+    return field_whole_lei(support::parse_decimal_or_zero(computed), field, kEnteredDigits);
   };
-  const Decimal G1 = Decimal::from_int(reg(sub.reg_colectata_baza, data.reg_colectata_baza));
-  const Decimal G2 = Decimal::from_int(reg(sub.reg_colectata_tva, data.reg_colectata_tva));
-  const Decimal G3 = Decimal::from_int(reg(sub.reg_dedusa_baza, data.reg_dedusa_baza));
-  const Decimal G4 = Decimal::from_int(reg(sub.reg_dedusa_tva, data.reg_dedusa_tva));
+  const Decimal G1 = Decimal::from_int(reg(sub.reg_colectata_baza, data.reg_colectata_baza, "regColectataBaza"));
+  const Decimal G2 = Decimal::from_int(reg(sub.reg_colectata_tva, data.reg_colectata_tva, "regColectataTva"));
+  const Decimal G3 = Decimal::from_int(reg(sub.reg_dedusa_baza, data.reg_dedusa_baza, "regDedusaBaza"));
+  const Decimal G4 = Decimal::from_int(reg(sub.reg_dedusa_tva, data.reg_dedusa_tva, "regDedusaTva"));
   const Decimal C = Decimal::from_int(capital_goods_adjustment);
 
   check_vat_corridor("R9_2", s.S5, s.S5v, 20, 22);
@@ -662,8 +709,15 @@ D300Rows compute_d300_rows(const D300Data& data, const D300Submission& sub, cons
   const Decimal T32 = T28 + G4 + C;
   const Decimal T33 = T32 > T17v ? T32 - T17v : Decimal();
   const Decimal T34 = T17v > T32 ? T17v - T32 : Decimal();
-  const Decimal T41 = T34 > T33 ? T34 - T33 : Decimal();
-  const Decimal T42 = T33 > T34 ? T33 - T34 : Decimal();
+  // Row 37, the payable VAT cumulated: the period's, what an inspection set
+  // and is unpaid, and the earlier return's unpaid. Row 40, the negative VAT
+  // cumulated: the period's, what the last return carried forward without a
+  // refund, and what an inspection set. The balance of the two is the
+  // return's result, to pay (41) or carried on (42).
+  const Decimal T37 = T34 + R35 + R36;
+  const Decimal T40 = T33 + R38 + R39;
+  const Decimal T41 = T37 > T40 ? T37 - T40 : Decimal();
+  const Decimal T42 = T40 > T37 ? T40 - T37 : Decimal();
 
   const std::map<std::string_view, Decimal> src = {
       {"R1_1", s.S1},    {"R3_1", s.S2},     {"R3_1_1", s.S2},  {"R14_1", s.S3},    {"R15_1", s.S4},
@@ -682,7 +736,8 @@ D300Rows compute_d300_rows(const D300Data& data, const D300Submission& sub, cons
       {"R25_1_2", s.P1v}, {"R25_2_1", s.P2}, {"R25_2_2", s.P2v}, {"R30_1", G3},     {"R30_2", G4},
       {"R31_2", C},      {"R26_1", s.P7},    {"R26_1_1", s.P8}, {"R17_1", T17b},    {"R17_2", T17v},
       {"R27_1", T27b},   {"R27_2", T27v},    {"R28_2", T28},    {"R32_2", T32},     {"R33_2", T33},
-      {"R34_2", T34},    {"R37_2", T34},     {"R40_2", T33},    {"R41_2", T41},     {"R42_2", T42}};
+      {"R34_2", T34},    {"R35_2", R35},     {"R36_2", R36},    {"R37_2", T37},     {"R38_2", R38},
+      {"R39_2", R39},    {"R40_2", T40},     {"R41_2", T41},    {"R42_2", T42}};
 
   D300Rows r;
   const CashVatMemo& m = data.cash_vat_memo;

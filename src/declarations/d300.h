@@ -89,22 +89,32 @@ struct D300Submission {
   std::string nr_evid = "0";
   double pro_rata = 100;
   std::optional<std::int64_t> reg_colectata_baza, reg_colectata_tva, reg_dedusa_baza, reg_dedusa_tva;
+  // What the books do not hold, entered by the accountant in whole lei: the
+  // VAT payable set by a tax inspection's decision and not yet paid (row 35),
+  // the payable VAT of an earlier return still unpaid (row 36) and the
+  // negative VAT set by an inspection (row 39). Keys "r35", "r36", "r39".
+  std::optional<std::int64_t> r35, r36, r39;
+  // The negative VAT the previous return carried forward (row 38). The last
+  // return filed here answers it (d300_carried_negative_vat); this value
+  // stands only when no earlier return was filed here (books started after
+  // it). Key "r38".
+  std::optional<std::int64_t> r38;
   // An object by key, or an array of up to 21 values in field order.
   static D300Submission decode(const Json& v);
 };
 
-// The 71 cells of the form, in the attribute order of the file.
-inline constexpr std::array<std::string_view, 71> kD300Cells = {
+// The 75 cells of the form, in the attribute order of the file.
+inline constexpr std::array<std::string_view, 75> kD300Cells = {
     "R1_1",    "R3_1",    "R3_1_1",  "R14_1",   "R15_1",   "R9_1",    "R9_2",     "R10_1",  "R10_2",   "R11_1",
     "R11_2",   "R12_1",   "R12_2",   "R12_1_1", "R12_1_2", "R12_2_1", "R12_2_2",  "R13_1",  "R16_1",   "R16_2",
     "R5_1",    "R5_2",    "R5_1_1",  "R5_1_2",  "R18_1",   "R18_2",   "R18_1_1",  "R18_1_2", "R7_1",    "R7_2",
     "R7_1_1",  "R7_1_2",  "R20_1",   "R20_2",   "R20_1_1", "R20_1_2", "R22_1",    "R22_2",  "R23_1",   "R23_2",
     "R25_1",   "R25_2",   "R25_1_1", "R25_1_2", "R25_2_1", "R25_2_2", "R30_1",    "R30_2",  "R31_2",   "R26_1",
-    "R26_1_1", "R17_1",   "R17_2",   "R27_1",   "R27_2",   "R28_2",   "R32_2",    "R33_2",  "R34_2",   "R37_2",
-    "R40_2",   "R41_2",   "R42_2",   "valoare_a", "tva_a", "valoare_a1", "tva_a1", "valoare_b", "tva_b",
+    "R26_1_1", "R17_1",   "R17_2",   "R27_1",   "R27_2",   "R28_2",   "R32_2",    "R33_2",  "R34_2",   "R35_2",
+    "R36_2",   "R37_2",   "R38_2",   "R39_2",   "R40_2",   "R41_2",   "R42_2",   "valoare_a", "tva_a", "valoare_a1", "tva_a1", "valoare_b", "tva_b",
     "valoare_b1", "tva_b1"};
-// The first 63 are the rows `totalPlata_A` sums.
-inline constexpr std::size_t kD300RowCells = 63;
+// The first 67 are the rows `totalPlata_A` sums.
+inline constexpr std::size_t kD300RowCells = 67;
 
 struct D300Rows {
   std::array<std::optional<std::int64_t>, kD300Cells.size()> cells{};
@@ -122,6 +132,15 @@ struct D300Rows {
 // legal representative (the submission's names, else the company's).
 D300Rows compute_d300_rows(const D300Data& data, const D300Submission& sub, const db::Company& company,
                            const dates::Date& period_start, std::int64_t capital_goods_adjustment);
+
+// The negative VAT the last D300 filed here before `period_from` left for the
+// next return (its row 42 when it asked no refund, else 0); none when no
+// earlier return was filed here with its rows kept.
+std::optional<std::int64_t> d300_carried_negative_vat(db::Connection& conn, std::string_view company_id,
+                                                      std::string_view period_from);
+// The JSON kept with a D300 filing: the figures and what the next return
+// carries from it: {"from", "to", "data", "r42", "solicitRamb"}.
+std::string d300_filed_text(const D300Data& d, const D300Rows& rows);
 
 // The official XML of the return in the schema of the period.
 std::string write_d300_xml(const D300Rows& rows, const DeclSchemaVersion& version);

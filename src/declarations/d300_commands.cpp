@@ -30,6 +30,9 @@ Json compute_d300(Ctx&, AppState& state, std::string company_id, std::string per
     std::optional<std::int64_t> filed_at;
     Json j = decl::d300_data_json(decl::d300_figures(c, company_id, period_from, period_to, &filed_at));
     if (filed_at) j["filedAt"] = *filed_at;
+    // What the last return filed here carried forward (row 38); absent when
+    // none was, and the accountant enters it.
+    if (auto carried = decl::d300_carried_negative_vat(c, company_id, period_from)) j["carriedNegativeVat"] = *carried;
     return j;
   });
 }
@@ -61,17 +64,31 @@ DeclaredD300 declared_d300(std::string_view period_from, std::string_view period
   return {start, std::move(months)};
 }
 
-// The official XML from the books as `c` sees them.
-std::string build_d300(db::Connection& c, const std::string& company_id, const std::string& period_from,
-                       const std::string& period_to, const decl::D300Submission& sub) {
+// The return from the books as `c` sees them: its figures, its rows and its
+// official XML. The negative VAT carried forward is the last filed return's
+// whenever one was filed here; the entered figure only stands without one.
+struct BuiltD300 {
+  decl::D300Data data;
+  decl::D300Rows rows;
+  std::string xml;
+};
+BuiltD300 build_d300_return(db::Connection& c, const std::string& company_id, const std::string& period_from,
+                            const std::string& period_to, decl::D300Submission sub) {
   const dates::Date start = declared_d300(period_from, period_to, sub.tip_decont).start;
   const auto version = decl::schema_version_for(decl::DeclFormKind::D300, start);
   const db::Company company = db::load_company(c, company_id);
   const std::int64_t adjustments =
       capital_goods::sum_capital_good_adjustments(c, company_id, first_month(period_from), first_month(period_to));
-  const decl::D300Data data = decl::d300_figures(c, company_id, period_from, period_to);
-  const decl::D300Rows rows = decl::compute_d300_rows(data, sub, company, start, adjustments);
-  return decl::write_d300_xml(rows, version);
+  BuiltD300 b{decl::d300_figures(c, company_id, period_from, period_to), {}, {}};
+  if (auto carried = decl::d300_carried_negative_vat(c, company_id, period_from)) sub.r38 = *carried;
+  b.rows = decl::compute_d300_rows(b.data, sub, company, start, adjustments);
+  b.xml = decl::write_d300_xml(b.rows, version);
+  return b;
+}
+
+std::string build_d300(db::Connection& c, const std::string& company_id, const std::string& period_from,
+                       const std::string& period_to, const decl::D300Submission& sub) {
+  return build_d300_return(c, company_id, period_from, period_to, sub).xml;
 }
 
 Json preview_d300_xml(Ctx&, AppState& state, std::string company_id, std::string period_from, std::string period_to,
@@ -108,7 +125,8 @@ Json export_d300_official(Ctx& cx, AppState& state, std::string company_id, std:
   });
   ex.build = [&](db::Connection& c) { return build_d300(c, company_id, period_from, period_to, submission); };
   ex.figures = [&](db::Connection& c) -> std::optional<std::string> {
-    return decl::d300_filed_figures_text(decl::d300_figures(c, company_id, period_from, period_to));
+    const BuiltD300 b = build_d300_return(c, company_id, period_from, period_to, submission);
+    return decl::d300_filed_text(b.data, b.rows);
   };
   return decl::serialize_decl_export_result(decl::export_official_declaration(*state.pool, duk, ex));
 }

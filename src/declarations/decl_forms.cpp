@@ -156,4 +156,15 @@ std::int64_t field_sum(std::int64_t a, std::int64_t b, std::string_view field, i
   return field_value(s, field, digits);
 }
 
+void require_vat_form_filer(std::string_view form, bool vat_registered, bool special_vat_code) {
+  if (vat_registered) {
+    if (form == "D301")
+      throw AppError::validation(kD301VatPayer);
+    return;
+  }
+  if (form == "D300") throw AppError::validation(kNotVatRegisteredD300);
+  if (form == "D394") throw AppError::validation(kNotVatRegisteredD394);
+  if (form == "D390" && !special_vat_code) throw AppError::validation(kNoSpecialCodeD390);
+}
+
 }  // namespace tavorin::decl

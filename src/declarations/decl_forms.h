@@ -59,6 +59,26 @@ DeclSchemaVersion schema_version_for(DeclFormKind form, const dates::Date& date)
 std::vector<std::string> check_declared_period(std::string_view form, std::string_view from, std::string_view to,
                                                std::optional<std::string_view> tip = std::nullopt);
 
+// Who files which VAT form. A company registered for VAT (Cod fiscal art.
+// 316) files the VAT return D300, the informative D394 and the recapitulative
+// D390; one that is not files none of them, except the D390 when it holds a
+// special VAT code (art. 317). The D301 is the other way round (a company
+// registered for VAT declares those operations in its D300): refused to it
+// with kD301VatPayer. Any other form passes. The refusal is Validation with
+// the reason and the law.
+void require_vat_form_filer(std::string_view form, bool vat_registered, bool special_vat_code);
+inline constexpr const char* kNotVatRegisteredD300 =
+    "Compania nu este înregistrată în scopuri de TVA (art. 316 Cod fiscal): decontul de TVA D300 îl depun numai "
+    "persoanele înregistrate în scopuri de TVA (art. 323 Cod fiscal).";
+inline constexpr const char* kNotVatRegisteredD394 =
+    "Compania nu este înregistrată în scopuri de TVA (art. 316 Cod fiscal): declarația informativă D394 o depun "
+    "numai persoanele înregistrate în scopuri de TVA (art. 326 Cod fiscal).";
+inline constexpr const char* kD301VatPayer =
+    "D301: compania este înregistrată în scopuri de TVA (art.316) și depune D300, nu D301.";
+inline constexpr const char* kNoSpecialCodeD390 =
+    "Compania nu este înregistrată în scopuri de TVA (art. 316 Cod fiscal) și nu are cod special de TVA (art. 317 "
+    "Cod fiscal): nu depune declarația recapitulativă D390.";
+
 // A declaration amount in whole lei, half away from zero.
 inline Decimal to_whole_lei(const Decimal& d) { return d.round_dp(0); }
 

@@ -57,6 +57,19 @@ std::optional<std::pair<std::string, std::int64_t>> latest_figures(db::Connectio
   return std::make_pair(st.get_text(0), st.get_int(1));
 }
 
+std::optional<std::pair<std::int64_t, bool>> latest_d300_carry(db::Connection& c, std::string_view company_id,
+                                                               std::string_view before) {
+  // The latest return by the period it declares, then by when it was filed.
+  auto st = c.cached(
+      "SELECT json_extract(figures, '$.r42'), json_extract(figures, '$.solicitRamb') FROM declaration_filings "
+      "WHERE company_id = ?1 AND kind = 'D300' AND figures IS NOT NULL AND json_valid(figures) "
+      "AND json_type(figures, '$.r42') = 'integer' AND json_extract(figures, '$.to') < ?2 "
+      "ORDER BY json_extract(figures, '$.to') DESC, filed_at DESC, id DESC LIMIT 1");
+  st.bind(1, company_id).bind(2, before);
+  if (!st.step()) return std::nullopt;
+  return std::make_pair(st.get_int(0), st.get_int(1) != 0);
+}
+
 std::vector<FilingRow> list_filings(db::Connection& c, std::string_view company_id) {
   auto st = c.cached(std::string("SELECT ") + kColumns +
                      " FROM declaration_filings WHERE company_id = ?1 ORDER BY filed_at DESC, id DESC");

@@ -19,6 +19,11 @@ void insert_filing(db::Connection& c, const FilingRow& row, const std::optional<
 std::optional<std::pair<std::string, std::int64_t>> latest_figures(db::Connection& c, std::string_view company_id,
                                                                    std::string_view kind, std::string_view from,
                                                                    std::string_view to);
+// What the latest D300 filed for a period ending before `before` (a
+// "YYYY-MM-DD" text) carries forward: its row 42 and whether it asked the
+// refund; none when no such filing kept them.
+std::optional<std::pair<std::int64_t, bool>> latest_d300_carry(db::Connection& c, std::string_view company_id,
+                                                               std::string_view before);
 // Newest first; equal times by id (made later, sorts later), newest first.
 std::vector<FilingRow> list_filings(db::Connection& c, std::string_view company_id);
 // The filings of one declaration and period, oldest first.

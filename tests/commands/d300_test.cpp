@@ -238,6 +238,7 @@ TEST(D300Rows, CellsHeaderAndEvidenceNumber) {
   co.legal_rep_function = "Administrator";
   decl::D300Submission sub;
   sub.tip_decont = "L";
+  sub.caen = "6201";
   const auto r = decl::compute_d300_rows(d, sub, co, dates::Date{std::chrono::year(2026), std::chrono::March, std::chrono::day(1)}, 0);
   EXPECT_EQ(r.total_plata_a, 3050);
   EXPECT_EQ(r.nr_evid, "10301010326250426000036");
@@ -316,6 +317,7 @@ TEST(D300Rows, ProRataCorridorAndRegularisations) {
   co.legal_rep_last_name = co.legal_rep_first_name = co.legal_rep_function = std::string("X");
   decl::D300Submission sub;
   sub.tip_decont = "L";
+  sub.caen = "6201";
   const dates::Date march{std::chrono::year(2026), std::chrono::March, std::chrono::day(1)};
   for (const char* vat : {"250.00", "200.00", "220.00"}) {
     decl::D300Data d;
@@ -332,7 +334,8 @@ TEST(D300Rows, ProRataCorridorAndRegularisations) {
   sub.pro_rata = 50;
   sub.reg_colectata_tva = 0;
   sub.reg_dedusa_tva = 500;
-  sub.reg_colectata_baza = 20000000000000;
+  // Thirteen digits is the cell's largest figure (one more is refused).
+  sub.reg_colectata_baza = 9999999999999;
   const auto r = decl::compute_d300_rows(d, sub, co, march, 0);
   EXPECT_EQ(r.cell("R28_2"), 51);
   EXPECT_EQ(r.cell("R16_2"), std::nullopt);

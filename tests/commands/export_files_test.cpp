@@ -63,6 +63,12 @@ TEST(ExportFiles, EveryFileAnExportWritesIsPrivateAndNothingIsLeftBesideIt) {
   const std::string receipt =
       b.ok("create_receipt", {{"companyId", co}, {"input", {{"amount", "100"}, {"issueDate", "2026-03-12"}, {"payerName", "Ion Ionescu"}}}})["id"];
 
+  // The D301 is filed by a company not registered for VAT.
+  books::CompanyOptions beta;
+  beta.cui = "RO27";
+  beta.name = "Beta SRL";
+  beta.vat_payer = false;
+  const std::string special = b.company(beta);
   const Json month = {{"companyId", co}, {"dateFrom", "2026-03-01"}, {"dateTo", "2026-03-31"}};
   const Json period = {{"companyId", co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}};
   auto with = [](Json a, std::initializer_list<std::pair<const char*, Json>> more) {
@@ -133,7 +139,7 @@ TEST(ExportFiles, EveryFileAnExportWritesIsPrivateAndNothingIsLeftBesideIt) {
        [&](auto d) { return with(period, {{"destPath", d}, {"submission", {{"dRec", false}}}}); }},
       {"export_d301_xml", "d301.xml",
        [&](auto d) {
-         return Json{{"params", {{"companyId", co}, {"luna", 3}, {"an", 2026}, {"dRec", 0},
+         return Json{{"params", {{"companyId", special}, {"luna", 3}, {"an", 2026}, {"dRec", 0},
                                  {"data", {{"sectiuni", Json::array({Json::array({4, "A-1", "07.03.2026", "100", "EUR",
                                                                                   "4.97", "497.00", "94.43"})})}}},
                                  {"destPath", d}}}};

@@ -4,9 +4,10 @@
 
 namespace {
 
-// A supply of goods to a German client in March 2025, by a company that is no VAT payer.
+// A supply of goods to a German client in March 2025, by a company that is no VAT payer
+// and holds a special VAT code.
 void intra_eu_supply(tavorin::db::Connection& c, const std::string& company) {
-  c.exec("UPDATE companies SET vat_payer = 0, bank_name = 'BT', iban = 'RO49AAAA1B31007593840000', "
+  c.exec("UPDATE companies SET vat_payer = 0, special_vat_code = 1, bank_name = 'BT', iban = 'RO49AAAA1B31007593840000', "
          "legal_rep_last_name = 'Pop', legal_rep_first_name = 'Ana', legal_rep_function = 'Administrator' "
          "WHERE id = '" + company + "'");
   c.exec("INSERT INTO contacts (id, company_id, contact_type, legal_name, cui) VALUES ('k1', '" + company +

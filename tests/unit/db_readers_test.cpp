@@ -77,7 +77,7 @@ TEST_F(Readers, CompanyMapsEveryColumnToItsJsonKey) {
             R"("email":"office@exemplu.ro","phone":"+40 264 000 000","iban":"RO49AAAA1B31007593840000",)"
             R"("bankName":"Banca Transilvania","isActive":true,"spvEnabled":true,"taxRegime":"normal",)"
             R"("invoiceSeries":"EXF","lastInvoiceNumber":42,"logoPath":"/logo.png","createdAt":1700000000,)"
-            R"("updatedAt":1700000100,"legalRepLastName":null,"legalRepFirstName":null,"legalRepFunction":null,"caenCode":null})");
+            R"("updatedAt":1700000100,"legalRepLastName":null,"legalRepFirstName":null,"legalRepFunction":null,"caenCode":null,"specialVatCode":false})");
   // Absent optional columns are null, not empty text; the schema's defaults pass through.
   EXPECT_EQ(compact(db::load_company(pool(), "c-2").to_json()),
             R"({"id":"c-2","cui":"ROc-2","legalName":"Minim SRL","tradeName":null,"registryNumber":null,)"
@@ -85,7 +85,7 @@ TEST_F(Readers, CompanyMapsEveryColumnToItsJsonKey) {
             R"("postalCode":null,"country":"RO","email":null,"phone":null,"iban":null,"bankName":null,)"
             R"("isActive":true,"spvEnabled":false,"taxRegime":"micro","invoiceSeries":"FACT",)"
             R"("lastInvoiceNumber":0,"logoPath":null,"createdAt":5,"updatedAt":6,"legalRepLastName":null,)"
-            R"("legalRepFirstName":null,"legalRepFunction":null,"caenCode":null})");
+            R"("legalRepFirstName":null,"legalRepFunction":null,"caenCode":null,"specialVatCode":false})");
 }
 
 TEST_F(Readers, ActiveCompaniesByBytesOfTheName) {

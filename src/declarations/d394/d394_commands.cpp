@@ -21,6 +21,12 @@ namespace {
 
 namespace d394 = decl::d394;
 
+// The D394 is only for a company registered for VAT.
+void require_d394_filer(db::Connection& c, const std::string& company_id) {
+  const db::Company company = db::load_company(c, company_id);
+  decl::require_vat_form_filer("D394", company.vat_payer, company.special_vat_code);
+}
+
 // The official document from the books as `c` sees them; its warnings into
 // `warnings` (replaced on every build).
 std::string build_official(db::Connection& c, const std::string& company_id, const std::string& period_from,
@@ -28,6 +34,7 @@ std::string build_official(db::Connection& c, const std::string& company_id, con
                            const decl::DeclSchemaVersion& version, const dates::Date& start,
                            std::vector<decl::PreflightIssue>& warnings) {
   const db::Company company = db::load_company(c, company_id);
+  decl::require_vat_form_filer("D394", company.vat_payer, company.special_vat_code);
   const d394::D394Data data = d394::load_d394_data(c, company_id, period_from, period_to);
   warnings.clear();
   const d394::Sections sections = d394::classify_d394_sections(data, sub, start, warnings);
@@ -51,6 +58,7 @@ Declared declared_period(const d394::Submission& sub, const std::string& period_
 
 Json compute_d394(Ctx&, AppState& state, std::string company_id, std::string period_from, std::string period_to) {
   return db::with_read_transaction(*state.pool, [&](db::Connection& c) {
+    require_d394_filer(c, company_id);
     return d394::d394_data_json(d394::load_d394_data(c, company_id, period_from, period_to));
   });
 }
@@ -112,7 +120,10 @@ Json export_d394(Ctx& cx, AppState& state, std::string company_id, std::string p
                  std::string dest_path) {
   const auto dest = support::validate_dest_path(dest_path, cx.app.app_data_dir());
   const d394::D394Data d = db::with_read_transaction(
-      *state.pool, [&](db::Connection& c) { return d394::load_d394_data(c, company_id, period_from, period_to); });
+      *state.pool, [&](db::Connection& c) {
+        require_d394_filer(c, company_id);
+        return d394::load_d394_data(c, company_id, period_from, period_to);
+      });
   const std::string xml = d394::write_d394_extract_xml(d, dates::utc_text(now_unix(), "%Y-%m-%dT%H:%M:%SZ"));
   support::validate_dest_path(dest_path, cx.app.app_data_dir());
   write_whole(dest, xml, false);

@@ -196,6 +196,17 @@ std::string write_d301_xml(const D301Header& h, const std::vector<D301Sectiune>&
       throw AppError::validation("D301: valuta «" + currencies.back() + "» nu este acceptată de validatorul ANAF.");
   }
 
+  // The special return declares the tax owed on each acquisition: a negative
+  // base or tax would lower what the company owes without the rectification
+  // of the month it corrects.
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    for (const auto& [value, field] : {std::pair<const Decimal*, const char*>{&rows[i].baza, "baza"},
+                                       std::pair<const Decimal*, const char*>{&rows[i].tva, "tva"}})
+      if (value->is_negative())
+        throw AppError::validation("D301: rândul " + std::to_string(i + 1) + " are în câmpul " + field +
+                                   " o sumă negativă (" + value->to_string() +
+                                   "). O corecție a unei luni declarate se face prin declarația rectificativă a "
+                                   "acelei luni.");
   // Each amount and sum fits the fifteen digits of its field, or the
   // declaration is refused naming it.
   for (const auto& r : rows) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "companies/companies.h"
+#include "declarations/decl_forms.h"
 #include "error/app_error.h"
 #include "invoices/intra_eu_reads.h"
 #include "support/decimal.h"
@@ -104,7 +105,6 @@ std::vector<D301Sectiune> d301_rows_from_lines(const std::vector<invoicing::Reve
 // decimal texts.
 Json d301_rows_json(const std::vector<D301Sectiune>& rows);
 
-inline constexpr const char* kD301VatPayer =
-    "D301: compania este înregistrată în scopuri de TVA (art.316) și depune D300, nu D301.";
+// kD301VatPayer (decl_forms.h): the refusal of a D301 to a company registered for VAT.
 
 }  // namespace tavorin::decl

@@ -32,6 +32,7 @@ void check_d390_period(std::string_view from, std::string_view to) {
 std::string build_d390(db::Connection& c, const std::string& company_id, const std::string& from,
                        const std::string& to, const decl::D390Submission& sub) {
   const db::Company company = db::load_company(c, company_id);
+  decl::require_vat_form_filer("D390", company.vat_payer, company.special_vat_code);
   const decl::D390Data d = decl::collect_d390_operations(c, company_id, from, to, sub.d_rec);
   if (d.operations.empty()) throw AppError::validation(decl::kD390Empty);
   return decl::write_d390_xml(d, sub, company);
@@ -40,6 +41,8 @@ std::string build_d390(db::Connection& c, const std::string& company_id, const s
 Json compute_d390(Ctx&, AppState& state, std::string company_id, std::string period_from, std::string period_to) {
   check_d390_period(period_from, period_to);
   return db::with_read_transaction(*state.pool, [&](db::Connection& c) {
+    const db::Company company = db::load_company(c, company_id);
+    decl::require_vat_form_filer("D390", company.vat_payer, company.special_vat_code);
     return decl::d390_json(decl::collect_d390_operations(c, company_id, period_from, period_to));
   });
 }
@@ -82,6 +85,7 @@ Json export_d390(Ctx& cx, AppState& state, std::string company_id, std::string p
 std::string build_d301(db::Connection& c, const std::string& company_id, std::uint32_t luna, std::int32_t an,
                        std::uint8_t d_rec, const decl::D301Data& data) {
   const db::Company company = db::load_company(c, company_id);
+  decl::require_vat_form_filer("D301", company.vat_payer, company.special_vat_code);
   const auto header = decl::build_d301_header(company, decl::d301_cif(company.cui), luna, an, d_rec);
   return decl::write_d301_xml(header, data.sectiuni);
 }
@@ -90,7 +94,7 @@ Json aggregate_d301_rows(Ctx&, AppState& state, std::string company_id, std::uin
   decl::check_d301_period(luna, an);
   return db::with_read_transaction(*state.pool, [&](db::Connection& c) {
     const db::Company company = db::load_company(c, company_id);
-    if (company.vat_payer) throw AppError::validation(decl::kD301VatPayer);
+    decl::require_vat_form_filer("D301", company.vat_payer, company.special_vat_code);
     const auto month = dates::month_bounds(std::chrono::year{an} / std::chrono::month{luna});
     const auto lines = invoicing::reverse_charge_received_lines(c, company_id, dates::to_text(month.first),
                                                                 dates::to_text(month.last));

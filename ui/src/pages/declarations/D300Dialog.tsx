@@ -63,6 +63,21 @@ export function D300Dialog(props: {
       <input className="input w-full" value={String(s[key])} onChange={(e) => set({ [key]: e.target.value } as Partial<Submission>)} data-testid={testId} />
     </label>
   );
+  // A whole-lei figure of a row the books do not hold; empty sends none.
+  const carried = (key: "r35" | "r36" | "r38" | "r39", label: string, testId: string) => (
+    <label className="block">
+      <span className="block text-[12px] text-(--text-dim) mb-1">{label}</span>
+      <input
+        className="input w-full"
+        type="number"
+        min={0}
+        step={1}
+        value={s[key] ?? ""}
+        onChange={(e) => set({ [key]: e.target.value === "" ? null : Math.trunc(Number(e.target.value)) } as Partial<Submission>)}
+        data-testid={testId}
+      />
+    </label>
+  );
   const flag = (key: keyof Submission, label: string) => (
     <label className="flex items-center gap-2 text-[12.5px]">
       <input type="checkbox" checked={Boolean(s[key])} onChange={(e) => set({ [key]: e.target.checked } as Partial<Submission>)} />
@@ -136,6 +151,13 @@ export function D300Dialog(props: {
           </label>
         </div>
         {text("nrEvid", t("declarations.dialog.nrEvid"), "nr-evid")}
+        <div className="grid grid-cols-4 gap-2">
+          {carried("r35", t("declarations.dialog.carried.r35"), "d300-r35")}
+          {carried("r36", t("declarations.dialog.carried.r36"), "d300-r36")}
+          {carried("r38", t("declarations.dialog.carried.r38"), "d300-r38")}
+          {carried("r39", t("declarations.dialog.carried.r39"), "d300-r39")}
+        </div>
+        <p className="m-0 text-[12px] text-(--text-dim)">ⓘ {t("declarations.dialog.carried.note")}</p>
         <div className="grid grid-cols-2 gap-1">
           {flag("depusReprezentant", t("declarations.dialog.flags.depusReprezentant"))}
           {flag("bifaInterne", t("declarations.dialog.flags.bifaInterne"))}

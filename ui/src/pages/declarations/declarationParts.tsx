@@ -26,6 +26,8 @@ export type D300Result = {
   selfAssessedVat: string;
   /** Present when the period's return was filed: the figures it was filed with, and when (Unix seconds). */
   filedAt?: number;
+  /** The negative VAT the last return filed here carried forward (row 38); absent when none was. */
+  carriedNegativeVat?: number;
   regColectataBaza: string;
   regColectataTva: string;
   regDedusaBaza: string;
@@ -54,6 +56,11 @@ export type Submission = {
   solicitRamb: boolean;
   nrEvid: string;
   proRata: number;
+  /** Whole lei the books do not hold: rows 35, 36 and 39; row 38 only when no earlier return was filed here. */
+  r35?: number | null;
+  r36?: number | null;
+  r38?: number | null;
+  r39?: number | null;
 };
 
 export const money = (v: unknown) => formatMoney(v);
