@@ -1,6 +1,7 @@
 #include "companies/turnover.h"
 
 #include "companies/companies_store.h"
+#include "ledger/micro_tax.h"
 #include "ledger/reports.h"
 
 namespace tavorin::db {
@@ -14,20 +15,7 @@ bool starts(std::string_view s, std::string_view p) { return s.substr(0, p.size(
 }  // namespace
 
 Decimal sum_turnover_accounts(const std::vector<std::pair<std::string, Decimal>>& rows) {
-  static constexpr std::string_view kSkipped[] = {"71", "72", "741", "7584", "761", "762", "765", "768", "781", "786"};
-  Decimal total;
-  for (const auto& [code, amount] : rows) {
-    if (starts(code, "609")) {
-      total -= amount;
-      continue;
-    }
-    bool skip = false;
-    for (auto p : kSkipped)
-      if (starts(code, p)) skip = true;
-    if (!skip) total += amount;
-  }
-  if (total.is_negative()) return {};
-  return total;
+  return ledger::micro_tax_base(rows);
 }
 
 std::optional<Decimal> turnover_between(Pool& pool, std::string_view company_id, std::string_view first_day,

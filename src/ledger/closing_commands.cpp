@@ -14,6 +14,7 @@
 #include "db/period_locks.h"
 #include "ledger/closings.h"
 #include "ledger/closings_store.h"
+#include "ledger/micro_tax.h"
 #include "ledger/posting.h"
 #include "ledger/reports.h"
 #include "support/ids.h"
@@ -114,7 +115,11 @@ Json post_income_tax(Ctx&, AppState& state, std::string company_id, std::string 
     for (auto& row : ledger::net_debit_by_account(*c, company_id, r.from, r.to))
       rows.push_back({std::move(row.account_code), std::move(row.account_name), row.net_debit.round_dp(2)});
     const auto pnl = ledger::compute_profit_and_loss(rows, company.tax_regime, r.from, r.to);
-    tax = ledger::estimate_income_tax(company.tax_regime, pnl.total_revenue, pnl.gross_result, r.to);
+    // A micro-enterprise books the figure its D100 declares for the range
+    // (the quarter's, run on the quarter): one computation, ledger::micro_tax.
+    tax = company.tax_regime == "micro"
+              ? ledger::micro_tax(pnl.micro_tax_base, r.to)
+              : ledger::estimate_income_tax(company.tax_regime, pnl.total_revenue, pnl.gross_result, r.to);
   }
   const std::string source_id = r.source_id();
   ledger::delete_source_journal(*c, company_id, "TAX_CLOSE", source_id);

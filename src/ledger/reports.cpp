@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "ledger/closings.h"
+#include "ledger/micro_tax.h"
 #include "ledger/journal_documents.h"
 #include "ledger/posting.h"
 #include "ledger/reports_store.h"
@@ -538,10 +539,12 @@ ProfitAndLoss compute_profit_and_loss(const std::vector<NetDebit>& rows, std::st
   p.period_to = std::string(to);
   p.tax_regime = std::string(tax_regime);
   Decimal posted_tax;
+  std::vector<std::pair<std::string, Decimal>> micro_rows;
   for (const auto& row : rows) {
     const std::string& code = row.account_code;
     const Decimal r = -row.net_debit;
     if (r.is_zero()) continue;
+    if (starts(code, "7") || starts(code, "609")) micro_rows.emplace_back(code, r);
     if (starts(code, "7")) {
       if (code.size() > 1 && (starts(code, "76") || starts(code, "78")))
         p.financial_revenue += r;
@@ -564,6 +567,7 @@ ProfitAndLoss compute_profit_and_loss(const std::vector<NetDebit>& rows, std::st
       p.closing_entries.push_back({"121", code, amount});
     }
   }
+  p.micro_tax_base = micro_tax_base(micro_rows);
   p.total_revenue = p.operating_revenue + p.financial_revenue;
   p.total_expense = p.operating_expense + p.financial_expense;
   p.gross_result = p.total_revenue - p.total_expense;
@@ -575,7 +579,11 @@ ProfitAndLoss compute_profit_and_loss(const std::vector<NetDebit>& rows, std::st
     // the period's last day, so the statement and the posting never differ.
     // A tax is never negative: a revenue that nets to a debit (storno larger
     // than the sales) estimates nothing, as a loss does under the profit tax.
-    p.income_tax = estimate_income_tax(tax_regime, p.total_revenue, p.gross_result, to);
+    // A micro-enterprise's tax is the one the D100 declares and the closing
+    // books: on the taxable revenue the law defines, not on every revenue
+    // account (the change in stocks, 711, is no revenue of the base).
+    p.income_tax = tax_regime == "micro" ? micro_tax(p.micro_tax_base, to)
+                                         : estimate_income_tax(tax_regime, p.total_revenue, p.gross_result, to);
     p.income_tax_estimated = true;
   }
   p.net_result = p.gross_result - p.income_tax;

@@ -182,6 +182,8 @@ struct ProfitAndLoss {
   Decimal operating_revenue, cifra_afaceri, financial_revenue, total_revenue, operating_expense, financial_expense,
       total_expense, gross_result, income_tax;
   bool income_tax_estimated = true;
+  // The micro-enterprise tax's base of the period (micro_tax_base), exact.
+  Decimal micro_tax_base;
   Decimal net_result;
   std::vector<ClosingEntry> closing_entries;
   Json to_json() const;
@@ -190,7 +192,8 @@ struct ProfitAndLoss {
 // The statement from the net debits of the period (ascending by code): revenue
 // (class 7) and expense (class 6) lines, operating and financial totals,
 // turnover, the posted income tax (691, 698) or its estimate by the regime
-// ("micro": 1 % of revenue, otherwise 16 % of a profit; never below zero),
+// ("micro": the micro-enterprise tax of its taxable revenue, micro_tax.h;
+// otherwise 16 % of a profit; never below zero),
 // and the entries that would close the accounts into 121.
 ProfitAndLoss compute_profit_and_loss(const std::vector<NetDebit>& rows, std::string_view tax_regime,
                                       std::string_view from, std::string_view to);

@@ -138,6 +138,44 @@ TEST(TaxD100Compute, MicroWithoutRevenueEntriesTakesItsInvoicesInLei) {
       " — completați cursul de schimb al documentului, apoi reluați calculul TVA."));
 }
 
+// The micro-enterprise tax is one figure: the D100's, the statement's and
+// the journal the closing books (698 = 4418). Cod fiscal art. 53 alin. (1)
+// lit. a leaves the change in stocks (711) out of the base, art. 51 taxes it
+// at 1 %; the D100 declares whole lei.
+//   base = 24,550.50 (704); 711's 8,640.00 left out
+//   tax  = 1 % × 24,550.50 = 245.5050 → 246 lei
+// (1 % of every revenue account, 711 included, would be 331.91.)
+TEST(TaxD100Compute, MicroTaxIsOneFigureForTheReturnTheStatementAndTheJournal) {
+  Books b;
+  b.ledger("704", "0", "24550.50");
+  b.ledger("711", "0", "8640.00", "2026-03-20");
+  auto pnl = [&] {
+    return b.bb.ok("profit_and_loss", {{"companyId", b.co}, {"periodFrom", "2026-01-01"}, {"periodTo", "2026-03-31"}});
+  };
+  const Json before = pnl();
+  EXPECT_EQ(before["totalRevenue"], "33190.50");
+  EXPECT_EQ(before["incomeTax"], "246.00");
+  EXPECT_EQ(before["incomeTaxEstimated"], true);
+  const auto d100 = b.d100(1, 2026);
+  ASSERT_TRUE(d100.ok) << d100.value;
+  EXPECT_EQ(d100.value["base"], "24551");
+  EXPECT_EQ(d100.value["sumaDatorata"], "246");
+  // Booked at the quarter's closing, dated its last day.
+  const Json posted = b.bb.ok("post_income_tax", {{"companyId", b.co}, {"periodFrom", "2026-01-01"}, {"periodTo", "2026-03-31"}});
+  EXPECT_EQ(posted["amount"], "246.00");
+  EXPECT_EQ(posted["entryDate"], "2026-03-31");
+  EXPECT_EQ(q_text(b.t, "SELECT COALESCE(GROUP_CONCAT(x, ' | '), '') FROM (SELECT e.account_code || ' ' || e.debit || ' ' "
+                        "|| e.credit AS x FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.source_type = "
+                        "'TAX_CLOSE' AND j.transaction_date = '2026-03-31' ORDER BY e.record_id)"),
+            "698 246.00 0.00 | 4418 0.00 246.00");
+  const Json after = pnl();
+  EXPECT_EQ(after["incomeTax"], "246.00");
+  EXPECT_EQ(after["incomeTaxEstimated"], false);
+  EXPECT_EQ(after["netResult"], "32944.50");
+  // The return computed again declares the same figure.
+  EXPECT_EQ(b.d100(1, 2026).value["sumaDatorata"], "246");
+}
+
 TEST(TaxD100Compute, ProfitCompanyQuarterRowsAndTheFourthQuarter) {
   Books b("profit");
   b.ledger("704", "0", "10000", "2026-11-05");

@@ -13,6 +13,7 @@
 #include "dividends/dividend_reads.h"
 #include "invoices/vat_reads.h"
 #include "ledger/fx_vat.h"
+#include "ledger/micro_tax.h"
 #include "ledger/reports.h"
 #include "ledger/vat_aggregates.h"
 #include "state/app.h"
@@ -164,7 +165,9 @@ Json compute_d100(Ctx&, AppState& state, std::string company_id, std::string per
       j["scadenta"] = "—";
     } else {
       const Decimal base = micro ? (turnover.is_negative() ? Decimal() : turnover) : (gross.is_negative() ? Decimal() : gross);
-      const Decimal tax = (base * rate).round_dp(0);
+      // The micro-enterprise tax is the one the statement shows and the
+      // closing books (ledger::micro_tax): one computation for all three.
+      const Decimal tax = micro ? ledger::micro_tax(base, text::trim(period_to)) : (base * rate).round_dp(0);
       Decimal to_pay = tax - prior;
       if (to_pay.is_negative()) to_pay = Decimal();
       j["applicable"] = true;
