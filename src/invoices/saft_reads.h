@@ -74,9 +74,22 @@ std::string saft_documents_mark(db::Connection& c, std::string_view company_id, 
 struct SaftInvoiceParty {
   std::string currency, contact_id, contact_cui;
   std::optional<double> exchange_rate;
+  // The invoice's number as it was issued (as the sales section names it).
+  std::string number;
 };
 // None when the invoice is gone. One cached statement, for a stream of payments.
 std::optional<SaftInvoiceParty> saft_invoice_party(db::Connection& c, std::string_view invoice_id);
+
+// What a payment of a received invoice needs of it: its currency ("RON" when
+// NULL) and rate, its issuer's fiscal code ("" without) and the supplier's
+// number of the document (its own number whole, else series and number).
+struct SaftReceivedParty {
+  std::string currency, issuer_cui, number;
+  std::optional<double> exchange_rate;
+};
+// None when the received invoice is gone or is another company's.
+std::optional<SaftReceivedParty> saft_received_party(db::Connection& c, std::string_view company_id,
+                                                     std::string_view received_invoice_id);
 
 // Issuers of the company's received invoices that carry a fiscal code: the
 // code, the name and the smallest id of their invoices, by name.

@@ -133,7 +133,8 @@ std::string saft_documents_mark(db::Connection& c, std::string_view company_id, 
 
 std::optional<SaftInvoiceParty> saft_invoice_party(db::Connection& c, std::string_view invoice_id) {
   auto st = c.cached(
-      "SELECT COALESCE(i.currency, 'RON'), i.exchange_rate, COALESCE(k.id, ''), COALESCE(k.cui, '') FROM invoices i "
+      "SELECT COALESCE(i.currency, 'RON'), i.exchange_rate, COALESCE(k.id, ''), COALESCE(k.cui, ''), "
+      "COALESCE(NULLIF(i.full_number, ''), i.series || '-' || printf('%04d', i.number)) FROM invoices i "
       "LEFT JOIN contacts k ON k.id = i.contact_id WHERE i.id = ?1");
   st.bind(1, invoice_id);
   if (!st.step()) return std::nullopt;
@@ -142,6 +143,24 @@ std::optional<SaftInvoiceParty> saft_invoice_party(db::Connection& c, std::strin
   p.exchange_rate = db::real_or_none(st, 1);
   p.contact_id = db::text_or_empty(st, 2);
   p.contact_cui = db::text_or_empty(st, 3);
+  p.number = db::text_or_empty(st, 4);
+  return p;
+}
+
+std::optional<SaftReceivedParty> saft_received_party(db::Connection& c, std::string_view company_id,
+                                                     std::string_view received_invoice_id) {
+  auto st = c.cached(
+      "SELECT COALESCE(currency, 'RON'), exchange_rate, COALESCE(issuer_cui, ''), "
+      "CASE WHEN COALESCE(document_number, '') != '' THEN document_number "
+      "ELSE TRIM(COALESCE(series, '') || ' ' || COALESCE(CAST(number AS TEXT), '')) END "
+      "FROM received_invoices WHERE id = ?1 AND company_id = ?2");
+  st.bind(1, received_invoice_id).bind(2, company_id);
+  if (!st.step()) return std::nullopt;
+  SaftReceivedParty p;
+  p.currency = std::string(text_view_or(st, 0, "RON"));
+  p.exchange_rate = db::real_or_none(st, 1);
+  p.issuer_cui = db::text_or_empty(st, 2);
+  p.number = db::text_or_empty(st, 3);
   return p;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The payments received against issued invoices, as the D406 audit file
-// reads them: one ordered statement over the period, streamed (the invoice
-// each pays is the invoices' to read). Lenient reads; db::Error on a failing
+// The payments received against issued invoices and those made against
+// received ones, as the D406 audit file reads them: one ordered statement over
+// the period each, streamed (the invoice each pays is the invoices' to read). Lenient reads; db::Error on a failing
 // statement or a payment whose id or date is not text.
 #include <functional>
 #include <optional>
@@ -23,9 +23,13 @@ struct SaftPaymentRow {
 // paid_at and id.
 void for_each_saft_payment(db::Connection& c, std::string_view company_id, std::string_view from,
                            std::string_view to, const std::function<void(const SaftPaymentRow&)>& f);
-// Those payments as one short text, cheap to read again: how many, the
-// highest row and the sum of their amounts as stored. A payment added,
-// removed or changed in [from, to] gives another text.
+// The same of the payments the company made to its suppliers against received
+// invoices; `invoice_id` is then the received invoice's.
+void for_each_saft_supplier_payment(db::Connection& c, std::string_view company_id, std::string_view from,
+                                    std::string_view to, const std::function<void(const SaftPaymentRow&)>& f);
+// Those payments, of both kinds, as one short text, cheap to read again: how
+// many, the highest row and the sum of their amounts as stored. A payment
+// added, removed or changed in [from, to] gives another text.
 std::string saft_payments_mark(db::Connection& c, std::string_view company_id, std::string_view from,
                                std::string_view to);
 

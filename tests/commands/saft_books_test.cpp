@@ -165,8 +165,15 @@ TEST(SaftBooks, AMonthOfEveryStockDocumentIsWholeAndEveryIdHasItsRecord) {
       if (id != "0") EXPECT_TRUE(suppliers.count(id)) << xpath << " " << id;
   const auto products = texts(d, "//MasterFiles/Products/Product/ProductCode");
   for (const auto& p : texts(d, "//StockMovementLine/ProductCode")) EXPECT_TRUE(products.count(p)) << p;
-  // A customer's payment names no supplier.
-  EXPECT_EQ(texts(d, "//PaymentLine/SupplierID"), std::set<std::string>{"0"});
+  // A customer's receipt names no supplier, a payment to a supplier no
+  // customer; "0" is a partner of the file on both sides.
+  for (const auto& x : d.select_nodes("//Payments/Payment/PaymentLine")) {
+    const auto l = x.node();
+    const std::string side = l.child("DebitCreditIndicator").text().get();
+    EXPECT_EQ(std::string(l.child(side == "D" ? "SupplierID" : "CustomerID").text().get()), "0") << side;
+  }
+  EXPECT_TRUE(customers.count("0"));
+  EXPECT_TRUE(suppliers.count("0"));
 
   // Each payment names the account its journal moved: the cash one the cash desk.
   std::map<std::string, std::string> paid;

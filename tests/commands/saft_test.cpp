@@ -750,7 +750,8 @@ TEST(SaftSourceDocuments, PaymentsInLeiByTheirOwnRateThenTheInvoicesWithTheirMet
   const auto refs = all_of(p, "PaymentRefNo");
   ASSERT_EQ(refs.size(), 3u);
   EXPECT_EQ(refs[0], "OP &amp; 1");
-  EXPECT_EQ(refs[1], "pay-2");
+  // Without a reference, the number of the invoice it settles, never the payment's id.
+  EXPECT_EQ(refs[1], q_text(b.t, "SELECT full_number FROM invoices WHERE id = " + q(eur)));
   EXPECT_EQ(refs[2], long_ref.substr(0, 35 * 2));  // 35 characters of two bytes each
   EXPECT_EQ(all_of(p, "Description")[2], ("Plată 99 " + long_ref).substr(0, 10 + 247 * 2));
   EXPECT_EQ(all_of(p, "CustomerID").front(), "0018547290");

@@ -9,6 +9,7 @@
 
 #include "assets/fixed_assets.h"
 #include "assets/schedules.h"
+#include "bank/saft_reads.h"
 #include "contacts/saft_reads.h"
 #include "dividends/dividend_declarations.h"
 #include "error/app_error.h"
@@ -278,6 +279,9 @@ void partners(db::Connection& c, const SaftRequest& r, Writer* w, bool suppliers
       write_record(id, i.name, "", "", "", "RO", "");
     }
   }
+  // The lines, payments and movements without a partner on this side name
+  // "0", which must be a partner of the file as every other one is.
+  if (seen.insert("0").second) write_record("0", "Fără partener", "", "", "", "RO", "");
   if (w) w->end(section);
 }
 
@@ -1092,30 +1096,69 @@ struct PaymentLei {
   Decimal amount;
   bool missing_rate = false;
 };
-PaymentLei payment_in_ron(const payments::SaftPaymentRow& p, const invoicing::SaftInvoiceParty& inv) {
+PaymentLei payment_in_ron(const payments::SaftPaymentRow& p, std::string_view currency,
+                          const std::optional<double>& invoice_rate) {
   auto rate = ledger::usable_rate(p.payment_rate);
-  if (!rate) rate = ledger::usable_rate(inv.exchange_rate);
-  return {ledger::amount_in_ron(p.amount, inv.currency, rate), ledger::lacks_usable_rate(inv.currency, rate)};
+  if (!rate) rate = ledger::usable_rate(invoice_rate);
+  return {ledger::amount_in_ron(p.amount, currency, rate), ledger::lacks_usable_rate(currency, rate)};
 }
 
-// The period's payments with the invoice each pays; a payment whose invoice is
-// gone is not listed.
-void for_each_payment(db::Connection& c, const SaftRequest& r,
-                      const std::function<void(const payments::SaftPaymentRow&, const invoicing::SaftInvoiceParty&)>& f) {
+std::string movement_partner(std::string_view stored);
+
+// One payment as the section lists it: a customer's receipt (the bank or cash
+// debited) or a payment to a supplier (credited), with the document it is
+// known by and its partner.
+struct PaymentEntry {
+  const payments::SaftPaymentRow* row = nullptr;
+  bool to_supplier = false;
+  std::string currency, partner, document;
+  std::optional<double> invoice_rate;
+};
+
+// The number of the document a payment is known by: the reference it was
+// entered with (the payment order's or the receipt's number); for one made
+// from a bank statement line, that statement's number; without either, the
+// number of the invoice it settles. Never an id of the program's own.
+std::string payment_document(db::Connection& c, const SaftRequest& r, const payments::SaftPaymentRow& p,
+                             const std::string& invoice_number) {
+  if (p.reference) {
+    const std::string ref = trim(*p.reference);
+    if (ref.starts_with(bank::kPaymentReferencePrefix)) {
+      if (auto n = bank::saft_statement_number(c, r.company.id, ref.substr(bank::kPaymentReferencePrefix.size())))
+        return *n;
+    } else if (!ref.empty()) {
+      return std::string(*p.reference);
+    }
+  }
+  return invoice_number.empty() ? std::string(p.id) : invoice_number;
+}
+
+// The period's payments, the receipts first, then the payments to suppliers,
+// each with the invoice it pays; one whose invoice is gone is not listed.
+void for_each_payment(db::Connection& c, const SaftRequest& r, const std::function<void(const PaymentEntry&)>& f) {
   payments::for_each_saft_payment(c, r.company.id, r.first, r.last, [&](const payments::SaftPaymentRow& p) {
-    if (const auto inv = invoicing::saft_invoice_party(c, p.invoice_id)) f(p, *inv);
+    const auto inv = invoicing::saft_invoice_party(c, p.invoice_id);
+    if (!inv) return;
+    f(PaymentEntry{&p, false, inv->currency, ledger::saft_partner_id(inv->contact_cui, inv->contact_id),
+                   payment_document(c, r, p, inv->number), inv->exchange_rate});
+  });
+  payments::for_each_saft_supplier_payment(c, r.company.id, r.first, r.last, [&](const payments::SaftPaymentRow& p) {
+    const auto inv = invoicing::saft_received_party(c, r.company.id, p.invoice_id);
+    if (!inv) return;
+    f(PaymentEntry{&p, true, inv->currency, movement_partner(inv->issuer_cui), payment_document(c, r, p, inv->number),
+                   inv->exchange_rate});
   });
 }
 
+// Receipts on the debit side, payments to suppliers on the credit side.
 SectionFigures payment_figures(db::Connection& c, const SaftRequest& r, MissingRates& missing) {
   SectionFigures f;
-  for_each_payment(c, r, [&](const payments::SaftPaymentRow& p, const invoicing::SaftInvoiceParty& inv) {
-    const PaymentLei a = payment_in_ron(p, inv);
-    if (a.missing_rate) missing.refs.push_back(std::string(p.reference ? *p.reference : p.id));
+  for_each_payment(c, r, [&](const PaymentEntry& e) {
+    const PaymentLei a = payment_in_ron(*e.row, e.currency, e.invoice_rate);
+    if (a.missing_rate) missing.refs.push_back(e.document);
     ++f.count;
-    f.debit += a.amount;
+    (e.to_supplier ? f.credit : f.debit) += a.amount;
   });
-  f.credit = f.debit;
   return f;
 }
 
@@ -1125,29 +1168,32 @@ void payments_section(db::Connection& c, const SaftRequest& r, Writer* w, const 
   w->text("NumberOfEntries", std::to_string(f.count));
   w->money("TotalDebit", f.debit);
   w->money("TotalCredit", f.credit);
-  for_each_payment(c, r, [&](const payments::SaftPaymentRow& p, const invoicing::SaftInvoiceParty& inv) {
-    const Decimal amount = payment_in_ron(p, inv).amount;
-    const std::string ref(p.reference ? *p.reference : p.id);
-    const char* code = payment_method_code(p.method_text ? p.method : std::string_view("transfer"));
-    const std::string partner = cut(ledger::saft_partner_id(inv.contact_cui, inv.contact_id), kId);
+  for_each_payment(c, r, [&](const PaymentEntry& e) {
+    const payments::SaftPaymentRow& p = *e.row;
+    const Decimal amount = payment_in_ron(p, e.currency, e.invoice_rate).amount;
+    const std::string_view method = p.method_text ? p.method : std::string_view("transfer");
+    const char* code = payment_method_code(method);
     w->start("Payment");
-    w->text("PaymentRefNo", cut(ref, kId));
+    w->text("PaymentRefNo", cut(e.document, kId));
     w->text("TransactionDate", std::string(p.paid_at.substr(0, 10)));
     w->text("PaymentMethod", code);
-    w->text("Description", cut(std::string("Plată ") + code + " " + ref, kDesc));
+    w->text("Description", cut(std::string("Plată ") + code + " " + e.document, kDesc));
     // The account the payment's journal moved; before the ledger has it,
     // the one its posting would use.
-    std::string account = ledger::saft_treasury_account(c, r.company.id, "PAYMENT", p.id).value_or("");
+    std::string account =
+        ledger::saft_treasury_account(c, r.company.id, e.to_supplier ? "RECEIVED_PAYMENT" : "PAYMENT", p.id)
+            .value_or("");
     if (account.empty()) {
-      const bool cash = ledger::is_cash_method(p.method_text ? p.method : std::string_view("transfer"));
-      const bool foreign = !ledger::is_ron_currency(inv.currency);
+      const bool cash = ledger::is_cash_method(method);
+      const bool foreign = !ledger::is_ron_currency(e.currency);
       account = cash ? (foreign ? "5314" : "5311") : (foreign ? "5124" : "5121");
     }
+    const std::string partner = cut(e.partner, kId);
     w->start("PaymentLine");
     w->text("AccountID", cut(account, kAccountId));
-    w->text("CustomerID", partner);
-    w->text("SupplierID", "0");
-    w->text("DebitCreditIndicator", "D");
+    w->text("CustomerID", e.to_supplier ? std::string("0") : partner);
+    w->text("SupplierID", e.to_supplier ? partner : std::string("0"));
+    w->text("DebitCreditIndicator", e.to_supplier ? "C" : "D");
     w->amount("PaymentLineAmount", amount);
     w->tax_information("000", "000000", Decimal(), amount, Decimal());
     w->end("PaymentLine");
