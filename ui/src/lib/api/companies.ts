@@ -34,6 +34,8 @@ export type Company = {
   legalRepFunction?: string | null;
   /** The main activity's CAEN code, proposed by the declarations. */
   caenCode?: string | null;
+  /** Not registered for VAT but holding a special VAT code: it files the D390 and the D301. */
+  specialVatCode?: boolean;
 };
 
 /** A new company: the code and seat are required; an optional text left out is not stored. */
@@ -67,6 +69,7 @@ export type UpdateCompanyInput = Partial<Omit<CreateCompanyInput, "cui">> & {
   cashVat?: boolean;
   isActive?: boolean;
   spvEnabled?: boolean;
+  specialVatCode?: boolean;
   logoPath?: string;
   /** The number the next invoice takes; never one an invoice of the series holds. */
   nextInvoiceNumber?: number;

@@ -17,6 +17,11 @@ export function IdentityFields({ f, edit }: { f: ReturnType<typeof useCompanyFor
       <FormField label={t("companies.form.fields.vatPayer")} htmlFor="company-vatPayer">
         {f.select("vatPayer")}
       </FormField>
+      {edit && f.form.vatPayer === "nu" ? (
+        <FormField label={t("companies.form.fields.specialVatCode")} htmlFor="company-specialVatCode" hint={t("companies.form.specialVatCodeHint")}>
+          {f.select("specialVatCode")}
+        </FormField>
+      ) : null}
     </>
   );
 }

@@ -11,6 +11,8 @@ export type CompanyForm = {
   legalName: string;
   tradeName: string;
   vatPayer: "da" | "nu";
+  /** A special VAT code (a company not registered for VAT), for the D390 and the D301. */
+  specialVatCode: "da" | "nu";
   address: string;
   city: string;
   county: string;
@@ -42,6 +44,7 @@ export function emptyCompanyForm(): CompanyForm {
     legalName: "",
     tradeName: "",
     vatPayer: "nu",
+    specialVatCode: "nu",
     address: "",
     city: "",
     county: "",
@@ -68,6 +71,7 @@ export function formFromCompany(c: Company): CompanyForm {
     legalName: c.legalName ?? "",
     tradeName: text(c.tradeName),
     vatPayer: c.vatPayer ? "da" : "nu",
+    specialVatCode: c.specialVatCode ? "da" : "nu",
     address: c.address ?? "",
     city: c.city ?? "",
     county: c.county ?? "",
@@ -172,6 +176,8 @@ export function updateCompanyInput(form: CompanyForm, stored: Company): UpdateCo
   }
   // The representative and the CAEN are always sent: an emptied one is cleared.
   for (const key of PROFILE_TEXTS) input[key] = form[key].trim();
+  // A special VAT code is held only outside the VAT registration.
+  input.specialVatCode = form.vatPayer === "nu" && form.specialVatCode === "da";
   const next = typedInvoiceNumber(form.nextInvoiceNumber);
   if (next !== null && next !== stored.lastInvoiceNumber + 1) input.nextInvoiceNumber = next;
   return input;

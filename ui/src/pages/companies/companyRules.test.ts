@@ -118,6 +118,20 @@ describe("payloads", () => {
     expect(input).not.toHaveProperty("phone");
   });
 
+  test("edit: a special VAT code is held only by a company not registered for VAT", () => {
+    const cases: [boolean, "da" | "nu", boolean][] = [
+      [false, "da", true],
+      [false, "nu", false],
+      [true, "da", false],
+    ];
+    for (const [vatPayer, special, sent] of cases) {
+      const stored = company({ vatPayer, specialVatCode: !vatPayer });
+      const form = { ...formFromCompany(stored), specialVatCode: special };
+      expect(updateCompanyInput(form, stored).specialVatCode).toBe(sent);
+    }
+    expect(formFromCompany(company({ vatPayer: false, specialVatCode: true })).specialVatCode).toBe("da");
+  });
+
   test("the representative, the CAEN and where the numbering starts", () => {
     const typed = { ...valid, legalRepLastName: " Ionescu ", legalRepFirstName: "Maria", legalRepFunction: "Administrator", caenCode: "4711" };
     expect(createCompanyInput({ ...typed, nextInvoiceNumber: "125" })).toMatchObject({

@@ -83,9 +83,9 @@ export function useCompanyForm(initial: CompanyForm, mode: "create" | "edit") {
     );
   }
 
-  function select(key: "vatPayer" | "taxRegime") {
+  function select(key: "vatPayer" | "specialVatCode" | "taxRegime") {
     const options =
-      key === "vatPayer"
+      key === "vatPayer" || key === "specialVatCode"
         ? [
             ["da", t("companies.form.yes")],
             ["nu", t("companies.form.no")],
