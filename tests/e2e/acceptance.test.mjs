@@ -14,7 +14,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, clearToasts, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { answerConfirm, activateCompany, bridgePost, clearToasts, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
 import { UBL_INVOICE_OPEN, fakeAnafEnv, startFakeAnaf } from "./fake-anaf-program.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts", "acceptance");
@@ -424,6 +424,7 @@ describe("the accountant's walk", () => {
     await page.getByRole("tab", { name: "Stat de salarii" }).click();
     const register = page.getByTestId("payroll-register");
     await register.getByRole("button", { name: "Rulează stat salarii" }).click();
+    await answerConfirm(page, { message: "Rulați statul de salarii" });
     await toast("Stat de salarii postat — net total").waitFor({ timeout: limit(15_000) });
     await register.getByTestId("payroll-register-total").getByText("5.000,00").waitFor({ timeout: limit(10_000) });
     if (shotPrefix) await shot(`${shotPrefix}-register`);
@@ -542,6 +543,7 @@ describe("the accountant's walk", () => {
     const avizRow = page.getByTestId("aviz-row").first();
     await avizRow.getByRole("button", { name: "Acțiuni" }).click();
     await page.getByRole("menu").getByText("Emite aviz", { exact: true }).click();
+    await answerConfirm(page, { message: "Emiteți avizul" });
     await toast("Aviz emis. GL și stoc actualizate.").waitFor({ timeout: limit(10_000) });
 
     // A table of fir from ten boards, made twice.
@@ -782,7 +784,9 @@ describe("the accountant's walk", () => {
     await eventually(() => d112.getByTestId("d112-caen").inputValue(), "3109");
     await shot("04-d112-dialog");
     const d112File = path.join(out, "d112.xml");
+    // The file's place, then the yes to filing the month the walk runs in, not over yet.
     await tools.confirmNext(d112File);
+    await tools.confirmNext("Ok");
     await d112.getByRole("button", { name: "Generează XML" }).click();
     await toastOf(page, "D112 (XML) exportat").waitFor({ timeout: limit(20_000) });
     const d112Xml = readFileSync(d112File, "utf8");

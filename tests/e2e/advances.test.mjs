@@ -9,7 +9,7 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { answerConfirm, activateCompany, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
 import { spvInbox, startSpv, supplierInvoice } from "./spv-inbox.mjs";
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
@@ -141,11 +141,8 @@ describe("advance settlements and VAT rates", () => {
     await eventually(() => sql("SELECT advance_base FROM advance_invoice_settlements"), "1234.56");
 
     // Undo, after the confirmation.
-    page.once("dialog", (d) => {
-      assert.equal(d.message(), "Anulați regularizarea avansului? Storno-ul aferent va fi eliminat.");
-      void d.accept();
-    });
     await card.getByRole("button", { name: "Anulează regularizarea" }).click();
+    assert.equal(await answerConfirm(page), "Anulați regularizarea avansului? Storno-ul aferent va fi eliminat.");
     await toast("Regularizare anulată.").waitFor();
     await card.waitFor({ state: "detached" });
     await eventually(() => sql("SELECT count(*) FROM advance_invoice_settlements"), "0");
@@ -182,8 +179,8 @@ describe("advance settlements and VAT rates", () => {
     await dialog.waitFor({ state: "detached" });
     assert.equal(sent("create_advance_received_settlement").length, 1);
 
-    page.once("dialog", (d) => void d.accept());
     await card.getByRole("button", { name: "Anulează regularizarea" }).click();
+    await answerConfirm(page);
     await toast("Regularizare anulată.").waitFor();
     await card.waitFor({ state: "detached" });
     await eventually(() => sql("SELECT count(*) FROM advance_received_settlements"), "0");
@@ -232,11 +229,8 @@ describe("advance settlements and VAT rates", () => {
     await eventually(async () => /opacity-65/.test((await mine.getAttribute("class")) ?? ""), true);
     await shot("vat-page");
 
-    page.once("dialog", (d) => {
-      assert.equal(d.message(), 'Șterge cota "Redus special 5,5% (5.5%)"? Această acțiune nu poate fi anulată.');
-      void d.accept();
-    });
     await mine.getByRole("button", { name: "Șterge" }).click();
+    assert.equal(await answerConfirm(page), 'Șterge cota "Redus special 5,5% (5.5%)"? Această acțiune nu poate fi anulată.');
     await toast("Cotă TVA ștearsă.").waitFor();
     await mine.waitFor({ state: "detached" });
     await eventually(() => sql("SELECT count(*) FROM vat_rates"), "6");

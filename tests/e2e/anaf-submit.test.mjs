@@ -4,7 +4,7 @@
 
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, walkTools, watchErrors } from "./harness.mjs";
+import { NOTICES, activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, walkTools, watchErrors } from "./harness.mjs";
 import { fakeAnafEnv, startFakeAnaf } from "./fake-anaf-program.mjs";
 
 
@@ -158,7 +158,7 @@ describe("sending to e-Factura", () => {
     await page.locator("[data-nav=facturi-emise]").click();
     await page.getByTestId("invoice-row").filter({ hasText: third.fullNumber }).click();
     await page.getByTestId("anaf-submit").click();
-    const refusal = page.locator("[data-sonner-toast]").filter({ hasText: "[BR-61] Modul de plată 30" }).first();
+    const refusal = page.locator(NOTICES).filter({ hasText: "[BR-61] Modul de plată 30" }).first();
     await refusal.waitFor({ timeout: limit(15_000) });
     assert.doesNotMatch(await refusal.innerText(), /Date invalide/);
     // Read at leisure: well after a short notice would have gone, it is still there.

@@ -277,7 +277,9 @@ describe("companies and partners", () => {
     assert.deepEqual(fake.viesRequests().at(-1).body, { countryCode: "DE", vatNumber: "123456789" });
     await eventually(() => form.getByLabel("Denumire", { exact: true }).inputValue(), "Muster Handels GmbH");
     await eventually(() => form.getByLabel("Plătitor TVA").inputValue(), "1");
-    await eventually(() => form.getByLabel("Adresă").inputValue(), "Hauptstraße 1, 10115 Berlin");
+    // The register's one text is the street and the city: an EU invoice needs the city (BR-RO-090).
+    await eventually(() => form.getByLabel("Adresă").inputValue(), "Hauptstraße 1, 10115");
+    await eventually(() => form.getByLabel("Localitate").inputValue(), "Berlin");
     await form.getByLabel("Monedă implicită").selectOption("EUR");
     await shot("contact-form-vies");
     await form.getByRole("button", { name: "Salvează contact" }).click();

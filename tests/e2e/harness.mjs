@@ -407,7 +407,12 @@ export async function holdAnswers(page, pattern) {
 }
 
 /** The toast of the page that carries the text. */
-export const toastOf = (page, text) => page.locator("[data-sonner-toast]").filter({ hasText: text }).first();
+/**
+ * The program's notices: the window corner's, and the line a dialog shows above its buttons for a
+ * failure told while it is the topmost one (components/kit/Modal).
+ */
+export const NOTICES = '[data-sonner-toast], [data-testid="dialog-failure"]';
+export const toastOf = (page, text) => page.locator(NOTICES).filter({ hasText: text }).first();
 
 /** Chooses "YYYY-MM" in a screen's month field (a month's name and a year) named `label` within `scope`. */
 export async function pickMonth(scope, label, month) {
@@ -415,6 +420,23 @@ export async function pickMonth(scope, label, month) {
   const field = scope.getByRole("group", { name: label, exact: true });
   await field.getByRole("combobox", { name: `${label}: anul` }).selectOption(year);
   await field.getByRole("combobox", { name: `${label}: luna` }).selectOption(number);
+}
+
+/**
+ * Answers the program's own confirmation dialog (components/kit/ConfirmHost), which asks in
+ * the page wherever the shell has no message box of its own: waits for it, checks its text
+ * when `message` is given (a string it must hold, or a RegExp), clicks the button that goes
+ * ahead (`yes`) or "Renunță", and waits for it to close. Answers the text it showed.
+ */
+export async function answerConfirm(page, { yes = true, message } = {}) {
+  const dialog = page.getByTestId("confirm-dialog");
+  await dialog.waitFor({ timeout: limit(10_000) });
+  const text = await dialog.getByTestId("confirm-message").innerText();
+  if (message instanceof RegExp) assert.match(text, message);
+  else if (message !== undefined) assert.ok(text.includes(message), `the confirmation says: ${text}`);
+  await dialog.getByTestId(yes ? "confirm-yes" : "confirm-no").click();
+  await dialog.waitFor({ state: "detached", timeout: limit(10_000) });
+  return text;
 }
 
 /**

@@ -12,7 +12,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, walkTools, watchErrors } from "./harness.mjs";
+import { NOTICES, answerConfirm, activateCompany, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, walkTools, watchErrors } from "./harness.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -465,11 +465,8 @@ describe("import from another accounting program", () => {
 
     // Cancelled: nothing more is sent, the invoice stays a draft.
     const asked = [];
-    page.once("dialog", (d) => {
-      asked.push(`${d.type()}: ${d.message()}`);
-      void d.dismiss();
-    });
     await send.click();
+    asked.push(`confirm: ${await answerConfirm(page, { yes: false })}`);
     await eventually(() => asked, [`confirm: ${IMPORTED_MAYBE_SENT}`]);
     await eventually(() => submissions.length, 1);
     assert.notEqual(submissions[0].confirmNotSentBefore, true);
@@ -478,16 +475,13 @@ describe("import from another accounting program", () => {
     assert.equal(sql(`SELECT status FROM invoices WHERE id = '${invoiceId}'`), "DRAFT");
 
     // Confirmed: the submission goes ahead, saying the invoice was not sent before.
-    page.once("dialog", (d) => {
-      asked.push(`${d.type()}: ${d.message()}`);
-      void d.accept();
-    });
     await send.click();
+    asked.push(`confirm: ${await answerConfirm(page)}`);
     await eventually(() => submissions.length, 3, { timeout: limit(15_000) });
     assert.equal(submissions[2].confirmNotSentBefore, true);
     assert.deepEqual(asked, [`confirm: ${IMPORTED_MAYBE_SENT}`, `confirm: ${IMPORTED_MAYBE_SENT}`]);
     // There is no ANAF session in this walk: the upload itself is refused, never for the import.
-    const toast = page.locator("[data-sonner-toast]").last();
+    const toast = page.locator(NOTICES).last();
     await toast.waitFor({ timeout: limit(15_000) });
     assert.doesNotMatch(await toast.innerText(), /importată din alt program/);
     await eventually(() => sql(`SELECT status || '|' || COALESCE(anaf_upload_id, '') FROM invoices WHERE id = '${invoiceId}'`), "DRAFT|");

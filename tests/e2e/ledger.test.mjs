@@ -9,7 +9,7 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { NOTICES, activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 // A Romanian fiscal code with its control digit, for partners made by the walk.
@@ -92,7 +92,7 @@ describe("ledger", () => {
     );
   }
 
-  const toast = (text) => page.locator("[data-sonner-toast]").filter({ hasText: text }).first();
+  const toast = (text) => page.locator(NOTICES).filter({ hasText: text }).first();
 
   before(async () => {
     server = await startTavorin({ extraArgs: ["--test-hooks"] });

@@ -8,7 +8,7 @@ import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { NOTICES, activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -29,7 +29,7 @@ describe("orders and quotes", () => {
     return JSON.parse(answer.body);
   }
 
-  const toast = (text) => page.locator("[data-sonner-toast]").filter({ hasText: text }).first();
+  const toast = (text) => page.locator(NOTICES).filter({ hasText: text }).first();
 
   async function openNav(label, testId) {
     await page.locator(".sidebar").getByText(label, { exact: true }).first().click();

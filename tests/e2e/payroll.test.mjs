@@ -14,6 +14,7 @@ import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 import {
   activateCompany,
+  answerConfirm,
   bridgePost,
   clearToasts,
   eventually,
@@ -242,6 +243,7 @@ describe("payroll records", () => {
     await page.getByRole("tab", { name: "Stat de salarii" }).click();
     const register = page.getByTestId("payroll-register");
     await register.getByRole("button", { name: "Rulează stat salarii" }).click();
+    await answerConfirm(page, { message: "Rulați statul de salarii" });
     await toastOf(page, "Stat de salarii postat — net total").waitFor({ timeout: limit(10_000) });
     const total = register.getByTestId("payroll-register-total");
     await total.getByText("5.000,00").waitFor();
@@ -276,11 +278,12 @@ describe("payroll records", () => {
     const outDir = path.join(server.dataDir, "..", "exporturi");
     mkdirSync(outDir, { recursive: true });
     const target = path.join(outDir, "d112-luna.xml");
-    await bridgePost(server, "/test/dialog", { answers: [target] });
+    // The file's place, then the yes to filing a month not over yet (the walk runs in it).
+    await bridgePost(server, "/test/dialog", { answers: [target, "Ok"] });
     await d112.getByRole("button", { name: "Generează XML" }).click();
     await d112.getByTestId("d112-issues").waitFor({ timeout: limit(15_000) });
     assert.equal(sql(`SELECT COUNT(*) FROM period_locks WHERE company_id = '${companyId}'`), "0");
-    await bridgePost(server, "/test/dialog", { answers: [target] });
+    await bridgePost(server, "/test/dialog", { answers: [target, "Ok"] });
     await d112.getByRole("button", { name: "Exportă oricum (ignoră DUK)" }).click();
     await toastOf(page, "D112 (XML) exportat").waitFor({ timeout: limit(15_000) });
     await eventually(() => sql(`SELECT period || '|' || source FROM period_locks WHERE company_id = '${companyId}'`), `${month}|declaration:D112`);
@@ -288,6 +291,7 @@ describe("payroll records", () => {
     assert.ok(readFileSync(target, "utf8").includes('cnpAsig="1800101221144"'));
     // The month is locked now: a second run is refused.
     await register.getByRole("button", { name: "Rulează stat salarii" }).click();
+    await answerConfirm(page, { message: "Rulați statul de salarii" });
     await toastOf(page, "salariile nu pot fi repostate").waitFor({ timeout: limit(10_000) });
 
     // The employee register for REGES.

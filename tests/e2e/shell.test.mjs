@@ -186,15 +186,16 @@ describe("application shell", () => {
     try {
       await page.getByTestId("start-page").waitFor();
       const stored = () => page.evaluate(() => JSON.parse(localStorage.getItem("varnesta-app-state")));
-      // Nothing is written before the first change.
-      assert.equal(await stored(), null);
+      // Before the first change only the active company is written: the one company of the
+      // books, taken by default in a browser that had none stored.
+      await eventually(stored, { state: { theme: "system", density: "comfortable", sidebarCollapsed: false, activeCompanyId: "c1" }, version: 2 });
       assert.ok(await page.evaluate(() => document.documentElement.classList.contains("density-comfy")));
       await page.screenshot({ path: path.join(ARTIFACTS, "frame-light.png") });
 
       await page.keyboard.press("Control+k");
       await page.getByText("Comută tema (întunecată)").click();
       assert.deepEqual(await stored(), {
-        state: { theme: "dark", density: "comfortable", sidebarCollapsed: false, activeCompanyId: null },
+        state: { theme: "dark", density: "comfortable", sidebarCollapsed: false, activeCompanyId: "c1" },
         version: 2,
       });
       assert.ok(await page.evaluate(() => document.documentElement.classList.contains("dark")));

@@ -3,7 +3,7 @@
 
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, walkTools, watchErrors } from "./harness.mjs";
+import { answerConfirm, activateCompany, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, walkTools, watchErrors } from "./harness.mjs";
 
 describe("shortcuts and Escape", () => {
   let server;
@@ -96,16 +96,12 @@ describe("shortcuts and Escape", () => {
     await page.getByTestId("invoice-new-page").waitFor();
     await page.getByLabel("Descriere 1", { exact: true }).fill("Ceva de păstrat");
     // Declined: the typed line stays.
-    page.once("dialog", (dialog) => {
-      assert.equal(dialog.message(), "Renunțați la modificările nesalvate ale facturii?");
-      void dialog.dismiss();
-    });
     await page.keyboard.press("Escape");
-    await page.waitForTimeout(300);
+    assert.equal(await answerConfirm(page, { yes: false }), "Renunțați la modificările nesalvate ale facturii?");
     await eventually(() => page.getByLabel("Descriere 1", { exact: true }).inputValue(), "Ceva de păstrat");
     // Accepted: back to the list.
-    page.once("dialog", (dialog) => void dialog.accept());
     await page.keyboard.press("Escape");
+    await answerConfirm(page);
     await page.getByRole("heading", { name: "Facturi emise", level: 2 }).waitFor({ timeout: limit(10_000) });
   });
 

@@ -10,7 +10,7 @@ import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { answerConfirm, activateCompany, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -153,6 +153,7 @@ describe("stock documents", () => {
     assert.equal(stored.totalAmount, "350.90");
 
     await menuOf("aviz-row", "AVZ-0001", "Emite aviz");
+    await answerConfirm(page, { message: "Emiteți avizul AVZ-0001" });
     await toast("Aviz emis. GL și stoc actualizate.").waitFor();
     await row.getByText("Emis").waitFor();
     await eventually(() => sql(`SELECT COUNT(*) FROM stock_ledger WHERE aviz_id = '${stored.id}'`), "2");

@@ -10,7 +10,7 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, walkTools, watchErrors } from "./harness.mjs";
+import { NOTICES, activateCompany, bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, walkTools, watchErrors } from "./harness.mjs";
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -38,7 +38,7 @@ describe("stock locations and the stock card", () => {
   }
 
   const shot = (name) => page.screenshot({ path: path.join(artifacts, `stock-${name}.png`), fullPage: true });
-  const toast = (text) => page.locator("[data-sonner-toast]").filter({ hasText: text }).first().waitFor();
+  const toast = (text) => page.locator(NOTICES).filter({ hasText: text }).first().waitFor();
 
   before(async () => {
     await mkdir(artifacts, { recursive: true });

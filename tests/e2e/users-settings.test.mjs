@@ -165,7 +165,7 @@ describe("sign-in, users and settings", () => {
     await openMenu("Setări");
     await page.getByRole("heading", { name: "Setări", level: 2 }).waitFor({ timeout: limit(10_000) });
     await page.getByTestId("app-version").waitFor({ timeout: limit(10_000) });
-    await eventually(() => page.getByTestId("settings-sub").textContent(), "Nicio companie activă · versiune 0.7.16");
+    await eventually(() => page.getByTestId("settings-sub").textContent(), "Ștefan Țesătorie SRL · versiune 0.7.16");
 
     await page.getByTestId("pref-rejected").selectOption("inapp");
     await page.waitForFunction(() => document.querySelector("[data-testid=pref-rejected]")?.value === "inapp");

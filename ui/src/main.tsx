@@ -14,6 +14,7 @@ import { CircleCheck, Info, OctagonX, TriangleAlert } from "lucide-react";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { Toaster } from "sonner";
+import { ConfirmHost } from "./components/kit/ConfirmHost";
 import { AuthGate } from "./pages/auth/AuthGate";
 import { DesktopOnlyNotice } from "./components/DesktopOnlyNotice";
 import { ErrorBoundary } from "./components/ErrorBoundary";
@@ -41,6 +42,7 @@ if (!hasBridge()) {
             <RouterProvider router={router} />
           </AuthGate>
         </ErrorBoundary>
+        <ConfirmHost />
         <Toaster
           position="bottom-right"
           offset={24}

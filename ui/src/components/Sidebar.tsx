@@ -36,13 +36,13 @@ export function Sidebar() {
   const root = useRef<HTMLElement>(null);
 
   const list = companies.data ?? [];
-  const shown = list.find((c) => c.id === activeCompanyId) ?? list[0] ?? null;
+  const shown = list.find((c) => c.id === activeCompanyId) ?? null;
 
-  // A stored company that no longer exists gives way to the first one of the list.
+  // The active company lives in this browser's storage: a browser that has none stored (a new
+  // profile, cleared storage) or one that names a company no longer in the books takes the
+  // first one of the list, so the switcher and every page speak of the same company.
   useEffect(() => {
-    if (list.length > 0 && activeCompanyId && !list.some((c) => c.id === activeCompanyId)) {
-      setActiveCompanyId(list[0].id);
-    }
+    if (list.length > 0 && !list.some((c) => c.id === activeCompanyId)) setActiveCompanyId(list[0].id);
   }, [list, activeCompanyId, setActiveCompanyId]);
 
   useEffect(() => {

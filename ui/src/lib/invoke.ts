@@ -7,6 +7,7 @@ import { sessionChanged } from "./queries/auth";
 import { queryClient } from "./queryClient";
 import { deliverDownloads, shownPaths } from "./shell";
 import { useAuthStore } from "./store";
+import { tellOpenDialog } from "./pageDialogs";
 import { noticeOptions } from "./toasts";
 
 export const OUTSIDE_SHELL_MESSAGE =
@@ -34,7 +35,7 @@ export async function invokeCommand<T = unknown>(command: string, args: Record<s
   try {
     const answer = await invoke<T>(command, args);
     // In a browser the file a command wrote for the user goes to them as a download.
-    await deliverDownloads(args);
+    await deliverDownloads(args, answer);
     return answer;
   } catch (error) {
     const value = classify(error);
@@ -177,7 +178,9 @@ export function errorText(error: unknown, fallback: string = DEFAULT_FALLBACK): 
 export const notify = {
   // A path the browser downloaded reads as the file's name: the program's temporary folder is not the user's.
   success: (text: string) => toast.success(shownPaths(text), noticeOptions("success", text)),
-  error: (text: string) => toast.error(text, { ...noticeOptions("error", text), id: `error:${text}` }),
+  error: (text: string) => {
+    if (!tellOpenDialog(text)) toast.error(text, { ...noticeOptions("error", text), id: `error:${text}` });
+  },
   info: (text: string) => toast.info(text, noticeOptions("info", text)),
   warn: (text: string) => toast.warning(text, { ...noticeOptions("warning", text), id: `warn:${text}` }),
 };

@@ -5,12 +5,15 @@ vi.mock("./bridge", () => bridge);
 
 import {
   confirmAction,
+  deliverDownloads,
+  shownPaths,
   openDialog,
   readBinaryFile,
   saveDialog,
   windowTheme,
   writeBinaryFile,
 } from "./shell";
+import { usePageDialogs } from "./pageDialogs";
 
 afterEach(() => {
   bridge.pluginCall.mockReset();
@@ -34,12 +37,21 @@ describe("confirmation questions", () => {
     });
   });
 
-  it("without the shell's message box the browser's confirm() asks", async () => {
+  it.each([
+    [true, true],
+    [false, false],
+  ])("without the shell's message box the page's own dialog asks, never the browser (answer %s)", async (yes, confirmed) => {
     bridge.pluginCall.mockRejectedValue("BRIDGE_HTTP_404");
     const confirm = vi.fn(() => true);
     vi.stubGlobal("confirm", confirm);
-    await expect(confirmAction("Finalizați NIR-ul?")).resolves.toBe(true);
-    expect(confirm).toHaveBeenCalledWith("Finalizați NIR-ul?");
+    const asked = confirmAction("Finalizați NIR-ul?", { title: "Finalizare NIR", confirmLabel: "Finalizează" });
+    await vi.waitFor(() => expect(usePageDialogs.getState().questions).toHaveLength(1));
+    const question = usePageDialogs.getState().questions[0];
+    expect(question).toMatchObject({ message: "Finalizați NIR-ul?", title: "Finalizare NIR", confirmLabel: "Finalizează" });
+    question.answer(yes);
+    await expect(asked).resolves.toBe(confirmed);
+    expect(usePageDialogs.getState().questions).toHaveLength(0);
+    expect(confirm).not.toHaveBeenCalled();
   });
 
   it("any other failure of the message box is not taken for an answer", async () => {
@@ -104,5 +116,32 @@ describe("dialogs and binary files", () => {
     const back = await readBinaryFile("/home/ana/f.pdf");
     expect(back).toBeInstanceOf(Uint8Array);
     expect(same(back, bytes)).toBe(true);
+  });
+});
+
+describe("files a browser downloads", () => {
+  it("a target is downloaded by the call that writes it, not by one that asked first and wrote nothing", async () => {
+    const target = "/tmp/tavorin-downloads/D300_202612.xml";
+    bridge.pluginCall.mockImplementation(async (plugin: string, command: string) => {
+      if (plugin === "dialog") throw "BRIDGE_HTTP_404";
+      if (command === "download_target") return target;
+      if (command === "read_file") return btoa("<declaratie300/>");
+      return null;
+    });
+    const click = vi.fn();
+    vi.stubGlobal("URL", { createObjectURL: () => "blob:x", revokeObjectURL: () => undefined });
+    vi.stubGlobal("document", { createElement: () => ({ href: "", download: "", click }) });
+    expect(await saveDialog({ defaultPath: "D300_202612.xml" })).toBe(target);
+    // The first answer asks about the period: nothing was written, nothing is read.
+    await deliverDownloads({ destPath: target }, { written: false, path: target, issues: [] });
+    expect(bridge.pluginCall).not.toHaveBeenCalledWith("fs", "read_file", { path: target });
+    expect(shownPaths(`salvat în ${target}`)).toBe(`salvat în ${target}`);
+    // The call with the user's yes writes it: now it is downloaded, once.
+    await deliverDownloads({ destPath: target }, { written: true, path: target });
+    expect(bridge.pluginCall).toHaveBeenCalledWith("fs", "read_file", { path: target });
+    expect(click).toHaveBeenCalledTimes(1);
+    expect(shownPaths(`salvat în ${target}`)).toBe("salvat în D300_202612.xml (descărcat de browser)");
+    await deliverDownloads({ destPath: target }, { written: true, path: target });
+    expect(click).toHaveBeenCalledTimes(1);
   });
 });

@@ -8,6 +8,7 @@
 // a signed-in session.
 
 import { toast } from "sonner";
+import { askInPage } from "./pageDialogs";
 import { noticeOptions } from "./toasts";
 import { BridgeFailure, pluginCall } from "./bridge";
 
@@ -41,10 +42,14 @@ export type MessageKind = "info" | "warning" | "error";
 
 /**
  * Asks the user to confirm an action with OK and Cancel and answers true only for OK.
- * Where the shell has no message box (tavorin serve in a browser), the browser's own
- * confirm() asks instead.
+ * Where the shell has no message box (tavorin serve in a browser), the page's own
+ * confirmation dialog asks instead (components/kit/ConfirmHost), in the program's words,
+ * never the browser's confirm().
  */
-export async function confirmAction(message: string, options: { title?: string; kind?: MessageKind } = {}): Promise<boolean> {
+export async function confirmAction(
+  message: string,
+  options: { title?: string; kind?: MessageKind; confirmLabel?: string } = {},
+): Promise<boolean> {
   try {
     const answer = await pluginCall<unknown>("dialog", "message", {
       message,
@@ -54,7 +59,7 @@ export async function confirmAction(message: string, options: { title?: string; 
     });
     return answer === "Ok";
   } catch (error) {
-    if (isMissingPlugin(error) && typeof globalThis.confirm === "function") return globalThis.confirm(message);
+    if (isMissingPlugin(error)) return askInPage(message, options);
     throw error;
   }
 }
@@ -185,8 +190,12 @@ export function isDownloadTarget(path: string): boolean {
 /**
  * Hands every download target named in a command's arguments to the browser, now that the
  * command has written it; each says so in a toast. Nothing happens in the desktop window.
+ * An answer that says it wrote nothing (`written: false`: an official export that asks about
+ * a period not over yet, or that the validator refused) keeps its targets waiting for the
+ * call that writes them: delivered then, they were read before they existed and lost.
  */
-export async function deliverDownloads(args: Record<string, unknown>): Promise<void> {
+export async function deliverDownloads(args: Record<string, unknown>, answer?: unknown): Promise<void> {
+  if (answer !== null && typeof answer === "object" && (answer as { written?: unknown }).written === false) return;
   const paths: string[] = [];
   const look = (value: unknown, depth: number) => {
     if (typeof value === "string" && pendingDownloads.has(value)) paths.push(value);

@@ -5,11 +5,14 @@ vi.mock("sonner", () => sonner);
 
 import { errorDetail } from "./errorDetail";
 import { errorText, notify } from "./invoke";
+import { dialogClosed, dialogOpened, usePageDialogs } from "./pageDialogs";
 import { noticeOptions } from "./toasts";
 
 describe("how long a notice stays", () => {
-  it("a failure stays until the user closes it, a warning long enough to read, the rest goes by itself", () => {
-    expect(noticeOptions("error", "x")).toEqual({ duration: Number.POSITIVE_INFINITY, closeButton: true });
+  it("a failure and a warning stay long enough to read and then go, the rest goes by itself", () => {
+    // A failure that stayed until closed lay over the form's own buttons (Salvează contact).
+    expect(noticeOptions("error", "x")).toEqual({ duration: 10_000, closeButton: true });
+    expect(noticeOptions("error", "a".repeat(300)).duration).toBeGreaterThan(20_000);
     expect(noticeOptions("warning", "scurt").duration).toBe(10_000);
     // A long warning (a bulk send's first refusal) is given its reading time.
     expect(noticeOptions("warning", "a".repeat(300)).duration).toBeGreaterThan(20_000);
@@ -20,7 +23,7 @@ describe("how long a notice stays", () => {
   it("every notice of the kit goes out with its kind's options", () => {
     notify.error("[BR-61] Modul de plată 30 cere contul IBAN.");
     expect(sonner.toast.error).toHaveBeenCalledWith("[BR-61] Modul de plată 30 cere contul IBAN.", {
-      duration: Number.POSITIVE_INFINITY,
+      duration: 10_000,
       closeButton: true,
       id: "error:[BR-61] Modul de plată 30 cere contul IBAN.",
     });
@@ -28,6 +31,24 @@ describe("how long a notice stays", () => {
     expect(sonner.toast.warning).toHaveBeenCalledWith("Atenție", expect.objectContaining({ duration: 10_000, closeButton: true }));
     notify.success("Salvat.");
     expect(sonner.toast.success).toHaveBeenCalledWith("Salvat.", { duration: 4_000 });
+  });
+});
+
+describe("a failure told while a dialog is open", () => {
+  it("is shown by the topmost dialog above its buttons, not in the corner over them", () => {
+    sonner.toast.error.mockClear();
+    const under = dialogOpened();
+    const top = dialogOpened();
+    notify.error("Denumirea este obligatorie.");
+    expect(sonner.toast.error).not.toHaveBeenCalled();
+    expect(usePageDialogs.getState().failure).toMatchObject({ owner: top, text: "Denumirea este obligatorie." });
+    dialogClosed(top);
+    expect(usePageDialogs.getState().failure).toBeNull();
+    notify.error("Alt mesaj.");
+    expect(usePageDialogs.getState().failure).toMatchObject({ owner: under, text: "Alt mesaj." });
+    dialogClosed(under);
+    notify.error("Fără dialog.");
+    expect(sonner.toast.error).toHaveBeenCalledWith("Fără dialog.", expect.objectContaining({ closeButton: true }));
   });
 });
 

@@ -1,7 +1,9 @@
 // How long each kind of notice stays in the corner of the window. A success or a piece of
-// information is read at a glance and goes by itself; a failure says what the user must do
-// next (a field to fill, a rule of ANAF to meet), so it stays until they close it; a warning
-// stays long enough to be read to its end.
+// information is read at a glance and goes by itself; a failure or a warning says what the
+// user must do next (a field to fill, a rule of ANAF to meet), so it stays long enough to be
+// read to its end (and while the pointer is on it), then goes, so that it does not stay over
+// the screen's own buttons. A failure told while a dialog is open is shown inside the dialog
+// instead (components/kit/Modal).
 
 import type { ExternalToast } from "sonner";
 
@@ -17,7 +19,6 @@ const READING_MS_PER_CHAR = 70;
 export function noticeOptions(kind: NoticeKind, text: string): ExternalToast {
   switch (kind) {
     case "error":
-      return { duration: Number.POSITIVE_INFINITY, closeButton: true };
     case "warning":
       return { duration: Math.max(WARNING_MS, text.length * READING_MS_PER_CHAR), closeButton: true };
     default:

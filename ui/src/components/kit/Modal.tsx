@@ -19,10 +19,13 @@
 // - `side` makes it a panel along the right edge (a record's detail).
 // - `head={false}` leaves out the header (a dialog whose children write their own title);
 //   `label` is then its accessible name. `bodyClassName` replaces the body's spacing.
+// - A failure told while it is the topmost dialog (lib/invoke's notices) shows above its
+//   buttons instead of in the window's corner, where it would lie over them.
 // - Inside, `useModalClose()` gives the same closing to the dialog's own buttons.
 
-import { createContext, useContext, type FormEvent, type ReactNode } from "react";
+import { createContext, useContext, useEffect, useState, type FormEvent, type ReactNode } from "react";
 import { createPortal } from "react-dom";
+import { dialogClosed, dialogOpened, dismissDialogFailure, usePageDialogs } from "../../lib/pageDialogs";
 import { useClosingAnimation } from "../../lib/useClosingAnimation";
 import { Icon } from "../Icon";
 
@@ -69,8 +72,29 @@ export type ModalProps = {
   children?: ReactNode;
 };
 
+/** The failure the topmost dialog was given, in its flow above the buttons; closed by hand or with the dialog. */
+function DialogFailureLine(props: { owner: number | null }) {
+  const failure = usePageDialogs((s) => (props.owner !== null && s.failure?.owner === props.owner ? s.failure : null));
+  if (!failure) return null;
+  return (
+    <div role="alert" data-testid="dialog-failure" className="banner danger mx-4.5 mb-3 flex items-start gap-2 text-[13px]">
+      <Icon name="triangle" />
+      <span className="flex-1 min-w-0 whitespace-pre-wrap break-words">{failure.text}</span>
+      <button type="button" className="icon-btn small" aria-label="Închide mesajul" title="Închide mesajul" onClick={dismissDialogFailure}>
+        <Icon name="xMark" />
+      </button>
+    </div>
+  );
+}
+
 export function Modal(props: ModalProps) {
   const busy = props.busy === true;
+  const [owner, setOwner] = useState<number | null>(null);
+  useEffect(() => {
+    const id = dialogOpened();
+    setOwner(id);
+    return () => dialogClosed(id);
+  }, []);
   const { close, closing } = useClosingAnimation(props.onClose, props.instant ? 0 : 140, !busy);
   const safeClose = () => {
     if (!busy) close();
@@ -80,6 +104,7 @@ export function Modal(props: ModalProps) {
   const body = (
     <>
       <div className={props.bodyClassName ?? "modal-body pt-3.5 gap-3.5 flex flex-col"}>{props.children}</div>
+      <DialogFailureLine owner={owner} />
       {props.footer !== undefined && <div className="px-4.5 pb-4.5 gap-2 flex justify-end flex-wrap">{props.footer}</div>}
     </>
   );

@@ -16,6 +16,7 @@ import { api } from "../../lib/api";
 import type { Invoice } from "../../lib/api/invoices";
 import { formatDate, formatMoney, shortDate, totalText } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
+import { confirmAction } from "../../lib/shell";
 import { fetchAviz, useAvize, useAvizeRefresh } from "../../lib/queries/avize";
 import { useCompanyName } from "../../lib/queries/companies";
 import { useAvizLinkInvoices, useInvoicesRefresh } from "../../lib/queries/invoices";
@@ -90,8 +91,18 @@ function AvizeList({ companyId }: { companyId: string }) {
     }
   };
 
+  const askIssue = async (row: Aviz) => {
+    menu.close();
+    const asked = await confirmAction(t("avize.notify.confirmIssue", { number: displayNumber(row), client: clientName(row) }), {
+      title: t("avize.notify.confirmIssueTitle"),
+      kind: "warning",
+      confirmLabel: t("avize.notify.confirmIssueYes"),
+    });
+    if (asked) issue.mutate(row.id);
+  };
+
   const act = (row: Aviz, action: MenuAction) => {
-    if (action === "issue") issue.mutate(row.id);
+    if (action === "issue") void askIssue(row);
     else if (action === "convertToInvoice") {
       setConverting(row);
       menu.close();

@@ -12,9 +12,9 @@ import { registerFailureText, useFailureText } from "../../lib/failureText";
 import { useCompaniesRefresh, useCompany } from "../../lib/queries/companies";
 import { confirmAction } from "../../lib/shell";
 import { CompanyNotFound, Crumb, FieldMessage, FormButtons, FormCard, FormField, LoadingPage, PageHead } from "../../components/DirectoryParts";
-import { createCompanyInput, emptyCompanyForm, formFromCompany, padNumber, seriesChangeNeedsConfirm, updateCompanyInput } from "./companyForm";
+import { createCompanyInput, emptyCompanyForm, formFromCompany, formFromRegister, padNumber, seriesChangeNeedsConfirm, updateCompanyInput } from "./companyForm";
 import type { Company } from "../../lib/api/types";
-import { filled, useCompanyForm } from "./useCompanyForm";
+import { useCompanyForm } from "./useCompanyForm";
 import { IdentityFields, AddressAndContactCards, BillingCard, FailureBanner, RepresentativeCard } from "./CompanyFields";
 
 const cardsGrid = "gap-4 grid grid-cols-[repeat(auto-fit,minmax(380px,1fr))]";
@@ -33,14 +33,7 @@ export function CompanyCreateForm() {
     mutationFn: (cui: string) => api.companies.fetchAnafData(cui),
     onMutate: () => setLookupFailed(null),
     onSuccess: (reply) => {
-      f.setForm((form) => ({
-        ...form,
-        legalName: filled(reply.legalName, form.legalName),
-        address: filled(reply.address, form.address),
-        city: filled(reply.city, form.city),
-        county: filled(reply.county, form.county),
-        registryNumber: filled(reply.registryNumber, form.registryNumber),
-      }));
+      f.setForm((form) => formFromRegister(form, reply));
       setFound(true);
       notify.success(t("companies.form.anaf.filled"));
     },

@@ -2,6 +2,7 @@
 // new and a changed company, the IBAN checksum and the invoice number as typed.
 
 import { charCount, countyOf, LIMITS } from "../../lib/codeLists";
+import type { AnafCompanyData } from "../../lib/api/companies";
 import type { Company, CreateCompanyInput, UpdateCompanyInput } from "../../lib/api/types";
 import { storedFiscalCode } from "../../lib/fiscalCode";
 
@@ -36,6 +37,30 @@ export type CompanyField = keyof CompanyForm;
 
 const OPTIONAL_TEXTS = ["tradeName", "registryNumber", "postalCode", "email", "phone", "iban", "bankName"] as const;
 const PROFILE_TEXTS = ["legalRepLastName", "legalRepFirstName", "legalRepFunction", "caenCode"] as const;
+
+/** The register's text, unless it is missing or empty: a gap in the register never wipes what was typed. */
+function registerText(value: string | null | undefined, typed: string): string {
+  return value && value.trim() ? value.trim() : typed;
+}
+
+/**
+ * The form after the ANAF register answered for its code: the register's identity and address
+ * where it gave them, and its VAT status as it is (a VAT payer is stored as one, so that its
+ * first invoice takes the standard rate); what the register does not say stays as typed.
+ */
+export function formFromRegister(form: CompanyForm, reply: AnafCompanyData): CompanyForm {
+  return {
+    ...form,
+    legalName: registerText(reply.legalName, form.legalName),
+    address: registerText(reply.address, form.address),
+    city: registerText(reply.city, form.city),
+    county: registerText(reply.county, form.county),
+    postalCode: registerText(reply.postalCode, form.postalCode),
+    registryNumber: registerText(reply.registryNumber, form.registryNumber),
+    phone: registerText(reply.phone, form.phone),
+    vatPayer: reply.vatPayer ? "da" : "nu",
+  };
+}
 
 export function emptyCompanyForm(): CompanyForm {
   return {

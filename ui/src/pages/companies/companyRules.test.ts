@@ -5,6 +5,7 @@ import {
   createCompanyInput,
   emptyCompanyForm,
   formFromCompany,
+  formFromRegister,
   ibanValid,
   padNumber,
   seriesChangeNeedsConfirm,
@@ -236,6 +237,45 @@ describe("ceiling cards", () => {
     expect(microCard({ level: "na", note: null }).note).toEqual({ key: "companies.plafon.micro.footNa" });
     expect(cashVatCard({ cashVatLevel: "exceeded", cashVatNote: "Ați depășit…", ytdTurnoverRon: "6000000", cashVatPlafonRon: "5000000.00" }).note).toEqual({
       text: "Ați depășit…",
+    });
+  });
+});
+
+describe("the form filled from the ANAF register", () => {
+  const reply = {
+    cui: "14399840",
+    legalName: "  Mobila Nord SRL ",
+    address: "Str. Fabricii 12",
+    city: "Cluj-Napoca",
+    county: "CJ",
+    postalCode: "400001",
+    registryNumber: "J12/345/2001",
+    phone: null,
+    vatPayer: true,
+    cashVat: false,
+    efacturaRegistered: true,
+    active: true,
+  };
+  test.each([
+    [true, "da"],
+    [false, "nu"],
+  ] as const)("the register's VAT status %s is the form's %s, whatever was chosen before", (vatPayer, shown) => {
+    const typed: CompanyForm = { ...emptyCompanyForm(), vatPayer: vatPayer ? "nu" : "da", phone: "0722 000 000" };
+    const form = formFromRegister(typed, { ...reply, vatPayer });
+    expect(form.vatPayer).toBe(shown);
+    expect(createCompanyInput(form).vatPayer).toBe(vatPayer);
+  });
+  test("the register's texts are taken trimmed; what it leaves out stays as typed", () => {
+    const typed: CompanyForm = { ...emptyCompanyForm(), phone: "0722 000 000", email: "office@mobila.ro" };
+    const form = formFromRegister(typed, reply);
+    expect(form).toMatchObject({
+      legalName: "Mobila Nord SRL",
+      city: "Cluj-Napoca",
+      county: "CJ",
+      postalCode: "400001",
+      registryNumber: "J12/345/2001",
+      phone: "0722 000 000",
+      email: "office@mobila.ro",
     });
   });
 });

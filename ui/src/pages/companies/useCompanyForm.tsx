@@ -6,11 +6,6 @@ import { FieldMessage, FormField } from "../../components/DirectoryParts";
 import { companyFormProblems, type CompanyField, type CompanyForm } from "./companyForm";
 import { charCount, countyOf, RO_COUNTIES } from "../../lib/codeLists";
 
-/** The register's value, unless it is missing or empty: a gap in the register never wipes what was typed. */
-export function filled(value: string | null | undefined, typed: string): string {
-  return typeof value === "string" && value.trim() !== "" ? value : typed;
-}
-
 export const MONO: CompanyField[] = ["cui", "registryNumber", "postalCode", "phone", "iban", "invoiceSeries", "caenCode", "nextInvoiceNumber"];
 
 /** The text key of a field's label (and of its box's accessible name). */

@@ -8,12 +8,11 @@ import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
 import { registerFailureText } from "../../lib/failureText";
 import { notify } from "../../lib/invoke";
-import { anafLookupCode, viesArgs, type ContactForm as Form } from "./contactRules";
+import { anafLookupCode, viesAddressParts, viesArgs, type ContactForm as Form } from "./contactRules";
 
 export type AnafResult = { inactive: boolean; cashVat: boolean; registered: boolean };
 export type ViesResult = { valid: boolean; masked: boolean };
 
-const oneLine = (text: string) => text.trim().replace(/\s*[\r\n]+\s*/g, ", ");
 const nonEmpty = (value: string | null | undefined): value is string => typeof value === "string" && value.trim() !== "";
 
 export function useRegisterChecks(form: Form, setForm: (update: (f: Form) => Form) => void) {
@@ -49,13 +48,18 @@ export function useRegisterChecks(form: Form, setForm: (update: (f: Form) => For
     onSuccess: (reply) => {
       if (reply.valid === true) {
         notify.success(t("contacts.notify.viesValid"));
-        setForm((f) => ({
-          ...f,
-          vatPayer: true,
-          legalName: nonEmpty(reply.name) ? reply.name : f.legalName,
-          // A text field holds one line: the register's line breaks become commas.
-          address: nonEmpty(reply.address) ? oneLine(reply.address) : f.address,
-        }));
+        setForm((f) => {
+          if (!nonEmpty(reply.address)) return { ...f, vatPayer: true, legalName: nonEmpty(reply.name) ? reply.name : f.legalName };
+          // The register's one text becomes the street and, where it names one, the city.
+          const parts = viesAddressParts(reply.address);
+          return {
+            ...f,
+            vatPayer: true,
+            legalName: nonEmpty(reply.name) ? reply.name : f.legalName,
+            address: parts.street,
+            city: parts.city !== "" ? parts.city : f.city,
+          };
+        });
         setVies({ valid: true, masked: !nonEmpty(reply.name) && !nonEmpty(reply.address) });
       } else {
         notify.warn(t("contacts.notify.viesInvalid"));

@@ -7,7 +7,10 @@ import { CancelButton, Modal } from "../../components/kit";
 import { api } from "../../lib/api";
 import type { PreflightIssue } from "../../lib/api/payroll";
 import { errorText, notify } from "../../lib/invoke";
-import { saveDialog } from "../../lib/shell";
+import { periodNotOver } from "../../lib/declarationRules";
+import { localToday } from "../../lib/format";
+import { monthBounds } from "../../lib/months";
+import { confirmAction, saveDialog } from "../../lib/shell";
 import { useProposedCaen } from "../../lib/companyDefaults";
 import { showXmlText } from "../../lib/xmlViewer";
 import { d112FileName, isCaen } from "./payrollRules";
@@ -57,6 +60,16 @@ export function D112Dialog(props: {
       filters: [{ name: "XML", extensions: ["xml"] }],
     });
     if (!path) return;
+    // The file is recorded as filed and locks its month: before the month is over, the user says so first.
+    const { dateTo } = monthBounds(props.year, props.month);
+    if (periodNotOver(dateTo, localToday())) {
+      const asked = await confirmAction(t("payroll.d112.confirmOpenMonth", { month: props.monthLabel }), {
+        title: t("payroll.d112.confirmOpenMonthTitle"),
+        kind: "warning",
+        confirmLabel: t("payroll.d112.confirmOpenMonthYes"),
+      });
+      if (!asked) return;
+    }
     setBusy("export");
     try {
       const r = await api.payroll.exportD112Xml(props.companyId, props.year, props.month, caen.trim(), path, override, props.rectificative);

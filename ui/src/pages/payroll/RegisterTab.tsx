@@ -9,6 +9,7 @@ import { api } from "../../lib/api";
 import type { PayrollRunResult, PayrollStatementRow } from "../../lib/api/payroll";
 import { formatMoney } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
+import { confirmAction } from "../../lib/shell";
 import { initials, shortDate } from "./payrollRules";
 import { td, tdNum } from "./tableStyles";
 
@@ -26,6 +27,12 @@ export function RegisterTab(props: {
   const { t } = useTranslation();
   const [running, setRunning] = useState(false);
   const run = async () => {
+    const asked = await confirmAction(t("payroll.stat.confirmRun", { period: props.monthLabel }), {
+      title: t("payroll.stat.confirmRunTitle"),
+      kind: "warning",
+      confirmLabel: t("payroll.stat.confirmRunYes"),
+    });
+    if (!asked) return;
     setRunning(true);
     try {
       const r = await api.payroll.run(props.companyId, props.periodFrom, props.periodTo);

@@ -3,7 +3,7 @@ import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { useCompanies } from "../../lib/queries/companies";
-import { useAppInfo } from "../../lib/queries/settings";
+import { useAnafAuth, useAppInfo } from "../../lib/queries/settings";
 import { useAppStore } from "../../lib/store";
 import { AppInfoCard } from "./AppInfoCard";
 import { Card, Chip, SettingsRow, dimText } from "../../components/parts";
@@ -73,6 +73,9 @@ function Column({ children }: { children: ReactNode }) {
 }
 
 function CompanyCard({ companies, active }: { companies: Company[]; active: Company | null }) {
+  // The company sends and receives through the SPV once it is connected to ANAF: the stored flag
+  // alone stayed "Nu" for a company signed in and sending.
+  const anafConnected = useAnafAuth(active?.id ?? null, { enabled: active !== null, staleTime: 30_000 }).data === true;
   const { t } = useTranslation();
   const navigate = useNavigate();
   const setActiveCompanyId = useAppStore((s) => s.setActiveCompanyId);
@@ -123,7 +126,7 @@ function CompanyCard({ companies, active }: { companies: Company[]; active: Comp
             </span>
           </SettingsRow>
           <SettingsRow title={t("settingsPage.company.spv")} description={t("settingsPage.company.spvDesc")}>
-            {active.spvEnabled ? (
+            {active.spvEnabled || anafConnected ? (
               <Chip kind="paid">
                 <Icon name="check" size={12} /> {t("settingsPage.company.yes")}
               </Chip>
