@@ -140,6 +140,21 @@ void check_vat(db::Connection& c, Side side, const CreateInput& in, const Amount
   const Decimal ban = *Decimal::parse("0.01");
   Decimal own_base, own_vat;
   std::int64_t at_rate = 0;
+  // The advance's VAT is reversed at the rate it was charged at: a settlement
+  // at another rate would take off 4427 (4426) a VAT the advance never had.
+  std::vector<Decimal> own_rates;
+  for (const auto& l : lines) {
+    const auto rate = Decimal::parse(text::trim(l.rate));
+    if (!rate) continue;
+    if (std::find(own_rates.begin(), own_rates.end(), *rate) == own_rates.end()) own_rates.push_back(*rate);
+  }
+  if (!own_rates.empty() && std::find(own_rates.begin(), own_rates.end(), a.rate) == own_rates.end()) {
+    std::string named;
+    for (const auto& r : own_rates) named += (named.empty() ? "" : ", ") + r.normalized().to_string() + "%";
+    throw AppError::validation("Cota TVA a regularizării (" + a.rate.normalized().to_string() +
+                               "%) nu este cota facturii de avans (" + named +
+                               ") — avansul se regularizează la cota la care a fost facturat.");
+  }
   for (const auto& l : lines) {
     const auto rate = Decimal::parse(text::trim(l.rate));
     if (!rate || *rate != a.rate) continue;
@@ -166,13 +181,15 @@ SettlementRow create_on(db::Connection& c, Side side, const CreateInput& in, con
     ceiling = check_issued(c, in);
   else
     check_received(c, in, received);
-  // A second request for the same pair, also one that waited for this
-  // transaction's lock behind the first, answers the first settlement.
-  if (auto existing = store::find_pair(c, side, in.company_id, in.final_id, in.advance_id)) {
-    auto row = store::load_settlement(c, side, *existing, in.company_id);
-    if (!row) throw AppError::not_found();
-    return *row;
-  }
+  // A second settlement of the same pair, also one that waited for this
+  // transaction's lock behind the first, would store nothing: it is refused,
+  // so the user does not take it for a second reversal.
+  if (store::find_pair(c, side, in.company_id, in.final_id, in.advance_id))
+    throw AppError::validation(side == Side::Issued
+                                   ? "Avansul a fost deja regularizat pe această factură finală — ștergeți "
+                                     "regularizarea existentă pentru a o înlocui."
+                                   : "Avansul primit a fost deja regularizat pe această factură finală — ștergeți "
+                                     "regularizarea existentă pentru a o înlocui.");
   if (side == Side::Received) ceiling = received_advance_base(received, store::received_vat_line_bases(c, in.advance_id));
   const Decimal already = sum_decimal_texts(store::settled_bases(c, side, in.company_id, in.advance_id));
   check_ceiling(already, a.base, ceiling, side);

@@ -111,5 +111,10 @@ bool is_credit_note(db::Connection& conn, std::string_view invoice_id);
 
 void ensure_cash_covers(db::Connection& conn, std::string_view company_id, std::string_view date,
                         const support::Decimal& amount);
+// The same check for whatever else takes `amount` lei out of the box on
+// `date` (an inflow undone: a customer's cash payment deleted, a Z report
+// reversed), named by `what` in place of "plata de {amount} lei".
+void ensure_cash_covers(db::Connection& conn, std::string_view company_id, std::string_view date,
+                        const support::Decimal& amount, std::string_view what);
 
 }  // namespace tavorin::payments

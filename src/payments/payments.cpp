@@ -110,6 +110,14 @@ void delete_on(db::Connection& conn, Side side, std::string_view id, std::string
     if (auto jm = dates::month_of(*jd); jm && *jm != *period && db::period_lock_exists(conn, company_id, *jm))
       throw AppError::validation(delete_locked_text(*jm));
   }
+  // A customer's cash in lei leaves the box with its payment: what was paid
+  // out of it since must stay covered.
+  if (side == Side::Issued && ledger::is_cash_method(text::trim(p->method)) &&
+      ledger::is_ron_currency(p->currency) && !is_credit_note(conn, p->invoice_id)) {
+    const Decimal amount = support::parse_decimal_or_zero(p->amount);
+    ensure_cash_covers(conn, company_id, p->paid_at.substr(0, 10), amount,
+                       "ștergerea încasării de " + amount.round_dp(2).to_fixed(2) + " lei");
+  }
   if (!delete_payment_row(conn, side, id, company_id)) throw AppError::not_found();
   ledger::delete_source_journal(conn, company_id, source_type(side), id);
 }

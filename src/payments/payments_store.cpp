@@ -334,9 +334,14 @@ bool is_credit_note(db::Connection& conn, std::string_view invoice_id) {
 
 void ensure_cash_covers(db::Connection& conn, std::string_view company_id, std::string_view date,
                         const support::Decimal& amount) {
+  ensure_cash_covers(conn, company_id, date, amount, "plata de " + amount.round_dp(2).to_fixed(2) + " lei");
+}
+
+void ensure_cash_covers(db::Connection& conn, std::string_view company_id, std::string_view date,
+                        const support::Decimal& amount, std::string_view what) {
   const support::Decimal balance = cash_in_hand(conn, company_id, date);
   if (balance < amount)
-    throw AppError::validation("Casa (5311): plata de " + amount.round_dp(2).to_fixed(2) + " lei din " +
+    throw AppError::validation("Casa (5311): " + std::string(what) + " din " +
                                std::string(date) + " depășește soldul casei la acea dată (" +
                                balance.round_dp(2).to_fixed(2) + " lei).");
   // A payment dated back must leave every later day of the box covered too.
@@ -346,7 +351,7 @@ void ensure_cash_covers(db::Connection& conn, std::string_view company_id, std::
   for (const auto& [day, lei] : later) {
     running += lei;
     if (running < amount)
-      throw AppError::validation("Casa (5311): plata de " + amount.round_dp(2).to_fixed(2) + " lei din " +
+      throw AppError::validation("Casa (5311): " + std::string(what) + " din " +
                                  std::string(date) + " ar lăsa casa fără acoperire la " + day + " (soldul casei la " +
                                  "acea dată: " + running.round_dp(2).to_fixed(2) + " lei).");
   }

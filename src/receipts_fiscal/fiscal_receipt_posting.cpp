@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "error/app_error.h"
+#include "ledger/journal_lines.h"
 #include "ledger/journal_sources.h"
 #include "ledger/posting.h"
 #include "ledger/saft_tax_codes.h"
@@ -14,6 +15,7 @@
 #include "receipts_fiscal/fiscal_receipt_journal_store.h"
 #include "receipts_fiscal/fiscal_receipts.h"
 #include "receipts_fiscal/fiscal_receipts_store.h"
+#include "payments/payment_reads.h"
 #include "support/ids.h"
 #include "support/text.h"
 
@@ -277,6 +279,17 @@ void storno_fiscal_receipt(db::Connection& conn, std::string_view company_id, st
   db::require_transaction(conn, "storno_fiscal_receipt");
   const auto r = need_receipt(conn, company_id, receipt_id);
   ensure_period_unlocked(conn, company_id, r.report_date, "bonul fiscal nu poate fi stornat");
+  // The report's cash leaves the box with its journal: what was paid out of
+  // it since must stay covered.
+  if (const auto lines = source_journal_lines(conn, company_id, kSaleSource, receipt_id)) {
+    Decimal cash;
+    for (const auto& l : *lines)
+      if (l.account_code == "5311") cash += l.debit - l.credit;
+    if (cash > Decimal())
+      payments::ensure_cash_covers(conn, company_id, r.report_date, cash,
+                                   "stornarea raportului Z " + std::to_string(r.nr_z) + " / " + r.serie_casa +
+                                       " (numerar " + cash.round_dp(2).to_fixed(2) + " lei)");
+  }
   delete_source_journal(conn, company_id, kSaleSource, receipt_id);
   delete_source_journal(conn, company_id, kSettleSource, receipt_id);
 }

@@ -6,9 +6,11 @@
 #include "invoices/invoices.h"
 #include "receipts_fiscal/fiscal_receipt_posting.h"
 #include "ledger/posting.h"
+#include "payments/payments.h"
 #include "receipts_fiscal/fiscal_receipts_store.h"
 #include "support/clock.h"
 #include "support/dates.h"
+#include "support/fiscal_constants.h"
 #include "support/decimal.h"
 #include "support/ids.h"
 #include "support/json_args.h"
@@ -269,6 +271,34 @@ std::string list_receipts(db::Pool& pool, std::string_view company_id, const Opt
 
 // ---- VAT lines -------------------------------------------------------------------------
 
+namespace {
+
+// A rate of the law is the one in force on the report's day (19 % before
+// 2025-08-01, 21 % from then), whatever the catalogue holds active today; any
+// other rate (0 for the categories without VAT) is the catalogue's active one.
+void check_rate_on_day(std::string_view report_date, std::string_view rate, const std::vector<std::string>& active) {
+  const std::string n = normalize_rate_text(rate);
+  const auto as_number = Decimal::parse(n);
+  if (const auto legal = as_number ? fiscal::known_vat_rate(*as_number) : std::nullopt) {
+    if (!fiscal::vat_rate_window_on(report_date, *legal))
+      throw AppError::validation("Cota TVA " + n + "% nu este în vigoare la data raportului Z (" +
+                                 std::string(report_date) + ") — se aplică " + fiscal::vat_rate_window_text(*legal) +
+                                 ".");
+    return;
+  }
+  for (const auto& a : active)
+    if (a == n) return;
+  throw AppError::validation("Cota TVA " + std::string(rate) + "% nu este activă în catalogul de cote.");
+}
+
+std::vector<std::string> active_rates(db::Connection& c) {
+  std::vector<std::string> active;
+  for (const auto& a : vat_rates::active_rate_texts(c)) active.push_back(normalize_rate_text(a));
+  return active;
+}
+
+}  // namespace
+
 std::vector<FiscalReceiptVatLine> set_vat_lines(db::Pool& pool, std::string_view receipt_id,
                                                 std::string_view company_id, const std::vector<VatLineInput>& lines) {
   return db::with_transaction(pool, [&](db::Connection& c) {
@@ -279,8 +309,7 @@ std::vector<FiscalReceiptVatLine> set_vat_lines(db::Pool& pool, std::string_view
     if ((sum - total).abs() > tolerance())
       throw AppError::validation("Σ(baza+tva) pe liniile TVA (" + cut2(sum) + ") ≠ total Z (" + cut2(total) + ")");
     if (r.status != "DRAFT") throw AppError::validation("Liniile TVA pot fi modificate doar pe bonuri DRAFT.");
-    std::vector<std::string> active;
-    for (const auto& a : vat_rates::active_rate_texts(c)) active.push_back(normalize_rate_text(a));
+    const std::vector<std::string> active = active_rates(c);
     std::vector<FiscalReceiptVatLine> rows;
     // One line per category and rate, the rate read as a number: "21" and
     // "21.00" are the same rate and would make two lines of it.
@@ -291,9 +320,7 @@ std::vector<FiscalReceiptVatLine> set_vat_lines(db::Pool& pool, std::string_view
       if (!seen.insert(category + "|" + n).second)
         throw AppError::validation("Cota TVA " + n + "% apare de mai multe ori pe liniile TVA — treceți-o o singură "
                                    "dată, cu baza și TVA-ul adunate.");
-      bool ok = false;
-      for (const auto& a : active) ok = ok || a == n;
-      if (!ok) throw AppError::validation("Cota TVA " + l.rate + "% nu este activă în catalogul de cote.");
+      check_rate_on_day(r.report_date, l.rate, active);
       rows.push_back({new_id(), std::string(receipt_id), l.vat_category.value_or("S"), l.rate, l.baza, l.tva});
     }
     test_hooks::pause_point("fiscal.vat_lines.before_write");
@@ -303,6 +330,27 @@ std::vector<FiscalReceiptVatLine> set_vat_lines(db::Pool& pool, std::string_view
 }
 
 // ---- invoice links ---------------------------------------------------------------------
+
+namespace {
+
+// An invoice is collected once: what a report links of it may not exceed what
+// its payments and the other reports that collect it leave open, or 4111 would
+// be credited twice for one sale.
+void ensure_left_to_collect(db::Connection& c, std::string_view company_id, std::string_view receipt_id,
+                            std::string_view invoice_id, const Decimal& amount, const Decimal& inv_total) {
+  Decimal collected;
+  for (const auto& a : store::collecting_link_amounts(c, company_id, invoice_id, receipt_id))
+    collected += ledger::parse_gl_amount(a);
+  if (const auto bal = payments::invoice_balance(c, payments::Side::Issued, invoice_id, company_id))
+    collected += bal->paid;
+  const Decimal left = inv_total - collected;
+  if (amount > left)
+    throw AppError::validation("Factura este deja încasată (prin alt raport Z sau prin plăți): rămân de încasat " +
+                               (left.is_negative() ? Decimal() : left).to_fixed(2) + " lei, iar suma legată este " +
+                               amount.to_fixed(2) + " lei.");
+}
+
+}  // namespace
 
 FiscalReceiptInvoiceLink add_invoice_link(db::Pool& pool, std::string_view receipt_id, std::string_view company_id,
                                           const InvoiceLinkInput& in) {
@@ -329,6 +377,7 @@ FiscalReceiptInvoiceLink add_invoice_link(db::Pool& pool, std::string_view recei
       throw AppError::validation("Suma legată (" + text::trim(in.amount) +
                                  ") trebuie să fie mai mare decât 0 și cel mult totalul facturii (" +
                                  inv_total.to_fixed(2) + ").");
+    ensure_left_to_collect(c, company_id, receipt_id, in.invoice_id, amount, inv_total);
     FiscalReceiptInvoiceLink l{new_id(), std::string(receipt_id), in.invoice_id, in.amount, in.pay_means};
     store::insert_link(c, l);
     return *store::find_link(c, l.id);
@@ -350,8 +399,19 @@ FiscalReceipt set_status(db::Pool& pool, std::string_view id, std::string_view c
   return db::with_transaction(pool, [&](db::Connection& c) {
     const auto r = load_fiscal_receipt(c, id, company_id);
     if (r.status == "DRAFT" && status == "POSTED") {
-      if (store::vat_lines(c, id).empty())
+      const auto lines = store::vat_lines(c, id);
+      if (lines.empty())
         throw AppError::validation("Bonul nu are linii TVA — completați defalcarea pe cote înainte de postare.");
+      // The report's day may have moved since its lines were set.
+      const std::vector<std::string> active = active_rates(c);
+      for (const auto& l : lines) check_rate_on_day(r.report_date, l.rate, active);
+      // Another report may have collected a linked invoice while this one was
+      // reversed: checked again as it enters the books.
+      for (const auto& l : store::invoice_links(c, id)) {
+        const auto inv = db::load_invoice(c, l.invoice_id, company_id);
+        ensure_left_to_collect(c, company_id, id, l.invoice_id, ledger::parse_gl_amount(l.amount),
+                               ledger::parse_gl_amount(inv.total_amount));
+      }
       fiscal::post_fiscal_receipt(c, company_id, id);
       test_hooks::pause_point("fiscal.post.before_status");
     } else if (r.status == "POSTED" && status == "STORNAT") {

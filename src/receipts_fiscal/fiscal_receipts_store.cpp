@@ -158,6 +158,17 @@ void delete_link(db::Connection& c, std::string_view link_id, std::string_view r
   st.run();
 }
 
+std::vector<std::string> collecting_link_amounts(db::Connection& c, std::string_view company_id,
+                                                 std::string_view invoice_id, std::string_view except_receipt_id) {
+  auto st = c.cached(
+      "SELECT l.amount FROM fiscal_receipt_invoice_links l JOIN fiscal_receipts r ON r.id = l.receipt_id "
+      "WHERE l.invoice_id = ?1 AND r.company_id = ?2 AND r.id <> ?3 AND r.status <> 'STORNAT'");
+  st.bind(1, invoice_id).bind(2, company_id).bind(3, except_receipt_id);
+  std::vector<std::string> out;
+  while (st.step()) out.push_back(text_at(st, 0));
+  return out;
+}
+
 std::vector<InvoiceLineAmounts> invoice_line_amounts(db::Connection& c, std::string_view invoice_id) {
   auto st = c.cached(
       "SELECT vat_category, vat_rate, subtotal_amount, vat_amount FROM invoice_line_items WHERE invoice_id = ?1");

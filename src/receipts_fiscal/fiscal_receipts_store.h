@@ -31,6 +31,11 @@ void set_status(db::Connection& c, std::string_view id, std::string_view company
 void replace_vat_lines(db::Connection& c, std::string_view receipt_id, const std::vector<FiscalReceiptVatLine>& lines);
 void insert_link(db::Connection& c, const FiscalReceiptInvoiceLink& l);
 void delete_link(db::Connection& c, std::string_view link_id, std::string_view receipt_id);
+// The amounts, as stored, of the invoice's links on the company's other
+// reports that collect it: every report but `except_receipt_id` and those
+// reversed (STORNAT), whose journal no longer holds the collection.
+std::vector<std::string> collecting_link_amounts(db::Connection& c, std::string_view company_id,
+                                                 std::string_view invoice_id, std::string_view except_receipt_id);
 
 // What the posting reads of one linked invoice: its lines by key.
 struct InvoiceLineAmounts {

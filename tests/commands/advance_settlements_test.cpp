@@ -178,8 +178,8 @@ TEST(AdvanceSettlements, AmountsAreReadStrictlyAndStoredInTheirOwnForm) {
       {"5", "0", "-21", "advance_vat_rate trebuie să fie pozitiv"},
       {"+5", "+1.05", "21.00", "=5|1.05|21.00"},
       {"100.50", "21.11", "21", "=100.50|21.11|21"},
-      {"0", "0", "0", "=0|0|0"},
-      {"-0.00", "0.0", "19.00", "=0.00|0.0|19.00"},
+      {"0", "0", "21", "=0|0|21"},
+      {"-0.00", "0.0", "21.00", "=0.00|0.0|21.00"},
   };
   for (const auto& c : cases) {
     const std::string fin = b.invoice("standard");
@@ -286,17 +286,21 @@ TEST(AdvanceSettlements, TheBasesOfOneAdvanceNeverExceedItsSubtotal) {
   EXPECT_TRUE(b.settle(b.invoice("standard"), adv, "300.00").ok);
 }
 
-TEST(AdvanceSettlements, ASecondCreateOfThePairAnswersTheFirstUnchanged) {
+// A second create of the same pair would store nothing: it is refused, and
+// the first stays as it was.
+TEST(AdvanceSettlements, ASecondCreateOfThePairIsRefusedAndTheFirstStays) {
   Books b;
   const std::string adv = b.invoice("advance");
   const std::string fin = b.invoice("standard");
   auto first = b.settle(fin, adv, "100.00", "21.00", "21.00");
   ASSERT_TRUE(first.ok);
   b.t.advance(std::chrono::seconds(60));
-  auto again = b.settle(fin, adv, "400.00", "84.00", "21.00");
-  ASSERT_TRUE(again.ok);
-  EXPECT_EQ(compact(again.value), compact(first.value));
+  EXPECT_EQ(compact(b.settle(fin, adv, "400.00", "84.00", "21.00").value),
+            validation("Avansul a fost deja regularizat pe această factură finală — ștergeți regularizarea existentă "
+                       "pentru a o înlocui."));
   EXPECT_EQ(b.count("advance_invoice_settlements"), 1);
+  EXPECT_EQ(compact(b.t.call("get_advance_settlement", {{"id", first.value["id"]}, {"companyId", b.co}}).value),
+            compact(first.value));
 }
 
 // ---- issued and received: delete with the reversal journal -------------------------
@@ -424,7 +428,7 @@ TEST(AdvanceReceivedSettlements, ChecksCeilingAndRepeatedPair) {
   const std::string fin = b.received(false);
   const std::string ae = b.received(true, "1000.00", "0", "RO222", "RON", "AE");
   struct Case {
-    std::string fin, adv, base, want;
+    std::string fin, adv, base, want, rate = "21.00";
   };
   const std::string kFinalIsAdvance = validation("Factura finală primită nu poate fi ea însăși o factură de avans");
   const std::vector<Case> cases = {
@@ -441,7 +445,7 @@ TEST(AdvanceReceivedSettlements, ChecksCeilingAndRepeatedPair) {
       {b.received(false, "1.00", "0", "124"), b.received(true, "1.00", "0", "RO123"), "1",
        validation("Avansul și factura finală primită trebuie să fie de la același furnizor.")},
       // One supplier, its code written with "RO" on one invoice and without on the other.
-      {b.received(false, "1.00", "0", "123"), b.received(true, "1.00", "0", "RO123"), "1", "ok"},
+      {b.received(false, "1.00", "0", "123"), b.received(true, "1.00", "0", "RO123"), "1", "ok", "0.00"},
       {b.received(false, "1.00", "0", "RO222", "EUR"), adv, "1",
        validation("Avansul și factura finală trebuie să fie în aceeași monedă.")},
       {b.received(false, "1.00", "0", "RO222", " Ron "), adv, "600.00", "ok"},
@@ -449,18 +453,15 @@ TEST(AdvanceReceivedSettlements, ChecksCeilingAndRepeatedPair) {
       {fin, adv, "0.01", over(" primit", "1000.00", "0.01", "1000.00")},
   };
   for (const auto& c : cases) {
-    auto r = b.settle_received(c.fin, c.adv, c.base);
+    auto r = b.settle_received(c.fin, c.adv, c.base, "", c.rate);
     EXPECT_EQ(r.ok ? "ok" : compact(r.value), c.want) << c.fin << " / " << c.adv << " " << c.base;
   }
-  // The pair already settled answers its settlement, whatever the amounts.
+  // The pair already settled is refused, whatever the amounts.
   const std::string fin600 = q_text(b.t, "SELECT final_received_id FROM advance_received_settlements WHERE "
                                          "advance_base = '600.00'");
-  auto again = b.settle_received(fin600, adv, "5000.00");
-  ASSERT_TRUE(again.ok);
-  EXPECT_EQ(again.value["advanceBase"], "600.00");
-  EXPECT_EQ(compact(again.value),
-            compact(b.t.call("get_advance_received_settlement", {{"id", again.value["id"]}, {"companyId", b.co}})
-                        .value));
+  EXPECT_EQ(compact(b.settle_received(fin600, adv, "5000.00").value),
+            validation("Avansul primit a fost deja regularizat pe această factură finală — ștergeți regularizarea "
+                       "existentă pentru a o înlocui."));
   EXPECT_EQ(b.count("advance_received_settlements"), 3);
   auto l = b.t.call("list_advance_received_settlements", {{"companyId", b.co}, {"finalReceivedId", fin600}});
   ASSERT_EQ(l.value.size(), 1u);
@@ -501,7 +502,9 @@ TEST(AdvanceSettlementsConcurrency, OverlappingCreatesNeverSettleMoreThanTheBase
   }
 }
 
-TEST(AdvanceSettlementsConcurrency, OverlappingCreatesOfOnePairAnswerTheOneSettlement) {
+// The second create of the pair, waiting behind the first's transaction,
+// sees it and is refused: one settlement, and no success that stored nothing.
+TEST(AdvanceSettlementsConcurrency, OverlappingCreatesOfOnePairStoreOneAndRefuseTheOther) {
   Books b;
   const std::string adv = b.invoice("advance", "500.00");
   const std::string fin = b.invoice("standard");
@@ -515,8 +518,9 @@ TEST(AdvanceSettlementsConcurrency, OverlappingCreatesOfOnePairAnswerTheOneSettl
   a.join();
   c.join();
   ASSERT_TRUE(first.ok) << compact(first.value);
-  ASSERT_TRUE(second.ok) << compact(second.value);
-  EXPECT_EQ(compact(second.value), compact(first.value));
+  EXPECT_EQ(compact(second.value),
+            validation("Avansul a fost deja regularizat pe această factură finală — ștergeți regularizarea existentă "
+                       "pentru a o înlocui."));
   EXPECT_EQ(b.count("advance_invoice_settlements"), 1);
 }
 

@@ -39,7 +39,7 @@ struct Books {
                                                 {"input",
                                                  {{"serieCasa", "AB123"},
                                                   {"nrZ", 15},
-                                                  {"reportDate", "2025-01-31"},
+                                                  {"reportDate", "2025-08-31"},
                                                   {"total", "1210.00"},
                                                   {"numerar", "600.00"},
                                                   {"card", "400.00"},

@@ -18,12 +18,18 @@ import { type VatRate, sectionTitle } from "./zParts";
 import { useVatRates } from "../../lib/queries/vatRates";
 import { useInvoicesOfDay } from "../../lib/queries/invoices";
 
+// The rates the law has had, each in force on its own days.
+const lawRates = [5, 9, 11, 19, 21];
+
 export function VatEditor({ companyId, detail }: { companyId: string; detail: FiscalReceiptDetail }) {
   const { t } = useTranslation();
   const refreshReceipts = useFiscalReceiptsRefresh(companyId);
   const draft = detail.receipt.status === "DRAFT";
-  const rates = useVatRates(true);
-  const active = (rates.data ?? []) as VatRate[];
+  // A report keeps the rates of its own day (19 % before 2025-08-01, 21 % from
+  // then): the rates of the law are offered even when the catalogue no longer
+  // holds them active, and the server refuses one not in force on that day.
+  const rates = useVatRates(false);
+  const active = ((rates.data ?? []) as (VatRate & { active?: boolean })[]).filter((r) => r.active !== false || lawRates.includes(Number(r.rate)));
   // A field's value is null while it holds a text it refuses: the lines are then not saved.
   type Line = Omit<VatLineInput, "baza" | "tva"> & { baza: string | null; tva: string | null };
   const [tried, setTried] = useState(false);
