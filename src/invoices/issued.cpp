@@ -189,10 +189,33 @@ void check_series_date_order(db::Connection& c, const db::Invoice& inv) {
   check_series_date_order(c, inv.company_id, inv.series, inv.number, inv.full_number, inv.issue_date);
 }
 
+namespace {
+
+// The source's line amounts in place of the arithmetic's, the document's
+// totals their sums.
+DocumentTotals with_source_amounts(DocumentTotals t, const std::vector<SourceLineAmounts>& src) {
+  if (src.size() != t.lines.size()) throw AppError::validation("Sumele din fișier nu corespund liniilor facturii.");
+  Decimal sub, vat;
+  for (std::size_t i = 0; i < src.size(); ++i) {
+    t.lines[i].subtotal = src[i].subtotal.to_string();
+    t.lines[i].vat = src[i].vat.to_string();
+    t.lines[i].total = (src[i].subtotal + src[i].vat).to_string();
+    sub += src[i].subtotal;
+    vat += src[i].vat;
+  }
+  t.subtotal = sub.to_string();
+  t.vat = vat.to_string();
+  t.total = (sub + vat).to_string();
+  return t;
+}
+
+}  // namespace
+
 db::Invoice insert_invoice_draft(db::Connection& c, const CreateInvoiceInput& in, bool record_audit) {
   db::require_transaction(c, "insert_invoice_draft");
   const std::vector<DecimalLineInput> lines = checked_decimal_lines(in.lines, in.issue_date);
-  const DocumentTotals totals = compute_document_totals(lines, in.issue_date);
+  DocumentTotals totals = compute_document_totals(lines, in.issue_date);
+  if (in.source_amounts) totals = with_source_amounts(std::move(totals), *in.source_amounts);
   const std::string payment_means = checked_payment_means(in.payment_means_code);
   const std::optional<std::string> currency = entry::checked_currency(in.currency);
   const std::string kind = in.invoice_kind.value_or("standard");
@@ -252,24 +275,6 @@ struct GivenRows {
 
 std::string price_in_money_form(const Decimal& stored) {
   return stored.scale() < 2 ? stored.to_fixed(2) : stored.to_string();
-}
-
-// The source's line amounts in place of the arithmetic's, the document's
-// totals their sums.
-DocumentTotals with_source_amounts(DocumentTotals t, const std::vector<GivenNumberInvoiceInput::SourceAmounts>& src) {
-  if (src.size() != t.lines.size()) throw AppError::validation("Sumele din fișier nu corespund liniilor facturii.");
-  Decimal sub, vat;
-  for (std::size_t i = 0; i < src.size(); ++i) {
-    t.lines[i].subtotal = src[i].subtotal.to_string();
-    t.lines[i].vat = src[i].vat.to_string();
-    t.lines[i].total = (src[i].subtotal + src[i].vat).to_string();
-    sub += src[i].subtotal;
-    vat += src[i].vat;
-  }
-  t.subtotal = sub.to_string();
-  t.vat = vat.to_string();
-  t.total = (sub + vat).to_string();
-  return t;
 }
 
 // The rows of a draft with a given number, after insert_invoice_with_number's

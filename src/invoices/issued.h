@@ -33,10 +33,19 @@ struct InvoiceDraftHeader {
   std::optional<std::string> invoice_kind;        // none: "standard"
 };
 
+// A line's value and VAT as an earlier document states them.
+struct SourceLineAmounts {
+  Decimal subtotal, vat;
+};
+
 // The draft input shared by creation and editing (and by the conversion of
 // orders and quotes into invoices).
 struct CreateInvoiceInput : InvoiceDraftHeader {
   std::vector<CreateLineInput> lines;
+  // One per line, the amounts of the order or quote the draft is made from,
+  // in place of quantity × price: the invoice says what the customer
+  // accepted. None: the program's arithmetic.
+  std::optional<std::vector<SourceLineAmounts>> source_amounts;
 
   static CreateInvoiceInput decode(const Json& v);
 };
@@ -54,9 +63,7 @@ struct GivenNumberInvoiceInput : InvoiceDraftHeader {
   // The lines' values and VAT as the source states them, one per line, when
   // the user chose to keep them over quantity × price; the document's totals
   // are then their sums. None: the program's arithmetic.
-  struct SourceAmounts {
-    Decimal subtotal, vat;
-  };
+  using SourceAmounts = SourceLineAmounts;
   std::optional<std::vector<SourceAmounts>> source_amounts;
 };
 

@@ -17,6 +17,7 @@
 #include "support/ids.h"
 #include "support/json_args.h"
 #include "support/test_hooks.h"
+#include "support/text.h"
 
 namespace tavorin::orders {
 
@@ -623,6 +624,18 @@ invoicing::CreateInvoiceInput invoice_input(db::Connection& c, const Doc& d, con
   in.notes = d.notes;
   in.lines.reserve(lines.size());
   for (const auto& l : lines) in.lines.push_back(invoice_line(l));
+  // The invoice states the amounts the document stored, which the customer
+  // accepted: computed from the unrounded quantity and price, they can differ
+  // by a ban from the stored quantity × the stored price. A document with an
+  // amount that does not read leaves the invoice to its arithmetic.
+  std::vector<invoicing::SourceLineAmounts> amounts;
+  for (const auto& l : lines) {
+    const auto sub = Decimal::parse(text::trim(l.subtotal_amount));
+    const auto vat = Decimal::parse(text::trim(l.vat_amount));
+    if (!sub || !vat) return in;
+    amounts.push_back({*sub, *vat});
+  }
+  in.source_amounts = std::move(amounts);
   return in;
 }
 

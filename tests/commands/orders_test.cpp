@@ -173,6 +173,41 @@ TEST(OrdersConversion, TheInvoiceFallsDueByTheClientsTerm) {
   }
 }
 
+// The invoice made from an order or a quote states the amounts the document
+// stored: 1.23456789 × 10.125 = 12.49999988… is 12.50 on the order (VAT 2.63,
+// total 15.13), while the stored quantity 1.234568 × the stored price 10.13
+// would make 12.51 and 15.14 of it.
+TEST(OrdersConversion, TheInvoiceStatesTheDocumentsStoredAmounts) {
+  Books b;
+  const Json lines = Json::array({line("Fir", 1.23456789, 10.125), line("Cablu", 3, 2.5)});
+  const std::string order = b.accepted_order(lines);
+  const Json q = b.ok("create_quote", {{"args",
+                                        {{"companyId", b.co},
+                                         {"contactId", b.client},
+                                         {"issueDate", "2026-12-10"},
+                                         {"lines", lines}}}});
+  b.ok("set_quote_status", {{"id", q["id"]}, {"companyId", b.co}, {"status", "accepted"}});
+  const std::string stored_order = q_text(b.t, "SELECT subtotal_amount || ' ' || vat_amount || ' ' || total_amount "
+                                               "FROM orders WHERE id = '" + order + "'");
+  ASSERT_EQ(stored_order, "20.00 4.20 24.20");
+  auto invoice_amounts = [&](const Json& invoice) {
+    const std::string id = invoice["id"];
+    return q_text(b.t, "SELECT subtotal_amount || ' ' || vat_amount || ' ' || total_amount FROM invoices WHERE id = '" +
+                           id + "'") +
+           " | " +
+           q_text(b.t, "SELECT group_concat(quantity || ' × ' || unit_price || ' = ' || subtotal_amount || ' + ' || "
+                       "vat_amount, '; ') FROM (SELECT * FROM invoice_line_items WHERE invoice_id = '" + id +
+                       "' ORDER BY rowid)");
+  };
+  const std::string order_lines =
+      q_text(b.t, "SELECT group_concat(quantity || ' × ' || unit_price || ' = ' || subtotal_amount || ' + ' || "
+                  "vat_amount, '; ') FROM (SELECT * FROM order_lines WHERE order_id = '" + order + "' ORDER BY position)");
+  ASSERT_EQ(order_lines.rfind("1.234568 × 10.13 = 12.50 + ", 0), 0u) << order_lines;
+  const std::string want = stored_order + " | " + order_lines;
+  EXPECT_EQ(invoice_amounts(b.ok("convert_order_to_invoice", {{"companyId", b.co}, {"orderId", order}})), want);
+  EXPECT_EQ(invoice_amounts(b.ok("convert_quote_to_invoice", {{"companyId", b.co}, {"quoteId", q["id"]}})), want);
+}
+
 // A listed order or quote is the stored one and its client as the partner is
 // named now, with the fiscal code ("" without one; both null for a document
 // without a client): the two screens name their rows by these without reading
