@@ -57,41 +57,82 @@ std::string capitalised(std::string words) {
 
 }  // namespace
 
-std::string number_to_words_ro(std::uint64_t n) {
-  if (n < 20) return std::string(kUnits[n]);
-  if (n < 100) {
-    std::string out(kTens[n / 10]);
-    if (n % 10) out += " și " + std::string(kUnits[n % 10]);
-    return out;
-  }
+namespace {
+
+// Romanian numerals agree with what they count: leu, ban and a bare number
+// are masculine (un, unu, doi, doisprezece), sută and mie feminine (o, una,
+// două, douăsprezece), milion neuter (un and unu in the singular, două and
+// douăsprezece in the plural).
+enum class Gender { Masculine, Feminine, Neuter };
+
+std::string_view one_alone(Gender g) { return g == Gender::Feminine ? "o" : "un"; }
+
+// The word of 1 to 19 inside a number (21 is douăzeci și unu, one thousand
+// and one o mie unu).
+std::string unit_word(std::uint64_t n, Gender g) {
+  if (n == 1) return g == Gender::Feminine ? "una" : "unu";
+  if (n == 2) return g == Gender::Masculine ? "doi" : "două";
+  if (n == 12) return g == Gender::Masculine ? "doisprezece" : "douăsprezece";
+  return std::string(kUnits[n]);
+}
+
+std::string below_thousand(std::uint64_t n, Gender g) {
   std::string out;
-  if (n < 1000) {
+  if (n >= 100) {
     const auto h = n / 100;
     out = h == 1 ? "o sută" : h == 2 ? "două sute" : std::string(kUnits[h]) + " sute";
-    join(out, number_to_words_ro(n % 100));
-    return out;
+    n %= 100;
   }
-  if (n < 1000000) {
-    const auto t = n / 1000;
-    out = t == 1 ? "o mie" : t == 2 ? "două mii" : number_to_words_ro(t) + " mii";
-    join(out, number_to_words_ro(n % 1000));
-    return out;
+  if (n >= 20) {
+    std::string tens(kTens[n / 10]);
+    if (n % 10) tens += " și " + unit_word(n % 10, g);
+    join(out, tens);
+  } else if (n > 0) {
+    join(out, unit_word(n, g));
   }
-  if (n < 1000000000) {
-    const auto m = n / 1000000;
-    out = m == 1 ? "un milion" : number_to_words_ro(m) + " milioane";
-    join(out, number_to_words_ro(n % 1000000));
-    return out;
-  }
-  return std::to_string(n);
+  return out;
+}
+
+// From twenty up, a count whose last two digits are not 1 to 19 takes "de"
+// before what it counts: douăzeci de lei, o sută de lei, but o sută unu lei.
+bool takes_de(std::uint64_t n) { return n >= 20 && (n % 100 == 0 || n % 100 >= 20); }
+
+std::string words_of(std::uint64_t n, Gender g);
+
+// A count and what it counts: un milion, două milioane, douăzeci de mii.
+std::string counted(std::uint64_t n, Gender g, std::string_view one, std::string_view many) {
+  if (n == 1) return std::string(one_alone(g)) + " " + std::string(one);
+  return words_of(n, g) + (takes_de(n) ? " de " : " ") + std::string(many);
+}
+
+// The words of n (1 or more) counting something of gender g, the number
+// written in digits from one billion up.
+std::string words_of(std::uint64_t n, Gender g) {
+  if (n >= 1000000000) return std::to_string(n);
+  std::string out;
+  if (const auto m = n / 1000000) join(out, counted(m, Gender::Neuter, "milion", "milioane"));
+  if (const auto t = n / 1000 % 1000) join(out, counted(t, Gender::Feminine, "mie", "mii"));
+  join(out, below_thousand(n % 1000, g));
+  return out;
+}
+
+}  // namespace
+
+std::string number_to_words_ro(std::uint64_t n) {
+  if (n == 0) return "";
+  return words_of(n, Gender::Masculine);
 }
 
 std::string amount_in_words_lei(std::string_view amount) { return amount_in_words_lei(read_amount(amount)); }
 
 std::string amount_in_words_lei(const Decimal& amount) {
   const Split s = split_amount(amount);
-  std::string out = s.whole == 0 ? std::string("zero lei") : capitalised(number_to_words_ro(s.whole)) + " lei";
-  if (s.cents) out += " și " + std::to_string(s.cents) + " bani";
+  std::string out = s.whole == 0 ? std::string("zero lei")
+                                 : capitalised(counted(s.whole, Gender::Masculine, "leu", "lei"));
+  if (s.cents) {
+    const auto c = static_cast<std::uint64_t>(s.cents);
+    out += " și " + std::to_string(c) + (c == 1 ? " ban" : takes_de(c) ? " de bani" : " bani");
+  }
   return out;
 }
 

@@ -151,7 +151,7 @@ TEST(CashReceiptPdf, WritesTheFileRecordsItAndPrintsTheReceipt) {
   const std::string text = pdf_text(path);
   for (const char* want : {"Pădurea Verde SRL", "CUI: RO1234565", "Str. Șoimului 4, Iași, RO", "CHITANTA Nr. CH-7",
                            "Data: 2026-12-15", "Am primit de la: Țesătoria Ștefan SRL",
-                           "Suma: 1.234,50 RON (O mie două sute treizeci și patru lei și 50 bani).",
+                           "Suma: 1.234,50 RON (O mie două sute treizeci și patru de lei și 50 de bani).",
                            "Contravaloare factura: FACT-0001", "Observatii: avans lucrare", "Casier / Platitor:",
                            "Primitor / Semnatura:"})
     EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
@@ -175,11 +175,11 @@ TEST(CashReceiptPdf, TheAmountInWordsFollowsTheCurrency) {
   const struct {
     const char *amount, *currency, *line;
   } cases[] = {
-      {"1234.5", "RON", "Suma: 1.234,50 RON (O mie două sute treizeci și patru lei și 50 bani)."},
+      {"1234.5", "RON", "Suma: 1.234,50 RON (O mie două sute treizeci și patru de lei și 50 de bani)."},
       {"1234.5", "EUR", "Suma: 1.234,50 EUR (O mie două sute treizeci și patru EUR și 50/100)."},
       {"1000000", "USD", "Suma: 1.000.000,00 USD (Un milion USD)."},
-      {"999.999", "RON", "Suma: 1.000,00 RON (O mie lei)."},
-      {"0.005", "RON", "Suma: 0,01 RON (zero lei și 1 bani)."},
+      {"999.999", "RON", "Suma: 1.000,00 RON (O mie de lei)."},
+      {"0.005", "RON", "Suma: 0,01 RON (zero lei și 1 ban)."},
   };
   for (const auto& c : cases) {
     const std::string text =

@@ -110,7 +110,7 @@ TEST(InvoicePdf, WritesTheFileAndRecordsItOnTheRow) {
         "IBAN: RO49AAAA1B31007593840000 (Banca Transilvania)", "Țesătoria Ștefan SRL", "Brașov, BV",
         "Îngrășământ bio 2", "Detaliu TVA:", "Bază impozabilă", "Subtotal: 32.50 RON", "TOTAL: 35.70 RON",
         "0% (taxare inversă)", "12.50 RON",
-        "(Treizeci și cinci lei și 70 bani)"})
+        "(Treizeci și cinci de lei și 70 de bani)"})
     EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
   // Breakdown: ascending rate.
   const auto detail = text.find("Detaliu TVA:");
@@ -188,7 +188,7 @@ TEST(InvoicePdf, CreditNoteAndForeignCurrencyWords) {
     const std::string invoice = b.invoice().to(b.contact).line("Servicii", "100.00").date("2026-12-01").make();
     const std::string credit = b.storno(invoice, "anulare comanda");
     const std::string text = pdf_text(b.pdf(credit).value);
-    EXPECT_NE(text.find("(minus o sută douăzeci și unu lei)"), std::string::npos) << text;
+    EXPECT_NE(text.find("(minus o sută douăzeci și unu de lei)"), std::string::npos) << text;
     EXPECT_NE(text.find("Storno factura FACT-0001"), std::string::npos) << text;
     EXPECT_EQ(text.find("anulare comanda"), std::string::npos) << text;
   }
@@ -253,7 +253,7 @@ TEST(InvoicePdf, AmountInWordsWrapsWithinTheMargins) {
     EXPECT_LE(w->x1, 195 * kPt + 0.5) << w->text << " ends at " << w->x1 << " pt";
     rows.insert(std::lround(w->y0));
   }
-  EXPECT_EQ(phrase, "(O sută optzeci și șapte mii șase sute cincizeci și patru lei și 32 bani)");
+  EXPECT_EQ(phrase, "(O sută optzeci și șapte de mii șase sute cincizeci și patru de lei și 32 de bani)");
   EXPECT_GE(rows.size(), 2u);
   // Nothing on the page runs past the margins, and the notes sit below the last row of words.
   for (const auto& w : words) {
@@ -388,7 +388,7 @@ TEST(InvoicePdf, TemplatePreviewOfTheDemonstrationInvoice) {
   for (const char* want : {"FACTURA Nr. FACT-DEMO-0001", "Client Demo SRL", "CUI: RO12345674", "Cluj-Napoca, Cluj",
                            "Servicii consultanță (demo)", "Materiale tipărite (demo)", "TOTAL: 1432.00 RON",
                            "1200.00 RON", "232.00 RON", "Previzualizare șablon — factură demonstrativă, nu se emite.",
-                           "TVA la încasare", "Prima linie", "(O mie patru sute treizeci și doi lei)"})
+                           "TVA la încasare", "Prima linie", "(O mie patru sute treizeci și doi de lei)"})
     EXPECT_NE(text.find(want), std::string::npos) << want;
   EXPECT_EQ(text.find("a treia"), std::string::npos);
   EXPECT_LT(text.find("11%", text.find("Detaliu TVA:")), text.find("21%", text.find("Detaliu TVA:")));

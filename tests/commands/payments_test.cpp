@@ -457,7 +457,7 @@ TEST(PaymentOrder, NumberWordsReferenceAndBanksOfASupplierPayment) {
                 R"(","issueDate":"2026-03-14","platitorName":"Firma Mea SRL","platitorCui":"RO12345674",)"
                 R"("platitorIban":"RO66BACX0000001234567890","platitorBanca":"Banca Mea","beneficiarName":"Furnizor SRL",)"
                 R"("beneficiarCui":"RO16341004","beneficiarIban":"RO49AAAA1B31007593840000","beneficiarBanca":"Banca X",)"
-                R"("amount":"1234.56","currency":"RON","amountWords":"O mie două sute treizeci și patru lei și 56 bani",)"
+                R"("amount":"1234.56","currency":"RON","amountWords":"O mie două sute treizeci și patru de lei și 56 de bani",)"
                 R"("reference":"Plată factură F-123","notes":"rest"})");  // the supplier's number as written
 
   // Two payments made within the same weeks get different numbers.
