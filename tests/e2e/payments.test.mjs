@@ -369,7 +369,7 @@ describe("payments and payment instruments", () => {
     await form.getByLabel("CUI partener").fill("RO99887760");
     await typeNumber(form.getByLabel(/^Sumă/), "10000");
     await form.getByTestId("instrument-submit").click();
-    await eventually(() => form.getByTestId("field-error").allInnerTexts(), ["Biletul la ordin necesită scadentă (Legea 59/1934)."]);
+    await eventually(() => form.getByTestId("field-error").allInnerTexts(), ["Biletul la ordin necesită scadentă (Legea 58/1934)."]);
     await form.getByLabel("Scadență (doar BO)").fill(day(60));
     await form.getByTestId("instrument-submit").click();
     await toast("Instrument înregistrat cu succes").waitFor();
