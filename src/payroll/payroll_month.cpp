@@ -249,14 +249,12 @@ PayrollMonth compute_payroll_month(const PayrollMonthInputs& in, std::int32_t ye
         compute_carve_out(e.beneficiar_suma_netaxabila, e.tip_contract, ep.gross_salary, ep.realised_gross, k);
     ep.non_taxable = prorated_carve_out(full_carve_out, ep.days.paid(), wd);
     ep.children_deduction = max0(Decimal::parse_or_zero(e.deducere_suplimentara_copii));
-    Decimal deduction;
-    if (e.persoane_intretinere) {
-      const auto deps = static_cast<std::uint32_t>(*e.persoane_intretinere < 0 ? 0 : *e.persoane_intretinere);
-      deduction = personal_deduction_lei(ep.realised_gross, deps, k) + ep.children_deduction;
-    } else {
-      deduction = allowed_personal_deduction(Decimal::parse_or_zero(e.personal_deduction), ep.realised_gross, k) +
-                  ep.children_deduction;
-    }
+    // Art. 77 Cod fiscal: the personal deduction follows the month's gross and
+    // the persons in care by the legal table; an employee without the count
+    // has none in care, never no deduction.
+    const std::int64_t in_care = e.persoane_intretinere.value_or(0);
+    const auto deps = static_cast<std::uint32_t>(in_care < 0 ? 0 : in_care);
+    const Decimal deduction = personal_deduction_lei(ep.realised_gross, deps, k) + ep.children_deduction;
     const bool exempt = exempt_from_minimum(e);
     const Decimal x0 = round0(extra);
 

@@ -386,7 +386,8 @@ Employee create_employee(db::Pool& pool, const CreateEmployeeInput& in) {
   if (in.employment_date) e.employment_date = date_or_null("Data angajării", *in.employment_date);
   if (in.contract_end_date) e.contract_end_date = date_or_null("Data încetării contractului", *in.contract_end_date);
   check_persoane(in.persoane_intretinere);
-  e.persoane_intretinere = in.persoane_intretinere;
+  // No count given is no one in care: the deduction still follows the table.
+  e.persoane_intretinere = in.persoane_intretinere.value_or(0);
   e.company_id = in.company_id;
   e.tip_asigurat = in.tip_asigurat.value_or("1");
   e.pensionar = in.pensionar.value_or(false);

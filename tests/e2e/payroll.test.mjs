@@ -232,7 +232,7 @@ describe("payroll records", () => {
       input: { legalRepLastName: "Popescu", legalRepFirstName: "Ana", legalRepFunction: "Administrator" },
     });
     await ipc("create_employee", {
-      input: { companyId, cnp: "1800101221144", fullName: "Ion Vasile", grossSalary: "5000", personalDeduction: "425", employmentDate: "2024-02-01" },
+      input: { companyId, cnp: "1800101221144", fullName: "Ion Vasile", grossSalary: "7000", employmentDate: "2024-02-01" },
     });
     // The validator's stand-in, answering with errors.
     await dukStandIn(path.join(server.dataDir, ".."), "D112", "errors");
@@ -246,8 +246,10 @@ describe("payroll records", () => {
     await answerConfirm(page, { message: "Rulați statul de salarii" });
     await toastOf(page, "Stat de salarii postat — net total").waitFor({ timeout: limit(10_000) });
     const total = register.getByTestId("payroll-register-total");
-    await total.getByText("5.000,00").waitFor();
-    await total.getByText("2.967,00").waitFor();
+    // Above the minimum wage and 2,000 lei the month has no personal deduction (art. 77 Cod fiscal),
+    // whichever month the run falls in: 7,000 − CAS 1,750 − CASS 700 − tax 455 = 4,095.
+    await total.getByText("7.000,00").waitFor();
+    await total.getByText("4.095,00").waitFor();
     await register.getByTestId("payroll-register-note").getByText("a fost postată în jurnal la").waitFor();
     const month = await page.evaluate(() => {
       const d = new Date();

@@ -88,7 +88,6 @@ export function EmployeeDialog(props: {
       <label className={label}>
         <span>{t("payroll.empModal.dependents")}</span>
         <select className="input" value={d.persoaneIntretinere} aria-label={t("payroll.empModal.dependents")} onChange={(e) => set("persoaneIntretinere", e.target.value)}>
-          <option value="">{t("payroll.empModal.dependentsFixed")}</option>
           {["0", "1", "2", "3"].map((n) => (
             <option key={n} value={n}>
               {n}

@@ -38,10 +38,11 @@ test("a cleared date of an existing employee is sent as empty text, so the backe
   expect("employmentDate" in none).toBe(false);
 });
 
-test("a new employee leaves out empty dates and a fixed deduction; hours fall back to 8", () => {
+test("a new employee leaves out empty dates and has no one in care unless told; hours fall back to 8", () => {
   const input = createInput("c1", { ...emptyDraft(), fullName: "Ion", grossSalary: "4050", oreNorma: "0" });
-  expect(input).toMatchObject({ companyId: "c1", fullName: "Ion", grossSalary: "4050", personalDeduction: "0", oreNorma: 8 });
-  expect("employmentDate" in input || "persoaneIntretinere" in input).toBe(false);
+  expect(input).toMatchObject({ companyId: "c1", fullName: "Ion", grossSalary: "4050", personalDeduction: "0", oreNorma: 8, persoaneIntretinere: 0 });
+  expect("employmentDate" in input).toBe(false);
+  expect(draftOf(employee).persoaneIntretinere).toBe("0");
   expect(hoursPerDay("")).toBe(8);
   expect(hoursPerDay("6")).toBe(6);
 });

@@ -96,7 +96,7 @@ export function emptyDraft(): EmployeeDraft {
     grossSalary: "",
     personalDeduction: "0",
     deducereSuplimentaraCopii: "0",
-    persoaneIntretinere: "",
+    persoaneIntretinere: "0",
     tipContract: "N",
     oreNorma: "8",
     employmentDate: "",
@@ -118,7 +118,7 @@ export function draftOf(e: Employee): EmployeeDraft {
     grossSalary: e.grossSalary,
     personalDeduction: e.personalDeduction,
     deducereSuplimentaraCopii: e.deducereSuplimentaraCopii,
-    persoaneIntretinere: e.persoaneIntretinere === null ? "" : String(e.persoaneIntretinere),
+    persoaneIntretinere: e.persoaneIntretinere === null ? "0" : String(e.persoaneIntretinere),
     tipContract: e.tipContract,
     oreNorma: String(e.oreNorma),
     employmentDate: e.employmentDate ?? "",
@@ -157,12 +157,12 @@ function fields(d: EmployeeDraft) {
   };
 }
 
-/** A new employee: empty dates and a fixed deduction are left out. */
+/** A new employee: empty dates are left out; no one in care is sent as 0. */
 export function createInput(companyId: string, d: EmployeeDraft): CreateEmployeeInput {
   const input: CreateEmployeeInput = { companyId, ...fields(d) };
   if (d.employmentDate !== "") input.employmentDate = d.employmentDate;
   if (d.contractEndDate !== "") input.contractEndDate = d.contractEndDate;
-  if (d.persoaneIntretinere !== "") input.persoaneIntretinere = Number(d.persoaneIntretinere);
+  input.persoaneIntretinere = d.persoaneIntretinere === "" ? 0 : Number(d.persoaneIntretinere);
   return input;
 }
 
