@@ -13,6 +13,8 @@ export function D300Dialog(props: {
   year: number;
   month: number;
   initial: Submission | null;
+  /** What the last return filed here carried forward to the return starting on `from` (row 38). */
+  carried?: { from: string; value: number };
   onClose: () => void;
   /** Both actions are offered; `mode` says which one the dialog was opened for. */
   onExport: (s: Submission) => void;
@@ -44,11 +46,14 @@ export function D300Dialog(props: {
   const set = (patch: Partial<Submission>) => setS((v) => ({ ...v, ...patch }));
   const period: Range = declaredRange(s.tipDecont, props.year, props.month);
   const checks = d300DialogChecks(s);
+  // Row 38 of a return whose previous one was filed here is that return's: not typed.
+  const carriedHere = props.carried && props.carried.from === period.from ? props.carried.value : undefined;
   const repMissing = !checks.namesOk;
   const { caenWrong, proRataOk, valid } = checks;
   // The record as sent: the texts trimmed.
   const built = (): Submission => ({
     ...s,
+    r38: carriedHere !== undefined ? null : (s.r38 ?? null),
     numeDeclar: s.numeDeclar.trim(),
     prenumeDeclar: s.prenumeDeclar.trim(),
     functieDeclar: s.functieDeclar.trim(),
@@ -72,7 +77,8 @@ export function D300Dialog(props: {
         type="number"
         min={0}
         step={1}
-        value={s[key] ?? ""}
+        disabled={key === "r38" && carriedHere !== undefined}
+        value={key === "r38" && carriedHere !== undefined ? carriedHere : (s[key] ?? "")}
         onChange={(e) => set({ [key]: e.target.value === "" ? null : Math.trunc(Number(e.target.value)) } as Partial<Submission>)}
         data-testid={testId}
       />

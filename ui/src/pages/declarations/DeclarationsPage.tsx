@@ -263,6 +263,7 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
           year={year}
           month={month}
           initial={lastSubmission}
+          carried={result && result.carriedNegativeVat !== undefined ? { from: result.periodFrom, value: result.carriedNegativeVat } : undefined}
           onClose={() => setDialog(null)}
           onExport={(s) => {
             setDialog(null);

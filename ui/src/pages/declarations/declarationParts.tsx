@@ -13,6 +13,8 @@ import type { ReturnType } from "../../lib/declarationRules";
 export type Group = { vatRate: string; vatCategory: string; base: string; vat: string; intraEuKind: string | null };
 export type D300Result = {
   companyCui: string;
+  periodFrom: string;
+  periodTo: string;
   groups: Group[];
   totalBase: string;
   totalVat: string;
