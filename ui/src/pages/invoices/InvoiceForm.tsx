@@ -16,7 +16,7 @@ import { plainToNumber } from "../../lib/numberText";
 import { useInvoicesRefresh, useInvoiceValidation } from "../../lib/queries/invoices";
 import { useAnafInvoiceActions } from "./anafActions";
 import { FormHeader } from "./form/FormHeader";
-import type { FormState } from "./form/formState";
+import { dueDateAfterIssueMove, type FormState } from "./form/formState";
 import { LinesSection } from "./form/LinesSection";
 import { PartiesCard } from "./form/PartiesCard";
 import { PaymentCard } from "./form/PaymentCard";
@@ -72,8 +72,7 @@ export function InvoiceForm(props: { mode: "new" | "edit"; company: Company; ini
   const changeIssueDate = (issueDate: string) => {
     setForm((f) => {
       const next = { ...f, issueDate };
-      const term = f.buyer?.paymentTermDays;
-      if (!dueTouched && term !== null && term !== undefined) next.dueDate = addDays(issueDate, term);
+      if (!dueTouched) next.dueDate = dueDateAfterIssueMove(f, issueDate);
       return next;
     });
   };

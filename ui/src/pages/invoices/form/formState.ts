@@ -2,7 +2,7 @@
 
 import type { Company, Contact } from "../../../lib/api/types";
 import { newLine, type EditorLine } from "../../../lib/lines/lineRules";
-import { addDays, localDay } from "../../../lib/days";
+import { addDays, daysBetween, localDay } from "../../../lib/days";
 
 export type FormState = {
   buyer: Contact | null;
@@ -45,4 +45,17 @@ export function newFormState(company: Company, nextNumber: number | null | undef
     reference: "",
     advance: false,
   };
+}
+
+/**
+ * The due date once the issue date moves, while the user has not set it by hand: the buyer's
+ * payment term when it has one, otherwise the same number of days the form held until now (a
+ * new invoice's 30), so an invoice dated back keeps its term instead of a due date left behind.
+ */
+export function dueDateAfterIssueMove(form: FormState, issueDate: string): string {
+  const term = form.buyer?.paymentTermDays;
+  if (term !== null && term !== undefined) return addDays(issueDate, term);
+  const gap = daysBetween(form.issueDate, form.dueDate);
+  if (gap === null || gap < 0) return form.dueDate;
+  return addDays(issueDate, gap);
 }
