@@ -34,7 +34,16 @@ describe("VAT report tabs", () => {
     const co = company.id;
     await ipc("update_company", {
       id: co,
-      input: { legalRepLastName: "Popescu", legalRepFirstName: "Ana", legalRepFunction: "Administrator", iban: "RO49AAAA1B31007593840000", bankName: "Banca Transilvania" },
+      // Not registered for VAT, with the special code of art. 317 Cod fiscal: such a company
+      // files the D390 of its intra-Community operations and the D301 of its acquisitions.
+      input: {
+        legalRepLastName: "Popescu",
+        legalRepFirstName: "Ana",
+        legalRepFunction: "Administrator",
+        iban: "RO49AAAA1B31007593840000",
+        bankName: "Banca Transilvania",
+        specialVatCode: true,
+      },
     });
     const contact = async (legalName, cui, country) => (await ipc("create_contact", { input: { companyId: co, contactType: "CUSTOMER", legalName, cui, country } })).id;
     const de = await contact("Kunde GmbH", "DE123456789", "DE");
