@@ -513,6 +513,8 @@ Json BilantSummary::to_json() const {
   j["totalEquityLiabilities"] = ledger::gl_amount_text(total_equity_liabilities);
   j["balanced"] = balanced;
   j["entitySizeNote"] = entity_size_note;
+  j["openVatMonths"] = open_vat_months;
+  j["openVatNote"] = open_vat_note;
   return j;
 }
 

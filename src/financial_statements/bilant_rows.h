@@ -80,6 +80,10 @@ struct BilantSummary {
       total_equity_liabilities;
   bool balanced = true;
   std::string entity_size_note;
+  // The check made before filing: the months of the period whose VAT
+  // (4426/4427) is not closed, and the text that names them ("" for none).
+  std::vector<std::string> open_vat_months;
+  std::string open_vat_note;
   // The reply of `bilant`: amounts as two-decimal texts, keys in field order.
   Json to_json() const;
 };

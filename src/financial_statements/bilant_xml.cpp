@@ -6,6 +6,7 @@
 #include "companies/companies.h"
 #include "declarations/decl_forms.h"
 #include "declarations/export_road.h"
+#include "ledger/closings_reads.h"
 #include "support/code_lists.h"
 #include "support/dest_path.h"
 #include "support/fiscal_constants.h"
@@ -202,7 +203,11 @@ std::string build_bilant_xml(db::Pool& pool, const BilantRequest& req, const Bil
 
 BilantSummary compute_bilant_summary(db::Pool& pool, std::string_view company_id, std::string_view period_from,
                                      std::string_view period_to) {
-  return summarize_bilant(ledger::trial_balance_rows(pool, company_id, period_from, period_to).rows, period_to);
+  auto s = summarize_bilant(ledger::trial_balance_rows(pool, company_id, period_from, period_to).rows, period_to);
+  auto c = pool.acquire();
+  s.open_vat_months = ledger::open_vat_months(*c, company_id, period_from, period_to);
+  s.open_vat_note = ledger::open_vat_months_text(s.open_vat_months);
+  return s;
 }
 
 std::string export_bilant_xml(db::Pool& pool, const decl::DukSetup& duk, const BilantRequest& req,

@@ -1,5 +1,5 @@
 // The period-end postings of the ledger page: the income tax, the closing of
-// classes 6 and 7 into 121, the carry-forward of 121 to 117 and the VAT
+// classes 6 and 7 into 121 (with the VAT of each month it closes), the carry-forward of 121 to 117 and the VAT
 // settlement. Each is one BEGIN IMMEDIATE transaction: its lock checks, its
 // reads, the removal of the run it replaces and the new journal, so a month
 // locked before the run began always stops it and one locked meanwhile waits
@@ -17,6 +17,7 @@
 #include "ledger/micro_tax.h"
 #include "ledger/posting.h"
 #include "ledger/reports.h"
+#include "support/dates.h"
 #include "support/ids.h"
 #include "support/test_hooks.h"
 #include "support/text.h"
@@ -141,6 +142,60 @@ Json post_income_tax(Ctx&, AppState& state, std::string company_id, std::string 
   return out;
 }
 
+// ---- VAT settlement of one range ------------------------------------------------
+
+// The settlement of a range on the caller's transaction: the earlier one of
+// the same range removed, the new one written unless both accounts stand at zero.
+ledger::VatSettlement settle_range(db::Connection& c, const std::string& company_id, const Range& r) {
+  const auto balances = ledger::vat_balances(c, company_id, r.from, r.to);
+  auto s = ledger::settle_vat(balances.collected.round_dp(2), balances.deductible.round_dp(2));
+  const std::string source_id = r.source_id();
+  ledger::delete_source_journal(c, company_id, "VAT_CLOSE", source_id);
+  if (!s.lines.empty())
+    write_closing(c,
+                  {company_id, "VAT_CLOSE", "REGTVA-" + r.to, r.to, "Regularizare TVA " + r.from + " … " + r.to,
+                   source_id},
+                  s.lines);
+  return s;
+}
+
+Json settlement_json(const ledger::VatSettlement& s, const std::string& to) {
+  Json out;
+  out["collected"] = ledger::gl_amount_text(s.collected);
+  out["deductible"] = ledger::gl_amount_text(s.deductible);
+  out["netVat"] = ledger::gl_amount_text(s.net);
+  out["dePlata"] = ledger::gl_amount_text(s.payable);
+  out["deRecuperat"] = ledger::gl_amount_text(s.recoverable);
+  out["entryDate"] = to;
+  out["posted"] = !s.lines.empty();
+  return out;
+}
+
+// Closing a month closes its VAT too: 4427 against 4426, the rest to 4423 or
+// 4424, one journal per calendar month the range holds whole, replaced when
+// the month is closed again. A month inside a settlement of a longer range
+// (a quarter settled at once) is left to that settlement. Each answer names
+// its month; a month without VAT is left out of the answer.
+Json settle_months(db::Connection& c, const std::string& company_id, const Range& r) {
+  Json out = Json::array();
+  const auto first = dates::parse_date(r.from);
+  const auto last = dates::parse_date(r.to);
+  if (!first || !last || *last < *first) return out;
+  const auto settled = ledger::closing_source_ids(c, company_id, "VAT_CLOSE");
+  for (auto m = first->year() / first->month(); m <= last->year() / last->month(); m += std::chrono::months(1)) {
+    const auto b = dates::month_bounds(m);
+    if (b.first < *first || *last < b.last) continue;
+    const Range month{dates::to_text(b.first), dates::to_text(b.last)};
+    if (ledger::first_overlap(month.from, month.to, settled)) continue;
+    const auto s = settle_range(c, company_id, month);
+    if (s.lines.empty()) continue;
+    Json one = settlement_json(s, month.to);
+    one["month"] = dates::to_text(m);
+    out.push_back(std::move(one));
+  }
+  return out;
+}
+
 // ---- closing of classes 6 and 7 -----------------------------------------------
 
 Json close_period(Ctx&, AppState& state, std::string company_id, std::string period_from, std::string period_to) {
@@ -163,6 +218,7 @@ Json close_period(Ctx&, AppState& state, std::string company_id, std::string per
                   {company_id, "PNL_CLOSE", "INCHID-" + r.to, r.to,
                    "Închidere conturi 6/7 → 121 (" + r.from + " … " + r.to + ")", source_id},
                   closing.lines);
+  const Json vat = settle_months(*c, company_id, r);
   tx.commit();
   Json out;
   out["totalRevenue"] = ledger::gl_amount_text(closing.revenue);
@@ -171,6 +227,7 @@ Json close_period(Ctx&, AppState& state, std::string company_id, std::string per
   out["entriesCount"] = closing.lines.size();
   out["posted"] = !closing.lines.empty();
   out["entryDate"] = r.to;
+  out["vat"] = vat;
   return out;
 }
 
@@ -219,25 +276,9 @@ Json close_vat_period(Ctx&, AppState& state, std::string company_id, std::string
                                " este blocată (declarație depusă) — închiderea TVA ar modifica cifrele declarate. "
                                "Deblocați perioada.");
   refuse_overlap(*c, company_id, "VAT_CLOSE", r);
-  const auto balances = ledger::vat_balances(*c, company_id, r.from, r.to);
-  const auto s = ledger::settle_vat(balances.collected.round_dp(2), balances.deductible.round_dp(2));
-  const std::string source_id = r.source_id();
-  ledger::delete_source_journal(*c, company_id, "VAT_CLOSE", source_id);
-  if (!s.lines.empty())
-    write_closing(*c,
-                  {company_id, "VAT_CLOSE", "REGTVA-" + r.to, r.to,
-                   "Regularizare TVA " + r.from + " … " + r.to, source_id},
-                  s.lines);
+  const auto s = settle_range(*c, company_id, r);
   tx.commit();
-  Json out;
-  out["collected"] = ledger::gl_amount_text(s.collected);
-  out["deductible"] = ledger::gl_amount_text(s.deductible);
-  out["netVat"] = ledger::gl_amount_text(s.net);
-  out["dePlata"] = ledger::gl_amount_text(s.payable);
-  out["deRecuperat"] = ledger::gl_amount_text(s.recoverable);
-  out["entryDate"] = r.to;
-  out["posted"] = !s.lines.empty();
-  return out;
+  return settlement_json(s, r.to);
 }
 
 }  // namespace

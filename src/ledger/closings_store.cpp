@@ -1,18 +1,17 @@
 #include "ledger/closings_store.h"
 
+#include "ledger/closings.h"
+#include "ledger/closings_reads.h"
 #include "ledger/posting.h"
+#include "support/dates.h"
 
 namespace tavorin::ledger {
 
 using support::Decimal;
 
-VatBalances vat_balances(db::Connection& conn, std::string_view company_id, std::string_view from,
-                         std::string_view to) {
-  auto st = conn.cached(
-      "SELECT e.account_code, CAST(e.debit AS TEXT), CAST(e.credit AS TEXT) FROM gl_entry e "
-      "JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = ?1 AND j.transaction_date >= ?2 "
-      "AND j.transaction_date <= ?3 AND j.source_type <> 'VAT_CLOSE' AND e.account_code IN ('4426','4427')");
-  st.bind(1, company_id).bind(2, from).bind(3, to);
+namespace {
+
+VatBalances read_vat_balances(db::Statement& st) {
   VatBalances out;
   while (st.step()) {
     const Decimal debit = parse_gl_amount(st.opt_text_view(1).value_or(""));
@@ -23,6 +22,72 @@ VatBalances vat_balances(db::Connection& conn, std::string_view company_id, std:
       out.deductible += debit - credit;
   }
   return out;
+}
+
+}  // namespace
+
+VatBalances vat_balances(db::Connection& conn, std::string_view company_id, std::string_view from,
+                         std::string_view to) {
+  auto st = conn.cached(
+      "SELECT e.account_code, CAST(e.debit AS TEXT), CAST(e.credit AS TEXT) FROM gl_entry e "
+      "JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = ?1 AND j.transaction_date >= ?2 "
+      "AND j.transaction_date <= ?3 AND j.source_type <> 'VAT_CLOSE' AND e.account_code IN ('4426','4427')");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  return read_vat_balances(st);
+}
+
+VatBalances vat_balances_left(db::Connection& conn, std::string_view company_id, std::string_view from,
+                              std::string_view to) {
+  auto st = conn.cached(
+      "SELECT e.account_code, CAST(e.debit AS TEXT), CAST(e.credit AS TEXT) FROM gl_entry e "
+      "JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = ?1 AND j.transaction_date >= ?2 "
+      "AND j.transaction_date <= ?3 AND e.account_code IN ('4426','4427')");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  return read_vat_balances(st);
+}
+
+std::vector<std::string> open_vat_months(db::Connection& conn, std::string_view company_id, std::string_view from,
+                                         std::string_view to) {
+  // The months that moved the VAT accounts at all; a month without VAT has
+  // nothing to close.
+  auto st = conn.cached(
+      "SELECT DISTINCT substr(j.transaction_date, 1, 7) FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk "
+      "WHERE j.company_id = ?1 AND j.transaction_date >= ?2 AND j.transaction_date <= ?3 "
+      "AND e.account_code IN ('4426','4427') ORDER BY 1");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  std::vector<std::string> months;
+  while (st.step()) months.push_back(st.get_text(0));
+  const auto settled = closing_source_ids(conn, company_id, "VAT_CLOSE");
+  std::vector<std::string> open;
+  for (const auto& m : months) {
+    const auto month = dates::parse_month(m);
+    if (!month) continue;
+    const auto bounds = dates::month_bounds(*month);
+    const std::string first = dates::to_text(bounds.first), last = dates::to_text(bounds.last);
+    // The settlement that closes the month: its own, or a longer one that
+    // holds the month's last day.
+    std::string range_from = first, range_to = last;
+    for (const auto& id : settled) {
+      const auto r = range_of_source_id(id);
+      if (r && r->from <= last && last <= r->to) {
+        range_from = r->from;
+        range_to = r->to;
+        break;
+      }
+    }
+    const auto left = vat_balances_left(conn, company_id, range_from, range_to);
+    if (!left.collected.round_dp(2).is_zero() || !left.deductible.round_dp(2).is_zero()) open.push_back(m);
+  }
+  return open;
+}
+
+std::string open_vat_months_text(const std::vector<std::string>& months) {
+  if (months.empty()) return "";
+  std::string list;
+  for (const auto& m : months) list += (list.empty() ? "" : ", ") + m;
+  return "TVA neînchisă pe " + list +
+         ": conturile 4426/4427 au încă sold. Închideți luna (regularizarea TVA 4427 = 4426, diferența în 4423 sau "
+         "4424) înainte de depunerea situațiilor financiare.";
 }
 
 Decimal result_account_net_credit(db::Connection& conn, std::string_view company_id, std::string_view from,

@@ -20,6 +20,11 @@ struct VatBalances {
 VatBalances vat_balances(db::Connection& conn, std::string_view company_id, std::string_view from,
                          std::string_view to);
 
+// The same sums with the VAT settlements counted: what the two accounts
+// still hold over the range once it is settled (zero when it is closed).
+VatBalances vat_balances_left(db::Connection& conn, std::string_view company_id, std::string_view from,
+                              std::string_view to);
+
 // Σcredit − Σdebit of 121 over journals dated from `from` to `to`, both
 // included, the carry-forwards left out.
 support::Decimal result_account_net_credit(db::Connection& conn, std::string_view company_id, std::string_view from,

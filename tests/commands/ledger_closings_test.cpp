@@ -221,22 +221,22 @@ TEST(PeriodClosing, ClosesEachAccountBySideOfItsBalanceAndTotalsOn121) {
   b.post("2025-03-10", {{"5121", "50.00", "0"}, {"609", "0", "50.00"}});  // an expense with a credit balance
   b.post("2025-04-01", {{"4111", "999.00", "0"}, {"704", "0", "999.00"}});
   EXPECT_EQ(b.range_call("close_period", "2025-03-01", "2025-03-31"),
-            R"({"totalRevenue":"1050.00","totalExpense":"1200.30","result":"-150.30","entriesCount":5,"posted":true,"entryDate":"2025-03-31"})");
+            R"({"totalRevenue":"1050.00","totalExpense":"1200.30","result":"-150.30","entriesCount":5,"posted":true,"entryDate":"2025-03-31","vat":[]})");
   EXPECT_EQ(b.lines("PNL_CLOSE", "2025-03-01_2025-03-31"),
             "601 0.00 1200.30 | 609 50.00 0.00 | 704 1000.00 0.00 | 121 0.00 1050.00 | 121 1200.30 0.00");
   EXPECT_EQ(b.header("PNL_CLOSE", "2025-03-01_2025-03-31"),
             "DIVERSE PNL_CLOSE INCHID-2025-03-31 2025-03-31 Închidere conturi 6/7 → 121 (2025-03-01 … 2025-03-31)");
   // Closings never count in the balances they close: a second run is the same.
   EXPECT_EQ(b.range_call("close_period", "2025-03-01", "2025-03-31"),
-            R"({"totalRevenue":"1050.00","totalExpense":"1200.30","result":"-150.30","entriesCount":5,"posted":true,"entryDate":"2025-03-31"})");
+            R"({"totalRevenue":"1050.00","totalExpense":"1200.30","result":"-150.30","entriesCount":5,"posted":true,"entryDate":"2025-03-31","vat":[]})");
   EXPECT_EQ(b.journals("PNL_CLOSE"), 1);
 
   // Revenue only gives one 121 line; a range with nothing removes its closing.
   EXPECT_EQ(b.range_call("close_period", "2025-04-01", "2025-04-30"),
-            R"({"totalRevenue":"999.00","totalExpense":"0.00","result":"999.00","entriesCount":2,"posted":true,"entryDate":"2025-04-30"})");
+            R"({"totalRevenue":"999.00","totalExpense":"0.00","result":"999.00","entriesCount":2,"posted":true,"entryDate":"2025-04-30","vat":[]})");
   b.post("2025-04-02", {{"704", "999.00", "0"}, {"4111", "0", "999.00"}});
   EXPECT_EQ(b.range_call("close_period", "2025-04-01", "2025-04-30"),
-            R"({"totalRevenue":"0.00","totalExpense":"0.00","result":"0.00","entriesCount":0,"posted":false,"entryDate":"2025-04-30"})");
+            R"({"totalRevenue":"0.00","totalExpense":"0.00","result":"0.00","entriesCount":0,"posted":false,"entryDate":"2025-04-30","vat":[]})");
   EXPECT_EQ(b.journals("PNL_CLOSE"), 1);
 }
 
@@ -260,7 +260,7 @@ TEST(PeriodClosing, AFailureInTheMiddleOfTheJournalLeavesTheEarlierClosingWhole)
 
   exec(b.t, "DROP TRIGGER fail_third_line");
   EXPECT_EQ(b.range_call("close_period", "2025-03-01", "2025-03-31"),
-            R"({"totalRevenue":"1000.00","totalExpense":"500.00","result":"500.00","entriesCount":5,"posted":true,"entryDate":"2025-03-31"})");
+            R"({"totalRevenue":"1000.00","totalExpense":"500.00","result":"500.00","entriesCount":5,"posted":true,"entryDate":"2025-03-31","vat":[]})");
 }
 
 // While a run stands inside its transaction, other connections see the books
@@ -287,7 +287,7 @@ TEST(PeriodClosing, AReaderNeverSeesAHalfWrittenClosingAndALockWaitsForIt) {
   locker.join();
   EXPECT_TRUE(locked.load());
   EXPECT_EQ(answer,
-            R"({"totalRevenue":"1000.00","totalExpense":"400.00","result":"600.00","entriesCount":4,"posted":true,"entryDate":"2025-03-31"})");
+            R"({"totalRevenue":"1000.00","totalExpense":"400.00","result":"600.00","entriesCount":4,"posted":true,"entryDate":"2025-03-31","vat":[]})");
   EXPECT_EQ(b.entries(), 8);
 }
 

@@ -261,7 +261,7 @@ TEST(ServeProcess, KilledInTheMiddleOfAPeriodClosingLeavesNoPartOfItsJournal) {
   auto r = s.post("/ipc/close_period", close_args());
   ASSERT_EQ(r.first, 200) << r.second;
   EXPECT_EQ(r.second,
-            R"({"totalRevenue":"1000.00","totalExpense":"400.00","result":"600.00","entriesCount":4,"posted":true,"entryDate":"2025-03-31"})");
+            R"({"totalRevenue":"1000.00","totalExpense":"400.00","result":"600.00","entriesCount":4,"posted":true,"entryDate":"2025-03-31","vat":[]})");
 }
 
 // Every family, task, recovery and sync contributor of the sources is in the

@@ -319,7 +319,7 @@ TEST(BilantSummary, GroupsAndSizeNote) {
     const auto s = bilant::summarize_bilant({}, "2025-03-31");
     const Json j = s.to_json();
     for (auto& [k, v] : j.items())
-      if (k != "periodTo" && k != "balanced" && k != "entitySizeNote") {
+      if (k != "periodTo" && k != "balanced" && k != "entitySizeNote" && k != "openVatMonths" && k != "openVatNote") {
         EXPECT_EQ(v, "0.00") << k;
       }
     EXPECT_TRUE(s.balanced);

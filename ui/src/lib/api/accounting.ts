@@ -136,6 +136,8 @@ export type PeriodCloseResult = {
   entriesCount: number;
   posted: boolean;
   entryDate: string;
+  /** The VAT closing of each whole month of the range that had VAT to close (4427 = 4426, the rest to 4423 or 4424). */
+  vat?: (VatCloseResult & { month: string })[];
 };
 
 export type AnnualCloseResult = { year: number; result121: string; kind: "profit" | "loss" | "zero"; posted: boolean; entryDate: string };
@@ -285,6 +287,9 @@ export type BilantSummary = {
   totalEquityLiabilities: string;
   balanced: boolean;
   entitySizeNote: string;
+  /** The months whose VAT (4426/4427) is not closed yet, and the check's text naming them ("" for none). */
+  openVatMonths?: string[];
+  openVatNote?: string;
 };
 
 export const gl = {

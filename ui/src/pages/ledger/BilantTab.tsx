@@ -96,6 +96,11 @@ function EntityCard({ summary, loading, year }: { summary: BilantSummary | undef
               )}
             </span>
           </Banner>
+          {summary.openVatNote ? (
+            <Banner variant="warning">
+              <span data-testid="bilant-open-vat">{summary.openVatNote}</span>
+            </Banner>
+          ) : null}
         </>
       )}
     </GlCard>
