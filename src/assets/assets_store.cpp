@@ -10,7 +10,7 @@ namespace {
 constexpr const char* kAssetColumns =
     "id, company_id, asset_code, account_id, description, valuation_class, supplier_id, supplier_name, "
     "date_of_acquisition, start_up_date, acquisition_cost, life_months, depreciation_method, depreciation_pct, "
-    "disposal_date, active, created_at, updated_at, fiscal_method, is_new, subgroup";
+    "disposal_date, active, created_at, updated_at, fiscal_method, is_new, subgroup, acquisition_source";
 
 constexpr const char* kDepreciationColumns =
     "id, company_id, asset_id, period, amount, accumulated, book_value, expense_acct, amort_acct, created_at";
@@ -45,6 +45,7 @@ FixedAsset read_asset(const db::Statement& st) {
   a.fiscal_method = row.opt_text("fiscal_method");
   a.is_new = row.flag("is_new");
   a.subgroup = row.opt_text("subgroup");
+  a.acquisition_source = row.opt_text("acquisition_source");
   return a;
 }
 
@@ -116,7 +117,7 @@ void insert_asset(db::Connection& c, const FixedAsset& a) {
   db::require_transaction(c, "insert_asset");
   auto st = c.cached(std::string("INSERT INTO fixed_assets (") + kAssetColumns +
                      ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?17, "
-                     "?18, ?19, ?20)");
+                     "?18, ?19, ?20, ?21)");
   st.bind(1, a.id)
       .bind(2, a.company_id)
       .bind(3, a.asset_code)
@@ -136,7 +137,8 @@ void insert_asset(db::Connection& c, const FixedAsset& a) {
       .bind(17, a.created_at)
       .bind(18, a.fiscal_method)
       .bind(19, std::int64_t{a.is_new ? 1 : 0})
-      .bind(20, a.subgroup);
+      .bind(20, a.subgroup)
+      .bind(21, a.acquisition_source);
   st.run();
 }
 
@@ -145,7 +147,7 @@ void update_asset(db::Connection& c, const FixedAsset& a) {
   auto st = c.cached(
       "UPDATE fixed_assets SET asset_code=?3, account_id=?4, description=?5, date_of_acquisition=?6, "
       "start_up_date=?7, acquisition_cost=?8, life_months=?9, depreciation_method=?10, disposal_date=?11, "
-      "active=?12, updated_at=?13, fiscal_method=?14, is_new=?15, subgroup=?16 WHERE id=?1 AND company_id=?2");
+      "active=?12, updated_at=?13, fiscal_method=?14, is_new=?15, subgroup=?16, acquisition_source=?17 WHERE id=?1 AND company_id=?2");
   st.bind(1, a.id)
       .bind(2, a.company_id)
       .bind(3, a.asset_code)
@@ -161,7 +163,8 @@ void update_asset(db::Connection& c, const FixedAsset& a) {
       .bind(13, a.updated_at)
       .bind(14, a.fiscal_method)
       .bind(15, std::int64_t{a.is_new ? 1 : 0})
-      .bind(16, a.subgroup);
+      .bind(16, a.subgroup)
+      .bind(17, a.acquisition_source);
   st.run();
 }
 

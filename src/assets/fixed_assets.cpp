@@ -62,6 +62,7 @@ Json FixedAsset::to_json() const {
   o["fiscalMethod"] = db::json_or_null(fiscal_method);
   o["isNew"] = is_new;
   o["subgroup"] = db::json_or_null(subgroup);
+  o["acquisitionSource"] = db::json_or_null(acquisition_source);
   return o;
 }
 
@@ -85,6 +86,7 @@ FixedAssetInput FixedAssetInput::decode(const Json& v) {
   in.fiscal_method = args::field<OptText>(v, "fiscalMethod");
   in.is_new = args::field<std::optional<bool>>(v, "isNew");
   in.subgroup = args::field<OptText>(v, "subgroup");
+  in.acquisition_source = args::field<OptText>(v, "acquisitionSource");
   return in;
 }
 
@@ -247,7 +249,57 @@ std::optional<std::string> read_cost(const std::string& sent) {
   return d->to_string();
 }
 
+constexpr const char* kAcquisitionLocked = "intrarea mijlocului fix nu poate fi (re)înregistrată";
+
+// The source as typed, trimmed; none for a blank text.
+OptText read_source(const OptText& sent) {
+  if (blank(sent)) return std::nullopt;
+  const std::string t = text::trim(*sent);
+  if (t != "factura" && t != "furnizor" && t != "preluare")
+    throw AppError::validation("Proveniență invalidă: '" + t + "'. Valori acceptate: factura, furnizor, preluare.");
+  return t;
+}
+
+// The asset's acquisition journal, written again from its card (or removed
+// when the card books none), under the lock of the acquisition's month.
+void post_acquisition(db::Connection& c, const FixedAsset& a) {
+  const auto lines = acquisition_lines(a);
+  if (lines.empty()) {
+    ledger::delete_source_journal(c, a.company_id, "ASSET_ACQ", a.id);
+    return;
+  }
+  std::vector<ledger::GlEntry> entries;
+  for (const auto& l : lines)
+    entries.push_back(ledger::plain_gl_entry(static_cast<std::int64_t>(entries.size() + 1), l.account, l.debit, l.credit));
+  ledger::GlJournal j;
+  j.id = new_id();
+  j.company_id = a.company_id;
+  j.journal_id = "MIJLOACE_FIXE";
+  j.journal_type = "ASSET_ACQ";
+  j.transaction_id = "MF-" + a.asset_code;
+  j.transaction_date = a.date_of_acquisition;
+  j.description = "Intrare mijloc fix " + a.asset_code + " " + a.description;
+  j.source_type = "ASSET_ACQ";
+  j.source_id = a.id;
+  ledger::replace_gl_journal(c, std::move(j), std::move(entries), kAcquisitionLocked);
+}
+
 }  // namespace
+
+std::vector<AcquisitionLine> acquisition_lines(const FixedAsset& a) {
+  std::vector<AcquisitionLine> out;
+  if (!a.acquisition_source || *a.acquisition_source == "factura") return out;
+  const Decimal cost = support::parse_decimal_or_zero(a.acquisition_cost).round_dp(2);
+  if (cost.is_zero() || cost.is_negative()) return out;
+  out.push_back({a.account_id, cost, Decimal()});
+  out.push_back({*a.acquisition_source == "furnizor" ? "404" : "891", Decimal(), cost});
+  return out;
+}
+
+std::string default_acquisition_source(const FixedAssetInput& in) {
+  const bool supplier = !blank(in.supplier_name) || (!blank(in.supplier_id) && text::trim(*in.supplier_id) != "0");
+  return supplier ? "furnizor" : "preluare";
+}
 
 FixedAsset create_fixed_asset(db::Pool& pool, std::string_view company_id, const FixedAssetInput& in) {
   if (in.life_months && *in.life_months < 1) throw AppError::validation(kLifeRefusal);
@@ -277,6 +329,8 @@ FixedAsset create_fixed_asset(db::Pool& pool, std::string_view company_id, const
   a.fiscal_method = blank(in.fiscal_method) ? OptText() : OptText(text::trim(*in.fiscal_method));
   a.is_new = in.is_new.value_or(true);
   a.subgroup = in.subgroup;
+  a.acquisition_source = read_source(in.acquisition_source);
+  if (!a.acquisition_source) a.acquisition_source = default_acquisition_source(in);
   a.created_at = a.updated_at = now_unix();
 
   return db::with_transaction(pool, [&](db::Connection& c) {
@@ -284,6 +338,7 @@ FixedAsset create_fixed_asset(db::Pool& pool, std::string_view company_id, const
       throw AppError::validation("Există deja un mijloc fix cu codul '" + in.asset_code + "' pentru această companie.");
     a.acquisition_cost = read_cost(in.acquisition_cost).value_or("0");
     store::insert_asset(c, a);
+    post_acquisition(c, a);
     return load_fixed_asset(c, company_id, a.id);
   });
 }
@@ -317,6 +372,7 @@ FixedAsset update_fixed_asset(db::Pool& pool, std::string_view company_id, std::
     if (in.fiscal_method) next.fiscal_method = blank(in.fiscal_method) ? OptText() : OptText(text::trim(*in.fiscal_method));
     if (in.is_new) next.is_new = *in.is_new;
     if (in.subgroup) next.subgroup = in.subgroup;
+    if (const auto source = read_source(in.acquisition_source)) next.acquisition_source = source;
     next.updated_at = now_unix();
 
     // Posted depreciation rests on the cost, the life, the method and the
@@ -331,6 +387,13 @@ FixedAsset update_fixed_asset(db::Pool& pool, std::string_view company_id, std::
           "Mijlocul fix are amortizări înregistrate — costul, durata, metoda și data punerii în funcțiune nu mai pot "
           "fi modificate.");
     store::update_asset(c, next);
+    // What the acquisition books rests on: written again only when it moved,
+    // so a card of a locked month can still have its description mended.
+    const FixedAsset before = a;
+    if (next.account_id != before.account_id || next.date_of_acquisition != before.date_of_acquisition ||
+        support::parse_decimal_or_zero(next.acquisition_cost) != support::parse_decimal_or_zero(before.acquisition_cost) ||
+        next.acquisition_source != before.acquisition_source || next.asset_code != before.asset_code)
+      post_acquisition(c, next);
     return load_fixed_asset(c, company_id, id);
   });
 }
@@ -350,6 +413,7 @@ void delete_fixed_asset(db::Pool& pool, std::string_view company_id, std::string
     if (db::period_lock_exists(c, company_id, period))
       throw AppError::validation("Perioada " + period + " este blocată (declarație depusă) — mijlocul fix nu poate fi șters.");
     if (store::delete_asset(c, company_id, id) == 0) throw AppError::not_found();
+    ledger::delete_source_journal(c, company_id, "ASSET_ACQ", a.id);
   });
 }
 

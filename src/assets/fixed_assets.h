@@ -36,6 +36,9 @@ struct FixedAsset {
   OptText fiscal_method;
   bool is_new = true;
   OptText subgroup;
+  // "factura", "furnizor" or "preluare" (see acquisition_lines); none for a
+  // card written before the program booked acquisitions.
+  OptText acquisition_source;
   Json to_json() const;
   // A disposal date that names something (a blank text names nothing).
   bool disposed() const;
@@ -56,6 +59,7 @@ struct FixedAssetInput {
   OptText fiscal_method;
   std::optional<bool> is_new;
   OptText subgroup;
+  OptText acquisition_source;
   static FixedAssetInput decode(const Json& v);
 };
 
@@ -105,6 +109,22 @@ std::vector<StoredAssetTransaction> list_asset_transactions(db::Connection& c, s
                                                             std::string_view from, std::string_view to);
 
 // ---- the register --------------------------------------------------------------
+
+// The acquisition of an asset in the books, as its card says where it came
+// from: bought on a received invoice ("factura") the purchase's own line on
+// the asset's account books it, so the card books nothing; bought outside the
+// program ("furnizor") the card books account = 404; brought in with the
+// opening balances ("preluare") account = 891. No line for a cost of zero or a
+// card without a source.
+struct AcquisitionLine {
+  std::string account;
+  Decimal debit, credit;
+};
+std::vector<AcquisitionLine> acquisition_lines(const FixedAsset& a);
+
+// A card that names no source: from a supplier when it names one, else
+// brought in with the opening balances.
+std::string default_acquisition_source(const FixedAssetInput& in);
 
 FixedAsset create_fixed_asset(db::Pool& pool, std::string_view company_id, const FixedAssetInput& in);
 FixedAsset update_fixed_asset(db::Pool& pool, std::string_view company_id, std::string_view id,

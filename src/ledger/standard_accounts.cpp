@@ -23,6 +23,7 @@ const std::vector<StandardAccount>& standard_accounts() {
       {"205", "Concesiuni, brevete și alte drepturi", nullptr},
       {"212", "Construcții", nullptr},
       {"213", "Instalații tehnice, mijloace de transport", nullptr},
+      {"2131", "Echipamente tehnologice (mașini, utilaje și instalații de lucru)", "213"},
       {"214", "Mobilier, aparatură birotică", nullptr},
       {"231", "Imobilizări corporale în curs de execuție", nullptr},
       {"281", "Amortizări privind imobilizările necorporale", nullptr},
@@ -73,6 +74,7 @@ const std::vector<StandardAccount>& standard_accounts() {
       {"601", "Cheltuieli cu materiile prime", nullptr},
       {"602", "Cheltuieli cu materialele consumabile", nullptr},
       {"604", "Cheltuieli privind materialele nestocate", nullptr},
+      {"605", "Cheltuieli privind energia și apa", nullptr},
       {"607", "Cheltuieli privind mărfurile", nullptr},
       {"611", "Cheltuieli de întreținere și reparații", nullptr},
       {"612", "Cheltuieli cu redevențele, locațiile de gestiune și chiriile", nullptr},
@@ -109,6 +111,7 @@ const std::vector<StandardAccount>& standard_accounts() {
       {"7558", "Alte venituri din exploatare — venituri din reevaluarea imobilizărilor corporale", "758"},
       {"765", "Venituri din diferențe de curs valutar", nullptr},
       {"766", "Venituri din dobânzi", nullptr},
+      {"891", "Bilanț de deschidere", nullptr},
   };
   return list;
 }

@@ -255,7 +255,7 @@ class RandomBooks {
   }
   void fixed_asset() {
     b_.fixed_asset().code("MF-" + std::to_string(r_.upto(99))).cost(std::to_string(3000 + r_.upto(9000)) + ".00")
-        .date("2025-08-10").months(36).make();
+        .date("2025-08-10").months(36).set("supplierName", "Utilaje SRL").make();
     b_.ok("run_depreciation", {{"companyId", b_.co}, {"periodFrom", "2025-09-01"}, {"periodTo", "2026-11-30"}});
   }
   void payroll() {
@@ -315,6 +315,13 @@ TEST(BilantBooksProperty, EveryBalanceSheetOfRandomBooksBalancesAndIsItsTrialBal
     b.co = b.company(o);
     b.company_options = o;
     ASSERT_NO_THROW(RandomBooks(b, r).make());
+    // Every account these books post to is one of the chart the program seeds.
+    b.ok("seed_standard_accounts", {{"companyId", b.co}});
+    EXPECT_EQ(fixture::q_text(b.t, "SELECT COALESCE(GROUP_CONCAT(code, ' '), '') FROM (SELECT DISTINCT e.account_code "
+                                   "AS code FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id "
+                                   "= '" + b.co + "' AND e.account_code NOT IN (SELECT account_code FROM "
+                                   "chart_of_accounts WHERE company_id = '" + b.co + "') ORDER BY 1)"),
+              "");
     const Json tb = b.ok("trial_balance", {{"companyId", b.co}, {"periodFrom", "2026-01-01"}, {"periodTo", "2026-12-31"}});
     std::vector<ledger::TrialBalanceRow> rows;
     for (const auto& j : tb["rows"]) rows.push_back(tb_row(j));

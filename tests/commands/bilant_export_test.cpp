@@ -50,7 +50,6 @@ std::string company(TestApp& t, const std::string& cui = "RO12345674", const std
                                    {"legalRepFunction", "Administrator"},
                                    {"registryNumber", "J12/345/2020"}}}}));
   must(t.call("seed_standard_accounts", {{"companyId", co}}));
-  must(t.call("create_account", {{"companyId", co}, {"input", {{"accountCode", "2131"}, {"accountName", "Echipamente"}}}}));
   return co;
 }
 

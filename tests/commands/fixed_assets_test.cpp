@@ -46,7 +46,8 @@ struct Books {
                                        {"dateOfAcquisition", start},
                                        {"acquisitionCost", cost},
                                        {"lifeMonths", life},
-                                       {"depreciationMethod", method}}}})["id"];
+                                       {"depreciationMethod", method},
+                                       {"acquisitionSource", "furnizor"}}}})["id"];
   }
   // Depreciation rows as earlier runs would have left them, without journals.
   void charged(const std::string& asset, int year, int month, int months, const std::string& amount) {
@@ -95,16 +96,12 @@ struct Books {
     return q_int(t, "SELECT COUNT(*) FROM gl_journal WHERE company_id = '" + co + "' AND source_type = '" +
                         source_type + "'");
   }
-  void acquire(const std::string& account, const std::string& cost, const std::string& date) {
-    // The company's chart, and the analytic asset account in it (one already there is refused and stays).
+  // The company's chart, and the analytic asset account in it (one already
+  // there is refused and stays). The asset's card books its acquisition
+  // (account = 404) itself.
+  void acquire(const std::string& account, const std::string&, const std::string&) {
     if (!seeded) seeded = t.call("seed_standard_accounts", {{"companyId", co}}).ok;
     t.call("create_account", {{"companyId", co}, {"input", {{"accountCode", account}, {"accountName", "Mijloace fixe " + account}}}});
-    ok("create_manual_journal", {{"companyId", co},
-                                 {"date", date},
-                                 {"description", "Achiziție mijloc fix"},
-                                 {"lines",
-                                  {{{"accountCode", account}, {"debit", cost}, {"credit", "0"}},
-                                   {{"accountCode", "404"}, {"debit", "0"}, {"credit", cost}}}}});
   }
 };
 

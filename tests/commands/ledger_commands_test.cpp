@@ -145,7 +145,7 @@ TEST(LedgerPeriodLocks, LockedPeriodsBetweenTakesTheMonthsOfItsBounds) {
 
 TEST(LedgerAccounts, SeedingWritesTheStandardChartOnceThenTheProgramAccounts) {
   Ledger l;
-  EXPECT_EQ(l.seed(), "105");
+  EXPECT_EQ(l.seed(), "108");
   EXPECT_EQ(l.seed(), "0");
   auto r = l.t.call("list_accounts", {{"companyId", l.co}});
   ASSERT_TRUE(r.ok);
@@ -155,11 +155,11 @@ TEST(LedgerAccounts, SeedingWritesTheStandardChartOnceThenTheProgramAccounts) {
   EXPECT_EQ(std::vector<std::string>(codes.begin(), codes.begin() + 5),
             (std::vector<std::string>{"101", "1012", "104", "105", "106"}));
   const std::string company = "company_id = '" + l.co + "'";
-  EXPECT_EQ(q_int(l.t, "SELECT COUNT(*) FROM chart_of_accounts WHERE " + company), 105 + 32);
+  EXPECT_EQ(q_int(l.t, "SELECT COUNT(*) FROM chart_of_accounts WHERE " + company), 108 + 32);
   EXPECT_EQ(q_text(l.t, "SELECT group_concat(account_code || '<' || parent_code, ' ') FROM (SELECT * FROM "
                         "chart_of_accounts WHERE parent_code IS NOT NULL AND account_code NOT IN ('4091','427','4282') "
                         "ORDER BY account_code)"),
-            "1012<101 1175<117 2811<281 2812<281 2813<281 2814<281 4111<411 5125<512 5311<531 5314<531 5328<532 "
+            "1012<101 1175<117 2131<213 2811<281 2812<281 2813<281 2814<281 4111<411 5125<512 5311<531 5314<531 5328<532 "
             "6458<645 7558<758 7588<758");
   EXPECT_EQ(q_int(l.t, "SELECT COUNT(*) FROM chart_of_accounts WHERE " + company +
                            " AND (account_class <> CAST(substr(account_code, 1, 1) AS INTEGER) OR active <> 1 OR "
@@ -189,7 +189,7 @@ TEST(LedgerAccounts, ASeedingThatFailsHalfWayLeavesAnEmptyChartThatCanBeSeededAg
   EXPECT_EQ(l.seed(), kDatabase);
   EXPECT_EQ(l.count("chart_of_accounts"), 0);
   exec(l.t, "DROP TRIGGER fail_mid");
-  EXPECT_EQ(l.seed(), "105");
+  EXPECT_EQ(l.seed(), "108");
 }
 
 TEST(LedgerAccounts, CreateUpdateDeleteAsStoredAndTheirRefusals) {

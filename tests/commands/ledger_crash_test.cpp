@@ -44,5 +44,5 @@ TEST(LedgerCrash, KilledWhileSeedingLeavesNoAccountAndTheChartCanBeSeededAfter) 
   ASSERT_GT(s.port, 0);
   ASSERT_EQ(s.post("/test/session", R"({"role":"admin"})").first, 200);
   auto r = s.post("/ipc/seed_standard_accounts", R"({"companyId":")" + company + R"("})");
-  EXPECT_EQ(r, std::make_pair(200, std::string("105")));
+  EXPECT_EQ(r, std::make_pair(200, std::string("108")));
 }

@@ -630,8 +630,11 @@ TEST(SaftExport, AnnualFileRegeneratesNothingAndCarriesTheAssetRegister) {
   // A sale as an earlier version stored it: no command records an asset transaction.
   exec(b.t, "INSERT INTO asset_transactions (id, company_id, asset_id, transaction_code, transaction_type, "
             "transaction_date) VALUES ('at-1', " + q(b.co) + ", " + q(strung) + ", 'T-1', 'vânzare', '2024-05-31T10:00')");
+  // The asset's card booked its acquisition; the export writes no journal.
+  const auto journals = q_int(b.t, "SELECT COUNT(*) FROM gl_journal WHERE company_id = " + q(b.co));
   const std::string x = b.xml(2024);
-  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM gl_journal WHERE company_id = " + q(b.co)), 0);
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM gl_journal WHERE company_id = " + q(b.co)), journals);
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM gl_journal WHERE company_id = " + q(b.co) + " AND source_type <> 'ASSET_ACQ'"), 0);
   const std::string a = section(x, "Assets");
   EXPECT_EQ(first_of(a, "AssetID"), "MF-001");
   EXPECT_EQ(first_of(a, "DepreciationForPeriod"), "2400.00");

@@ -911,3 +911,23 @@ TEST(MigrationData, AnOlderFilesProductsAndPartnersAreFoundOnceMigrated) {
                     "WHERE r.contact_id = 'k1' AND s.name LIKE '%stefan cons%' AND s.cui LIKE '%1234565%'"),
             1);
 }
+
+// A file whose chart was seeded before the chart held the fixed assets' 2131,
+// 605 and 891: the migration gives that company the three and no second copy
+// of one it made itself; a company without a chart is left to its seeding.
+TEST(MigrationData, ASeededChartGetsTheAccountsTheProgramPostsToAndAnEmptyOneStaysEmpty) {
+  MigrationHarness h;
+  h.migrate_through(939);
+  h.db().exec("INSERT INTO companies (id, cui, legal_name, address, city, county) VALUES ('co', 'RO12345674', "
+              "'Firma', 'Str. 1', 'Cluj', 'CJ'), ('bare', 'RO16341004', 'Alta', 'Str. 2', 'Cluj', 'CJ')");
+  h.db().exec("DELETE FROM chart_of_accounts WHERE company_id = 'bare'");
+  h.db().exec("INSERT OR IGNORE INTO chart_of_accounts (id, company_id, account_code, account_name, account_class) "
+              "VALUES ('a1', 'co', '213', 'Instalații tehnice', 2), ('a2', 'co', '605', 'Energie (numele meu)', 6)");
+  h.migrate_all();
+  EXPECT_EQ(h.text("SELECT group_concat(account_code || ':' || account_name || ':' || account_class || ':' || "
+                   "COALESCE(parent_code, '-'), '|') FROM (SELECT * FROM chart_of_accounts WHERE company_id = 'co' "
+                   "AND account_code IN ('2131', '605', '891') ORDER BY account_code)"),
+            "2131:Echipamente tehnologice (mașini, utilaje și instalații de lucru):2:213|605:Energie (numele "
+            "meu):6:-|891:Bilanț de deschidere:8:-");
+  EXPECT_EQ(h.count("SELECT COUNT(*) FROM chart_of_accounts WHERE company_id = 'bare'"), 0);
+}

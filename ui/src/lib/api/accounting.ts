@@ -458,6 +458,8 @@ export type FixedAsset = {
   fiscalMethod: string | null;
   isNew: boolean;
   subgroup: string | null;
+  /** "factura" (booked by its received invoice), "furnizor" (booked against 404), "preluare" (against 891); null on an older card. */
+  acquisitionSource?: string | null;
 };
 
 /** A key left out takes the default on create and keeps the stored value on update. */
@@ -472,6 +474,7 @@ export type FixedAssetInput = {
   depreciationMethod?: string;
   isNew?: boolean;
   subgroup?: string | null;
+  acquisitionSource?: string;
 };
 
 export type AssetDepreciationState = {

@@ -25,7 +25,7 @@ const METHOD_TEXT: Record<string, { label: string; hint?: string }> = {
 
 function initial(asset: FixedAsset | null): FormValues {
   if (!asset)
-    return { description: "", code: "", account: "213", acqDate: "", pifDate: "", cost: "", life: "", method: "liniara", subgroup: "", isNew: true };
+    return { description: "", code: "", account: "213", acqDate: "", pifDate: "", cost: "", life: "", method: "liniara", subgroup: "", isNew: true, source: "furnizor" };
   return {
     description: asset.description,
     code: asset.assetCode,
@@ -37,6 +37,7 @@ function initial(asset: FixedAsset | null): FormValues {
     method: asset.depreciationMethod,
     subgroup: asset.subgroup ?? "",
     isNew: asset.isNew,
+    source: asset.acquisitionSource ?? "",
   };
 }
 
@@ -96,6 +97,15 @@ export function AssetFormModal(props: { companyId: string; asset: FixedAsset | n
             <label className={label}>
               <span>{t("assets.modal.accountLabel")}</span>
               <input className="input" value={values.account} placeholder="213" aria-label={t("assets.modal.accountLabel")} onChange={(e) => set("account", e.target.value)} />
+            </label>
+            <label className={`${label} col-span-2`}>
+              <span>{t("assets.modal.sourceLabel")}</span>
+              <select className="input" value={values.source ?? ""} aria-label={t("assets.modal.sourceLabel")} data-testid="asset-source" onChange={(e) => set("source", e.target.value)}>
+                {values.source === "" && <option value="">{t("assets.modal.sourceNone")}</option>}
+                <option value="furnizor">{t("assets.modal.sourceFurnizor")}</option>
+                <option value="factura">{t("assets.modal.sourceFactura")}</option>
+                <option value="preluare">{t("assets.modal.sourcePreluare")}</option>
+              </select>
             </label>
             <label className={label}>
               <span>{t("assets.modal.acqDateLabel")}</span>

@@ -96,6 +96,8 @@ export type FormValues = {
   method: string;
   subgroup: string;
   isNew: boolean;
+  /** Where the asset came from ("factura", "furnizor", "preluare"); "" keeps what the card has. */
+  source?: string;
 };
 
 /** The input the form sends; a blank description is refused before anything is sent. */
@@ -115,6 +117,7 @@ export function assetInput(v: FormValues): { input: FixedAssetInput } | { error:
       depreciationMethod: v.method,
       isNew: v.isNew,
       subgroup: superAccelerated && v.subgroup.trim() ? v.subgroup.trim() : null,
+      ...(v.source ? { acquisitionSource: v.source } : {}),
     },
   };
 }
