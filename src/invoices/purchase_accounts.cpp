@@ -100,8 +100,17 @@ std::vector<ReceivedLineAccount> PurchaseAccounts::lines(std::string_view receiv
     } else {
       p = matched_product(products(), l);
     }
+    if (p) a.product_id = p->id;
+    // The same order for every VAT category: a reverse-charge line is bought
+    // on the same accounts as a taxed one.
+    const std::string chosen = l.expense_account ? text::trim(*l.expense_account) : std::string();
+    if (!chosen.empty()) {
+      a.account = chosen;
+      a.source = AccountSource::Chosen;
+      out.push_back(std::move(a));
+      continue;
+    }
     if (p) {
-      a.product_id = p->id;
       const auto accounts = db::product_accounts(c_, company_, p->id);
       const auto type = db::find_account_mapping(c_, company_, accounts.product_type);
       if (accounts.uses_stock || (type.expense_account && !text::trim(*type.expense_account).empty())) {
@@ -111,13 +120,9 @@ std::vector<ReceivedLineAccount> PurchaseAccounts::lines(std::string_view receiv
         continue;
       }
     }
-    const std::string chosen = l.expense_account ? text::trim(*l.expense_account) : std::string();
     if (supplier) {
       a.account = *supplier;
       a.source = AccountSource::Supplier;
-    } else if (!chosen.empty()) {
-      a.account = chosen;
-      a.source = AccountSource::Chosen;
     } else {
       a.account = "607";
     }

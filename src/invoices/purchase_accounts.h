@@ -1,14 +1,14 @@
 #pragma once
 // The expense side of a purchase: the account each line of a received invoice
-// is booked on. In order:
-//   1. the product the line is matched to (the user's choice on the invoice's
+// is booked on, the same order whatever the line's VAT category:
+//   1. the account the user chose for the line on the invoice's page;
+//   2. the product the line is matched to (the user's choice on the invoice's
 //      page, else the product whose code or bar code is the seller's code, else
 //      the one product of that name): its type's expense account (raw
 //      materials 601, consumables 602, goods 607; a product's own stock account
 //      pairs by its class). A product whose type has no expense account (a
 //      service) decides nothing;
-//   2. the supplier's default account (a field of the partner);
-//   3. the account the user chose for the line on the invoice's page;
+//   3. the supplier's default account (a field of the partner);
 //   4. 607, the account of goods bought for resale.
 // Amounts of the invoice that no line covers go to the supplier's account,
 // else 607. A received advance stays on 4091 whatever its lines say.

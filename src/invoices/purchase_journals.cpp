@@ -28,16 +28,29 @@ using support::Decimal;
 
 // The expense accounts of each VAT line: the invoice's lines of that VAT
 // category and rate, by the account each is booked on, weighted by their
-// amounts; a VAT line that no invoice line covers goes to the fallback.
+// amounts; a VAT line that no invoice line covers goes to the fallback. A line
+// whose rate is none of its category's VAT lines (a reverse-charge line states
+// 0 % while its VAT line carries the rate the buyer self-assessed) weighs in
+// every VAT line of its category, so its account is kept whatever the rate.
 void add_expense_shares(std::vector<ledger::PurchaseLineValues>& vat_lines,
                         const std::vector<ReceivedLineAccount>& lines, const std::string& fallback) {
+  const auto category_of = [](const ReceivedLineAccount& l) {
+    return l.line.vat_category ? text::trim(*l.line.vat_category) : std::string("S");
+  };
+  const auto rate_of = [](const ReceivedLineAccount& l) {
+    return ledger::vat_rate_key(support::parse_decimal_or_zero(l.line.vat_rate.value_or("0")));
+  };
+  std::vector<bool> matched(lines.size(), false);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    for (const auto& v : vat_lines)
+      if (category_of(lines[i]) == text::trim(v.category) && rate_of(lines[i]) == ledger::vat_rate_key(v.rate))
+        matched[i] = true;
   for (auto& v : vat_lines) {
     const std::string category = text::trim(v.category);
     const auto key = ledger::vat_rate_key(v.rate);
-    for (const auto& l : lines) {
-      const std::string c = l.line.vat_category ? text::trim(*l.line.vat_category) : std::string("S");
-      const auto rate = support::parse_decimal_or_zero(l.line.vat_rate.value_or("0"));
-      if (c != category || ledger::vat_rate_key(rate) != key) continue;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const auto& l = lines[i];
+      if (category_of(l) != category || (matched[i] && rate_of(l) != key)) continue;
       const Decimal amount = support::parse_decimal_or_zero(l.line.line_amount);
       auto it = std::find_if(v.expense.begin(), v.expense.end(),
                              [&](const ledger::ExpenseShare& s) { return s.account == l.account; });
