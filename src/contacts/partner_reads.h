@@ -5,6 +5,7 @@
 // empty. A failing statement throws db::Error. Implemented in
 // partner_reads_store.cpp.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,5 +44,10 @@ std::vector<PartnerTerm> partner_payment_terms(db::Connection& conn, std::string
 // (matched by its key, "RO" and blanks aside); none when no such supplier has one.
 std::optional<std::string> supplier_expense_account(db::Connection& conn, std::string_view company_id,
                                                     std::string_view issuer_cui);
+
+// The default expense accounts of the company's partners by their fiscal-code
+// key (fiscal::cui_match_key), each key the account supplier_expense_account
+// answers for it: the whole list read once for a run over many invoices.
+std::map<std::string, std::string> supplier_expense_accounts(db::Connection& conn, std::string_view company_id);
 
 }  // namespace tavorin::contacts

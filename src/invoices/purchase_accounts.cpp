@@ -4,6 +4,7 @@
 #include "invoices/received_posting.h"
 #include "ledger/chart_reads.h"
 #include "products/account_mappings.h"
+#include "support/fiscal_code.h"
 #include "support/text.h"
 
 namespace tavorin::invoicing {
@@ -58,6 +59,37 @@ const db::Product* matched_product(const std::vector<db::Product>& products, con
   return found;
 }
 
+namespace {
+
+std::string code_key(std::string_view code) { return text::ascii_upper(text::trim(code)); }
+
+}  // namespace
+
+ProductMatcher::ProductMatcher(const std::vector<db::Product>& products) : products_(products) {
+  for (std::size_t i = 0; i < products.size(); ++i) {
+    const auto& p = products[i];
+    if (!p.active) continue;
+    for (const auto* code : {&p.code, &p.barcode})
+      if (*code) by_code_.try_emplace(code_key(**code), i);
+    auto [it, fresh] = by_name_.try_emplace(folded_product_name(p.name), i, 0);
+    ++it->second.second;
+  }
+}
+
+const db::Product* ProductMatcher::match(const db::ReceivedLine& l) const {
+  if (l.seller_code) {
+    const std::string code = code_key(*l.seller_code);
+    if (!code.empty())
+      if (auto it = by_code_.find(code); it != by_code_.end()) return &products_[it->second];
+  }
+  const std::string name = folded_product_name(l.name);
+  if (name.empty()) return nullptr;
+  const auto it = by_name_.find(name);
+  // Two products of that name: the user picks.
+  if (it == by_name_.end() || it->second.second != 1) return nullptr;
+  return &products_[it->second.first];
+}
+
 const char* account_source_name(AccountSource s) {
   switch (s) {
     case AccountSource::Product: return "product";
@@ -76,8 +108,18 @@ const std::vector<db::Product>& PurchaseAccounts::products() {
   return *products_;
 }
 
+const ProductMatcher& PurchaseAccounts::matcher() {
+  if (!matcher_) matcher_.emplace(products());
+  return *matcher_;
+}
+
 std::optional<std::string> PurchaseAccounts::supplier_account(std::string_view issuer_cui) {
-  return contacts::supplier_expense_account(c_, company_, issuer_cui);
+  if (!supplier_accounts_) supplier_accounts_ = contacts::supplier_expense_accounts(c_, company_);
+  const std::string key = fiscal::cui_match_key(issuer_cui);
+  if (key.empty()) return std::nullopt;
+  const auto it = supplier_accounts_->find(key);
+  if (it == supplier_accounts_->end()) return std::nullopt;
+  return it->second;
 }
 
 std::string PurchaseAccounts::fallback(std::string_view issuer_cui) {
@@ -98,7 +140,7 @@ std::vector<ReceivedLineAccount> PurchaseAccounts::lines(std::string_view receiv
       for (const auto& x : products())
         if (x.id == chosen_product) p = &x;
     } else {
-      p = matched_product(products(), l);
+      p = matcher().match(l);
     }
     if (p) a.product_id = p->id;
     // The same order for every VAT category: a reverse-charge line is bought

@@ -12,9 +12,11 @@
 //   4. 607, the account of goods bought for resale.
 // Amounts of the invoice that no line covers go to the supplier's account,
 // else 607. A received advance stays on 4091 whatever its lines say.
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "db/sqlite.h"
@@ -31,6 +33,23 @@ std::string folded_product_name(std::string_view name);
 // product's code or bar code equal to the seller's, letter case aside), else
 // by its name; none when nothing or more than one product matches.
 const db::Product* matched_product(const std::vector<db::Product>& products, const db::ReceivedLine& l);
+
+// matched_product over one catalogue for many lines: the products' codes, bar
+// codes and folded names indexed once, so a line costs a look-up instead of a
+// pass over the catalogue (and a fold of every name). The same answers as
+// matched_product on the same products, which must outlive it.
+class ProductMatcher {
+ public:
+  explicit ProductMatcher(const std::vector<db::Product>& products);
+  const db::Product* match(const db::ReceivedLine& l) const;
+
+ private:
+  const std::vector<db::Product>& products_;
+  // The first active product (in the catalogue's order) of each code or bar code.
+  std::unordered_map<std::string, std::size_t> by_code_;
+  // The active products of each folded name: the first one and how many.
+  std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> by_name_;
+};
 
 enum class AccountSource { Product, Supplier, Chosen, Default };
 // "product", "supplier", "chosen", "default"
@@ -55,10 +74,14 @@ class PurchaseAccounts {
 
  private:
   const std::vector<db::Product>& products();
+  const ProductMatcher& matcher();
   std::optional<std::string> supplier_account(std::string_view issuer_cui);
   db::Connection& c_;
   std::string company_;
   std::optional<std::vector<db::Product>> products_;
+  std::optional<ProductMatcher> matcher_;
+  // The suppliers' default accounts by fiscal-code key, read once.
+  std::optional<std::map<std::string, std::string>> supplier_accounts_;
 };
 
 // Stores the user's choice for one line (the product it is, or the account it
