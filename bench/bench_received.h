@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -37,6 +38,7 @@ struct ReceivedIntake {
 struct ReceivedPlan {
   int count = 0;
   int first_year = 2016, years = 10;  // the issue dates, spread evenly over the months
+  int months = 0;  // when given, the first `months` months of first_year on instead of the years
   int suppliers = 300;
   // Messages put in the inbox before each synchronisation; none: all of them
   // before one, as a company's first synchronisation finds them. (Each
@@ -45,6 +47,9 @@ struct ReceivedPlan {
   // list of 20,000, so ten of 5,000 spent some 70 s of 50,000's intake on
   // their lists.)
   int batch = 0;
+  // The lines of the n-th document; none: "Materiale" at the day's standard
+  // rate, and "Alimente" at the reduced one on every third.
+  std::function<void(int n, books::ReceivedBuilder&)> lines;
 };
 
 // `plan.count` supplier invoices to the company (its code and name as the
@@ -71,7 +76,7 @@ inline ReceivedIntake receive_through_spv(App& app, const std::string& company_i
     for (char c : company_cui)
       if (c >= '0' && c <= '9') digits += c;
     std::mt19937 rng(11);
-    const int months = plan.years * 12;
+    const int months = plan.months > 0 ? plan.months : plan.years * 12;
     for (int done = 0; done < plan.count;) {
       const auto t0 = std::chrono::steady_clock::now();
       const int upto = plan.batch > 0 ? std::min(plan.count, done + plan.batch) : plan.count;
@@ -91,9 +96,13 @@ inline ReceivedIntake receive_through_spv(App& app, const std::string& company_i
         doc.from("RO" + fixture::valid_cui(2000000 + supplier), "Furnizor " + std::to_string(supplier) + " SRL")
             .number("FZ-" + std::to_string(n + 1))
             .date(date)
-            .due(due)
-            .line("Materiale", amount, after_august_2025 ? "21" : "19");
-        if (n % 3 == 0) doc.line("Alimente", "125.40", after_august_2025 ? "11" : "9");
+            .due(due);
+        if (plan.lines) {
+          plan.lines(n, doc);
+        } else {
+          doc.line("Materiale", amount, after_august_2025 ? "21" : "19");
+          if (n % 3 == 0) doc.line("Alimente", "125.40", after_august_2025 ? "11" : "9");
+        }
         anaf->add_received(digits, doc.xml());
       }
       const auto t1 = std::chrono::steady_clock::now();

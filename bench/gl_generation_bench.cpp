@@ -24,8 +24,11 @@
 #include <vector>
 
 #include "bench_books.h"
+#include "bench_received.h"
 #include "write_lock_probe.h"
+#include "contacts/partner_batch.h"
 #include "db/sqlite.h"
+#include "products/product_batch.h"
 #include "state/app.h"
 
 using namespace tavorin;
@@ -230,6 +233,131 @@ BENCHMARK(BM_GenerateGlEntriesWithThreeWriters)
     ->Iterations(1)
     ->Repetitions(3)
     ->UseRealTime();
+
+// ---- a month's generation against the catalogue and the partner list ---------
+
+// Books of real shape made through the program's writers: a catalogue of
+// products and a list of suppliers written as an import writes them (every
+// tenth supplier made on the partners' page, with a default expense account),
+// and one month of received invoices with lines, from 300 of those suppliers,
+// through the fake ANAF's SPV inbox and the program's intake. Each invoice
+// names a product of the catalogue by its name, another by the seller's code,
+// and a transport no product is. The month's documents are the same whatever
+// the catalogue's and the list's size, so the generation's time should be too.
+struct ShapedMonth : bench::BenchBooks {
+  static constexpr int kReceivedOfMonth = 600;
+  static constexpr int kSuppliersOfMonth = 300;
+  std::string co;
+  int products, partners;
+
+  static std::string padded(int i) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%06d", i);
+    return b;
+  }
+
+  ShapedMonth(int product_count, int partner_count)
+      : BenchBooks("gl-generation-shaped"), products(product_count), partners(partner_count) {
+    co = create_company();
+    auto c = app->state()->pool->acquire();
+    {
+      db::ProductBatch batch(*c, co);
+      static const char* kTypes[] = {"marfa", "materie_prima", "material_consumabil", "marfa"};
+      for (int i = 0; i < products; ++i) {
+        db::ProductInput in;
+        in.name = "Produs " + padded(i);
+        in.code = "P" + padded(i);
+        in.unit_price = "10.00";
+        in.vat_rate = "21";
+        in.product_type = kTypes[i % 4];
+        if (!batch.add(*c, in).id) throw std::runtime_error("product refused: " + in.name);
+      }
+      db::Transaction tx(*c);
+      batch.write(*c);
+      tx.commit();
+      db::ProductBatch::write_search_rows(*c, co);
+    }
+    {
+      for (int k = 0; k < partners; k += 10) {
+        auto r = cmd::invoke(*app, "create_contact",
+                             {{"input",
+                               {{"companyId", co}, {"contactType", "SUPPLIER"},
+                                {"legalName", "Furnizor " + std::to_string(k) + " SRL"},
+                                {"cui", "RO" + fixture::valid_cui(2000000 + k)}, {"defaultExpenseAccount", "628"}}}});
+        if (!r.ok) throw std::runtime_error("create_contact: " + compact(r.value));
+      }
+      db::PartnerBatch batch(*c, co);
+      for (int k = 0; k < partners; ++k) {
+        if (k % 10 == 0) continue;
+        db::NewPartner p;
+        p.company_id = co;
+        p.contact_type = "SUPPLIER";
+        p.cui = "RO" + fixture::valid_cui(2000000 + k);
+        p.legal_name = "Furnizor " + std::to_string(k) + " SRL";
+        if (!batch.add(*c, p).id) throw std::runtime_error("partner refused: " + p.legal_name);
+      }
+      db::Transaction tx(*c);
+      batch.write(*c);
+      tx.commit();
+      db::PartnerBatch::write_search_rows(*c, co);
+    }
+    const int catalogue = products;
+    bench::receive_through_spv(*app, co, "RO12345674", "Firma Mea SRL",
+                               {.count = kReceivedOfMonth, .first_year = 2026, .months = 1,
+                                .suppliers = kSuppliersOfMonth, .lines = [catalogue](int n, books::ReceivedBuilder& d) {
+                                  d.line("Produs " + padded((n * 7) % catalogue), "120.00", "21");
+                                  books::Line coded{.name = "Articol furnizor", .unit_price = "80.00",
+                                                    .seller_code = "P" + padded((n * 13 + 5) % catalogue)};
+                                  d.line(coded);
+                                  d.line("Transport marfă", "35.00", "21");
+                                }});
+    c->exec("ANALYZE");
+    c->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    app->state()->session->start(kRoleAdmin, "bench", now_unix());
+  }
+
+  // The generation of the month, in milliseconds.
+  double run() {
+    const auto t0 = std::chrono::steady_clock::now();
+    auto r = cmd::invoke(*app, "generate_gl_entries",
+                         {{"companyId", co}, {"periodFrom", "2026-01-01"}, {"periodTo", "2026-01-31"}});
+    if (!r.ok) throw std::runtime_error("generate_gl_entries: " + compact(r.value));
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  }
+};
+
+// The month's generation (first run and rerun) on 20,000 products and 2,500
+// partners, on ten times the catalogue and on ten times the partner list,
+// side by side: a cost that grows with the catalogue or the list shows as a
+// ratio above 1.
+void BM_GenerateAMonthByCatalogueAndPartners(benchmark::State& state) {
+  for (auto _ : state) {
+    struct Shape {
+      const char* what;
+      int products, partners;
+      double first = 0, rerun = 0;
+    };
+    std::vector<Shape> shapes = {{"20,000 products, 2,500 partners", 20000, 2500},
+                                 {"200,000 products, 2,500 partners", 200000, 2500},
+                                 {"20,000 products, 25,000 partners", 20000, 25000}};
+    for (auto& s : shapes) {
+      state.PauseTiming();
+      ShapedMonth books(s.products, s.partners);
+      state.ResumeTiming();
+      s.first = books.run();
+      s.rerun = books.run();
+    }
+    std::fprintf(stderr, "\nthe generation of a month of %d received invoices of three lines:\n",
+                 ShapedMonth::kReceivedOfMonth);
+    for (const auto& s : shapes)
+      std::fprintf(stderr, "  %-34s first run %8.1f ms (x%.2f)   rerun %8.1f ms (x%.2f)\n", s.what, s.first,
+                   s.first / shapes[0].first, s.rerun, s.rerun / shapes[0].rerun);
+    state.counters["first_ms"] = shapes[0].first;
+    state.counters["catalogue_x10_ratio"] = shapes[1].first / shapes[0].first;
+    state.counters["partners_x10_ratio"] = shapes[2].first / shapes[0].first;
+  }
+}
+BENCHMARK(BM_GenerateAMonthByCatalogueAndPartners)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The first run and a rerun of the 23,000-document month while another client
 // saves a partner every 250 ms: the longest write-lock hold and the longest save.
