@@ -13,6 +13,7 @@
 #include "declarations/filings.h"
 #include "declarations/filings_store.h"
 #include "expenses/expense_vat_reads.h"
+#include "invoices/reverse_charge.h"
 #include "invoices/vat_reads.h"
 #include "ledger/fx_vat.h"
 #include "ledger/pending_vat_reads.h"
@@ -135,7 +136,7 @@ std::vector<D300VatGroup> groups_of(const GroupMap& m, bool purchases, Totals& t
                    std::nullopt};
     if (category == "K")
       g.intra_eu_kind = kind.empty() ? "goods" : kind;
-    else if (purchases && (category == "E" || category == "Z") && !kind.empty())
+    else if (purchases && (category == "E" || category == "Z" || category == "AE") && !kind.empty())
       g.intra_eu_kind = kind;
     out.push_back(std::move(g));
   }
@@ -220,7 +221,17 @@ D300Data load_d300_data(db::Connection& conn, std::string_view company_id, std::
                                         deferred_purchases ? contacts::cash_vat_partner_keys(conn, company_id)
                                                            : std::set<std::string>{}),
            missing, [](const invoicing::VatLineRow& l, const std::string& category) -> std::string {
-             if (category == "K") return l.kind;
+             // A reverse-charge line of a supplier of another member state is an
+             // intra-Community acquisition whatever its code: its kind says which.
+             using T = invoicing::PurchaseVatTreatment;
+             switch (invoicing::purchase_vat_treatment(l.partner_code, category, l.kind)) {
+               case T::IntraEuGoods: return "goods";
+               case T::IntraEuServices: return "services";
+               case T::IntraEuNotFromMemberState: return l.kind;
+               case T::DomesticReverseCharge:
+               case T::ReverseChargeOutsideEu: return {};
+               case T::SupplierVat: break;
+             }
              if ((category == "E" || category == "Z") && text::trim(l.kind) == "services") return "services";
              return {};
            });
@@ -660,10 +671,13 @@ D300Rows compute_d300_rows(const D300Data& data, const D300Submission& sub, cons
   for (const auto& g : data.purchase_groups) {
     const Decimal b = amount(g.base), v = amount(g.vat);
     const std::string& c = g.vat_category;
-    if (c == "AE" && vat_rate_is(g.vat_rate, 21)) s.P1 += b, s.P1v += v;
-    if (c == "AE" && vat_rate_is(g.vat_rate, 11)) s.P2 += b, s.P2v += v;
-    if (c == "K" && !services(g)) s.P3 += b, s.P3v += v;
-    if (c == "K" && services(g)) s.P4 += b, s.P4v += v;
+    // An AE group with a kind is an intra-Community acquisition (a supplier
+    // of another member state); without one, a reverse charge of rows 12/25.
+    const bool intra_eu = c == "K" || (c == "AE" && g.intra_eu_kind);
+    if (c == "AE" && !intra_eu && vat_rate_is(g.vat_rate, 21)) s.P1 += b, s.P1v += v;
+    if (c == "AE" && !intra_eu && vat_rate_is(g.vat_rate, 11)) s.P2 += b, s.P2v += v;
+    if (intra_eu && !services(g)) s.P3 += b, s.P3v += v;
+    if (intra_eu && services(g)) s.P4 += b, s.P4v += v;
     if (c == "S" && vat_rate_is(g.vat_rate, 21)) s.P5 += b, s.P5v += v;
     if (c == "S" && vat_rate_is(g.vat_rate, 11)) s.P6 += b, s.P6v += v;
     if (c == "E" || c == "O" || c == "Z") s.P7 += b;

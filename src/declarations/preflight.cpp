@@ -5,6 +5,8 @@
 
 #include "companies/companies.h"
 #include "db/period_locks.h"
+#include "invoices/intra_eu_reads.h"
+#include "invoices/reverse_charge.h"
 #include "invoices/vat_reads.h"
 #include "ledger/fx_vat.h"
 #include "support/dates.h"
@@ -90,6 +92,30 @@ std::vector<PreflightIssue> check_missing_exchange_rates(db::Connection& conn, s
   return out;
 }
 
+std::vector<PreflightIssue> check_intra_eu_not_from_member_state(db::Connection& conn, std::string_view company_id,
+                                                                 std::string_view from, std::string_view to) {
+  std::vector<PreflightIssue> out;
+  std::string last;
+  for (const auto& l : invoicing::intra_eu_received_lines(conn, company_id, from, to)) {
+    if (l.document_id == last ||
+        invoicing::purchase_vat_treatment(l.partner_code.value_or(""), l.category, l.kind) !=
+            invoicing::PurchaseVatTreatment::IntraEuNotFromMemberState)
+      continue;
+    last = l.document_id;
+    const std::string code = l.partner_code.value_or("");
+    PreflightIssue i = issue("warning", "ACHIZITIE_IC_FARA_STAT_MEMBRU",
+                             "Factura primită " + l.ref + " de la " + (l.partner_name.empty() ? "—" : l.partner_name) +
+                                 " (CUI " + (code.empty() ? "—" : code) +
+                                 ") are categoria K (achiziție intracomunitară), dar furnizorul nu este înregistrat "
+                                 "în alt stat membru: TVA-ul ei este autolichidat ca achiziție intracomunitară.",
+                             "Deschideți factura și verificați categoria TVA: un furnizor român facturează cu TVA "
+                             "sau cu taxare inversă (AE).");
+    i.link = "/received/" + l.document_id;
+    out.push_back(std::move(i));
+  }
+  return out;
+}
+
 std::vector<PreflightIssue> preflight_declaration(db::Connection& conn, std::string_view company_id,
                                                   std::string_view kind, std::string_view from, std::string_view to) {
   const Group group = group_of(kind);
@@ -139,6 +165,8 @@ std::vector<PreflightIssue> preflight_declaration(db::Connection& conn, std::str
                             "Folosiți «Recalculează TVA din XML» în Facturi primite."));
     }
     for (auto& i : check_missing_exchange_rates(conn, company_id, from, to)) out.push_back(std::move(i));
+    if (group == Group::VatReturn)
+      for (auto& i : check_intra_eu_not_from_member_state(conn, company_id, from, to)) out.push_back(std::move(i));
     if (group == Group::VatReturn) {
       const auto former = invoicing::former_rate_counts(conn, company_id, from, to);
       if (former.sales > 0 || former.purchases > 0)

@@ -32,6 +32,12 @@ std::optional<PreflightIssue> check_received_vat_breakdown(db::Connection& conn,
 std::vector<PreflightIssue> check_missing_exchange_rates(db::Connection& conn, std::string_view company_id,
                                                          std::string_view from, std::string_view to);
 
+// ACHIZITIE_IC_FARA_STAT_MEMBRU: one warning per received invoice of the
+// period with a K line from a supplier that is not of another member state
+// (a Romanian one, or none), naming it, with a link to its page.
+std::vector<PreflightIssue> check_intra_eu_not_from_member_state(db::Connection& conn, std::string_view company_id,
+                                                                 std::string_view from, std::string_view to);
+
 struct IntrastatFlowStatus {
   std::string ytd_ron;  // two decimals, cut
   std::int64_t pct = 0;

@@ -32,10 +32,13 @@ struct IntraEuLine {
   std::optional<double> exchange_rate;
   // Issued credit notes: the month ("YYYY-MM") of the invoice they credit.
   std::optional<std::string> credited_month;
+  // Received: the VAT line's category as stored ("K" or "AE"); issued: "K".
+  std::string category = "K";
 };
 
-// The K VAT lines of the received invoices issued in [from, to] that are not
-// REJECTED, by issue date, document and line.
+// The K and AE VAT lines of the received invoices issued in [from, to] that
+// are not REJECTED, by issue date, document and line (which of them are
+// intra-Community acquisitions is purchase_vat_treatment's to say).
 std::vector<IntraEuLine> intra_eu_received_lines(db::Connection& conn, std::string_view company_id,
                                                  std::string_view from, std::string_view to);
 // The K lines of the issued invoices (QUEUED, SUBMITTED, VALIDATED, STORNED) issued in [from, to], by

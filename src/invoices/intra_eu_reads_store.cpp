@@ -32,7 +32,10 @@ std::vector<IntraEuLine> intra_eu_lines(db::Statement& st, bool partner_known) {
     l.amount = gl_amount_column(st, 6);
     l.currency = text_or_empty(st, 7);
     l.exchange_rate = real_or_none(st, 8);
-    if (st.column_count() > 9) l.credited_month = text_or_none(st, 9);
+    if (partner_known)
+      l.category = text_or_empty(st, 9);
+    else if (st.column_count() > 9)
+      l.credited_month = text_or_none(st, 9);
     out.push_back(std::move(l));
   }
   return out;
@@ -45,9 +48,9 @@ std::vector<IntraEuLine> intra_eu_received_lines(db::Connection& conn, std::stri
   auto st = conn.cached(
       std::string("SELECT ri.id, COALESCE(NULLIF(ri.document_number,''), COALESCE(ri.series,'') || COALESCE(ri.number,'')), ri.issuer_cui, ri.issuer_name, "
       "COALESCE(ri.intra_eu_kind,'goods'), vl.vat_rate, vl.base_amount, COALESCE(ri.currency,'RON'), "
-      "ri.exchange_rate FROM received_invoice_vat_lines vl JOIN received_invoices ri ON ri.id = "
+      "ri.exchange_rate, vl.vat_category FROM received_invoice_vat_lines vl JOIN received_invoices ri ON ri.id = "
       "vl.received_invoice_id WHERE") +
-      kReceivedOfPeriod + " AND vl.vat_category = 'K' ORDER BY ri.issue_date, ri.id, vl.rowid");
+      kReceivedOfPeriod + " AND vl.vat_category IN ('K','AE') ORDER BY ri.issue_date, ri.id, vl.rowid");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   return intra_eu_lines(st, /*partner_known=*/true);
 }

@@ -59,6 +59,8 @@ struct VatLineRow {
   // Issued: the line's revenue kind ("goods" when unset); received: the
   // invoice's intra-EU kind as stored (empty when unset).
   std::string kind;
+  // Received: the supplier's fiscal code as stored ("" when NULL); issued: "".
+  std::string partner_code = {};
 };
 
 struct PeriodVatRows {

@@ -73,13 +73,14 @@ std::string issued_ref(const db::Statement& st, int id_col, int number_col) {
 }
 
 // Columns: 0 document id, 1 ref, 2 currency, 3 rate, 4 issue date, 5 category, 6 rate, 7 VAT,
-// 8 base, 9 kind.
+// 8 base, 9 kind; received: 10 the supplier's code.
 PeriodVatRows read_period_rows(db::Statement& st) {
   PeriodVatRows out;
   std::unordered_set<std::string> seen;
   while (st.step()) {
     VatLineRow l{text_or_empty(st, 0), text_or_none(st, 5), gl_amount_column(st, 6), gl_amount_column(st, 7),
                  gl_amount_column(st, 8), text_or_empty(st, 9)};
+    if (st.column_count() > 10) l.partner_code = text_or_empty(st, 10);
     if (seen.insert(l.document_id).second)
       out.documents.push_back(VatDocument{l.document_id, text_or_empty(st, 1), text_or_none(st, 2).value_or("RON"),
                                           real_or_none(st, 3), text_or_empty(st, 4), {}});
@@ -159,7 +160,7 @@ PeriodVatRows purchase_vat_rows(db::Connection& conn, std::string_view company_i
   std::string sql = std::string(
                         "SELECT ri.id, COALESCE(NULLIF(ri.document_number,''), COALESCE(ri.series,'') || COALESCE(ri.number,'')), COALESCE(ri.currency,'RON') as currency, "
                         "ri.exchange_rate, ri.issue_date, vl.vat_category, vl.vat_rate, vl.vat_amount, vl.base_amount, "
-                        "COALESCE(ri.intra_eu_kind,'') FROM received_invoice_vat_lines vl JOIN received_invoices ri ON ri.id = vl.received_invoice_id WHERE") +
+                        "COALESCE(ri.intra_eu_kind,''), COALESCE(ri.issuer_cui,'') FROM received_invoice_vat_lines vl JOIN received_invoices ri ON ri.id = vl.received_invoice_id WHERE") +
                     kReceivedOfPeriod;
   if (leave_out_deferred) sql += " AND NOT (TRIM(vl.vat_category) = 'S' AND " + purchase_cash_vat_condition() + ")";
   auto st = conn.prepare(sql);

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "invoices/reverse_charge.h"
 #include "declarations/d394/d394.h"
 #include "support/fiscal_code.h"
 #include "support/fiscal_constants.h"
@@ -172,6 +173,12 @@ std::vector<Op1Row> op1_rows(const D394Data& data, const dates::Date& start, Fin
     const int kind = partner_kind(g.partner_cui);
     const bool standard = g.vat_category == "S" || g.vat_category == "SR";
     const bool reverse = g.vat_category == "AE";
+    // Only the domestic reverse charge is D394's: a foreign supplier's AE is
+    // an intra-Community acquisition of services (D390) or a service from
+    // outside the Union, declared on the VAT return alone.
+    if (reverse && invoicing::purchase_vat_treatment(g.partner_cui, g.vat_category, "") !=
+                       invoicing::PurchaseVatTreatment::DomesticReverseCharge)
+      continue;
     if (!standard && !reverse) {
       f.excluded_purchase(g, kind);
       continue;

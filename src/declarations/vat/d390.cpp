@@ -6,6 +6,7 @@
 
 #include "declarations/decl_forms.h"
 #include "dividends/dividend_declarations.h"
+#include "invoices/reverse_charge.h"
 #include "ledger/fx_vat.h"
 #include "ledger/vat_aggregates.h"
 #include "support/json_args.h"
@@ -42,9 +43,20 @@ std::optional<std::int64_t> whole_number(std::string_view s) {
   return v;
 }
 
-// A line's type: received "services" -> S, else A; issued "service" -> P, else L.
-std::string received_tip(std::string_view kind) { return text::trim(kind) == "services" ? "S" : "A"; }
-std::string issued_tip(std::string_view kind) { return text::trim(kind) == "service" ? "P" : "L"; }
+// A line's type: received, an acquisition of services S, of goods A, and
+// none for a reverse charge that is no intra-Community acquisition (a
+// Romanian supplier's AE); a K line stays A or S by the invoice's kind, and a
+// supplier outside the other member states then leaves it out by its code.
+// Issued "service" -> P, else L.
+std::string received_tip(const invoicing::IntraEuLine& l) {
+  using T = invoicing::PurchaseVatTreatment;
+  const T t = invoicing::purchase_vat_treatment(l.partner_code.value_or(""), l.category, l.kind);
+  if (t == T::IntraEuServices) return "S";
+  if (t == T::IntraEuGoods) return "A";
+  if (l.category == "K") return text::trim(l.kind) == "services" ? "S" : "A";
+  return {};
+}
+std::string issued_tip(const invoicing::IntraEuLine& l) { return text::trim(l.kind) == "service" ? "P" : "L"; }
 
 struct Pending {
   std::string tip, code, name;
@@ -97,6 +109,8 @@ void walk(Collector& c, const std::vector<invoicing::IntraEuLine>& lines, TipOf 
       flush();
       first = &l;
     }
+    const std::string tip = tip_of(l);
+    if (tip.empty()) continue;
     if (issued && !l.partner_code) {
       c.excluded.insert(l.document_id);
       continue;
@@ -108,7 +122,7 @@ void walk(Collector& c, const std::vector<invoicing::IntraEuLine>& lines, TipOf 
       c.excluded.insert(l.document_id);
       continue;
     }
-    doc.push_back(Pending{tip_of(l.kind), code, l.partner_name, l.amount, ledger::vat_rate_key(l.vat_rate)});
+    doc.push_back(Pending{tip, code, l.partner_name, l.amount, ledger::vat_rate_key(l.vat_rate)});
   }
   flush();
 }
