@@ -253,13 +253,14 @@ D300Data load_d300_data(db::Connection& conn, std::string_view company_id, std::
   d.groups = groups_of(sales, false, st);
   d.purchase_groups = groups_of(purchases, true, pt);
   d.total_base = dec_text(st.base);
-  d.total_vat = dec_text(st.vat);
+  d.sales_vat = dec_text(st.vat);
   d.total_deductible_base = dec_text(pt.base);
   d.total_deductible_vat = dec_text(pt.vat);
   Decimal self_assessed;
   for (const auto& [key, g] : purchases)
     if (std::get<1>(key) == "K" || std::get<1>(key) == "AE") self_assessed += g.vat;
   d.self_assessed_vat = dec_text(self_assessed);
+  d.total_vat = dec_text(st.vat + self_assessed);
   d.net_vat = dec_text(st.vat + self_assessed - pt.vat);
 
   Decimal cb, cv_, db_, dv;
@@ -359,6 +360,7 @@ Json d300_data_json(const D300Data& d) {
   j["periodTo"] = d.period_to;
   j["groups"] = groups_json(d.groups);
   j["totalBase"] = d.total_base;
+  j["salesVat"] = d.sales_vat;
   j["totalVat"] = d.total_vat;
   j["invoiceCount"] = d.invoice_count;
   j["purchaseGroups"] = groups_json(d.purchase_groups);
@@ -422,6 +424,16 @@ D300Data d300_data_from_json(const Json& j) {
   d.purchase_unparsed_count = integer(j, "purchaseUnparsedCount");
   d.self_assessed_vat = text(j, "selfAssessedVat");
   d.net_vat = text(j, "netVat");
+  if (j.contains("salesVat")) {
+    d.sales_vat = text(j, "salesVat");
+  } else {
+    // Kept before the collected VAT counted the self-assessed: its totalVat
+    // was the sales' alone.
+    d.sales_vat = d.total_vat;
+    const auto sales = Decimal::parse(text::trim(d.sales_vat));
+    const auto own = Decimal::parse(text::trim(d.self_assessed_vat));
+    if (sales && own) d.total_vat = dec_text(*sales + *own);
+  }
   d.reg_colectata_baza = text(j, "regColectataBaza");
   d.reg_colectata_tva = text(j, "regColectataTva");
   d.reg_dedusa_baza = text(j, "regDedusaBaza");

@@ -39,7 +39,9 @@ struct D300Data {
   std::string period_from;  // as received
   std::string period_to;
   std::vector<D300VatGroup> groups;
-  std::string total_base, total_vat;
+  // The sales groups' sums. `total_vat` is the return's collected VAT: the
+  // sales' and the self-assessed together, as its row 17 holds it.
+  std::string total_base, sales_vat, total_vat;
   std::int64_t invoice_count = 0;
   std::vector<D300VatGroup> purchase_groups;
   std::string total_deductible_base, total_deductible_vat;
@@ -48,7 +50,7 @@ struct D300Data {
   // The VAT the company owes as buyer on its reverse-charge purchases (the AE
   // and K purchase groups): collected VAT as much as the sales' VAT.
   std::string self_assessed_vat;
-  // Collected VAT (the sales' and the self-assessed) minus deductible VAT.
+  // The collected VAT (`total_vat`) minus the deductible VAT.
   std::string net_vat;
   std::string reg_colectata_baza, reg_colectata_tva, reg_dedusa_baza, reg_dedusa_tva;
   CashVatMemo cash_vat_memo;

@@ -155,6 +155,8 @@ std::string informative_d300_xml(const decl::D300Data& d) {
          esc(g->vat_category) + "</CategorieTVA>\n      <BazaImpozabila>" + esc(g->base) +
          "</BazaImpozabila>\n      <TVAColectat>" + esc(g->vat) + "</TVAColectat>\n    </Grupa>\n";
   x += "    <TotalBazaImpozabila>" + esc(d.total_base) + "</TotalBazaImpozabila>\n";
+  if (support::parse_decimal_or_zero(d.self_assessed_vat) != Decimal())
+    x += "    <!-- Include TVA autolichidată la achizițiile cu taxare inversă: " + esc(d.self_assessed_vat) + " -->\n";
   x += "    <TotalTVAColectat>" + esc(d.total_vat) + "</TotalTVAColectat>\n  </VanzariTVAColectat>\n";
   x += "  <AchizitiiTVADeductibil>\n    <!-- TVA deductibilă din received_invoice_vat_lines (Wave B) -->\n";
   if (d.purchase_unparsed_count > 0)
@@ -179,8 +181,7 @@ Json export_d300(Ctx& cx, AppState& state, std::string company_id, std::string p
   if (manual_deductible_vat) {
     // Only a plain number replaces the figure; anything else is ignored.
     if (auto m = Decimal::parse(text::trim(*manual_deductible_vat))) {
-      const auto collected =
-          Decimal::parse(d.total_vat).value_or(Decimal()) + Decimal::parse(d.self_assessed_vat).value_or(Decimal());
+      const auto collected = Decimal::parse(d.total_vat).value_or(Decimal());
       d.total_deductible_vat = m->round_dp(2).to_string();
       d.net_vat = (collected - *m).round_dp(2).to_string();
     }

@@ -653,7 +653,7 @@ TEST(D394Agreement, OneMonthOfMixedDocumentsGivesTheSameFiguresEverywhere) {
   using support::Decimal;
   auto dec = [](const Json& j) { return support::parse_decimal_or_zero(j.get<std::string>()); };
   EXPECT_EQ(dec(d394["totalBase"]), dec(d300["totalBase"]));
-  EXPECT_EQ(dec(d394["totalVat"]), dec(d300["totalVat"]));
+  EXPECT_EQ(dec(d394["totalVat"]), dec(d300["salesVat"]));
   EXPECT_EQ(dec(d394["totalPurchaseBase"]), dec(d300["totalDeductibleBase"]));
   EXPECT_EQ(dec(d394["totalPurchaseVat"]), dec(d300["totalDeductibleVat"]));
 

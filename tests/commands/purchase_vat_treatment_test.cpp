@@ -6,11 +6,16 @@
 // flagged before filing. The VAT return, D390 and D394 all follow it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <string>
 
+#include "declarations/d300.h"
 #include "invoices/reverse_charge.h"
+#include "support/decimal.h"
 #include "support/app_fixture.h"
 #include "support/books/books.h"
 
@@ -47,6 +52,12 @@ TEST(PurchaseVatTreatment, TheSuppliersPlaceAndTheLinesCategoryDecide) {
     EXPECT_EQ(invoicing::purchase_vat_treatment(c.code, c.category, c.kind), c.want);
   }
 }
+
+// An amount as money, whatever decimals its text was written with.
+std::string lei(const Json& amount) {
+  return support::parse_decimal_or_zero(amount.get<std::string>()).to_fixed(2);
+}
+std::string lei(const std::string& amount) { return support::parse_decimal_or_zero(amount).to_fixed(2); }
 
 Json submission() {
   return {{"numeDeclar", ""},        {"prenumeDeclar", ""}, {"functieDeclar", ""},
@@ -121,6 +132,73 @@ TEST(PurchaseVatTreatment, AnAustrianLicenceIsAnIntraCommunityServiceAndOnlyTheD
                                  "WHERE j.source_type = 'RECEIVED_INVOICE' AND j.source_id = '" + licence +
                                  "' ORDER BY e.record_id)"),
             "607 1500.00 0.00, 4426 315.00 0.00, 4427 0.00 315.00, 401 0.00 1500.00");
+}
+
+// The return's collected VAT (row 17) is the sales' and the VAT the company
+// owes as buyer on its reverse-charge purchases (art. 307(2) for the Austrian
+// licence, art. 331 for the domestic waste); the VAT it deducts (row 27) holds
+// the same self-assessed VAT (art. 301): sales 1,000 × 21 % = 210, the
+// licence 1,500 × 21 % = 315, the waste 2,000 × 21 % = 420, a supplier's
+// invoice 500 × 21 % = 105. Collected 210 + 315 + 420 = 945, deductible
+// 105 + 315 + 420 = 840, payable 945 − 840 = 105 — the VAT of the sales less
+// the supplier's, as a reverse charge leaves it.
+TEST(PurchaseVatTreatment, TheReturnsCollectedVatCountsTheSelfAssessedAndThePayableIsTheDifference) {
+  books::Books b;
+  b.invoice().line("Servicii", "1000.00", "21").date("2026-03-04").make();
+  b.received().from("ATU13585627", "Software GmbH").number("AT-2026-7")
+      .line("Licență software", "1500.00", "0", "AE").date("2026-03-05").make();
+  b.received().from("RO18547290", "Colector Deșeuri SRL").number("CD-3")
+      .line("Deșeuri", "2000.00", "0", "AE").date("2026-03-16").make();
+  b.received().line("Materiale", "500.00", "21").date("2026-03-20").make();
+
+  const Json d = b.ok("compute_d300", {{"companyId", b.co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}});
+  for (const auto& [field, want] : std::map<std::string, std::string>{{"salesVat", "210.00"},
+                                                                      {"selfAssessedVat", "735.00"},
+                                                                      {"totalVat", "945.00"},
+                                                                      {"totalDeductibleVat", "840.00"},
+                                                                      {"netVat", "105.00"}})
+    EXPECT_EQ(lei(d[field]), want) << field << " " << d;
+  const auto cells = d300_cells(b);
+  EXPECT_EQ(cells.at("R17_2"), "945");
+  EXPECT_EQ(cells.at("R27_2"), "840");
+  EXPECT_EQ(cells.at("R34_2"), "105");
+
+  // The ledger collected the same VAT on 4427.
+  b.generate_ledger("2026-03-01", "2026-03-31");
+  EXPECT_EQ(fixture::q_text(b.t, "SELECT printf('%.2f', SUM(CAST(e.credit AS REAL) - CAST(e.debit AS REAL))) FROM "
+                                 "gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = '" + b.co +
+                                 "' AND e.account_code = '4427'"),
+            "945.00");
+
+  // The informative file pays the collected VAT less the deductible, and a
+  // deductible VAT typed instead of the books' is taken from the same figure.
+  const auto dir = b.t.dir().parent_path() / ("d300-" + b.t.dir().filename().string());
+  std::filesystem::create_directories(dir);
+  const std::string dest = (dir / "d300.xml").string();
+  b.ok("export_d300", {{"companyId", b.co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"},
+                       {"destPath", dest}, {"manualDeductibleVat", "800"}});
+  std::ifstream in(dest);
+  const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(xml, m, std::regex("<TotalTVAColectat>([^<]*)</TotalTVAColectat>"))) << xml;
+  EXPECT_EQ(lei(m[1].str()), "945.00");
+  ASSERT_TRUE(std::regex_search(xml, m, std::regex("<TVADePlata>([^<]*)</TVADePlata>"))) << xml;
+  EXPECT_EQ(lei(m[1].str()), "145.00");
+}
+
+// The figures a return was filed with before the collected VAT counted the
+// self-assessed: their totalVat was the sales' alone, and it reads so.
+TEST(PurchaseVatTreatment, FiguresKeptBeforeReadTheirTotalAsTheSalesVat) {
+  const Json kept = {{"totalBase", "1000.00"}, {"totalVat", "210.00"}, {"selfAssessedVat", "735.00"},
+                     {"totalDeductibleVat", "840.00"}, {"netVat", "105.00"}};
+  const auto d = decl::d300_data_from_json(kept);
+  EXPECT_EQ(d.sales_vat, "210.00");
+  EXPECT_EQ(lei(d.total_vat), "945.00");
+  EXPECT_EQ(d.net_vat, "105.00");
+  // Kept since, they read as they were written.
+  const auto again = decl::d300_data_from_json(decl::d300_data_json(d));
+  EXPECT_EQ(again.sales_vat, "210.00");
+  EXPECT_EQ(lei(again.total_vat), "945.00");
 }
 
 // A Romanian supplier's invoice coded K cannot be an intra-Community

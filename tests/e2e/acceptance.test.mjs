@@ -877,7 +877,7 @@ describe("the accountant's walk", () => {
     await page.getByTestId("d300-dialog-submit").click();
     const xml = JSON.parse(await (await previewed).text());
     const cell = (name) => Number(new RegExp(`\\b${name}="(-?\\d+)"`).exec(xml)?.[1] ?? 0);
-    const collected = bani(d300.totalVat) + bani(d300.selfAssessedVat ?? "0");
+    const collected = bani(d300.totalVat);
     const deductible = bani(d300.totalDeductibleVat);
     assert.deepEqual(
       { R9_1: cell("R9_1"), R9_2: cell("R9_2"), R22_1: cell("R22_1"), R22_2: cell("R22_2"), R17_2: cell("R17_2"), R27_2: cell("R27_2") },

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { adjustmentFigure, balance, collectedVat, d300DialogChecks, declaredRange, dukVerdict, openPeriodQuestion, periodNotOver, dueD100, dueD101, dueD300, dueSaft, formatDue, intrastatLevel, officialFileName } from "./declarationRules";
+import { adjustmentFigure, balance, d300DialogChecks, declaredRange, dukVerdict, openPeriodQuestion, periodNotOver, dueD100, dueD101, dueD300, dueSaft, formatDue, intrastatLevel, officialFileName } from "./declarationRules";
 
 describe("the declared period of a return", () => {
   it.each([
@@ -38,9 +38,6 @@ describe("figures sent and shown", () => {
   it("balances collected against the typed deductible", () => {
     expect(balance("2000.00", "1200.50")).toBeCloseTo(799.5);
     expect(balance("100", "")).toBe(100);
-    // The buyer's own VAT on reverse-charge purchases is collected VAT too, added exactly.
-    expect(collectedVat({ totalVat: "3370.10", selfAssessedVat: "945.20" })).toBe("4315.30");
-    expect(collectedVat({ totalVat: "0.1", selfAssessedVat: "0.2" })).toBe("0.3");
   });
   it("takes the worse Intrastat flow", () => {
     expect(intrastatLevel(undefined, undefined)).toBeNull();

@@ -2,7 +2,6 @@
 // given type declares, the due dates, the balance and the adjustment figures as sent.
 
 import { shortMonthNamesRo } from "./format";
-import { add, decToText, parseDec } from "./decimal";
 
 export type ReturnType = "L" | "T" | "S" | "A";
 export type Range = { from: string; to: string };
@@ -82,11 +81,6 @@ function readNumber(text: string): number {
 /** Collected VAT less the deductible VAT as typed (unreadable: 0). */
 export function balance(collectedVat: string, manualDeductible: string): number {
   return readNumber(collectedVat) - readNumber(manualDeductible);
-}
-
-/** The period's collected VAT: the sales' and the buyer's own on reverse-charge purchases. */
-export function collectedVat(result: { totalVat: string; selfAssessedVat?: string }): string {
-  return decToText(add(parseDec(result.totalVat), parseDec(result.selfAssessedVat ?? "0")));
 }
 
 /** An adjustment input as sent: the nearest whole number (halves upwards), null for 0. */

@@ -2,7 +2,7 @@
 
 import { useTranslation } from "react-i18next";
 import { NumberInput } from "../../components/NumberInput";
-import { collectedVat, roundedText } from "../../lib/declarationRules";
+import { roundedText } from "../../lib/declarationRules";
 import { GroupTable, money, type D300Result } from "./declarationParts";
 
 export function D300Detail(props: {
@@ -41,7 +41,7 @@ export function D300Detail(props: {
               <p className="m-0 mb-2 text-[12.5px]">
                 {t("declarations.detail.collected.cui")} {result.companyCui} · {t("declarations.detail.collected.invoices")} {result.invoiceCount}
               </p>
-              <GroupTable groups={result.groups} totalBase={result.totalBase} totalVat={result.totalVat} totalLabel={t("declarations.detail.collected.total")} />
+              <GroupTable groups={result.groups} totalBase={result.totalBase} totalVat={result.salesVat} totalLabel={t("declarations.detail.collected.total")} />
             </>
           )}
         </div>
@@ -122,7 +122,7 @@ export function D300Detail(props: {
       ) : null}
       {result ? (
         <div className={`card p-3 text-[13px] ${props.balance > 0 ? "bg-(--amber-bg)" : "bg-(--green-bg)"}`} data-testid="d300-summary">
-          {t("declarations.detail.summary.collected")}: <b>{money(collectedVat(result))}</b> · {t("declarations.detail.summary.deductible")}: <b>{money(props.manualDeductible)}</b> ·{" "}
+          {t("declarations.detail.summary.collected")}: <b>{money(result.totalVat)}</b> · {t("declarations.detail.summary.deductible")}: <b>{money(props.manualDeductible)}</b> ·{" "}
           {props.balance < 0 ? t("declarations.kv.vatRecover") : t("declarations.kv.vatPay")}: <b>{money(Math.abs(props.balance))} RON</b>
         </div>
       ) : null}

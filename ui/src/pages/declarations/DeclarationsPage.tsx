@@ -26,7 +26,7 @@ import { IntrastatCard } from "./IntrastatCard";
 import { ReportCards } from "./ReportCards";
 import { useD300Files, type Busy } from "./useD300Files";
 import { Card, Chip, IssuesPanel, Kv, money, type CompanyWithRep, type D300Result, type Issue, type Submission } from "./declarationParts";
-import { balance, collectedVat, dueD300, formatDue, monthRange, roundedText } from "../../lib/declarationRules";
+import { balance, dueD300, formatDue, monthRange, roundedText } from "../../lib/declarationRules";
 
 
 export function DeclarationsPage() {
@@ -102,7 +102,7 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
   };
 
   const hasData = !!result && (result.invoiceCount > 0 || result.purchaseInvoiceCount > 0);
-  const bal = result ? balance(collectedVat(result), manualDeductible) : 0;
+  const bal = result ? balance(result.totalVat, manualDeductible) : 0;
   const preflightIssues = preflight.data ?? [];
   const preflightErrors = preflightIssues.filter((i) => i.severity === "error").length;
 

@@ -17,6 +17,9 @@ export type D300Result = {
   periodTo: string;
   groups: Group[];
   totalBase: string;
+  /** The sales groups' VAT. */
+  salesVat: string;
+  /** The return's collected VAT: the sales' and the self-assessed. */
   totalVat: string;
   invoiceCount: number;
   purchaseGroups: Group[];
