@@ -23,6 +23,7 @@
 #include "invoices/received_vat_reader.h"
 #include "ledger/posting.h"
 #include "state/hooks.h"
+#include "stock/nir.h"
 #include "support/dates.h"
 #include "support/file_hash.h"
 #include "ubl/reader.h"
@@ -182,8 +183,11 @@ Json set_received_reverse_charge_rate(Ctx&, AppState& state, std::string id, std
 }
 
 Json set_received_exchange_rate(Ctx&, AppState& state, std::string id, std::string company_id, double rate) {
-  change_booked_received(state, company_id, id, "cursul facturii nu poate fi schimbat",
-                         [&](db::Connection& c) { db::set_received_exchange_rate(c, company_id, id, rate); });
+  change_booked_received(state, company_id, id, "cursul facturii nu poate fi schimbat", [&](db::Connection& c) {
+    db::set_received_exchange_rate(c, company_id, id, rate);
+    // The reception notes of the invoice hold its lei values: they move with the rate.
+    stock::nir::revalue_notes_of_received_invoice(c, company_id, id);
+  });
   return db::load_received_invoice(*state.pool, id, company_id).to_json();
 }
 

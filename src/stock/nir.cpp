@@ -1,10 +1,12 @@
 #include "stock/nir.h"
 
+#include <algorithm>
 #include <map>
 
 #include "support/log.h"
 #include "db/row.h"
 #include "ledger/journal_documents.h"
+#include "ledger/journal_sources.h"
 #include "ledger/posting.h"
 #include "invoices/purchase_accounts.h"
 #include "invoices/received_invoices.h"
@@ -45,6 +47,8 @@ Json NirDocument::to_json() const {
   j["observatii"] = json_or_null(observatii);
   j["createdAt"] = created_at;
   j["finalizedAt"] = json_or_null(finalized_at);
+  if (currency) j["currency"] = *currency;
+  if (exchange_rate) j["exchangeRate"] = *exchange_rate;
   return j;
 }
 
@@ -64,6 +68,7 @@ Json NirLine::to_json() const {
   j["valueTvaNeex"] = value_tva_neex;
   j["pretAmanunt"] = pret_amanunt;
   j["lineNo"] = line_no;
+  if (unit_cost_currency) j["unitCostCurrency"] = *unit_cost_currency;
   return j;
 }
 
@@ -78,6 +83,7 @@ NirLineInput NirLineInput::decode(const Json& v) {
   l.vat_rate = args::field<std::string>(v, "vatRate");
   l.adaos_pct = args::field<OptText>(v, "adaosPct");
   l.line_no = args::field<std::int64_t>(v, "lineNo");
+  l.unit_cost_currency = args::field<OptText>(v, "unitCostCurrency");
   return l;
 }
 
@@ -91,6 +97,7 @@ Json NirLineInput::to_json() const {
   j["vatRate"] = vat_rate;
   j["adaosPct"] = json_or_null(adaos_pct);
   j["lineNo"] = line_no;
+  if (unit_cost_currency) j["unitCostCurrency"] = *unit_cost_currency;
   return j;
 }
 
@@ -122,6 +129,8 @@ Json NirInput::to_json() const {
   Json lines = Json::array();
   for (const auto& l : this->lines) lines.push_back(l.to_json());
   j["lines"] = std::move(lines);
+  if (currency) j["currency"] = *currency;
+  if (exchange_rate) j["exchangeRate"] = *exchange_rate;
   return j;
 }
 
@@ -257,6 +266,45 @@ Decimal accepted_vat_rate(const std::vector<store::VatRateRow>& rows, std::strin
 
 }  // namespace
 
+namespace {
+
+// The rate a note of this invoice is valued at: none for an invoice in lei,
+// the invoice's own rate for one in another currency. A foreign invoice
+// without a usable rate gives no note: its amounts are never stock in lei.
+std::optional<Decimal> note_rate(const store::ReceivedInvoiceHead& h) {
+  const auto r = ledger::booking_rate(h.currency, h.exchange_rate);
+  if (!r)
+    throw AppError::validation("Factura primită este în " + text::trim(h.currency) +
+                               " și nu are curs de schimb: introduceți cursul pe pagina facturii, apoi faceți "
+                               "recepția — NIR-ul intră în stoc în lei, la cursul facturii.");
+  return *r;
+}
+
+// A line of a foreign invoice's note valued in lei at the rate: its unit cost
+// in the currency times the rate, and the values made from it.
+void value_in_lei(NirLine& l, const Decimal& rate, bool retail_mode, std::size_t n) {
+  const std::string prefix = "Linia " + std::to_string(n);
+  const Decimal foreign = parse_decimal_field(*l.unit_cost_currency, line_label(n, "cost unitar în valută"));
+  const Decimal qty = parse_decimal_field(l.qty, line_label(n, "cantitate"));
+  const Decimal vat = parse_decimal_field(l.vat_rate, line_label(n, "cotă TVA"));
+  std::optional<Decimal> markup;
+  if (l.adaos_pct && !text::trim(*l.adaos_pct).empty())
+    markup = parse_decimal_field(*l.adaos_pct, line_label(n, "adaos %"));
+  try {
+    const Decimal unit_cost = (foreign * rate).normalized();
+    const LineValues v = compute_line_values(qty, unit_cost, vat, markup, retail_mode);
+    l.unit_cost = unit_cost.to_string();
+    l.value_cost = v.value_cost;
+    l.value_adaos = v.value_adaos;
+    l.value_tva_neex = v.value_tva_neex;
+    l.pret_amanunt = v.pret_amanunt;
+  } catch (const support::DecimalOverflow&) {
+    throw AppError::validation(prefix + ": valorile liniei depășesc limitele de calcul.");
+  }
+}
+
+}  // namespace
+
 NirDocument create_nir(db::Pool& pool, std::string_view company_id, const NirInput& in) {
   const std::string nir_date = text::trim(in.nir_date);
   if (!dates::parse_date(nir_date))
@@ -328,6 +376,11 @@ NirDocument create_nir(db::Pool& pool, std::string_view company_id, const NirInp
       l.value_tva_neex = v.value_tva_neex;
       l.pret_amanunt = v.pret_amanunt;
       l.line_no = li.line_no;
+      if (const auto foreign = non_blank(li.unit_cost_currency)) {
+        const Decimal f = parse_decimal_field(*foreign, line_label(n, "cost unitar în valută"));
+        if (f < Decimal()) throw AppError::validation(prefix + ": costul unitar în valută nu poate fi negativ.");
+        l.unit_cost_currency = f.to_string();
+      }
       lines.push_back(std::move(l));
     }
   }
@@ -342,9 +395,22 @@ NirDocument create_nir(db::Pool& pool, std::string_view company_id, const NirInp
     d.nir_number = taken->number;
     d.nir_series = taken->series;
     // What the note points to is the company's own, checked on this transaction.
-    if (d.received_invoice_id && !text::trim(*d.received_invoice_id).empty() &&
-        !store::received_invoice_head(*c, company_id, *d.received_invoice_id))
-      throw AppError::validation("Factura primită nu aparține companiei specificate.");
+    if (d.received_invoice_id && !text::trim(*d.received_invoice_id).empty()) {
+      const auto head = store::received_invoice_head(*c, company_id, *d.received_invoice_id);
+      if (!head) throw AppError::validation("Factura primită nu aparține companiei specificate.");
+      // A foreign invoice's note is in lei at its rate: each line that carries
+      // its cost in the currency is valued from it.
+      if (const auto rate = note_rate(*head)) {
+        d.currency = text::trim(head->currency);
+        d.exchange_rate = rate->to_string();
+        for (std::size_t i = 0; i < lines.size(); ++i)
+          if (lines[i].unit_cost_currency) value_in_lei(lines[i], *rate, d.retail_mode, i + 1);
+      } else {
+        for (auto& l : lines) l.unit_cost_currency.reset();
+      }
+    } else {
+      for (auto& l : lines) l.unit_cost_currency.reset();
+    }
     for (std::size_t i = 0; i < lines.size(); ++i)
       if (lines[i].product_id && !store::product_stock_data(*c, text::trim(*lines[i].product_id), company_id))
         throw AppError::validation("Linia " + std::to_string(i + 1) + ": produsul '" + text::trim(*lines[i].product_id) +
@@ -394,20 +460,87 @@ std::string line_unit_cost(const db::ReceivedLine& l) {
 
 }  // namespace
 
+namespace {
+
+// The accounts of goods a reception brings into stock: stock accounts
+// themselves, and the expenses that a stocked good's receipt moves onto its
+// stock account (materials, goods, packaging). Any other account (transport
+// 624, rent 612, energy 605, non-stocked materials 604) is a service.
+bool goods_account(std::string_view account) {
+  const std::string a = text::trim(account);
+  if (a.size() < 3) return false;
+  if (a[0] == '3') return true;
+  for (const char* p : {"601", "602", "603", "606", "607", "608"})
+    if (a.compare(0, 3, p) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+std::vector<ReceivableLine> receivable_lines(db::Connection& c, std::string_view company_id,
+                                             std::string_view received_invoice_id, std::string_view issuer_cui) {
+  invoicing::PurchaseAccounts accounts(c, std::string(company_id));
+  return receivable_lines(c, company_id, accounts, received_invoice_id, issuer_cui);
+}
+
+std::vector<ReceivableLine> receivable_lines(db::Connection& c, std::string_view company_id,
+                                             invoicing::PurchaseAccounts& accounts,
+                                             std::string_view received_invoice_id, std::string_view issuer_cui) {
+  std::vector<ReceivableLine> out;
+  for (auto& l : accounts.lines(received_invoice_id, issuer_cui)) {
+    ReceivableLine r;
+    if (l.product_id) {
+      // The product the invoice books the line on decides: a service holds no stock.
+      if (!db::product_accounts(c, company_id, *l.product_id).uses_stock) continue;
+      r.product_id = l.product_id;
+    } else if (!goods_account(l.account)) {
+      continue;
+    }
+    r.line = std::move(l.line);
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+std::vector<std::string> nir_source_ids(db::Pool& pool, std::string_view company_id) {
+  auto c = pool.acquire();
+  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+  invoicing::PurchaseAccounts accounts(*c, std::string(company_id));
+  std::vector<std::string> out;
+  for (const auto& h : store::received_heads(*c, company_id)) {
+    // Stored without its lines, an invoice is received by its VAT lines.
+    const bool has_lines = !db::list_received_lines(*c, h.id).empty();
+    if (has_lines ? !receivable_lines(*c, company_id, accounts, h.id, h.issuer_cui).empty()
+                  : !store::received_vat_lines(*c, h.id).empty())
+      out.push_back(h.id);
+  }
+  tx.commit();
+  return out;
+}
+
 NirInput nir_from_received_invoice(db::Pool& pool, std::string_view company_id,
                                    std::string_view received_invoice_id) {
   auto c = pool.acquire();
   db::Transaction tx(*c, db::Transaction::Mode::Deferred);
   const auto head = store::received_invoice_head(*c, company_id, received_invoice_id);
   if (!head) throw AppError::not_found();
+  const auto rate = note_rate(*head);
   const auto vat = store::received_vat_lines(*c, received_invoice_id);
+  // The invoice's own lines, as its XML gave them, each with the product its
+  // journal books it on (the user's choice on the invoice's page, else the
+  // product its code or name matches); its services stay out of the note.
+  const bool has_lines = !db::list_received_lines(*c, received_invoice_id).empty();
+  const auto goods = receivable_lines(*c, company_id, received_invoice_id, head->issuer_cui);
+  std::map<std::string, db::Product> products;
+  for (const auto& g : goods)
+    if (g.product_id && !products.count(*g.product_id))
+      products.emplace(*g.product_id, db::get_product_row(*c, *g.product_id, company_id));
   tx.commit();
-  // The invoice's own lines, as its XML gave them, through the invoices' read.
-  const auto document = db::list_received_lines(pool, received_invoice_id, company_id);
-  const auto products =
-      document.empty() ? std::vector<db::Product>{} : db::query_products(pool, company_id, std::nullopt);
-  if (document.empty() && vat.empty())
+  if (!has_lines && vat.empty())
     throw AppError::validation("Factura primită nu are linii cu care să se completeze NIR-ul.");
+  if (has_lines && goods.empty())
+    throw AppError::validation(
+        "Factura primită are doar servicii (de exemplu transport): nu are bunuri de recepționat într-un NIR.");
   NirInput out;
   out.gestiune_id = "";
   out.received_invoice_id = std::string(received_invoice_id);
@@ -415,27 +548,41 @@ NirInput nir_from_received_invoice(db::Pool& pool, std::string_view company_id,
   out.supplier_cui = head->issuer_cui;
   out.nir_date = head->issue_date;
   out.retail_mode = false;
+  if (rate) {
+    out.currency = text::trim(head->currency);
+    out.exchange_rate = rate->to_string();
+  }
+  // A cost in the invoice's currency: the lei cost at its rate beside it.
+  auto set_cost = [&](NirLineInput& l, const std::string& cost) {
+    if (!rate) {
+      l.unit_cost = cost;
+      return;
+    }
+    l.unit_cost_currency = cost;
+    const auto foreign = Decimal::parse(cost);
+    l.unit_cost = foreign ? (*foreign * *rate).normalized().to_string() : cost;
+  };
   std::int64_t n = 0;
-  // One line per line of the invoice, each with its product where one matches.
-  for (const auto& d : document) {
+  for (const auto& g : goods) {
+    const auto& d = g.line;
     NirLineInput l;
-    const auto* p = invoicing::matched_product(products, d);
+    const db::Product* p = g.product_id ? &products.at(*g.product_id) : nullptr;
     if (p) l.product_id = p->id;
     l.denumire = p ? p->name : std::string(text::trim(d.name));
     l.um = p ? p->unit : unit_text(d.unit_code);
     l.qty = std::string(text::trim(d.quantity));
-    l.unit_cost = line_unit_cost(d);
+    set_cost(l, line_unit_cost(d));
     l.vat_rate = d.vat_rate ? rate_text(*d.vat_rate) : (p ? rate_text(p->vat_rate) : "0");
     l.line_no = ++n;
     out.lines.push_back(std::move(l));
   }
   // An invoice stored without its lines: one line per VAT rate.
-  for (std::size_t i = 0; document.empty() && i < vat.size(); ++i) {
+  for (std::size_t i = 0; !has_lines && i < vat.size(); ++i) {
     NirLineInput l;
     l.denumire = "Marfă recepție (TVA " + vat[i].vat_rate + "%)";
     l.um = "buc";
     l.qty = "1.000000";
-    l.unit_cost = vat[i].base_amount;
+    set_cost(l, vat[i].base_amount);
     l.vat_rate = vat[i].vat_rate;
     l.line_no = ++n;
     out.lines.push_back(std::move(l));
@@ -531,7 +678,8 @@ std::vector<ledger::GlPostingLine> journal_lines(const JournalSums& s) {
 // The stock row of one stocked line: a receipt into the note's location at its
 // date, with the quantity and unit cost as stored and the line's value at
 // cost as its stated value (what the note books); the write values it and
-// books its STOCK journal when it finishes.
+// books its STOCK journal when it finishes. The row bears the line's id, so
+// that a new rate of the note's invoice values it again in its place.
 void receive_line(StockWrite& w, const NirDocument& doc, const std::string& product, const NirLine& l) {
   StockMovementInput in;
   in.company_id = doc.company_id;
@@ -542,72 +690,41 @@ void receive_line(StockWrite& w, const NirDocument& doc, const std::string& prod
   in.doc_type = "NIR";
   in.doc_ref = doc.id;
   in.gestiune_id = doc.gestiune_id;
+  in.id = l.id;
   if (auto v = Decimal::parse(text::trim(l.value_cost))) in.stated_value = *v;
   record_movement(w, in, Dir::In);
 }
 
-}  // namespace
-
-NirDocument finalize_nir_document(db::Pool& pool, std::string_view company_id, std::string_view nir_id) {
-  auto c = pool.acquire();
-  db::Transaction tx(*c);
-  auto doc = store::load_nir_document(*c, company_id, nir_id);
-  if (!doc) throw AppError::not_found();
-  if (doc->status != "draft") throw AppError::validation("NIR-ul este deja finalizat.");
-  const std::int64_t now = now_unix();
-  // The claim comes first: under the write lock the status cannot change
-  // before the commit, and a finalisation waiting behind this one reads the
-  // note as finalized.
-  if (store::mark_finalized(*c, company_id, nir_id, now) == 0)
-    throw AppError::validation("NIR-ul este deja finalizat.");
-
-  const auto lines = store::load_nir_lines(*c, nir_id);
-  StockWrite w(*c);
-  // Rows an interrupted finalisation of an older version left behind go first;
-  // the write values their pairs again and removes their journals.
-  w.remove_doc_rows(company_id, nir_id);
-
-  // Checking pass: every product is the company's and every stored figure reads.
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const auto& l = lines[i];
-    const std::string product = l.product_id ? text::trim(*l.product_id) : std::string();
-    if (product.empty()) continue;
-    const std::string n = std::to_string(i + 1);
-    if (!store::product_stock_data(*c, product, company_id))
-      throw AppError::validation("Linia " + n + ": produsul '" + product + "' nu există sau nu aparține companiei.");
-    parse_decimal_field(l.qty, "Linia " + n + " cantitate");
-    parse_decimal_field(l.unit_cost, "Linia " + n + " cost unitar");
-  }
-
+// What the note's stocked lines book, each stocked line given to `each` with its product.
+template <class F>
+JournalSums note_sums(db::Connection& c, const NirDocument& doc, const std::vector<NirLine>& lines, F&& each) {
   JournalSums sums;
-  const bool has_invoice = doc->received_invoice_id.has_value();
+  const bool has_invoice = doc.received_invoice_id.has_value();
   // The account the linked invoice booked each product's line on: a line
   // matched to the product is already on its expense account.
   std::map<std::string, std::string> invoice_accounts;
   if (has_invoice)
-    if (const auto head = store::received_invoice_head(*c, company_id, *doc->received_invoice_id)) {
-      invoicing::PurchaseAccounts accounts(*c, std::string(company_id));
+    if (const auto head = store::received_invoice_head(c, doc.company_id, *doc.received_invoice_id)) {
+      invoicing::PurchaseAccounts accounts(c, doc.company_id);
       for (const auto& l : accounts.lines(head->id, head->issuer_cui))
         if (l.product_id) invoice_accounts.emplace(*l.product_id, l.account);
     }
   for (const auto& l : lines) {
     const std::string product = l.product_id ? text::trim(*l.product_id) : std::string();
-    if (product.empty()) {
-      log::debug(kLogTarget, "NIR " + doc->id + ": linia '" + l.denumire + "' fără product_id — omisă din stoc.");
-      continue;
-    }
-    const auto data = store::product_stock_data(*c, product, company_id).value_or(store::ProductStockData{"marfa", "371"});
-    if (!db::find_account_mapping(*c, company_id, data.product_type).uses_stock) {
-      log::debug(kLogTarget, "NIR " + doc->id + ": linia '" + l.denumire + "' este serviciu — omisă din stoc.");
+    if (product.empty()) continue;
+    const auto data =
+        store::product_stock_data(c, product, doc.company_id).value_or(store::ProductStockData{"marfa", "371"});
+    if (!db::find_account_mapping(c, doc.company_id, data.product_type).uses_stock) {
+      log::debug(kLogTarget, "NIR " + doc.id + ": linia '" + l.denumire + "' este serviciu — omisă din stoc.");
       continue;
     }
     // The product's stock account and its type's expense account: raw
     // materials 301/601, finished products 345/711, goods 371/607.
-    const auto accounts = db::product_accounts(*c, company_id, product);
+    const auto accounts = db::product_accounts(c, doc.company_id, product);
     const std::string& expense_account = accounts.expense_account;
     const Decimal cost = stored_value(l.value_cost);
 
-    receive_line(w, *doc, product, l);
+    each(product, l);
 
     if (!has_invoice) {
       sums.expense[expense_account] += cost;
@@ -621,7 +738,7 @@ NirDocument finalize_nir_document(db::Pool& pool, std::string_view company_id, s
         sums.reclassified_total += cost;
       }
     }
-    if (doc->retail_mode) {
+    if (doc.retail_mode) {
       const Decimal markup = stored_value(l.value_adaos);
       const Decimal vat = stored_value(l.value_tva_neex);
       auto& pair = sums.retail[accounts.stock_account];
@@ -632,37 +749,192 @@ NirDocument finalize_nir_document(db::Pool& pool, std::string_view company_id, s
     }
     sums.stocked = true;
   }
-  test_hooks::pause_point("nir.finalize.before_valuation");
-  w.finish();
-  test_hooks::pause_point("nir.finalize.after_stock");
+  return sums;
+}
 
+// The note's own journal, replaced whole; none when its lines book nothing.
+void post_note_journal(db::Connection& c, const NirDocument& doc, const JournalSums& sums) {
   const auto jl = sums.stocked ? journal_lines(sums) : std::vector<ledger::GlPostingLine>{};
   if (jl.empty()) {
     // A journal that an interrupted finalisation of an older version left
     // behind belongs to nothing once the note is finalised without one.
-    if (const auto date = ledger::source_journal_date(*c, company_id, "NIR", doc->id)) {
-      ledger::ensure_period_unlocked(*c, company_id, *date, "nota contabilă nu poate fi postată");
-      ledger::delete_source_journal(*c, company_id, "NIR", doc->id);
+    if (const auto date = ledger::source_journal_date(c, doc.company_id, "NIR", doc.id)) {
+      ledger::ensure_period_unlocked(c, doc.company_id, *date, "nota contabilă nu poate fi postată");
+      ledger::delete_source_journal(c, doc.company_id, "NIR", doc.id);
     }
-  } else {
-    {
-      ledger::GlPosting header;
-      header.company_id = doc->company_id;
-      header.journal_id = "NIR";
-      header.journal_type = "NIR";
-      header.source_type = "NIR";
-      header.source_id = doc->id;
-      header.transaction_date = doc->nir_date;
-      header.description = "Recepție NIR " + std::to_string(doc->nir_number);
-      ledger::post_gl_journal(*c, header, jl);
-    }
+    return;
   }
+  ledger::GlPosting header;
+  header.company_id = doc.company_id;
+  header.journal_id = "NIR";
+  header.journal_type = "NIR";
+  header.source_type = "NIR";
+  header.source_id = doc.id;
+  header.transaction_date = doc.nir_date;
+  header.description = "Recepție NIR " + std::to_string(doc.nir_number);
+  ledger::post_gl_journal(c, header, jl);
+}
+
+// The lei values of a foreign invoice's note at the invoice's rate now: the
+// lines that carry a foreign cost valued again and stored, the note's rate
+// with them. Answers the lines whose lei cost changed. Refused (note_rate)
+// when the invoice has no usable rate and a line needs one.
+std::vector<std::string> value_note_at_invoice_rate(db::Connection& c, NirDocument& doc, std::vector<NirLine>& lines) {
+  std::vector<std::string> changed;
+  if (!doc.received_invoice_id) return changed;
+  const bool foreign_lines =
+      std::any_of(lines.begin(), lines.end(), [](const NirLine& l) { return l.unit_cost_currency.has_value(); });
+  if (!foreign_lines) return changed;
+  const auto head = store::received_invoice_head(c, doc.company_id, *doc.received_invoice_id);
+  if (!head) return changed;
+  const auto rate = note_rate(*head);
+  if (!rate) return changed;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    auto& l = lines[i];
+    if (!l.unit_cost_currency) continue;
+    const std::string before = l.unit_cost, before_value = l.value_cost;
+    value_in_lei(l, *rate, doc.retail_mode, i + 1);
+    if (l.unit_cost == before && l.value_cost == before_value) continue;
+    store::set_line_cost(c, l);
+    changed.push_back(l.id);
+  }
+  doc.currency = text::trim(head->currency);
+  doc.exchange_rate = rate->to_string();
+  store::set_note_rate(c, doc.id, doc.currency, doc.exchange_rate);
+  return changed;
+}
+
+// Each product's quantity on the invoice and what its other finalised notes received.
+struct Received {
+  Decimal invoiced, before;
+  std::string name;
+};
+
+// The products this note would receive again beyond the invoice's quantity,
+// as "Furnir: 100 din 100 recepționate deja".
+std::vector<std::string> received_again(db::Connection& c, const NirDocument& doc, const std::vector<NirLine>& lines) {
+  std::vector<std::string> out;
+  if (!doc.received_invoice_id) return out;
+  const auto head = store::received_invoice_head(c, doc.company_id, *doc.received_invoice_id);
+  if (!head) return out;
+  std::map<std::string, Received> by_product;
+  for (const auto& r : receivable_lines(c, doc.company_id, head->id, head->issuer_cui))
+    if (r.product_id) by_product[*r.product_id].invoiced += support::parse_decimal_or_zero(text::trim(r.line.quantity));
+  bool earlier = false;
+  for (const auto& id : store::notes_of_received_invoice(c, doc.company_id, head->id)) {
+    if (id == doc.id) continue;
+    const auto other = store::load_nir_document(c, doc.company_id, id);
+    if (!other || other->status != "finalized") continue;
+    earlier = true;
+    for (const auto& l : store::load_nir_lines(c, id))
+      if (l.product_id) {
+        auto& r = by_product[text::trim(*l.product_id)];
+        r.before += stored_value(l.qty);
+        r.name = l.denumire;
+      }
+  }
+  if (!earlier) return out;
+  std::map<std::string, Decimal> now;
+  std::map<std::string, std::string> names;
+  for (const auto& l : lines)
+    if (l.product_id) {
+      now[text::trim(*l.product_id)] += stored_value(l.qty);
+      names[text::trim(*l.product_id)] = l.denumire;
+    }
+  for (const auto& [product, qty] : now) {
+    // Only what the invoice itself names as this product is counted against it.
+    const auto it = by_product.find(product);
+    if (it == by_product.end() || it->second.before.is_zero() || it->second.invoiced.is_zero()) continue;
+    if (it->second.before + qty > it->second.invoiced)
+      out.push_back(names[product] + ": " + it->second.before.normalized().to_string() + " din " +
+                    it->second.invoiced.normalized().to_string() + " recepționate deja");
+  }
+  return out;
+}
+
+}  // namespace
+
+NirDocument finalize_nir_document(db::Pool& pool, std::string_view company_id, std::string_view nir_id,
+                                  bool confirm_received_again) {
+  auto c = pool.acquire();
+  db::Transaction tx(*c);
+  auto doc = store::load_nir_document(*c, company_id, nir_id);
+  if (!doc) throw AppError::not_found();
+  if (doc->status != "draft") throw AppError::validation("NIR-ul este deja finalizat.");
+  const std::int64_t now = now_unix();
+  // The claim comes first: under the write lock the status cannot change
+  // before the commit, and a finalisation waiting behind this one reads the
+  // note as finalized.
+  if (store::mark_finalized(*c, company_id, nir_id, now) == 0)
+    throw AppError::validation("NIR-ul este deja finalizat.");
+
+  auto lines = store::load_nir_lines(*c, nir_id);
+  StockWrite w(*c);
+  // Rows an interrupted finalisation of an older version left behind go first;
+  // the write values their pairs again and removes their journals.
+  w.remove_doc_rows(company_id, nir_id);
+
+  // Checking pass: every line names a product of the company and every stored figure reads.
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto& l = lines[i];
+    const std::string product = l.product_id ? text::trim(*l.product_id) : std::string();
+    const std::string n = std::to_string(i + 1);
+    // Goods with no product would be received on paper only: no stock row, no journal.
+    if (product.empty())
+      throw AppError::validation("Linia " + n + " („" + l.denumire +
+                                 "”) nu are articol: alegeți articolul din catalog, altfel marfa nu intră în stoc.");
+    if (!store::product_stock_data(*c, product, company_id))
+      throw AppError::validation("Linia " + n + ": produsul '" + product + "' nu există sau nu aparține companiei.");
+    parse_decimal_field(l.qty, "Linia " + n + " cantitate");
+    parse_decimal_field(l.unit_cost, "Linia " + n + " cost unitar");
+  }
+  // A foreign invoice's note enters stock in lei at the invoice's rate as it
+  // stands now, and never without one.
+  if (doc->received_invoice_id)
+    if (const auto head = store::received_invoice_head(*c, company_id, *doc->received_invoice_id)) note_rate(*head);
+  value_note_at_invoice_rate(*c, *doc, lines);
+  if (!confirm_received_again)
+    if (const auto again = received_again(*c, *doc, lines); !again.empty()) {
+      std::string list;
+      for (const auto& a : again) list += (list.empty() ? "" : "; ") + a;
+      throw AppError::validation(std::string(kReceivedAgainText) + " " + list + ".");
+    }
+
+  const JournalSums sums =
+      note_sums(*c, *doc, lines, [&](const std::string& product, const NirLine& l) { receive_line(w, *doc, product, l); });
+  test_hooks::pause_point("nir.finalize.before_valuation");
+  w.finish();
+  test_hooks::pause_point("nir.finalize.after_stock");
+  post_note_journal(*c, *doc, sums);
   test_hooks::pause_point("nir.finalize.before_commit");
   tx.commit();
 
   auto out = store::load_nir_document(*c, company_id, nir_id);
   if (!out) throw AppError::not_found();
   return std::move(*out);
+}
+
+void revalue_notes_of_received_invoice(db::Connection& c, std::string_view company_id,
+                                       std::string_view received_invoice_id) {
+  db::require_transaction(c, "revalue_notes_of_received_invoice");
+  const auto head = store::received_invoice_head(c, company_id, received_invoice_id);
+  if (!head || !ledger::booking_rate(head->currency, head->exchange_rate)) return;
+  for (const auto& id : store::notes_of_received_invoice(c, company_id, received_invoice_id)) {
+    auto doc = store::load_nir_document(c, company_id, id);
+    if (!doc) continue;
+    auto lines = store::load_nir_lines(c, id);
+    const auto changed = value_note_at_invoice_rate(c, *doc, lines);
+    if (changed.empty() || doc->status != "finalized") continue;
+    // The note's rows take their new cost in their place on the card; what
+    // was issued from them since is valued again with them.
+    StockWrite w(c);
+    for (const auto& l : lines)
+      if (std::find(changed.begin(), changed.end(), l.id) != changed.end())
+        w.set_receipt_cost(company_id, l.id, parse_decimal_field(l.unit_cost, "cost unitar"),
+                           Decimal::parse(text::trim(l.value_cost)));
+    w.finish();
+    post_note_journal(c, *doc, note_sums(c, *doc, lines, [](const std::string&, const NirLine&) {}));
+  }
 }
 
 namespace {

@@ -21,6 +21,8 @@
 
 #include "db/pool.h"
 #include "error/app_error.h"
+#include "invoices/purchase_accounts.h"
+#include "invoices/received_invoices.h"
 #include "support/decimal.h"
 
 namespace tavorin::stock::nir {
@@ -45,6 +47,10 @@ struct NirDocument {
   OptText observatii;
   std::int64_t created_at = 0;
   std::optional<std::int64_t> finalized_at;
+  // A note of a foreign-currency invoice: the invoice's currency and the rate
+  // its lei values were made at (answered only when set).
+  OptText currency;
+  OptText exchange_rate;
   Json to_json() const;
 };
 
@@ -64,6 +70,9 @@ struct NirLine {
   std::string value_tva_neex;
   std::string pret_amanunt;
   std::int64_t line_no = 0;
+  // On a note of a foreign-currency invoice: the unit cost in the invoice's
+  // currency, from which unit_cost (lei) is made at the invoice's rate.
+  OptText unit_cost_currency;
   Json to_json() const;
 };
 
@@ -77,6 +86,10 @@ struct NirLineInput {
   std::string vat_rate;
   OptText adaos_pct;
   std::int64_t line_no = 0;
+  // On a note of a foreign-currency invoice: the unit cost in its currency;
+  // the note's lei cost is made from it at the invoice's rate, whatever
+  // unit_cost says. A line without it is taken in lei as typed.
+  OptText unit_cost_currency;
   static NirLineInput decode(const Json& v);
   Json to_json() const;
 };
@@ -92,6 +105,9 @@ struct NirInput {
   OptText comisie_receptie;
   OptText observatii;
   std::vector<NirLineInput> lines;
+  // The proposal of a foreign-currency invoice: its currency and rate (answered only when set).
+  OptText currency;
+  OptText exchange_rate;
   static NirInput decode(const Json& v);
   Json to_json() const;
 };
@@ -125,8 +141,38 @@ LineValues compute_line_values(const Decimal& qty, const Decimal& unit_cost, con
 // ---- commands -------------------------------------------------------------------
 
 NirDocument create_nir(db::Pool& pool, std::string_view company_id, const NirInput& in);
+// The lines of a received invoice that bring goods into stock, each with the
+// product its journal books it on (none when it names none): a line booked on
+// a service product, or with no product on an account that is not one of
+// goods, is left out. On the caller's connection.
+struct ReceivableLine {
+  db::ReceivedLine line;
+  OptText product_id;
+};
+std::vector<ReceivableLine> receivable_lines(db::Connection& c, std::string_view company_id,
+                                             std::string_view received_invoice_id, std::string_view issuer_cui);
+// The same with the company's product and supplier reads made once for many invoices.
+std::vector<ReceivableLine> receivable_lines(db::Connection& c, std::string_view company_id,
+                                             invoicing::PurchaseAccounts& accounts,
+                                             std::string_view received_invoice_id, std::string_view issuer_cui);
+// The received invoices (not rejected) a reception note can be made from:
+// those with goods to receive. An invoice of services alone is not offered.
+std::vector<std::string> nir_source_ids(db::Pool& pool, std::string_view company_id);
+
 NirInput nir_from_received_invoice(db::Pool& pool, std::string_view company_id, std::string_view received_invoice_id);
-NirDocument finalize_nir_document(db::Pool& pool, std::string_view company_id, std::string_view nir_id);
+// The refusal's beginning when the note would receive again what earlier
+// notes of its invoice received; the user's confirmation lets it through.
+inline constexpr const char* kReceivedAgainText =
+    "Marfa acestei facturi a fost deja recepționată pe alt NIR — confirmați dacă o recepționați din nou:";
+NirDocument finalize_nir_document(db::Pool& pool, std::string_view company_id, std::string_view nir_id,
+                                  bool confirm_received_again = false);
+// After a change of a received invoice's rate, on the caller's write
+// transaction: every note made from it gets its lei values at the new rate
+// (the lines that carry a foreign unit cost), and a finalised one its stock
+// rows, their journals and its own journal with them. Refused as the stock
+// write refuses a locked month; a rate that is not usable leaves the notes.
+void revalue_notes_of_received_invoice(db::Connection& c, std::string_view company_id,
+                                       std::string_view received_invoice_id);
 std::vector<NirDocument> list_nir(db::Pool& pool, std::string_view company_id);
 // The list as the notes page shows it: each note with its value at cost
 // ("valueCost", two decimals), read in one snapshot.

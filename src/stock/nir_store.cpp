@@ -21,7 +21,8 @@ std::int64_t need_int(const db::NamedRow& r, std::string_view col) {
 
 constexpr const char* kDocumentColumns =
     "SELECT id, company_id, gestiune_id, received_invoice_id, supplier_name, supplier_cui, nir_series, nir_number, "
-    "nir_date, retail_mode, status, comisie_receptie, observatii, created_at, finalized_at FROM nir_documents ";
+    "nir_date, retail_mode, status, comisie_receptie, observatii, created_at, finalized_at, currency, exchange_rate "
+    "FROM nir_documents ";
 
 NirDocument read_document(const db::NamedRow& r) {
   NirDocument d;
@@ -40,6 +41,8 @@ NirDocument read_document(const db::NamedRow& r) {
   d.observatii = r.opt_text("observatii");
   d.created_at = need_int(r, "created_at");
   d.finalized_at = r.opt_integer("finalized_at");
+  d.currency = r.opt_text("currency");
+  d.exchange_rate = r.opt_text("exchange_rate");
   return d;
 }
 
@@ -59,6 +62,7 @@ NirLine read_line(const db::NamedRow& r) {
   l.value_tva_neex = need_text(r, "value_tva_neex");
   l.pret_amanunt = need_text(r, "pret_amanunt");
   l.line_no = need_int(r, "line_no");
+  l.unit_cost_currency = r.opt_text("unit_cost_currency");
   return l;
 }
 
@@ -75,7 +79,7 @@ std::optional<NirDocument> load_nir_document(db::Connection& c, std::string_view
 std::vector<NirLine> load_nir_lines(db::Connection& c, std::string_view nir_id) {
   auto st = c.prepare(
       "SELECT id, nir_id, product_id, denumire, um, qty, unit_cost, vat_rate, adaos_pct, value_cost, value_adaos, "
-      "value_tva_neex, pret_amanunt, line_no FROM nir_lines WHERE nir_id=?1 ORDER BY line_no, rowid");
+      "value_tva_neex, pret_amanunt, line_no, unit_cost_currency FROM nir_lines WHERE nir_id=?1 ORDER BY line_no, rowid");
   st.bind(1, nir_id);
   std::vector<NirLine> out;
   db::NamedRow row(st);
@@ -129,7 +133,8 @@ void insert_nir_document(db::Connection& c, const NirDocument& d) {
   auto st = c.prepare(
       "INSERT INTO nir_documents (id, company_id, gestiune_id, received_invoice_id, supplier_name, supplier_cui, "
       "nir_series, nir_number, nir_date, retail_mode, status, comisie_receptie, observatii, created_at, "
-      "finalized_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, NULL)");
+      "finalized_at, currency, exchange_rate) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, "
+      "NULL, ?15, ?16)");
   st.bind(1, d.id)
       .bind(2, d.company_id)
       .bind(3, d.gestiune_id)
@@ -143,7 +148,9 @@ void insert_nir_document(db::Connection& c, const NirDocument& d) {
       .bind(11, d.status)
       .bind(12, d.comisie_receptie)
       .bind(13, d.observatii)
-      .bind(14, d.created_at);
+      .bind(14, d.created_at)
+      .bind(15, d.currency)
+      .bind(16, d.exchange_rate);
   st.run();
 }
 
@@ -151,8 +158,8 @@ void insert_nir_line(db::Connection& c, const NirLine& l) {
   db::require_transaction(c, "insert_nir_line");
   auto st = c.cached(
       "INSERT INTO nir_lines (id, nir_id, product_id, denumire, um, qty, unit_cost, vat_rate, adaos_pct, value_cost, "
-      "value_adaos, value_tva_neex, pret_amanunt, line_no) "
-      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
+      "value_adaos, value_tva_neex, pret_amanunt, line_no, unit_cost_currency) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)");
   st.bind(1, l.id)
       .bind(2, l.nir_id)
       .bind(3, l.product_id)
@@ -166,19 +173,31 @@ void insert_nir_line(db::Connection& c, const NirLine& l) {
       .bind(11, l.value_adaos)
       .bind(12, l.value_tva_neex)
       .bind(13, l.pret_amanunt)
-      .bind(14, l.line_no);
+      .bind(14, l.line_no)
+      .bind(15, l.unit_cost_currency);
   st.run();
 }
 
 std::optional<ReceivedInvoiceHead> received_invoice_head(db::Connection& c, std::string_view company_id,
                                                          std::string_view received_invoice_id) {
   auto st = c.prepare(
-      "SELECT id, issuer_name, issuer_cui, issue_date FROM received_invoices WHERE id=?1 AND company_id=?2");
+      "SELECT id, issuer_name, issuer_cui, issue_date, COALESCE(currency, 'RON') AS currency, exchange_rate "
+      "FROM received_invoices WHERE id=?1 AND company_id=?2");
   st.bind(1, received_invoice_id).bind(2, company_id);
   if (!st.step()) return std::nullopt;
   db::NamedRow r(st);
   return ReceivedInvoiceHead{need_text(r, "id"), need_text(r, "issuer_name"), need_text(r, "issuer_cui"),
-                             need_text(r, "issue_date")};
+                             need_text(r, "issue_date"), need_text(r, "currency"), r.opt_real("exchange_rate")};
+}
+
+std::vector<ReceivedHead> received_heads(db::Connection& c, std::string_view company_id) {
+  auto st = c.prepare(
+      "SELECT id, COALESCE(issuer_cui, '') FROM received_invoices WHERE company_id=?1 AND "
+      "COALESCE(status, '') <> 'REJECTED' ORDER BY rowid");
+  st.bind(1, company_id);
+  std::vector<ReceivedHead> out;
+  while (st.step()) out.push_back({st.get_text(0), st.get_text(1)});
+  return out;
 }
 
 std::vector<ReceivedVatLine> received_vat_lines(db::Connection& c, std::string_view received_invoice_id) {
@@ -190,6 +209,33 @@ std::vector<ReceivedVatLine> received_vat_lines(db::Connection& c, std::string_v
   db::NamedRow r(st);
   while (st.step()) out.push_back({need_text(r, "vat_rate"), need_text(r, "base_amount")});
   return out;
+}
+
+std::vector<std::string> notes_of_received_invoice(db::Connection& c, std::string_view company_id,
+                                                   std::string_view received_invoice_id) {
+  auto st = c.prepare(
+      "SELECT id FROM nir_documents WHERE company_id=?1 AND received_invoice_id=?2 ORDER BY nir_date, rowid");
+  st.bind(1, company_id).bind(2, received_invoice_id);
+  std::vector<std::string> out;
+  while (st.step()) out.push_back(st.get_text(0));
+  return out;
+}
+
+void set_note_rate(db::Connection& c, std::string_view nir_id, const OptText& currency, const OptText& rate) {
+  db::require_transaction(c, "set_note_rate");
+  auto st = c.prepare("UPDATE nir_documents SET currency=?2, exchange_rate=?3 WHERE id=?1");
+  st.bind(1, nir_id).bind(2, currency).bind(3, rate);
+  st.run();
+}
+
+void set_line_cost(db::Connection& c, const NirLine& l) {
+  db::require_transaction(c, "set_line_cost");
+  auto st = c.cached(
+      "UPDATE nir_lines SET unit_cost=?2, value_cost=?3, value_adaos=?4, value_tva_neex=?5, pret_amanunt=?6 "
+      "WHERE id=?1");
+  st.bind(1, l.id).bind(2, l.unit_cost).bind(3, l.value_cost).bind(4, l.value_adaos).bind(5, l.value_tva_neex);
+  st.bind(6, l.pret_amanunt);
+  st.run();
 }
 
 int mark_finalized(db::Connection& c, std::string_view company_id, std::string_view nir_id, std::int64_t now) {

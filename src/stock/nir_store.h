@@ -47,15 +47,30 @@ struct ReceivedInvoiceHead {
   std::string issuer_name;
   std::string issuer_cui;
   std::string issue_date;
+  std::string currency;                // "RON" when none is stored
+  std::optional<double> exchange_rate;
 };
 std::optional<ReceivedInvoiceHead> received_invoice_head(db::Connection& c, std::string_view company_id,
                                                          std::string_view received_invoice_id);
+// The company's received invoices that are not rejected: (id, issuer's code), oldest first.
+struct ReceivedHead {
+  std::string id, issuer_cui;
+};
+std::vector<ReceivedHead> received_heads(db::Connection& c, std::string_view company_id);
 struct ReceivedVatLine {
   std::string vat_rate;
   std::string base_amount;
 };
 // In the text order of the rates.
 std::vector<ReceivedVatLine> received_vat_lines(db::Connection& c, std::string_view received_invoice_id);
+
+// The notes made from a received invoice, oldest first.
+std::vector<std::string> notes_of_received_invoice(db::Connection& c, std::string_view company_id,
+                                                   std::string_view received_invoice_id);
+// The currency and rate a note's lei values were made at.
+void set_note_rate(db::Connection& c, std::string_view nir_id, const OptText& currency, const OptText& rate);
+// A line's lei cost and the values made from it.
+void set_line_cost(db::Connection& c, const NirLine& l);
 
 // ---- finalisation ---------------------------------------------------------------
 

@@ -17,6 +17,19 @@
 
 namespace tavorin::stock {
 
+// A product's opening quantity is a receipt of this document type on its
+// stock card. Its ledger side is the opening balance, never an expense or an
+// income of its month: stock account = 891 "Bilanț de deschidere".
+inline constexpr const char* kOpeningDocType = "STOC_INITIAL";
+inline constexpr const char* kOpeningBalanceAccount = "891";
+
+// The counter account of a plain stock row's journal: the opening balance for
+// an opening receipt, the product type's expense account for any other.
+inline std::string plain_counter_account(const std::optional<std::string>& doc_type,
+                                         const std::string& expense_account) {
+  return doc_type && *doc_type == kOpeningDocType ? std::string(kOpeningBalanceAccount) : expense_account;
+}
+
 struct OpeningReceipt {
   std::string product_id;
   support::Decimal qty;  // above zero

@@ -270,6 +270,14 @@ void update_row_figures(db::Connection& c, std::string_view id, const std::strin
   st.run();
 }
 
+void set_receipt_cost(db::Connection& c, std::string_view id, const std::string& unit_cost,
+                      const std::optional<std::string>& stated_value) {
+  db::require_transaction(c, "set_receipt_cost");
+  auto st = c.cached("UPDATE stock_ledger SET unit_cost=?2, stated_value=?3 WHERE id=?1 AND direction='IN'");
+  st.bind(1, id).bind(2, unit_cost).bind(3, stated_value);
+  st.run();
+}
+
 void set_row_value(db::Connection& c, std::string_view id, const std::string& unit_cost, const std::string& value) {
   db::require_transaction(c, "set_row_value");
   auto st = c.cached("UPDATE stock_ledger SET unit_cost=?2, value=?3 WHERE id=?1");

@@ -77,6 +77,9 @@ void update_row_figures(db::Connection& c, std::string_view id, const std::strin
                         const std::string& value, const std::string& run_qty, const std::string& run_value,
                         const std::string& fifo_remaining);
 // The receipt of a transfer: its value and unit cost as its owner sets them.
+// A receipt's unit cost and stated value (none: qty × unit cost), the figures left to the next pass.
+void set_receipt_cost(db::Connection& c, std::string_view id, const std::string& unit_cost,
+                      const std::optional<std::string>& stated_value);
 void set_row_value(db::Connection& c, std::string_view id, const std::string& unit_cost, const std::string& value);
 // The receipt row of a transfer (IN, doc_type TRANSFER, that doc_ref).
 std::optional<LedgerRow> transfer_receipt(db::Connection& c, std::string_view company_id, std::string_view doc_ref);

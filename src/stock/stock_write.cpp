@@ -15,6 +15,7 @@
 #include "support/ids.h"
 #include "support/text.h"
 #include "products/product_stock.h"
+#include "stock/opening_stock.h"
 
 namespace tavorin::stock {
 
@@ -174,6 +175,21 @@ bool StockWrite::remove_row(std::string_view company_id, std::string_view row_id
   if (r->gestiune_id)
     note_from(touched_[{r->company_id, r->product_id, *r->gestiune_id}], {r->entry_date, r->seq, r->created_at, r->rowid});
   removed_.push_back(std::move(x));
+  return true;
+}
+
+bool StockWrite::set_receipt_cost(std::string_view company_id, std::string_view row_id, const Decimal& unit_cost,
+                                  const std::optional<Decimal>& stated_value) {
+  const auto r = store::row_by_id(conn_, company_id, row_id);
+  if (!r || r->direction != "IN" || !r->gestiune_id) return false;
+  if (unit_cost.is_negative()) throw AppError::validation("Costul unitar nu poate fi negativ.");
+  const Decimal qty = stored_decimal(r->qty);
+  const Decimal stated = (stated_value ? *stated_value : qty * unit_cost).round_dp(2);
+  if (stated.is_negative()) throw AppError::validation("Costul unitar nu poate fi negativ.");
+  const Decimal plain = (qty.truncate_dp(6) * unit_cost.truncate_dp(2)).round_dp(2);
+  store::set_receipt_cost(conn_, r->id, money_text(unit_cost),
+                          stated != plain ? std::optional<std::string>(stated.to_fixed(2)) : std::nullopt);
+  note_from(touched_[{r->company_id, r->product_id, *r->gestiune_id}], {r->entry_date, r->seq, r->created_at, r->rowid});
   return true;
 }
 
@@ -361,8 +377,8 @@ WriteOutcome StockWrite::finish() {
   for (const auto& x : rebook) {
     switch (owner_of(x.doc_type, x.doc_ref, x.source_type, x.receipt)) {
       case Owner::Plain:
-        ledger::post_stock_movement(conn_, x.company_id, x.id, x.entry_date, x.stock_account, x.expense_account,
-                                    x.value, x.receipt, false);
+        ledger::post_stock_movement(conn_, x.company_id, x.id, x.entry_date, x.stock_account,
+                                    plain_counter_account(x.doc_type, x.expense_account), x.value, x.receipt, false);
         break;
       case Owner::Transfer:
       case Owner::TransferIn:
@@ -454,6 +470,7 @@ std::string record_movement(StockWrite& w, const StockMovementInput& in, Dir dir
   if (dir == Dir::In) r.stated_value = in.stated_value;
   r.doc_type = in.doc_type;
   r.doc_ref = in.doc_ref;
+  r.id = in.id;
   return w.add_row(r);
 }
 

@@ -160,6 +160,12 @@ class StockWrite {
   int remove_doc_rows(std::string_view company_id, std::string_view doc_ref);
   // Removes one row by id (none of the company: nothing); answers whether it did.
   bool remove_row(std::string_view company_id, std::string_view row_id);
+  // A receipt's cost set again in place (its place on the card kept): the
+  // unit cost as given, valued at `stated_value` (see NewStockRow); its pair
+  // is valued again from it at finish, and its booking with every value that
+  // changes. Answers false when the company has no such receipt.
+  bool set_receipt_cost(std::string_view company_id, std::string_view row_id, const Decimal& unit_cost,
+                        const std::optional<Decimal>& stated_value);
   // Values the pair again at finish; `rebook_all` rebuilds the booking of
   // every row of it (a changed stock account), not only of those whose value changes.
   void touch(std::string_view company_id, std::string_view product_id, std::string_view gestiune_id,
@@ -228,6 +234,8 @@ struct StockMovementInput {
   // A receipt's value as its document books it (a reception note line's
   // value at cost); none: r2(qty × unit cost as given). Not read from the bridge.
   std::optional<Decimal> stated_value;
+  // A fixed id for the row (a reception note line's own); none: a new one. Not read from the bridge.
+  std::optional<std::string> id;
   static StockMovementInput decode(const args::Json& v);
 };
 

@@ -17,6 +17,7 @@
 #include "invoices/lines.h"
 #include "ledger/fx_vat.h"
 #include "ledger/journal_documents.h"
+#include "ledger/journal_sources.h"
 #include "ledger/posting.h"
 #include "products/account_mappings.h"
 #include "products/products.h"
@@ -89,6 +90,54 @@ SaleFigures figures_of(db::Connection& c, const Aviz& a, const std::vector<AvizL
   return sale_figures(sale, a.currency, booking_rate(a));
 }
 
+// A journal of the note with its client on the client's accounts, 418
+// included: what the note leaves on 418 is read per customer like 4111.
+ledger::BuiltJournal note_journal(const ledger::GlPosting& h, const std::vector<ledger::GlPostingLine>& lines) {
+  ledger::BuiltJournal b;
+  std::int64_t n = 0;
+  for (const auto& l : lines) {
+    ledger::GlEntry e = ledger::plain_gl_entry(++n, l.account_code, l.debit, l.credit);
+    const bool partner_line = ledger::is_partner_account(l.account_code) || l.account_code.rfind("418", 0) == 0;
+    if (h.partner_cui && partner_line) e.partner_cui = h.partner_cui;
+    std::tie(e.customer_id, e.supplier_id) = ledger::partner_side_ids(l.account_code, e.partner_cui);
+    b.entries.push_back(std::move(e));
+  }
+  b.journal.id = new_id();
+  b.journal.company_id = h.company_id;
+  b.journal.journal_id = h.journal_id;
+  b.journal.journal_type = h.journal_type;
+  b.journal.transaction_id = h.source_id;
+  b.journal.transaction_date = h.transaction_date;
+  b.journal.description = h.description;
+  b.journal.source_type = h.source_type;
+  b.journal.source_id = h.source_id;
+  return b;
+}
+
+void post_note_journal(db::Connection& c, const ledger::GlPosting& h, const std::vector<ledger::GlPostingLine>& lines) {
+  auto b = note_journal(h, lines);
+  ledger::replace_gl_journal(c, std::move(b.journal), std::move(b.entries), "nota contabilă nu poate fi postată");
+}
+
+// The invoice takes over the note's sale on its own day: exactly what the
+// issue booked on 418 and 4428 moves to 4111 and 4427.
+ledger::BuiltJournal reclass_journal(db::Connection& c, const Aviz& a, const std::string& invoice_date) {
+  const SaleFigures sale = figures_of(c, a, store::aviz_lines(c, a.id));
+  ledger::GlPosting h;
+  h.company_id = a.company_id;
+  h.journal_id = "VANZARI";
+  h.journal_type = "SALES";
+  h.source_type = "AVIZ_RECLASS";
+  h.source_id = a.id;
+  h.transaction_date = invoice_date;
+  h.description = "Reclasificare aviz " + a.full_number + " → factură";
+  h.partner_cui = partner_of(c, a);
+  return note_journal(h, {{"4111", sale.receivable, Decimal()},
+                          {"418", Decimal(), sale.receivable},
+                          {"4428", sale.vat, Decimal()},
+                          {"4427", Decimal(), sale.vat}});
+}
+
 void post_sale(db::Connection& c, const Aviz& a, const SaleFigures& f) {
   std::vector<ledger::GlPostingLine> lines;
   lines.push_back({"418", f.receivable, Decimal()});
@@ -103,7 +152,7 @@ void post_sale(db::Connection& c, const Aviz& a, const SaleFigures& f) {
   h.transaction_date = a.aviz_date;
   h.description = "Aviz " + a.full_number;
   h.partner_cui = partner_of(c, a);
-  ledger::post_gl_journal(c, h, lines);
+  post_note_journal(c, h, lines);
 }
 
 // The cost of goods from the note's stock exits as valued now: one pair per
@@ -409,21 +458,10 @@ Aviz convert_aviz_to_invoice(db::Pool& pool, const std::string& company_id, cons
     ensure_invoice_covers(note_lines, db::list_invoice_lines(c, invoice_id));
 
     // Exactly what the issue booked on 418 and 4428.
-    const SaleFigures sale = figures_of(c, a, note_lines);
-    ledger::GlPosting h;
-    h.company_id = company_id;
-    h.journal_id = "VANZARI";
-    h.journal_type = "SALES";
-    h.source_type = "AVIZ_RECLASS";
-    h.source_id = a.id;
-    h.transaction_date = date;
-    h.description = "Reclasificare aviz " + a.full_number + " → factură";
-    h.partner_cui = partner_of(c, a);
-    ledger::post_gl_journal(c, h,
-                            {{"4111", sale.receivable, Decimal()},
-                             {"418", Decimal(), sale.receivable},
-                             {"4428", sale.vat, Decimal()},
-                             {"4427", Decimal(), sale.vat}});
+    {
+      auto b = reclass_journal(c, a, date);
+      ledger::replace_gl_journal(c, std::move(b.journal), std::move(b.entries), "nota contabilă nu poate fi postată");
+    }
     // The invoice's revenue is the note's: a sales journal generated for it
     // before the link goes (its month checked for a lock).
     ledger::delete_source_journal(c, company_id, "INVOICE", invoice_id);
@@ -447,11 +485,11 @@ void release_invoice_avize(db::Connection& c, std::string_view company_id, std::
 db::Invoice invoice_from_aviz(db::Pool& pool, const std::string& company_id, const std::string& aviz_id) {
   return db::with_transaction(pool, [&](db::Connection& c) {
     const Aviz a = load_aviz(c, company_id, aviz_id);
+    if (auto made = db::invoice_of_aviz(c, company_id, a.id))
+      throw AppError::validation("Factura avizului a fost deja creată: " + *made + ".");
     if (a.status != "ISSUED")
       throw AppError::validation("Avizul are status '" + a.status + "'; se poate factura doar un aviz emis.");
     if (a.invoice_id) throw AppError::validation("Avizul este deja asociat unei facturi.");
-    if (auto made = db::invoice_of_aviz(c, company_id, a.id))
-      throw AppError::validation("Factura avizului a fost deja creată: " + *made + ".");
     const auto lines = store::aviz_lines(c, a.id);
     if (lines.empty()) throw AppError::validation(invoicing::kNoLines);
     invoicing::CreateInvoiceInput in;
@@ -477,7 +515,12 @@ db::Invoice invoice_from_aviz(db::Pool& pool, const std::string& company_id, con
       in.lines.push_back(std::move(x));
     }
     db::Invoice inv = invoicing::insert_invoice_draft(c, in, true);
+    // Linked both ways at once: the note is invoiced (no second invoice), and
+    // the invoice, once issued, books the note's sale through the
+    // reclassification the ledger generation writes for it.
     db::set_invoice_aviz(c, inv.id, company_id, a.id);
+    if (!store::mark_aviz_invoiced(c, company_id, a.id, inv.id, now_unix()))
+      throw AppError::validation("Avizul este deja asociat unei facturi.");
     return inv;
   });
 }
@@ -502,6 +545,41 @@ std::map<std::string, ledger::JournalDocument> aviz_documents(db::Connection& c,
 }
 
 const ledger::JournalDocumentRegistrar kDocuments({"AVIZ", "AVIZ_COGS", "AVIZ_RECLASS"}, aviz_documents);
+
+// The reclassification of every invoiced note whose invoice is issued (sent,
+// validated, or cancelled later by a credit note, as the sales journals count
+// it) on a day of the range: the invoice books no sales journal of its own,
+// so without it 4111 would miss the sale and 418 and 4428 stay open. A draft
+// invoice books nothing yet; a note whose invoice is no longer issued loses it.
+void build_aviz_reclass(ledger::JournalRun& run) {
+  auto& c = run.read();
+  for (const auto& [aviz_id, invoice_id] : store::invoiced_avize(c, run.company())) {
+    std::optional<db::Invoice> inv;
+    try {
+      inv = db::load_invoice(c, invoice_id, run.company());
+    } catch (const AppError& e) {
+      if (e.kind() != AppError::Kind::NotFound) throw;
+      continue;
+    }
+    const std::string date = text::trim(inv->issue_date);
+    if (date < run.from() || date > run.to()) continue;
+    const std::string& st = inv->status;
+    if (st != "QUEUED" && st != "SUBMITTED" && st != "VALIDATED" && st != "STORNED") continue;
+    if (!dates::parse_date(date)) continue;
+    const auto a = store::find_aviz(c, run.company(), aviz_id);
+    if (!a) continue;
+    try {
+      run.post(reclass_journal(c, *a, date));
+    } catch (const AppError& e) {
+      // A foreign note without a usable rate is never booked as lei.
+      if (e.kind() != AppError::Kind::Validation) throw;
+      run.no_rate(a->full_number);
+    }
+  }
+}
+
+const ledger::JournalSourceRegistrar kReclassSource(
+    {.name = "aviz_reclass", .order = 15, .covers = {"AVIZ_RECLASS"}, .build = build_aviz_reclass});
 
 }  // namespace
 

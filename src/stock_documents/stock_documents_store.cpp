@@ -231,6 +231,16 @@ bool mark_aviz_invoiced(db::Connection& c, std::string_view company_id, std::str
   return st.run() > 0;
 }
 
+std::vector<std::pair<std::string, std::string>> invoiced_avize(db::Connection& c, std::string_view company_id) {
+  auto st = c.cached(
+      "SELECT id, invoice_id FROM avize WHERE company_id = ?1 AND status = 'INVOICED' AND invoice_id IS NOT NULL "
+      "ORDER BY rowid");
+  st.bind(1, company_id);
+  std::vector<std::pair<std::string, std::string>> out;
+  while (st.step()) out.emplace_back(st.get_text(0), st.get_text(1));
+  return out;
+}
+
 std::vector<std::string> avize_invoiced_by(db::Connection& c, std::string_view company_id,
                                            std::string_view invoice_id) {
   auto st = c.cached("SELECT id FROM avize WHERE company_id = ?1 AND invoice_id = ?2 AND status = 'INVOICED'");

@@ -36,6 +36,8 @@ bool mark_aviz_invoiced(db::Connection& c, std::string_view company_id, std::str
                         std::string_view invoice_id, std::int64_t now);
 
 // The INVOICED notes of the company linked to the invoice.
+// (note, invoice) of every invoiced note of the company.
+std::vector<std::pair<std::string, std::string>> invoiced_avize(db::Connection& c, std::string_view company_id);
 std::vector<std::string> avize_invoiced_by(db::Connection& c, std::string_view company_id,
                                            std::string_view invoice_id);
 // INVOICED → ISSUED without invoice; answers whether it moved.

@@ -30,21 +30,64 @@ TEST(AvizInvoice, TheNoteBecomesItsInvoiceWithItsLinesAndTheSaleIsBookedOnce) {
   EXPECT_EQ(got["lines"][0]["quantity"], "4");
   EXPECT_EQ(got["lines"][0]["unitPrice"], "9.5");
 
-  // Made once: the second press names the invoice made.
+  // Linked at once: the note shows it is invoiced and offers no second invoice.
+  EXPECT_EQ(b.ok("get_aviz", {{"companyId", b.co}, {"avizId", note}})["aviz"]["status"], "INVOICED");
+  EXPECT_EQ(b.ok("get_aviz", {{"companyId", b.co}, {"avizId", note}})["aviz"]["invoiceId"], inv["id"]);
   auto again = b.t.call("invoice_from_aviz", {{"companyId", b.co}, {"avizId", note}});
   ASSERT_FALSE(again.ok);
   EXPECT_EQ(again.value["message"], "Date invalide: Factura avizului a fost deja creată: " +
                                         inv["fullNumber"].get<std::string>() + ".");
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM invoices"), 1);
 
-  // Validated by ANAF, the invoice books no second sale: the note's 418 moves to 4111.
+  // Validated by ANAF, the invoice books no second sale: the note's 418 moves
+  // to 4111 and its 4428 to 4427, with no link made again by hand.
   b.validate(inv["id"]);
   b.generate_ledger("2026-03-01", "2026-03-31");
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM gl_journal WHERE source_type = 'INVOICE'"), 0);
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM gl_journal WHERE source_type = 'AVIZ_RECLASS'"), 1);
+  // Linking it by hand to the same invoice changes nothing.
   const Json linked = b.ok("convert_aviz_to_invoice", {{"companyId", b.co}, {"avizId", note}, {"invoiceId", inv["id"]}});
   EXPECT_EQ(linked["status"], "INVOICED");
   b.generate_ledger("2026-03-01", "2026-03-31");
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM gl_journal WHERE source_type = 'INVOICE'"), 0);
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM gl_journal WHERE source_type = 'AVIZ_RECLASS'"), 1);
+}
+
+// The report's case: a note of 4,500.00 + VAT 21 % 945.00 = 5,445.00, invoiced
+// from the note, validated and paid. Art. 319 Codul fiscal: the invoice is the
+// tax document; the VAT the note held on 4428 becomes due on 4427 and the
+// receivable of 418 a receivable of 4111 of the same customer, which the
+// payment then settles: 4111, 418 and 4428 end at 0, read per customer too.
+TEST(AvizInvoice, TheInvoiceMadeFromANoteIsBookedAndPaidWithoutALinkByHand) {
+  books::Books b;
+  const std::string product = b.product().name("Panou MDF").type("marfa").make();
+  b.nir().line(product, "100", "30.00").date("2026-03-02").make();
+  const std::string customer = b.customer();
+  const std::string note = b.aviz().to(customer).line(product, "50", "90.00").date("2026-03-12").make();
+  auto of_418 = [&] {
+    return fixture::q_text(b.t, "SELECT COALESCE(group_concat(COALESCE(customer_id, '-') || ' ' || debit || ' ' || "
+                                "credit, ' | '), '') FROM gl_entry WHERE account_code = '418'");
+  };
+  const std::string partner = fixture::q_text(
+      b.t, "SELECT customer_id FROM gl_entry WHERE account_code = '418' AND customer_id IS NOT NULL LIMIT 1");
+  EXPECT_FALSE(partner.empty()) << "the note's 418 names its customer: " << of_418();
+  b.on("2026-03-20");
+  const Json inv = b.ok("invoice_from_aviz", {{"companyId", b.co}, {"avizId", note}});
+  EXPECT_EQ(inv["totalAmount"], "5445") << inv;
+  b.validate(inv["id"]);
+  b.payment(inv["id"], "5445.00").bank().date("2026-03-25").make();
+  b.generate_ledger("2026-03-01", "2026-03-31");
+  auto balance = [&](const std::string& account) {
+    return fixture::q_text(b.t, "SELECT printf('%.2f', COALESCE(SUM(CAST(debit AS REAL) - CAST(credit AS REAL)), 0)) "
+                                "FROM gl_entry WHERE account_code = '" + account + "'");
+  };
+  EXPECT_EQ(balance("4111"), "0.00");
+  EXPECT_EQ(balance("418"), "0.00");
+  EXPECT_EQ(balance("4428"), "0.00");
+  EXPECT_EQ(balance("4427"), "-945.00");
+  EXPECT_EQ(balance("707"), "-4500.00");
+  EXPECT_EQ(of_418(), partner + " 5445.00 0.00 | " + partner + " 0.00 5445.00");
+  EXPECT_EQ(fixture::q_int(b.t, "SELECT COUNT(*) FROM gl_journal WHERE source_type = 'INVOICE'"), 0);
 }
 
 TEST(AvizInvoice, OnlyAnIssuedNoteIsInvoiced) {

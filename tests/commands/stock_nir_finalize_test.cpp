@@ -122,19 +122,28 @@ TEST(NirFinalize, LinkedInvoiceMovesOnlyOtherExpenseAccountsOnto607) {
   EXPECT_EQ(q_text(b.t, "SELECT stock_qty FROM products WHERE id = '" + b.goods + "'"), "2.000000");
 }
 
-TEST(NirFinalize, LinesWithoutProductOrForServicesStayOutOfStock) {
+TEST(NirFinalize, ServiceLinesStayOutOfStockAndLinesWithoutProductAreRefused) {
   Books b;
-  const std::string nir = b.note(Json::array({line("", "1", "10"), line(b.service, "1", "50")}), "2026-12-10");
+  const std::string nir = b.note(Json::array({line(b.service, "1", "50")}), "2026-12-10");
   const Json d = b.finalize(nir).value;
   EXPECT_EQ(d["status"], "finalized") << compact(d);
   EXPECT_EQ(b.rows_of(nir), 0);
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM gl_journal"), 0);
+
+  // Goods named by text alone would be received on paper only: the line is named and nothing is stored.
+  const std::string loose = b.note(Json::array({line(b.goods, "1", "10"), line("", "2", "10")}), "2026-12-10");
+  EXPECT_EQ(compact(b.finalize(loose).value),
+            validation("Linia 2 („Marfă”) nu are articol: alegeți articolul din catalog, altfel marfa nu intră în "
+                       "stoc."));
+  EXPECT_EQ(b.status(loose), "draft|-");
+  EXPECT_EQ(b.rows_of(loose), 0);
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM gl_journal"), 0);
 }
 
 // A refusal leaves the note a draft that owns nothing, whatever line it met.
 TEST(NirFinalize, RefusalsStoreNothing) {
   Books b;
-  const std::string foreign = b.note(Json::array({line("", "1", "10"), line(b.goods, "1", "10"), line(b.goods, "1", "10")}),
+  const std::string foreign = b.note(Json::array({line(b.raw, "1", "10"), line(b.goods, "1", "10"), line(b.goods, "1", "10")}),
                                      "2026-12-10");
   // A line an earlier version stored with another company's product (creation refuses it now).
   exec(b.t, "UPDATE nir_lines SET product_id = '" + b.foreign + "' WHERE nir_id = '" + foreign + "' AND line_no = 3");

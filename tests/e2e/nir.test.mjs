@@ -242,4 +242,26 @@ describe("reception notes and transfers", () => {
     await page.getByRole("button", { name: /Înapoi la listă/ }).click();
     assert.deepEqual(realErrors(errors), []);
   });
+
+  test("a second note of the same invoice receives its goods again only when confirmed", async () => {
+    await openNav("NIR Recepție", "nir");
+    await page.getByRole("button", { name: "NIR nou" }).click();
+    const form = page.getByTestId("nir-form");
+    await form.getByLabel("Alegeți factura primită").selectOption(received);
+    await form.getByRole("button", { name: "Completează", exact: true }).click();
+    await eventually(() => form.getByTestId("nir-line").count(), 2);
+    await form.getByTestId("nir-line").nth(1).getByRole("button", { name: "Șterge" }).click();
+    await form.getByLabel("Gestiune", { exact: true }).selectOption(mag1);
+    await form.getByRole("button", { name: "Salvează" }).click();
+    await toast("NIR salvat.").waitFor();
+    const detail = page.getByTestId("nir-detail");
+    // The finalisation asks twice: once for itself, once because the invoice's 20 were received already.
+    await confirmNext("Ok");
+    await confirmNext("Ok");
+    const asked = calls.length;
+    await detail.getByRole("button", { name: "Finalizează" }).click();
+    await detail.getByRole("button", { name: "Finalizează" }).waitFor({ state: "detached" });
+    assert.equal(sql(`SELECT stock_qty FROM products WHERE id = '${productId}'`), "50.000000");
+    assert.deepEqual(calls.slice(asked).filter((c) => c === "finalize_nir").length, 2);
+  });
 });

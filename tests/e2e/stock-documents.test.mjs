@@ -211,6 +211,12 @@ describe("stock documents", () => {
     await page.getByText(`Conform aviz de însoțire ${made.aviz.fullNumber} din 16.12.2026.`).first().waitFor({ timeout: limit(15_000) });
     await shot("aviz-invoice-draft");
     assert.equal(sql(`SELECT status || ' ' || subtotal_amount || ' ' || aviz_id FROM invoices WHERE aviz_id = '${made.aviz.id}'`), `DRAFT 80 ${made.aviz.id}`);
+    // The note is invoiced with it: its list shows so, and offers no second invoice.
+    const invoiceId = sql(`SELECT id FROM invoices WHERE aviz_id = '${made.aviz.id}'`);
+    assert.equal(sql(`SELECT status || ' ' || invoice_id FROM avize WHERE id = '${made.aviz.id}'`), `INVOICED ${invoiceId}`);
+    await openNav("avize");
+    await page.getByTestId("avize-page").waitFor({ timeout: limit(15_000) });
+    await page.getByTestId("aviz-row").filter({ hasText: made.aviz.fullNumber }).getByText("Facturat").waitFor();
   });
 
   test("a cold load names each note's client from the list, without the company's partners, and the form searches them", async () => {

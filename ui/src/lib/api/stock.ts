@@ -27,8 +27,10 @@ export const nir = {
   create: "create_nir(companyId, input)",
   get: "get_nir(companyId, nirId)",
   list: "list_nir(companyId)",
-  finalize: "finalize_nir(companyId, nirId)",
+  finalize: "finalize_nir(companyId, nirId, confirmReceivedAgain?)",
   fromReceivedInvoice: "nir_from_received_invoice(companyId, receivedInvoiceId)",
+  /** The ids of the received invoices with goods to receive (an invoice of services alone is left out). */
+  sources: "list_nir_sources(companyId)",
 } as const;
 
 export const inventory = {

@@ -22,6 +22,7 @@ export const stockKeys = {
 export const nirKeys = {
   list: (companyId: string) => ["nir", companyId] as const,
   detail: (companyId: string, id: string) => ["nir", companyId, id] as const,
+  sources: (companyId: string) => ["nir-sources", companyId] as const,
 };
 
 export const inventoryKeys = {
@@ -136,5 +137,14 @@ export function useStockOnHand(companyId: string, productId: string, locationId:
     queryKey: stockKeys.onHand(companyId, productId, locationId),
     queryFn: async () => (await api.gestiuni.stockOnHand(companyId, productId, locationId)) as unknown[],
     enabled: productId !== "" && locationId !== "",
+  });
+}
+
+/** The ids of the company's received invoices with goods to receive on a reception note. */
+export function useNirSourceIds(companyId: string) {
+  return useQuery({
+    queryKey: nirKeys.sources(companyId),
+    queryFn: async () => new Set((await api.nir.sources(companyId)) as string[]),
+    staleTime: 30_000,
   });
 }

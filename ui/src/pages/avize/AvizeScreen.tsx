@@ -166,6 +166,7 @@ function AvizeList({ companyId }: { companyId: string }) {
           companyId={companyId}
           note={converting}
           onClose={() => setConverting(null)}
+          onInvoiced={refresh}
           onDone={() => {
             refresh();
             void refreshInvoices.all();
@@ -183,7 +184,7 @@ function AvizeList({ companyId }: { companyId: string }) {
 }
 
 /** The choice of the invoice that covers an issued note: the client's validated invoices in its currency. */
-function ConvertDialog(props: { companyId: string; note: Aviz; onClose: () => void; onDone: () => void }) {
+function ConvertDialog(props: { companyId: string; note: Aviz; onClose: () => void; onDone: () => void; onInvoiced: () => void }) {
   const { t } = useTranslation();
   const { note } = props;
   const [invoiceId, setInvoiceId] = useState("");
@@ -201,6 +202,8 @@ function ConvertDialog(props: { companyId: string; note: Aviz; onClose: () => vo
     mutationFn: () => api.avize.invoiceFromAviz(props.companyId, note.id) as Promise<Invoice>,
     onSuccess: (invoice) => {
       void refreshInvoices.all();
+      // The note is invoiced with it: the list shows it so and offers no second invoice.
+      props.onInvoiced();
       notify.success(t("avize.invoice.made", { number: invoice.fullNumber }));
       props.onClose();
       void navigate({ to: "/invoices/$id", params: { id: invoice.id } });

@@ -9,7 +9,7 @@ import { Icon } from "../../components/Icon";
 import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
 import { useNirSources } from "../../lib/queries/received";
-import { useNirRefresh } from "../../lib/queries/stock";
+import { useNirRefresh, useNirSourceIds } from "../../lib/queries/stock";
 import { errorText, notify } from "../../lib/invoke";
 import { formatDate, formatMoney } from "../../lib/format";
 import { listNumber } from "../../lib/receivedNumber";
@@ -69,7 +69,9 @@ export function NirCreateModal(props: { companyId: string; locations: Gestiune[]
   });
   // The company's received invoices to take a note from, newest first; rejected ones are not received goods.
   const received = useNirSources(props.companyId);
-  const sources = (received.data?.items ?? []).filter((r) => r.status !== "REJECTED");
+  // Only the invoices with goods to receive: one of services alone (transport, rent) is no reception.
+  const withGoods = useNirSourceIds(props.companyId);
+  const sources = (received.data?.items ?? []).filter((r) => r.status !== "REJECTED" && (withGoods.data?.has(r.id) ?? true));
   const prefill = useMutation({
     mutationFn: async (id: string) => (await api.nir.fromReceivedInvoice(props.companyId, id)) as NirInput,
     onSuccess: (answer, id) => {

@@ -12,7 +12,7 @@ import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
 import { listTd as td, numCell } from "../../components/DocumentParts";
 import { Chip } from "../../components/parts";
-import { lineTotals, shownNumber, type Gestiune, type NirDetail } from "./nirRules";
+import { lineTotals, receivedAgain, shownNumber, type Gestiune, type NirDetail } from "./nirRules";
 import { StatusChip } from "./nirParts";
 import { useReceivedForNote } from "../../lib/queries/received";
 
@@ -24,12 +24,20 @@ export function NirDetailView(props: { companyId: string; id: string; locations:
   const invoiceId = detail.data?.document.receivedInvoiceId ?? null;
   const invoice = useReceivedForNote(props.companyId, invoiceId);
   const finalize = useMutation({
-    mutationFn: () => api.nir.finalize(props.companyId, props.id),
+    mutationFn: (again: boolean) => api.nir.finalize(props.companyId, props.id, again || null),
     onSuccess: () => {
       notify.success(t("nir.finalized"));
       refreshNir.changed(props.id);
     },
-    onError: (e) => notify.error(errorText(e, t("nir.finalizeError"))),
+    onError: async (e, again) => {
+      const text = errorText(e, t("nir.finalizeError"));
+      // Goods an earlier note of the invoice already received: received again only when the user says so.
+      if (!again && receivedAgain(text)) {
+        if (await confirmAction(`${text}\n\n${t("nir.confirmReceivedAgain")}`, { kind: "warning" })) finalize.mutate(true);
+        return;
+      }
+      notify.error(text);
+    },
   });
   const back = (
     <button type="button" className="btn print:hidden" onClick={props.onBack}>
@@ -56,7 +64,7 @@ export function NirDetailView(props: { companyId: string; id: string; locations:
   const totals = lineTotals(lines);
   const location = props.locations.find((g) => g.id === d.gestiuneId);
   const askFinalize = async () => {
-    if (await confirmAction(t("nir.confirmFinalize"), { kind: "warning" })) finalize.mutate();
+    if (await confirmAction(t("nir.confirmFinalize"), { kind: "warning" })) finalize.mutate(false);
   };
   const cell = `${td} border border-(--border)`;
   // The form's headers wrap: in retail mode eleven columns share the page width.

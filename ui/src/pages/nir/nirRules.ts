@@ -154,6 +154,11 @@ export function applyPrefill(form: NirForm, answer: NirInput, typedId: string): 
   };
 }
 
+/** The refusal of a note that would receive again what an earlier note of its invoice received. */
+export function receivedAgain(message: string): boolean {
+  return message.includes("a fost deja recepționată pe alt NIR");
+}
+
 export type NirTotals = { cost: number; adaos: number; tvaNeex: number; amanunt: number };
 
 export function lineTotals(lines: readonly NirLine[]): NirTotals {
