@@ -5,6 +5,7 @@
 #include "ledger/posting.h"
 #include "production/production_costs.h"
 #include "production/production_store.h"
+#include "products/products.h"
 #include "stock/stock_reads.h"
 #include "stock/stock_write.h"
 #include "support/clock.h"
@@ -76,7 +77,10 @@ void check_bom_input(db::Connection& c, const std::string& company_id, const Bom
   }
 }
 
-std::vector<BomLine> write_lines(db::Connection& c, const std::string& bom_id, const BomInput& in) {
+// A line given no U.M. takes its component's, so that the bill and the orders
+// made from it read "2 kg", not a bare "2".
+std::vector<BomLine> write_lines(db::Connection& c, const std::string& company_id, const std::string& bom_id,
+                                 const BomInput& in) {
   std::vector<BomLine> out;
   for (const auto& l : in.lines) {
     BomLine line;
@@ -85,6 +89,10 @@ std::vector<BomLine> write_lines(db::Connection& c, const std::string& bom_id, c
     line.component_product_id = l.component_product_id;
     line.qty = qty_text(*parse_entry(l.qty));
     line.um = l.um;
+    if (!line.um || text::trim(*line.um).empty()) {
+      const std::string unit = text::trim(db::get_product_row(c, l.component_product_id, company_id).unit);
+      line.um = unit.empty() ? std::nullopt : std::optional<std::string>(unit);
+    }
     line.line_no = l.line_no;
     store::insert_bom_line(c, line);
     out.push_back(std::move(line));
@@ -344,7 +352,7 @@ BomWithLines create_bom(db::Pool& pool, const std::string& company_id, const Bom
     b.active = 1;
     b.created_at = now_unix();
     store::insert_bom(c, b);
-    return BomWithLines{b, write_lines(c, b.id, in)};
+    return BomWithLines{b, write_lines(c, company_id, b.id, in)};
   });
 }
 
@@ -355,7 +363,7 @@ BomWithLines update_bom(db::Pool& pool, const std::string& company_id, const std
     check_bom_input(c, company_id, in);
     store::update_bom_header(c, company_id, bom_id, in.product_id, in.name, qty_text(*parse_entry(in.output_qty)));
     store::delete_bom_lines(c, bom_id);
-    auto lines = write_lines(c, bom_id, in);
+    auto lines = write_lines(c, company_id, bom_id, in);
     auto b = store::find_bom(c, company_id, bom_id);
     if (!b) throw AppError::not_found();
     return BomWithLines{*b, std::move(lines)};

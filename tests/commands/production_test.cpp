@@ -130,6 +130,25 @@ TEST_F(Production, TheEstimatePricesEachLineAtTheCachedAverageCost) {
   EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM gl_journal"), journals);
 }
 
+TEST_F(Production, ALineWithoutUnitTakesItsComponentsOnCreateAndUpdate) {
+  const auto fg = product("Masă", "345");
+  const std::string glue = ok("create_product", {{"companyId", co}, {"input", {{"name", "Adeziv"}, {"unit", "kg"}}}})["id"];
+  const std::string wood = ok("create_product", {{"companyId", co}, {"input", {{"name", "Lemn"}, {"unit", "mc"}}}})["id"];
+  const Json lines = Json::array({{{"componentProductId", glue}, {"qty", "0.2"}, {"lineNo", 1}},
+                                  {{"componentProductId", wood}, {"qty", "500"}, {"um", "dm3"}, {"lineNo", 2}},
+                                  {{"componentProductId", wood}, {"qty", "1"}, {"um", "  "}, {"lineNo", 3}}});
+  const std::string r = bom(fg, "1", lines);
+  const auto units = [&] {
+    const Json stored = ok("get_bom", {{"companyId", co}, {"bomId", r}});
+    Json out = Json::array();
+    for (const auto& l : stored["lines"]) out.push_back(l["um"]);
+    return out;
+  };
+  EXPECT_EQ(units(), Json::array({"kg", "dm3", "mc"}));
+  ok("update_bom", {{"companyId", co}, {"bomId", r}, {"input", {{"productId", fg}, {"name", "R"}, {"outputQty", "1"}, {"lines", Json::array({lines[0]})}}}});
+  EXPECT_EQ(units(), Json::array({"kg"}));
+}
+
 TEST_F(Production, ABillWithoutLinesIsRefusedBeforeTheLocation) {
   const auto fg = product("Masă", "345"), a = product("A", "301");
   const auto r = bom(fg, "1", Json::array({{{"componentProductId", a}, {"qty", "1"}, {"lineNo", 1}}}));

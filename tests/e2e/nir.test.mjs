@@ -26,6 +26,8 @@ describe("reception notes and transfers", () => {
   let received;
   const { ipc, sql, confirmNext } = walkTools(() => server);
   const calls = [];
+  // The questions the page asked through the shell's dialog, in order.
+  const asked = [];
 
   const shot = (name) => page.screenshot({ path: path.join(ARTIFACTS, `nir-${name}.png`), fullPage: true });
   const toast = (text) => toastOf(page, text);
@@ -62,6 +64,7 @@ describe("reception notes and transfers", () => {
     page.on("request", (request) => {
       const match = /\/ipc\/(\w+)$/.exec(request.url());
       if (match) calls.push(match[1]);
+      if (request.url().endsWith("/plugin/dialog/message")) asked.push(JSON.parse(request.postData() ?? "{}").message);
     });
     await page.goto(`${server.baseUrl}#token=${server.token}`);
     await passSignIn(page);
@@ -137,8 +140,17 @@ describe("reception notes and transfers", () => {
     await confirmNext("Ok");
     await detail.getByRole("button", { name: "Finalizează" }).click();
     await toast("NIR finalizat cu succes.").waitFor();
+    // The question said what the note posts before anything was posted.
+    assert.equal(
+      asked.at(-1),
+      "Finalizezi NIR-ul nr. 1? În gestiunea MAG1 — Magazin central intră în stoc 123,45 lei la cost (linii: 1), datorați furnizorului în 408 „Furnizori - facturi nesosite”; " +
+        "adaosul se înregistrează în 378, iar TVA neexigibilă în 4428. Un NIR finalizat nu se mai poate modifica.",
+    );
     await detail.getByRole("button", { name: "Finalizează" }).waitFor({ state: "detached" });
     await detail.getByText("Finalizat").first().waitFor();
+    // The printed note writes its day as Romanian forms do.
+    const [y, m, d] = sql("SELECT nir_date FROM nir_documents").split("-");
+    await detail.getByText(`Data: ${d}.${m}.${y}`).waitFor();
     const [stored] = await ipc("list_nir", { companyId });
     assert.equal(stored.status, "finalized");
     assert.equal(sql(`SELECT qty || '|' || direction FROM stock_ledger WHERE doc_ref = '${stored.id}'`), "10.000000|IN");
@@ -220,6 +232,8 @@ describe("reception notes and transfers", () => {
     await eventually(() => slip.getByTestId("transfer-slip-title").innerText(), `BON DE TRANSFER nr. ${tail}`);
     await slip.getByText("Magazin central (MAG1)").waitFor();
     await slip.getByText("Depozit Someș (DEP2)").waitFor();
+    const [ty, tm, td] = transfer.transferDate.split("-");
+    await slip.getByText(`Data: ${td}.${tm}.${ty}`).waitFor();
     await countPrints();
     await page.getByRole("button", { name: "Tipărește bon" }).click();
     assert.equal(await prints(), 1);

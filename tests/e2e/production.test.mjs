@@ -122,6 +122,7 @@ describe("production", () => {
     await form.getByTestId("bom-output").fill("3");
     await form.getByRole("combobox", { name: "Componente 1" }).fill("brad");
     await form.getByRole("option").filter({ hasText: "Lemn brad" }).click();
+    await eventually(() => form.getByRole("textbox", { name: "U.M." }).first().inputValue(), "kg");
     await form.getByTestId("bom-line-qty").first().fill("10");
     await form.getByRole("button", { name: "+ Adaugă componentă" }).click();
     // A line without its component is said in Romanian, not by the browser.
@@ -142,7 +143,8 @@ describe("production", () => {
     const [bom] = await ipc("list_bom", { companyId });
     ids.bom = bom.id;
     assert.equal(bom.outputQty, "3.000000");
-    assert.equal(sql(`SELECT group_concat(line_no || ':' || qty, ' ') FROM bom_lines WHERE bom_id = '${bom.id}'`), "1:10.000000 2:12.000000");
+    // Each line measures its component as the catalogue does: wood in kg, nails by the piece.
+    assert.equal(sql(`SELECT group_concat(line_no || ':' || qty || ' ' || um, ' ') FROM bom_lines WHERE bom_id = '${bom.id}'`), "1:10.000000 kg 2:12.000000 buc");
   });
 
   test("a planned order executed through the confirmation", async () => {
@@ -227,6 +229,8 @@ describe("production", () => {
     const consum = await noteText("print-consum", "bon-consum");
     assert.match(consum, /BON DE CONSUM \(cod 14-3-4A\)/);
     assert.match(consum, new RegExp(tail));
+    const [y, m, d] = direct.productionDate.split("-");
+    assert.match(consum, new RegExp(`Data: ${d}\\.${m}\\.${y}`));
     assert.match(consum, /Lemn brad\s.*200,000\s+25,00\s+5\.000,00/);
     assert.match(consum, /Cuie\s.*240,000\s+0,50\s+120,00/);
     assert.match(consum, /TOTAL\s+5\.120,00/);

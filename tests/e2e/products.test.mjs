@@ -123,6 +123,10 @@ describe("products", () => {
     await eventually(() => rowNames(), ["Cafea boabe", "Ceai verde", "Fier vechi", "Servicii consultanță IT"]);
     await page.getByTestId("stock-card").waitFor();
     await eventually(() => page.getByTestId("stock-card").innerText(), /Fișa de magazie \(gestiune\) — Cafea boabe/);
+    // Goods never moved have their method and account from creation; a service has neither.
+    const cells = (name) => page.locator(`[data-testid="product-row"][data-name="${name}"] td`).allInnerTexts();
+    await eventually(async () => (await cells("Fier vechi")).slice(-4, -2), ["CMP", "371"]);
+    await eventually(async () => (await cells("Servicii consultanță IT")).slice(-4, -2), ["—", "—"]);
     await shot("list");
 
     // The search and the tabs are answered by the backend, a page at a time.

@@ -6,13 +6,13 @@ import { Icon } from "../../components/Icon";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
 import { useNir, useNirRefresh } from "../../lib/queries/stock";
-import { formatDate, formatMoney, formatNumber, formatQuantity } from "../../lib/format";
+import { formatDateDots, formatMoney, formatNumber, formatQuantity } from "../../lib/format";
 import { listNumber } from "../../lib/receivedNumber";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
 import { listTd as td, numCell } from "../../components/DocumentParts";
 import { Chip } from "../../components/parts";
-import { lineTotals, receivedAgain, shownNumber, type Gestiune, type NirDetail } from "./nirRules";
+import { finalizeSummary, lineTotals, receivedAgain, shownNumber, type Gestiune, type NirDetail } from "./nirRules";
 import { StatusChip } from "./nirParts";
 import { useReceivedForNote } from "../../lib/queries/received";
 
@@ -63,8 +63,19 @@ export function NirDetailView(props: { companyId: string; id: string; locations:
   const { document: d, lines } = detail.data;
   const totals = lineTotals(lines);
   const location = props.locations.find((g) => g.id === d.gestiuneId);
+  // The question names what the note posts: the stock it brings in, where, and the accounts beside it.
   const askFinalize = async () => {
-    if (await confirmAction(t("nir.confirmFinalize"), { kind: "warning" })) finalize.mutate(false);
+    const s = finalizeSummary(d, lines);
+    const question = t("nir.confirmFinalize", {
+      number: shownNumber(d),
+      location: location ? `${location.cod} — ${location.denumire}` : "—",
+      value: formatMoney(s.bani / 100),
+      count: s.count,
+      owed: s.owedOn408 ? t("nir.confirmFinalizeOwed") : "",
+      retail: s.retail ? t("nir.confirmFinalizeRetail") : "",
+      interpolation: { escapeValue: false },
+    });
+    if (await confirmAction(question, { kind: "warning", title: t("nir.confirmFinalizeTitle"), confirmLabel: t("nir.finalize") })) finalize.mutate(false);
   };
   const cell = `${td} border border-(--border)`;
   // The form's headers wrap: in retail mode eleven columns share the page width.
@@ -78,7 +89,7 @@ export function NirDetailView(props: { companyId: string; id: string; locations:
           <h2 className="page-title" data-testid="nir-print-title">
             {t("nir.printTitle", { number: shownNumber(d) })}
           </h2>
-          <p className="mx-0 mt-1 mb-0 text-[13px] text-(--text-dim)">Formular 14-3-1A (OMFP 2634/2015) · {d.nirDate}</p>
+          <p className="mx-0 mt-1 mb-0 text-[13px] text-(--text-dim)">Formular 14-3-1A (OMFP 2634/2015) · {formatDateDots(d.nirDate)}</p>
         </div>
         <div className="gap-2 flex print:hidden">
           {back}
@@ -112,7 +123,7 @@ export function NirDetailView(props: { companyId: string; id: string; locations:
               <tr>
                 <th className={head}>{t("nir.printFactura")}</th>
                 <td className={cell} data-testid="nir-invoice-ref">
-                  {invoice.data ? `${listNumber(invoice.data)} / ${formatDate(invoice.data.issueDate)}` : invoice.isError ? "—" : "…"}
+                  {invoice.data ? `${listNumber(invoice.data)} / ${formatDateDots(invoice.data.issueDate)}` : invoice.isError ? "—" : "…"}
                 </td>
               </tr>
             )}
@@ -211,7 +222,7 @@ export function NirDetailView(props: { companyId: string; id: string; locations:
           <div className="gap-1 flex flex-col">
             <b>{t("nir.printSemnatura")}</b>
             <span>
-              {t("nir.printData")}: {d.nirDate}
+              {t("nir.printData")}: {formatDateDots(d.nirDate)}
             </span>
           </div>
         </div>

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { applyPrefill, buildInput, emptyForm, lineTotals, localToday, renumber, shownNumber, tabCounts, visibleNotes, type NirDocument, type NirLine } from "./nirRules";
+import { applyPrefill, buildInput, emptyForm, finalizeSummary, lineTotals, localToday, renumber, shownNumber, tabCounts, visibleNotes, type NirDocument, type NirLine } from "./nirRules";
 
 const doc = (over: Partial<NirDocument>): NirDocument => ({
   id: "n",
@@ -76,5 +76,17 @@ describe("reception note rules", () => {
   it("adds up the stored line texts", () => {
     const l = (valueCost: string, pretAmanunt: string) => ({ valueCost, valueAdaos: "0", valueTvaNeex: "0", pretAmanunt }) as NirLine;
     expect(lineTotals([l("123.45", "194.19"), l("0.03", "0")])).toEqual({ cost: 123.48, adaos: 0, tvaNeex: 0, amanunt: 194.19 });
+  });
+
+  it("says what finalising posts: the stocked lines' cost, and 408 only for a note without an invoice", () => {
+    const l = (productId: string | null, valueCost: string) => ({ productId, valueCost }) as NirLine;
+    // 0.1 + 0.2 in floating point is not 0.3: the value is summed in bani.
+    const lines = [l("p1", "0.10"), l("p2", "0.20"), l(null, "50.00"), l("  ", "7.00")];
+    const cases: { name: string; d: Pick<NirDocument, "receivedInvoiceId" | "retailMode">; want: ReturnType<typeof finalizeSummary> }[] = [
+      { name: "by hand", d: { receivedInvoiceId: null, retailMode: false }, want: { count: 2, bani: 30, owedOn408: true, retail: false } },
+      { name: "from an invoice", d: { receivedInvoiceId: "ri", retailMode: true }, want: { count: 2, bani: 30, owedOn408: false, retail: true } },
+    ];
+    for (const c of cases) expect(finalizeSummary(c.d, lines), c.name).toEqual(c.want);
+    expect(finalizeSummary({ receivedInvoiceId: null, retailMode: false }, [l(null, "5.00")]).owedOn408).toBe(false);
   });
 });

@@ -159,6 +159,17 @@ export function receivedAgain(message: string): boolean {
   return message.includes("a fost deja recepționată pe alt NIR");
 }
 
+/**
+ * What finalising the note posts, for the question asked first: the lines that enter stock
+ * (those with a catalogue product), their value at cost in bani and whether the supplier is
+ * owed on 408 (a note without an invoice) or the markup goes to 378/4428 (retail mode).
+ */
+export function finalizeSummary(d: Pick<NirDocument, "receivedInvoiceId" | "retailMode">, lines: readonly NirLine[]): { count: number; bani: number; owedOn408: boolean; retail: boolean } {
+  const stocked = lines.filter((l) => (l.productId ?? "").trim() !== "");
+  const bani = stocked.reduce((sum, l) => sum + Math.round(parseAmount(l.valueCost) * 100), 0);
+  return { count: stocked.length, bani, owedOn408: !d.receivedInvoiceId && bani > 0, retail: d.retailMode };
+}
+
 export type NirTotals = { cost: number; adaos: number; tvaNeex: number; amanunt: number };
 
 export function lineTotals(lines: readonly NirLine[]): NirTotals {

@@ -112,7 +112,8 @@ export function BomForm(props: { companyId: string; look: Lookups; bom: BomWithL
                 choices={(found) => componentChoices(found.filter((p) => !p.isService), productId)}
                 onPick={(p) => {
                   keep(p);
-                  setLine(i, { componentProductId: p.id });
+                  // The line measures its component as the catalogue does; the user may still change it.
+                  setLine(i, { componentProductId: p.id, um: p.unit ?? "" });
                 }}
                 onClear={() => setLine(i, { componentProductId: "" })}
               />

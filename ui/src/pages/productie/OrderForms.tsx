@@ -30,7 +30,7 @@ export function BomBox({ companyId, bomId, look, withOutput }: { companyId: stri
       </div>
       {b.lines.map((l) => (
         <div key={l.id}>
-          {l.lineNo}. {name(l.componentProductId)} × {formatQty(l.qty)} {l.um ?? ""}
+          {l.lineNo}. {name(l.componentProductId)} × {formatQty(l.qty)} {l.um ?? named.byId.get(l.componentProductId)?.unit ?? ""}
         </div>
       ))}
       {withOutput && (

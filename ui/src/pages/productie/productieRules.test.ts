@@ -79,6 +79,7 @@ describe("the printed notes", () => {
     expect(html).toContain("Lemn &lt;fag&gt;");
     expect(html).toContain("Depozit &amp; Co");
     expect(html).toContain("<b>0000BEEF</b>");
+    expect(html).toContain("<b>12.12.2026</b>");
     expect(html).toContain("7,500");
     expect(html).toContain("197,50");
     expect(html).not.toContain("<fag>");

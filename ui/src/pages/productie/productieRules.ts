@@ -3,7 +3,7 @@
 // 14-3-4A and finished-goods handover 14-3-3A) as HTML.
 
 import { add, decToText, parseDec, ZERO } from "../../lib/decimal";
-import { formatNumber, numberFormat } from "../../lib/format";
+import { formatDateDots, formatNumber, numberFormat } from "../../lib/format";
 import type { ConsumedRow, ProductieOrder } from "../../lib/api/productionTypes";
 import { escapeHtml } from "../../lib/html";
 
@@ -146,7 +146,7 @@ export function noteHtml(labels: NoteLabels, head: { date: string; gestiune: str
     ".sign{display:flex;gap:20px;margin-top:40px}.sign div{flex:1;border-top:1px solid #000;padding-top:4px}" +
     "</style></head><body>" +
     `<h1>${e(labels.heading)}</h1>` +
-    `<p>${e(labels.date)}: <b>${e(head.date)}</b>${sep}${e(labels.gestiune)}: <b>${e(head.gestiune)}</b>${sep}` +
+    `<p>${e(labels.date)}: <b>${e(formatDateDots(head.date) || head.date)}</b>${sep}${e(labels.gestiune)}: <b>${e(head.gestiune)}</b>${sep}` +
     `${e(labels.orderRef)}: <b>${e(head.orderId.slice(-8).toUpperCase())}</b></p>` +
     `<table><thead><tr><th>${e(labels.colNo)}</th><th>${e(labels.colDenumire)}</th><th>${e(labels.colCod)}</th>` +
     `<th>${e(labels.colUm)}</th><th>${e(labels.colQty)}</th><th>${e(labels.colUnitCost)}</th><th>${e(labels.colValue)}</th></tr></thead>` +

@@ -9,7 +9,7 @@ import { formatPrice } from "../../lib/format";
 import { InitialsBadge } from "../../components/Badges";
 import type { Column } from "../../components/kit";
 import { Chip } from "../../components/parts";
-import { formatQty, hasStock, initials, isNegativeStock, methodOf, pageView, stockAccountOf } from "./productRules";
+import { formatQty, hasStock, initials, isNegativeStock, pageView, stockCells } from "./productRules";
 import type { Product } from "../../lib/api/types";
 
 /** The catalogue's columns; the row's own buttons stop the click that selects it. */
@@ -46,8 +46,11 @@ export function productColumns(props: {
     { key: "unit", header: t("products.cols.unit"), headClassName: "whitespace-nowrap", cell: (p) => p.unit },
     { key: "price", header: t("products.cols.price"), align: "right", className: "mono whitespace-nowrap", cell: (p) => formatPrice(p.unitPrice) },
     { key: "vat", header: t("products.cols.vat"), align: "right", className: "mono whitespace-nowrap", cell: (p) => `${p.vatRate}%` },
-    { key: "method", header: t("products.cols.method"), headClassName: "whitespace-nowrap", cell: (p) => (hasStock(p) ? <Chip kind="sent">{methodOf(p)}</Chip> : "—") },
-    { key: "account", header: t("products.cols.stockAccount"), headClassName: "whitespace-nowrap", className: "mono", cell: (p) => (hasStock(p) ? stockAccountOf(p) : "—") },
+    { key: "method", header: t("products.cols.method"), headClassName: "whitespace-nowrap", cell: (p) => {
+        const { method } = stockCells(p);
+        return method === "—" ? method : <Chip kind="sent">{method}</Chip>;
+      } },
+    { key: "account", header: t("products.cols.stockAccount"), headClassName: "whitespace-nowrap", className: "mono", cell: (p) => stockCells(p).account },
     {
       key: "stock",
       header: t("products.cols.stock"),

@@ -8,6 +8,7 @@ import {
   pageView,
   selectedProduct,
   serviceTicked,
+  stockCells,
   vatOptions,
   withService,
   withType,
@@ -103,6 +104,18 @@ describe("the negative-stock banner", () => {
     ];
     expect(negativeStock(list)).toEqual({ items: "A (-1,5 kg), C (-2 buc), D (-0,001 buc)", more: 1 });
     expect(negativeStock(list.slice(1, 2))).toBeNull();
+  });
+});
+
+describe("the method and stock-account cells", () => {
+  it("show what a stocked product has before its first movement, and nothing for a service", () => {
+    const cases: { name: string; over: Partial<Product>; want: { method: string; account: string } }[] = [
+      { name: "new goods, no movement yet", over: { stockQty: null, valuationMethod: null, stockAccount: "371" }, want: { method: "CMP", account: "371" } },
+      { name: "raw material on FIFO", over: { stockQty: "4", productType: "materie_prima", valuationMethod: "FIFO", stockAccount: "301" }, want: { method: "FIFO", account: "301" } },
+      { name: "an account never stored", over: { stockAccount: "  " }, want: { method: "CMP", account: "—" } },
+      { name: "a service", over: { isService: true, productType: "serviciu", stockAccount: null }, want: { method: "—", account: "—" } },
+    ];
+    for (const c of cases) expect(stockCells(product(c.over)), c.name).toEqual(c.want);
   });
 });
 

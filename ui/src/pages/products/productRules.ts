@@ -97,6 +97,17 @@ export function stockAccountOf(p: Pick<Product, "stockAccount">): string {
   return p.stockAccount !== null && p.stockAccount !== "" ? p.stockAccount : "371";
 }
 
+/**
+ * The list's method and stock-account cells. A product kept in stock has both from its
+ * creation (the method is CMP until one is chosen, the account its type's), movements or
+ * not; a service has neither, and an account never stored shows as "—".
+ */
+export function stockCells(p: Pick<Product, "isService" | "productType" | "valuationMethod" | "stockAccount">): { method: string; account: string } {
+  if (p.isService || p.productType === "serviciu") return { method: "—", account: "—" };
+  const account = (p.stockAccount ?? "").trim();
+  return { method: methodOf(p), account: account === "" ? "—" : account };
+}
+
 // ---- the form ---------------------------------------------------------------------
 
 export type FormValues = {

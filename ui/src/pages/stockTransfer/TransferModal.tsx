@@ -13,7 +13,7 @@ import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { DataTable, Modal, type Column } from "../../components/kit";
 import { listTd as td, numCell } from "../../components/DocumentParts";
-import { emptyTransferForm, localToday, locationText, qty3, slipNumber, transferInput, type Location, type ProductRow, type StockTransfer, type TransferForm } from "./transferRules";
+import { emptyTransferForm, listDate, localToday, locationText, qty3, slipNumber, transferInput, type Location, type ProductRow, type StockTransfer, type TransferForm } from "./transferRules";
 import { label } from "./transferParts";
 
 export function TransferModal(props: {
@@ -196,7 +196,7 @@ export function TransferSlip(props: { transfer: StockTransfer; locations: Locati
             {t("stockTransfer.printTitle", { ref: slipNumber(tr) })}
           </div>
           <div className="text-[13px] text-(--text-dim)">
-            {t("stockTransfer.printDate")}: {tr.transferDate}
+            {t("stockTransfer.printDate")}: {listDate(tr.transferDate)}
           </div>
         </div>
         <div className="gap-4 grid grid-cols-2 text-[13px]">
