@@ -104,6 +104,7 @@ describe("stock-taking", () => {
     await view.getByRole("button", { name: "Finalizează sesiunea" }).click();
     await toast("Sesiunea a fost finalizată și înregistrată în Registrul-inventar.").waitFor();
     await page.getByTestId("inventory-row").first().getByText("Finalizat").waitFor();
+    await page.getByTestId("inventory-row").first().getByText("31.12.2026", { exact: true }).waitFor();
     await eventually(() => sql(`SELECT COUNT(*) FROM registru_inventar_entries WHERE source_session_id = '${session.id}'`), "1");
 
     await page.getByTestId("inventory-row").first().click();

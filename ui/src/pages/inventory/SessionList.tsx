@@ -9,7 +9,7 @@ import { Icon } from "../../components/Icon";
 import { IconButton, ListHead, ListSubtitle, ScrollTable } from "../../components/ListParts";
 import { api } from "../../lib/api";
 import type { InventorySession } from "../../lib/api/inventoryTypes";
-import { localToday, romaniaDay } from "../../lib/format";
+import { formatDate, localToday, romaniaDay } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
 import { Modal } from "../../components/kit";
@@ -76,7 +76,7 @@ export function SessionList(props: { companyId: string; companyName: string; onO
             ) : (
               sessions.map((s) => (
                 <tr key={s.id} className="cursor-pointer hover:bg-(--accent-soft)" data-testid="inventory-row" onClick={() => props.onOpen(s)}>
-                  <td className={`${td} whitespace-nowrap`}>{s.referenceDate}</td>
+                  <td className={`${td} whitespace-nowrap`}>{formatDate(s.referenceDate) || s.referenceDate}</td>
                   <td className={td}>{s.gestiune ?? "—"}</td>
                   <td className={td}>
                     <StatusPill status={s.status} />

@@ -7,9 +7,9 @@ describe("stock rules", () => {
     for (const ok of ["10", "2.5", " 3 ", "0.125"]) expect(isPlainQuantity(ok)).toBe(true);
     for (const bad of ["2,5", "-1", "+1", "1.", ".5", "1 000", ""]) expect(isPlainQuantity(bad)).toBe(false);
   });
-  it("shows a card date with the short Romanian month", () => {
-    expect(cardDate("2025-03-07")).toBe("07 mar 2025");
-    expect(cardDate("2025-12-31")).toBe("31 dec 2025");
+  it("shows a card date as the day box beside it writes it", () => {
+    expect(cardDate("2025-03-07")).toBe("07.03.2025");
+    expect(cardDate("2025-12-31")).toBe("31.12.2025");
     expect(cardDate("x")).toBe("x");
   });
   it("takes the initials of the first two words", () => {
