@@ -47,7 +47,10 @@ describe("a long list of received invoices", () => {
     // Every message put in the inbox first, then one synchronisation takes them all in.
     await anafSignedIn(server, anaf, company.id);
     for (let i = 1; i <= COUNT; i++) {
-      const xml = supplierInvoice({ id: number(i), issueDate: dayOf(i), supplier: { cui: "RO18547290", name: "Lemnul Verde SA" }, total: `${100 + i}.00` });
+      // The newest few, drawn first, have what makes a row widest: a long name and a large total.
+      const wide = i > COUNT - 5;
+      const supplier = wide ? { cui: "RO14399840", name: "Societatea Națională de Transport Gaze Naturale Transgaz SA" } : { cui: "RO18547290", name: "Lemnul Verde SA" };
+      const xml = supplierInvoice({ id: number(i), issueDate: dayOf(i), supplier, total: wide ? `${1234567 + i}.89` : `${100 + i}.00` });
       await anaf.control("/received", { cif: "12345674", xml });
     }
     const synced = await bridgePost(server, "/ipc/anaf_sync_spv", { companyId: company.id, testMode: false });
@@ -133,5 +136,43 @@ describe("a long list of received invoices", () => {
     const focused = await page.evaluate(() => document.activeElement?.closest("[data-testid=received-row]")?.querySelector("td:nth-child(3)")?.textContent.trim());
     assert.ok(focused && Number(focused.slice(2)) < Number(drawnLast.slice(2)) - 20, `focus on ${focused}, the window ended at ${drawnLast}`);
     assert.deepEqual(realErrors(errors), []);
+  });
+
+  test("at 1024 px the list fits its frame: no sideways scroll, every figure and the status chip whole", async () => {
+    await page.setViewportSize({ width: 1024, height: 700 });
+    await page.locator("[data-nav=facturi-primite]").click();
+    await page.getByTestId("received-row").first().waitFor({ timeout: limit(10_000) });
+    await scrollTo(0);
+    await eventually(async () => (await frame()).drawn >= 10, true);
+    const fit = () =>
+      page.evaluate(() => {
+        const table = document.querySelector("[data-testid=received-table]");
+        const box = table.parentElement;
+        const row = document.querySelector("[data-testid=received-row]");
+        // What each cell shows is itself at its right end, not under the actions kept at the
+        // frame's edge nor under the next cell: the total's amount and the status chip whole.
+        const hidden = [...row.children].slice(1, 8).filter((td) => {
+          const shown = td.firstElementChild ?? td;
+          const r = shown.getBoundingClientRect();
+          const hit = document.elementFromPoint(r.right - 2, r.top + r.height / 2);
+          return !(hit && td.contains(hit));
+        });
+        return {
+          table: Math.round(table.getBoundingClientRect().width),
+          frame: box.clientWidth,
+          scrolls: box.scrollWidth > box.clientWidth + 1,
+          hidden: hidden.map((td) => td.innerText.replace(/\s+/g, " ").trim()),
+          columns: [...row.children].map((td) => Math.round(td.getBoundingClientRect().width)),
+        };
+      });
+    let measured;
+    await eventually(async () => {
+      measured = await fit();
+      return { scrolls: measured.scrolls, hidden: measured.hidden };
+    }, { scrolls: false, hidden: [] }).catch((error) => {
+      throw new Error(`${error.message}\n${JSON.stringify(measured)}`);
+    });
+    await page.screenshot({ path: path.join(ARTIFACTS, "received-window-1024.png") });
+    await page.setViewportSize({ width: 1280, height: 800 });
   });
 });

@@ -73,6 +73,7 @@ const ICONS: Record<string, LucideIcon> = {
   wallet: L.Wallet,
   bank: L.Landmark,
   trash: L.Trash2,
+  x: L.X,
 };
 
 export const ICON_NAMES = Object.keys(ICONS);

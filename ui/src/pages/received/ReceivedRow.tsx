@@ -15,6 +15,7 @@ import { incomplete, rowMoves, type ReceivedStatus } from "./receivedLogic";
 import { listNumber } from "../../lib/receivedNumber";
 
 const NONE: string[] = [];
+const MOVE_ICON = { approve: "check", reject: "x", archive: "archive", reanalyse: "undo", breakdown: "calc" } as const;
 
 /**
  * One received invoice's row. It is drawn again only when what it shows changes (the
@@ -35,8 +36,10 @@ export const ReceivedRow = memo(function ReceivedRow(props: {
   return (
       <tr data-testid="received-row" className="cursor-pointer" onClick={() => void navigate({ to: "/received/$id", params: { id: props.invoice.id } })}>
         <RowCheck label={`${t("received.list.col.select")} ${listNumber(props.invoice)}`} id={props.invoice.id} selection={props.checked ? [props.invoice.id] : NONE} onChange={props.onSelection} />
-        <td className={td}>
-          <span className="gap-2 inline-flex items-center max-w-[260px]">
+        {/* The supplier takes the room the other columns leave and cuts its name with an
+            ellipsis: the amounts, the status and the moves keep their own width at 1024 px. */}
+        <td className={`${td} w-full max-w-0`}>
+          <span className="gap-2 flex items-center max-w-[420px]">
             <Avatar text={initials(props.invoice.issuerName)} />
             {/* The supplier's fiscal code under its name: the list fits a 1024 px window. */}
             <span className="min-w-0 flex flex-col">
@@ -58,7 +61,10 @@ export const ReceivedRow = memo(function ReceivedRow(props: {
           {props.invoice.vatAmount === null ? "—" : formatMoney(props.invoice.vatAmount)}
         </td>
         <td className={`${td} ${numCell} font-semibold whitespace-nowrap`}>
-          {formatMoney(props.invoice.totalAmount)} <span className="mono text-[11.5px] font-normal text-(--text-dim)">{props.invoice.currency}</span>
+          <span className="flex flex-col items-end">
+            <span>{formatMoney(props.invoice.totalAmount)}</span>
+            <span className="mono text-[11.5px] font-normal text-(--text-dim)">{props.invoice.currency}</span>
+          </span>
         </td>
         <td className={td}>
           <ReceivedChip status={props.invoice.status} />
@@ -78,11 +84,15 @@ export const ReceivedRow = memo(function ReceivedRow(props: {
                 <button
                   key={m.label}
                   type="button"
-                  className={`pill ${m.label === "reject" ? "text-(--danger)" : ""}`}
+                  className={`pill gap-1 inline-flex items-center ${m.label === "reject" ? "text-(--danger)" : ""}`}
+                  title={t(`received.list.${m.label}`)}
                   disabled={props.busy}
                   onClick={() => m.status && props.onStatus(props.invoice.id, m.status)}
                 >
-                  {t(`received.list.${m.label}`)}
+                  <Icon name={MOVE_ICON[m.label]} size={13} />
+                  {/* Below 1280 px the moves are their icons (the name stays for screen readers and
+                      as the tooltip), so the amounts and the status keep their room at 1024 px. */}
+                  <span className="max-xl:sr-only">{t(`received.list.${m.label}`)}</span>
                 </button>
               ),
             )}
