@@ -53,6 +53,13 @@ bool with_received_invoice(db::Connection& read, store::PaymentRow& row) {
   return true;
 }
 
+// A payment's journal is described by the number of the invoice it pays, the
+// one its reader knows the document by (the ledger's builder knows only the id).
+ledger::BuiltJournal described(ledger::BuiltJournal b, const char* what, const std::string& invoice_ref) {
+  b.journal.description = what + invoice_ref;
+  return b;
+}
+
 void build_issued_payments(ledger::JournalRun& run) {
   const auto cash = companies::cash_vat_regime(run.read(), run.company());
   for (auto& row : store::select_payments(run.read(), run.company(), run.from(), run.to())) {
@@ -81,7 +88,8 @@ void build_issued_payments(ledger::JournalRun& run) {
         ledger::cash_vat_applies_to_sale(cash, row.inv_issue_date, row.inv_storno_ref.has_value(), row.inv_status))
       shares = ledger::payment_cash_vat_shares(run.read(), ledger::amount_in_ron(p.amount, p.currency, *rate),
                                                p.invoice_id, p.id, p.paid_at, p.currency, *rate);
-    run.post(ledger::build_payment_journal(run.company(), p, values, shares));
+    run.post(described(ledger::build_payment_journal(run.company(), p, values, shares),
+                       p.refund ? "Restituire client factura storno " : "Incasare factura ", row.inv_ref));
   }
 }
 
@@ -110,7 +118,8 @@ void build_received_payments(ledger::JournalRun& run) {
                                              ledger::is_cash_vat_supplier(partners, p.partner_cui.value_or(""))))
       shares = ledger::cash_vat_deductible_on_payment(run.read(), ledger::amount_in_ron(p.amount, p.currency, *rate),
                                                       p.invoice_id, p.id, p.paid_at, p.currency, *rate);
-    run.post(ledger::build_received_payment_journal(run.company(), p, values, shares));
+    run.post(described(ledger::build_received_payment_journal(run.company(), p, values, shares),
+                       "Plata furnizor factura ", row.inv_ref));
   }
 }
 

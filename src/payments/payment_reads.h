@@ -103,17 +103,24 @@ std::optional<std::string> received_invoice_of_payment(db::Connection& conn, std
 // payment to a supplier out).
 support::Decimal cash_in_hand(db::Connection& conn, std::string_view company_id, std::string_view through);
 
-// Refuses, with the balance, a payment of `amount` lei out of the cash box on
-// `date` that would take it below zero: Validation "Casa (5311): plata de
-// {amount} lei din {date} depășește soldul casei la acea dată ({balance} lei)."
 // Whether the issued invoice is a credit note (a payment on it is a refund).
 bool is_credit_note(db::Connection& conn, std::string_view invoice_id);
 
+// An amount of lei as the cash box's messages write it: 1.234,50 lei.
+std::string cash_amount_text(const support::Decimal& amount);
+
+// Refuses, with the balance, a payment of `amount` lei out of the cash box on
+// `date` that would take it below zero: Validation "Casa (5311): plata de
+// 1.500,00 lei din 05.03.2026 depășește soldul casei la acea dată (200,00
+// lei)." (": la acea dată casa nu are numerar." when it held nothing), or
+// "… ar lăsa casa fără acoperire la {day} (soldul casei la acea dată: …)."
+// when a later day of the box would go below zero.
 void ensure_cash_covers(db::Connection& conn, std::string_view company_id, std::string_view date,
                         const support::Decimal& amount);
 // The same check for whatever else takes `amount` lei out of the box on
 // `date` (an inflow undone: a customer's cash payment deleted, a Z report
-// reversed), named by `what` in place of "plata de {amount} lei".
+// reversed), named by `what` in place of "plata de {amount} lei" (its amount
+// written by cash_amount_text).
 void ensure_cash_covers(db::Connection& conn, std::string_view company_id, std::string_view date,
                         const support::Decimal& amount, std::string_view what);
 

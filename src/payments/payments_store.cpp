@@ -11,6 +11,8 @@
 #include "ledger/gl_journals.h"
 #include "ledger/treasury_reads.h"
 #include "payments/payment_reads.h"
+#include "receipts/receipts.h"
+#include "support/dates.h"
 #include "support/json_text.h"
 #include "support/text.h"
 
@@ -332,28 +334,38 @@ bool is_credit_note(db::Connection& conn, std::string_view invoice_id) {
   return st.step();
 }
 
+std::string cash_amount_text(const support::Decimal& amount) {
+  return receipts::format_amount_ro(amount.to_string()) + " lei";
+}
+
 void ensure_cash_covers(db::Connection& conn, std::string_view company_id, std::string_view date,
                         const support::Decimal& amount) {
-  ensure_cash_covers(conn, company_id, date, amount, "plata de " + amount.round_dp(2).to_fixed(2) + " lei");
+  ensure_cash_covers(conn, company_id, date, amount, "plata de " + cash_amount_text(amount));
 }
 
 void ensure_cash_covers(db::Connection& conn, std::string_view company_id, std::string_view date,
                         const support::Decimal& amount, std::string_view what) {
+  const std::string day = dates::iso_to_ro_date(date);
   const support::Decimal balance = cash_in_hand(conn, company_id, date);
   if (balance < amount)
-    throw AppError::validation("Casa (5311): " + std::string(what) + " din " +
-                               std::string(date) + " depășește soldul casei la acea dată (" +
-                               balance.round_dp(2).to_fixed(2) + " lei).");
+    // A box with no cash says so: "(0,00 lei)" would only say it less plainly.
+    throw AppError::validation("Casa (5311): " + std::string(what) + " din " + day + " depășește soldul casei" +
+                               (balance.is_zero() ? std::string(": la acea dată casa nu are numerar.")
+                                                  : " la acea dată (" + cash_amount_text(balance) + ")."));
   // A payment dated back must leave every later day of the box covered too.
   std::map<std::string, support::Decimal> later = ledger::account_movements_after(conn, company_id, "5311", date);
-  for (const auto& [day, lei] : unbooked_cash(conn, company_id, date, "9999-12-31")) later[day] += lei;
+  for (const auto& [d, lei] : unbooked_cash(conn, company_id, date, "9999-12-31")) later[d] += lei;
   support::Decimal running = balance;
-  for (const auto& [day, lei] : later) {
+  for (const auto& [d, lei] : later) {
     running += lei;
-    if (running < amount)
-      throw AppError::validation("Casa (5311): " + std::string(what) + " din " +
-                                 std::string(date) + " ar lăsa casa fără acoperire la " + day + " (soldul casei la " +
-                                 "acea dată: " + running.round_dp(2).to_fixed(2) + " lei).");
+    if (running < amount) {
+      const std::string then = dates::iso_to_ro_date(d);
+      throw AppError::validation("Casa (5311): " + std::string(what) + " din " + day +
+                                 " ar lăsa casa fără acoperire la " + then +
+                                 (running.is_zero() ? std::string(" (la acea dată casa nu are numerar).")
+                                                    : " (soldul casei la acea dată: " + cash_amount_text(running) +
+                                                          ")."));
+    }
   }
 }
 

@@ -288,7 +288,7 @@ void storno_fiscal_receipt(db::Connection& conn, std::string_view company_id, st
     if (cash > Decimal())
       payments::ensure_cash_covers(conn, company_id, r.report_date, cash,
                                    "stornarea raportului Z " + std::to_string(r.nr_z) + " / " + r.serie_casa +
-                                       " (numerar " + cash.round_dp(2).to_fixed(2) + " lei)");
+                                       " (numerar " + payments::cash_amount_text(cash) + ")");
   }
   delete_source_journal(conn, company_id, kSaleSource, receipt_id);
   delete_source_journal(conn, company_id, kSettleSource, receipt_id);

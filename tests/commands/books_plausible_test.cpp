@@ -164,8 +164,8 @@ TEST_F(Plausible, ACashPaymentBeyondTheCashBoxIsRefusedWithTheBalance) {
                              {{"input",
                                {{"companyId", b.co}, {"employeeId", emp}, {"amount", "1500.00"}, {"method", "cash"},
                                 {"grantedDate", "2026-03-05"}}}});
-  EXPECT_EQ(text, "Date invalide: Casa (5311): plata de 1500.00 lei din 2026-03-05 depășește soldul casei la acea dată "
-                  "(0.00 lei).");
+  EXPECT_EQ(text, "Date invalide: Casa (5311): plata de 1.500,00 lei din 05.03.2026 depășește soldul casei: la acea "
+                  "dată casa nu are numerar.");
   EXPECT_EQ(rows("treasury_advances"), 0);
 
   // 1,000.00 drawn from the bank: a supplier paid 600.00 in cash, then 500.00 more is refused.
@@ -175,8 +175,8 @@ TEST_F(Plausible, ACashPaymentBeyondTheCashBoxIsRefusedWithTheBalance) {
                                                     {{"receivedInvoiceId", received}, {"companyId", b.co},
                                                      {"amount", "500.00"}, {"paidAt", "2026-03-07"}, {"method", "cash"}}}});
   ASSERT_FALSE(r.ok);
-  EXPECT_EQ(r.value["message"], "Date invalide: Casa (5311): plata de 500.00 lei din 2026-03-07 depășește soldul casei "
-                                "la acea dată (400.00 lei).");
+  EXPECT_EQ(r.value["message"], "Date invalide: Casa (5311): plata de 500,00 lei din 07.03.2026 depășește soldul casei "
+                                "la acea dată (400,00 lei).");
   // Before the cash was drawn nothing could be paid either; by bank it can.
   EXPECT_FALSE(b.t.call("add_received_payment", {{"args",
                                                   {{"receivedInvoiceId", received}, {"companyId", b.co},
@@ -193,8 +193,8 @@ TEST_F(Plausible, AnExpenseReportOrARefundBeyondTheCashBoxIsRefusedWithTheBalanc
   cash_from_bank("2026-03-04", "300.00");
   const auto report = b.expense_report().employee(emp).date("2026-03-18").line("transport", "450.00").make();
   EXPECT_EQ(refusal("approve_expense_report", {{"id", report}, {"companyId", b.co}, {"approveDate", "2026-03-20"}}),
-            "Date invalide: Casa (5311): plata de 450.00 lei din 2026-03-20 depășește soldul casei la acea dată "
-            "(300.00 lei).");
+            "Date invalide: Casa (5311): plata de 450,00 lei din 20.03.2026 depășește soldul casei la acea dată "
+            "(300,00 lei).");
   EXPECT_EQ(q_text(b.t, "SELECT status FROM expense_reports WHERE id = '" + report + "'"), "draft");
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM gl_journal WHERE source_id = '" + report + "'"), 0);
 
@@ -208,8 +208,8 @@ TEST_F(Plausible, AnExpenseReportOrARefundBeyondTheCashBoxIsRefusedWithTheBalanc
   };
   const auto r = refund("1210.00");
   ASSERT_FALSE(r.ok);
-  EXPECT_EQ(r.value["message"], "Date invalide: Casa (5311): plata de 1210.00 lei din 2026-03-21 depășește soldul "
-                                "casei la acea dată (300.00 lei).");
+  EXPECT_EQ(r.value["message"], "Date invalide: Casa (5311): plata de 1.210,00 lei din 21.03.2026 depășește soldul "
+                                "casei la acea dată (300,00 lei).");
   EXPECT_EQ(rows("payments"), 0);
   // Within what the box holds both go, and the box is empty after them.
   ASSERT_TRUE(refund("100.00").ok);
@@ -217,8 +217,8 @@ TEST_F(Plausible, AnExpenseReportOrARefundBeyondTheCashBoxIsRefusedWithTheBalanc
   b.ok("approve_expense_report", {{"id", small}, {"companyId", b.co}, {"approveDate", "2026-03-22"}});
   // A refund dated before the report's payment would leave that later day uncovered.
   EXPECT_EQ(refund("0.01").value["message"],
-            "Date invalide: Casa (5311): plata de 0.01 lei din 2026-03-21 ar lăsa casa fără acoperire la 2026-03-22 "
-            "(soldul casei la acea dată: 0.00 lei).");
+            "Date invalide: Casa (5311): plata de 0,01 lei din 21.03.2026 ar lăsa casa fără acoperire la 22.03.2026 "
+            "(la acea dată casa nu are numerar).");
   EXPECT_EQ(rows("payments"), 1);
 }
 

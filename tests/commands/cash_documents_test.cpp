@@ -146,25 +146,30 @@ TEST(CashDocumentsOnce, AnAdvanceSettlesAtItsOwnRateAndOnce) {
 TEST(CashDocumentsOnce, UndoingCashThatWasSpentIsRefused) {
   struct Case {
     const char* what;
-    bool spend;  // a 1,000.00 advance in cash paid from it the next day
-    bool refused;
+    const char* spent;  // an advance in cash paid from it the next day, if any
+    const char* refusal;  // empty: the undo goes through
   };
-  const Case cases[] = {{"customer payment, spent", true, true}, {"customer payment, kept", false, false}};
+  const Case cases[] = {
+      {"customer payment, all spent", "1000.00",
+       "Casa (5311): ștergerea încasării de 1.000,00 lei din 10.03.2026 ar lăsa casa fără acoperire la 11.03.2026 "
+       "(la acea dată casa nu are numerar)."},
+      {"customer payment, partly spent", "400.00",
+       "Casa (5311): ștergerea încasării de 1.000,00 lei din 10.03.2026 ar lăsa casa fără acoperire la 11.03.2026 "
+       "(soldul casei la acea dată: 600,00 lei)."},
+      {"customer payment, kept", nullptr, ""}};
   for (const auto& c : cases) {
     books::Books b;
     const std::string inv = b.invoice().date("2026-03-09").line("Marfă", "826.45", "21").make();  // 1,000.00
     const std::string pay = b.payment(inv, "1000.00").cash().date("2026-03-10").make();
-    if (c.spend)
+    if (c.spent)
       b.ok("create_treasury_advance", {{"input",
                                         {{"companyId", b.co},
-                                         {"amount", "1000.00"},
+                                         {"amount", c.spent},
                                          {"grantedDate", "2026-03-11"},
                                          {"method", "cash"}}}});
     const auto r = b.t.call("delete_payment", {{"paymentId", pay}, {"companyId", b.co}});
-    if (c.refused) {
-      EXPECT_EQ(reply_text(r), validation("Casa (5311): ștergerea încasării de 1000.00 lei din 2026-03-10 ar lăsa "
-                                          "casa fără acoperire la 2026-03-11 (soldul casei la acea dată: 0.00 lei)."))
-          << c.what;
+    if (*c.refusal) {
+      EXPECT_EQ(reply_text(r), validation(c.refusal)) << c.what;
       EXPECT_EQ(fixture::q_int(b.t, "SELECT COUNT(*) FROM payments"), 1) << c.what;
     } else {
       EXPECT_EQ(reply_text(r), "ok") << c.what;
@@ -178,8 +183,8 @@ TEST(CashDocumentsOnce, ReversingAZReportWhoseCashWasSpentIsRefused) {
   const std::string ri = b.received().date("2026-03-11").line("Marfă", "413.22", "21").make();
   b.supplier_payment(ri, "500.00").cash().date("2026-03-12").make();
   EXPECT_EQ(reply_text(z_status(b, z, "STORNAT")),
-            validation("Casa (5311): stornarea raportului Z 1 / AB (numerar 500.00 lei) din 2026-03-10 ar lăsa casa "
-                       "fără acoperire la 2026-03-12 (soldul casei la acea dată: 0.00 lei)."));
+            validation("Casa (5311): stornarea raportului Z 1 / AB (numerar 500,00 lei) din 10.03.2026 ar lăsa casa "
+                       "fără acoperire la 12.03.2026 (la acea dată casa nu are numerar)."));
   EXPECT_EQ(q_text(b.t, "SELECT status FROM fiscal_receipts WHERE id = '" + z + "'"), "POSTED");
   EXPECT_EQ(balance(b, "5311"), "500.00");
   // With the cash back in the box, the report may be reversed.
@@ -194,7 +199,8 @@ TEST(CashDocumentsOnce, CashPaidOutNeedsCashInTheBox) {
   const std::string emp = b.employee().name("Ion Popescu").salary("5000").hired("2025-01-01").make();
   const std::string report = b.expense_report().employee(emp).line("transport", "150.00").make();
   EXPECT_EQ(b.t.call_text("approve_expense_report", {{"id", report}, {"companyId", b.co}, {"approveDate", "2026-03-20"}}),
-            validation("Casa (5311): plata de 150.00 lei din 2026-03-20 depășește soldul casei la acea dată (0.00 lei)."));
+            validation("Casa (5311): plata de 150,00 lei din 20.03.2026 depășește soldul casei: la acea dată casa nu are "
+                       "numerar."));
   const std::string inv = b.invoice().date("2026-03-02").line("Marfă", "100.00", "21").make();
   b.on("2026-03-05");
   const std::string note = b.storno(inv);
@@ -205,7 +211,8 @@ TEST(CashDocumentsOnce, CashPaidOutNeedsCashInTheBox) {
                                                  {"paidAt", "2026-03-06"},
                                                  {"method", "cash"}}}});
   EXPECT_EQ(reply_text(refund),
-            validation("Casa (5311): plata de 121.00 lei din 2026-03-06 depășește soldul casei la acea dată (0.00 lei)."));
+            validation("Casa (5311): plata de 121,00 lei din 06.03.2026 depășește soldul casei: la acea dată casa nu are "
+                       "numerar."));
 }
 
 // ---- the rates of a Z report -------------------------------------------------------

@@ -245,8 +245,12 @@ TEST(GlGeneration, PaymentsOfBothSides) {
   const std::string p3 = b.supplier_payment(ri1, "119.00").date("2025-03-07").make();
   EXPECT_EQ(b.run(), reply(5, 13, 0));
   EXPECT_EQ(b.journal("PAYMENT", p1), (std::vector<std::string>{"5311 119.00/0.00", "4111 0.00/119.00"}));
-  EXPECT_EQ(q_text(b.t, "SELECT journal_id || ' ' || description FROM gl_journal WHERE source_id = " + sq(p1)),
-            "CASA Incasare factura " + inv1);
+  // A payment's journal names the invoice by its number, never by its record id.
+  const auto described = [&](const std::string& payment) {
+    return q_text(b.t, "SELECT journal_id || ' ' || description FROM gl_journal WHERE source_id = " + sq(payment));
+  };
+  EXPECT_EQ(described(p1), "CASA Incasare factura F-0001");
+  EXPECT_EQ(described(p3), "BANCA Plata furnizor factura R1");
   EXPECT_EQ(b.journal("PAYMENT", p2),
             (std::vector<std::string>{"5124 49.75/0.00", "4111 0.00/49.74", "765 0.00/0.01"}));
   EXPECT_EQ(q_text(b.t, "SELECT amount_fx_foreign || ' ' || currency_code FROM gl_entry WHERE account_code = '5124'"),
@@ -257,6 +261,20 @@ TEST(GlGeneration, PaymentsOfBothSides) {
   ASSERT_TRUE(b.t.call("delete_payment", {{"paymentId", p1}, {"companyId", b.co}}).ok);
   EXPECT_TRUE(b.journal("PAYMENT", p1).empty());
   EXPECT_EQ(b.run(), reply(4, 11, 4));
+}
+
+// Money given back on a credit note is described by the note's number.
+TEST(GlGeneration, ARefundOnACreditNoteNamesTheNote) {
+  Books b;
+  const std::string inv = b.sale("2025-03-05", kFct7).make();
+  b.on("2025-03-06");
+  const std::string note = b.storno(inv);
+  const std::string refund = b.pay(note, "357.00", "2025-03-07");
+  b.run();
+  EXPECT_EQ(b.journal("PAYMENT", refund),
+            (std::vector<std::string>{"4111 357.00/0.00", "5121 0.00/357.00"}));
+  EXPECT_EQ(q_text(b.t, "SELECT description FROM gl_journal WHERE source_id = " + sq(refund)),
+            "Restituire client factura storno SF-0002");
 }
 
 // The journal register names each document by its number and day and its
