@@ -1,13 +1,16 @@
 // The payroll calculation commands: the salary calculator and simulator, the
-// payroll run, D112 (preview and export) and the employee register.
+// payroll run and its register as a workbook, D112 (preview and export) and
+// the employee register.
 #include "commands/families.h"
 #include "declarations/decl_forms.h"
 #include "declarations/duk_runner.h"
 #include "declarations/export_road.h"
 #include "payroll/d112.h"
 #include "payroll/payroll_run.h"
+#include "payroll/register_workbook.h"
 #include "payroll/reges.h"
 #include "payroll/salary.h"
+#include "platform/known_folders.h"
 #include "state/app.h"
 #include "support/dest_path.h"
 #include "support/json_args.h"
@@ -164,6 +167,16 @@ Json export_reges_register(Ctx& cx, AppState& state, std::string company_id, std
   return dest.string();
 }
 
+// The month's register as the run shows it, as a workbook the user keeps.
+Json export_payroll_register_xlsx(Ctx& cx, AppState& state, std::string company_id, std::string period_from,
+                                  std::string period_to, std::string dest_path) {
+  pr::parse_run_period(period_from, period_to);  // a wrong month is told before the destination
+  const auto dest = support::validate_dest_path(dest_path, cx.app.app_data_dir());
+  const auto scratch = platform::private_temp_dir(cx.app.app_data_dir(), cx.app.log_dir());
+  pr::export_register_workbook(*state.pool, company_id, period_from, period_to, dest, scratch);
+  return dest.string();
+}
+
 void register_payroll_calc_commands(CommandTable& t) {
   t.add("compute_payroll", Mode::Async, compute_payroll, {"input"});
   t.add("simulate_salary", Mode::Async, simulate_salary, {"grossStr", "opts"});
@@ -172,6 +185,8 @@ void register_payroll_calc_commands(CommandTable& t) {
   t.add("preview_d112_xml", Mode::Async, preview_d112_xml,
         {"state", "companyId", "year", "month", "caen", "isRectificative"});
   t.add("export_d112_xml", Mode::Async, export_d112_xml, {"state", "params", "skipDukOverride"});
+  t.add("export_payroll_register_xlsx", Mode::Async, export_payroll_register_xlsx,
+        {"state", "companyId", "periodFrom", "periodTo", "destPath"});
   t.add("export_reges_register", Mode::Async, export_reges_register, {"state", "companyId", "destPath"});
 }
 

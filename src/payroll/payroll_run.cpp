@@ -112,43 +112,77 @@ std::vector<ledger::GlEntry> payroll_note_lines(const PayrollMonth& pm, const Pa
   return out;
 }
 
+StatementRow statement_row(const EmployeePayroll& e) {
+  const auto ban = [](const Decimal& d) { return d.round_dp(2); };
+  StatementRow r;
+  r.employee_id = e.employee_id;
+  r.full_name = e.full_name;
+  r.cnp = e.cnp;
+  r.worked_days = e.days.worked;
+  // The row is the month's whole: the extra taxable income (paid out with
+  // its expense report) is in the gross, its contributions and tax are in
+  // the withholdings, and the net is what is left to pay.
+  if (e.has_medical_leave) {
+    r.gross = ban(e.leave_salary_worked + e.indemnity_total + e.extra_income);
+    r.cas = ban(e.leave_cas_total + (e.cas_due - e.cas));
+    r.cass = ban(e.leave_cass_total + (e.cass_due - e.cass));
+    r.income_tax = ban(e.leave_tax_total + (e.income_tax_due - e.income_tax));
+  } else {
+    r.gross = ban(e.gross + e.extra_income);
+    r.cas = ban(e.cas_due);
+    r.cass = ban(e.cass_due);
+    r.income_tax = ban(e.income_tax_due);
+  }
+  r.net = ban(e.net);
+  r.cam = ban(e.cam);
+  r.spor = ban(e.spor);
+  r.total_retinut = ban(e.total_retinut);
+  r.net_employee = ban(e.net_employee);
+  return r;
+}
+
+StatementTotals statement_totals(const PayrollMonth& pm) {
+  StatementTotals t;
+  t.gross = (pm.total_gross + pm.total_extra_income + pm.total_indemnity_employer + pm.total_indemnity_fnuass)
+                .round_dp(2);
+  t.cas = (pm.total_cas + pm.total_leave_cas).round_dp(2);
+  t.cass = (pm.total_cass + pm.total_leave_cass).round_dp(2);
+  t.income_tax = (pm.total_income_tax + pm.total_leave_tax).round_dp(2);
+  t.net = pm.total_net.round_dp(2);
+  t.cam = pm.total_cam.round_dp(2);
+  t.total_retinut = pm.total_retinut.round_dp(2);
+  for (const auto& e : pm.employees) t.net_employee += e.net_employee.round_dp(2);
+  return t;
+}
+
 Json payroll_run_json(const PayrollMonth& pm, bool posted, std::string_view entry_date) {
   Json states = Json::array();
   for (const auto& e : pm.employees) {
+    const StatementRow s = statement_row(e);
     Json r = Json::object();
-    r["employeeId"] = e.employee_id;
-    r["fullName"] = e.full_name;
-    // The row is the month's whole: the extra taxable income (paid out with
-    // its expense report) is in the gross, its contributions and tax are in
-    // the withholdings, and the net is what is left to pay.
-    if (e.has_medical_leave) {
-      r["gross"] = support::two_decimals(e.leave_salary_worked + e.indemnity_total + e.extra_income);
-      r["cas"] = support::two_decimals(e.leave_cas_total + (e.cas_due - e.cas));
-      r["cass"] = support::two_decimals(e.leave_cass_total + (e.cass_due - e.cass));
-      r["incomeTax"] = support::two_decimals(e.leave_tax_total + (e.income_tax_due - e.income_tax));
-    } else {
-      r["gross"] = support::two_decimals(e.gross + e.extra_income);
-      r["cas"] = support::two_decimals(e.cas_due);
-      r["cass"] = support::two_decimals(e.cass_due);
-      r["incomeTax"] = support::two_decimals(e.income_tax_due);
-    }
-    r["net"] = support::two_decimals(e.net);
-    r["cam"] = support::two_decimals(e.cam);
-    r["spor"] = support::two_decimals(e.spor);
-    r["totalRetinut"] = support::two_decimals(e.total_retinut);
-    r["netEmployee"] = support::two_decimals(e.net_employee);
+    r["employeeId"] = s.employee_id;
+    r["fullName"] = s.full_name;
+    r["gross"] = support::two_decimals(s.gross);
+    r["cas"] = support::two_decimals(s.cas);
+    r["cass"] = support::two_decimals(s.cass);
+    r["incomeTax"] = support::two_decimals(s.income_tax);
+    r["net"] = support::two_decimals(s.net);
+    r["cam"] = support::two_decimals(s.cam);
+    r["spor"] = support::two_decimals(s.spor);
+    r["totalRetinut"] = support::two_decimals(s.total_retinut);
+    r["netEmployee"] = support::two_decimals(s.net_employee);
     states.push_back(std::move(r));
   }
+  const StatementTotals t = statement_totals(pm);
   Json j = Json::object();
   j["states"] = std::move(states);
-  j["totalGross"] =
-      support::two_decimals(pm.total_gross + pm.total_extra_income + pm.total_indemnity_employer + pm.total_indemnity_fnuass);
-  j["totalCas"] = support::two_decimals(pm.total_cas + pm.total_leave_cas);
-  j["totalCass"] = support::two_decimals(pm.total_cass + pm.total_leave_cass);
-  j["totalIncomeTax"] = support::two_decimals(pm.total_income_tax + pm.total_leave_tax);
-  j["totalNet"] = support::two_decimals(pm.total_net);
-  j["totalCam"] = support::two_decimals(pm.total_cam);
-  j["totalRetinut"] = support::two_decimals(pm.total_retinut);
+  j["totalGross"] = support::two_decimals(t.gross);
+  j["totalCas"] = support::two_decimals(t.cas);
+  j["totalCass"] = support::two_decimals(t.cass);
+  j["totalIncomeTax"] = support::two_decimals(t.income_tax);
+  j["totalNet"] = support::two_decimals(t.net);
+  j["totalCam"] = support::two_decimals(t.cam);
+  j["totalRetinut"] = support::two_decimals(t.total_retinut);
   j["posted"] = posted;
   j["entryDate"] = std::string(entry_date);
   return j;
@@ -188,7 +222,7 @@ Json run_payroll(db::Pool& pool, std::string_view company_id, std::string_view p
   return payroll_run_json(pm, posted, p.to);
 }
 
-void ensure_payroll_posted(db::Connection& conn, std::string_view company_id, const PayrollMonth& pm) {
+bool payroll_posted_as_computed(db::Connection& conn, std::string_view company_id, const PayrollMonth& pm) {
   const RunPeriod p = month_period(pm.year, pm.month);
   const auto expected = payroll_note_lines(pm, load_payroll_config(conn, company_id));
   const auto stored = ledger::source_journal_lines(conn, company_id, kPayrollSourceType, p.source_id());
@@ -199,10 +233,16 @@ void ensure_payroll_posted(db::Connection& conn, std::string_view company_id, co
     same = s.record_id == e.record_id && s.account_code == e.account_code &&
            s.debit == ledger::gl_stored_amount(e.debit) && s.credit == ledger::gl_stored_amount(e.credit);
   }
-  if (!same)
+  return same;
+}
+
+void ensure_payroll_posted(db::Connection& conn, std::string_view company_id, const PayrollMonth& pm) {
+  if (!payroll_posted_as_computed(conn, company_id, pm)) {
+    const RunPeriod p = month_period(pm.year, pm.month);
     throw AppError::validation("Statul de salarii pentru " + p.from.substr(0, 7) +
                                " nu este postat sau nu mai corespunde datelor — rulați statul de salarii înainte de "
                                "D112.");
+  }
 }
 
 }  // namespace tavorin::payroll

@@ -30,6 +30,23 @@ inline constexpr const char* kPayrollWhat = "salariile nu pot fi repostate";
 // The note's lines, numbered from 1; empty when the month has nothing to post.
 std::vector<ledger::GlEntry> payroll_note_lines(const PayrollMonth& pm, const PayrollConfig& config);
 
+// One employee's line of the month's register, as the screen and the
+// workbook show it: the month's whole (the extra taxable income in the gross,
+// its contributions and tax in the withholdings; the indemnities of medical
+// leave in the gross), each figure rounded to the ban.
+struct StatementRow {
+  std::string employee_id, full_name, cnp;
+  std::uint32_t worked_days = 0;  // at work, leave of any kind not counted
+  Decimal gross, cas, cass, income_tax, net, cam, spor, total_retinut, net_employee;
+};
+StatementRow statement_row(const EmployeePayroll& e);
+
+// The register's totals, from the month's own sums (rounded to the ban).
+struct StatementTotals {
+  Decimal gross, cas, cass, income_tax, net, cam, total_retinut, net_employee;
+};
+StatementTotals statement_totals(const PayrollMonth& pm);
+
 // {"states", "totalGross", …, "posted", "entryDate"}.
 Json payroll_run_json(const PayrollMonth& pm, bool posted, std::string_view entry_date);
 
@@ -43,5 +60,7 @@ Json run_payroll(db::Pool& pool, std::string_view company_id, std::string_view p
 // înainte de D112." unless the month's stored note is the one its figures
 // give now.
 void ensure_payroll_posted(db::Connection& conn, std::string_view company_id, const PayrollMonth& pm);
+// Whether the month's stored note is the one its figures give now.
+bool payroll_posted_as_computed(db::Connection& conn, std::string_view company_id, const PayrollMonth& pm);
 
 }  // namespace tavorin::payroll

@@ -161,6 +161,7 @@ TEST(ExportFiles, EveryFileAnExportWritesIsPrivateAndNothingIsLeftBesideIt) {
                      {"skipDukOverride", false}};
        }},
       {"export_reges_register", "reges.csv", [&](auto d) { return Json{{"companyId", co}, {"destPath", d}}; }},
+      {"export_payroll_register_xlsx", "stat-salarii.xlsx", [&](auto d) { return with(period, {{"destPath", d}}); }},
       {"export_d205_official", "d205.xml",
        [&](auto d) {
          return Json{{"params", {{"companyId", co}, {"year", 2025}, {"destPath", d}, {"isRectificative", false}}},

@@ -3,7 +3,7 @@
 // medical leave certificate added (code 15 forces RM) and deleted; a secondary office added
 // (the tab's badge counts it); the payroll settings saved and reset; 1024 and 1440 px wide;
 // March run with its totals and note, D112 previewed, refused by the validator's stand-in and
-// exported anyway (the month locked), the REGES register written; the simulator both ways and
+// exported anyway (the month locked), the REGES register and the register's workbook written; the simulator both ways and
 // the reports page's salary calculator with amounts typed the Romanian way, in a Chromium whose
 // own locale is American.
 
@@ -11,6 +11,7 @@ import assert from "node:assert/strict";
 import { mkdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { inflateRawSync } from "node:zlib";
 import { after, before, describe, test } from "node:test";
 import {
   activateCompany,
@@ -29,6 +30,28 @@ import {
 } from "./harness.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
+
+/** One entry of a ZIP file (a workbook), found through its central directory, as text. */
+function zipEntry(bytes, name) {
+  let end = bytes.length - 22;
+  while (end >= 0 && bytes.readUInt32LE(end) !== 0x06054b50) end -= 1;
+  assert.ok(end >= 0, "not a ZIP file");
+  let at = bytes.readUInt32LE(end + 16);
+  for (let i = 0; i < bytes.readUInt16LE(end + 10); i += 1) {
+    const method = bytes.readUInt16LE(at + 10);
+    const size = bytes.readUInt32LE(at + 20);
+    const nameLength = bytes.readUInt16LE(at + 28);
+    const skip = nameLength + bytes.readUInt16LE(at + 30) + bytes.readUInt16LE(at + 32);
+    const local = bytes.readUInt32LE(at + 42);
+    if (bytes.toString("utf8", at + 46, at + 46 + nameLength) === name) {
+      const start = local + 30 + bytes.readUInt16LE(local + 26) + bytes.readUInt16LE(local + 28);
+      const data = bytes.subarray(start, start + size);
+      return (method === 8 ? inflateRawSync(data) : data).toString("utf8");
+    }
+    at += 46 + skip;
+  }
+  assert.fail(`${name} is not in the ZIP file`);
+}
 
 describe("payroll records", () => {
   let server;
@@ -303,9 +326,17 @@ describe("payroll records", () => {
     await toastOf(page, "Registru Salariați exportat (REGES-Online).").waitFor({ timeout: limit(10_000) });
     assert.ok(readFileSync(reges, "utf8").startsWith("Nume,CNP,Funcția,Cod COR,"));
 
-    // The register's XLSX export is there to press, and says it is coming.
+    // The register as a workbook, of a month already declared and locked: the month's rows as
+    // the run gave them, and the note it is in the books with.
+    const workbook = path.join(outDir, "stat-salarii.xlsx");
+    await bridgePost(server, "/test/dialog", { answers: [workbook] });
     await register.getByRole("button", { name: "Export XLSX" }).click();
-    await toastOf(page, "În curând.").waitFor();
+    await toastOf(page, "a fost salvat în").waitFor({ timeout: limit(10_000) });
+    const texts = zipEntry(readFileSync(workbook), "xl/sharedStrings.xml");
+    assert.ok(texts.includes("Stat de salarii — Ștefan Țesătorie SRL (RO12345674)"), texts);
+    assert.ok(texts.includes("Ion Vasile"), texts);
+    assert.ok(texts.includes("Înregistrat în contabilitate: nota SALARII din "), texts);
+    await shot("register-xlsx");
   });
 
   test("the simulator and the salary calculator read Romanian amounts", async () => {

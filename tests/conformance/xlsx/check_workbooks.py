@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Reads back the workbooks ReportWorkbooks.* wrote and compares them with the
+"""Reads back the workbooks ReportWorkbooks.* wrote (the invoice register, the
+declaration tables, the payroll register) and compares them with the
 expected tables below: values and their types, fonts, fills, borders,
 alignment and number formats, merged ranges, widths, heights and panes.
 
@@ -234,6 +235,55 @@ def declaration_tables(folder):
         fail(book, "merges", ws.merged_cells.ranges)
 
 
+def payroll_register(folder):
+    """The month's payroll register: title block, headers, a row per employee
+    (sorted by name) and the TOTAL of the month's figures."""
+    book = "payroll-register.xlsx"
+    wb = openpyxl.load_workbook(folder / book)
+    if wb.sheetnames != ["Stat de salarii"]:
+        fail(book, "sheets", wb.sheetnames)
+    ws = wb["Stat de salarii"]
+    if ws.max_row != 8:  # before any cell is looked at (a look makes the cell)
+        fail(book, "rows", f"last row {ws.max_row} != 8")
+    check_cell(book, ws, "A1", "Stat de salarii — Alfa SRL (RO12345674) · septembrie 2026", "s", TITLE)
+    # Made at 10:00 UTC, noon in Bucharest: the sheet tells Romania's time.
+    check_cell(book, ws, "A2", "Generat la 15.12.2026 12:00 · 2 salariați · 22 zile lucrătoare · sume în lei", "s",
+               SUBTITLE)
+    check_cell(book, ws, "A3", "Înregistrat în contabilitate: nota SALARII din 30.09.2026.", "s", SUBTITLE)
+    merges = sorted(str(m) for m in ws.merged_cells.ranges)
+    want = sorted(["A1:L1", "A2:L2", "A3:L3", "A8:D8"])
+    if merges != want:
+        fail(book, "merges", f"{merges} != {want}")
+    check_merged_styles(book, folder / book, want)
+    headers = ["Nr.", "Salariat", "CNP", "Zile lucrate", "Brut", "CAS", "CASS", "Impozit", "Net", "Rețineri",
+               "Rest de plată", "CAM"]
+    widths = [5, 28, 15, 8, 14, 13, 13, 13, 14, 13, 14, 13]
+    cols = "ABCDEFGHIJKL"
+    for col, h, w in zip(cols, headers, widths):
+        check_cell(book, ws, f"{col}5", h, "s", HEADER_AMOUNT if col >= "E" else HEADER)
+        check_width(book, ws, col, w)
+    for r, h in [(1, 28), (2, 16), (3, 20), (5, 30), (6, 18), (7, 18), (8, 22)]:
+        check_height(book, ws, r, h)
+    if ws.freeze_panes != "A6":
+        fail(book, "pane", f"{ws.freeze_panes} != A6")
+    count = lambda shaded: dict(text(shaded), align="right", format="0")
+    rows = [(1, "Ana Ionescu", "2850715123451", 22, [10000, 2500, 1000, 650, 5850, 500, 5350, 225]),
+            (2, "Ion Popescu", "1800101123450", 22, [4325, 1081, 433, 195, 2616, 0, 2616, 97])]
+    for i, (nr, name, cnp, days, figures) in enumerate(rows):
+        r = 6 + i
+        shaded = i % 2 == 0
+        check_cell(book, ws, f"A{r}", nr, "n", count(shaded))
+        check_cell(book, ws, f"B{r}", name, "s", text(shaded))
+        # A CNP is a text: its thirteen digits stay as written.
+        check_cell(book, ws, f"C{r}", cnp, "s", code(shaded))
+        check_cell(book, ws, f"D{r}", days, "n", count(shaded))
+        for col, v in zip(cols[4:], figures):
+            check_cell(book, ws, f"{col}{r}", v, "n", amount(shaded))
+    check_cell(book, ws, "A8", "TOTAL", "s", TOTAL_LABEL)
+    for col, v in zip(cols[4:], [14325, 3581, 1433, 845, 8466, 500, 7966, 322]):
+        check_cell(book, ws, f"{col}8", v, "n", TOTAL_AMOUNT)
+
+
 def main():
     folder = Path(sys.argv[1])
     client = ("Alfa Construcții SA", "RO16341004", "Cluj-Napoca")
@@ -249,11 +299,12 @@ def main():
              ], (497.55, 94.53, 592.08))
     register(folder, "register-empty.xlsx", "Registru Facturi e-Factura", "0 facturi", [], (0, 0, 0))
     declaration_tables(folder)
+    payroll_register(folder)
     for f in failures:
         print(f)
     checked = len(list(folder.glob("*.xlsx")))
     print(f"workbook read-back: {checked} workbooks, {len(failures)} differences")
-    sys.exit(1 if failures or checked < 4 else 0)
+    sys.exit(1 if failures or checked < 5 else 0)
 
 
 if __name__ == "__main__":

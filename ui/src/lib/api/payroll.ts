@@ -300,6 +300,10 @@ export const payroll = {
   createPontaj: command("create_pontaj(input)").as<(input: CreatePontajInput) => Pontaj>(),
   updatePontaj: command("update_pontaj(id, companyId, input)").as<(id: string, companyId: string, input: UpdatePontajInput) => Pontaj>(),
   deletePontaj: command("delete_pontaj(id, companyId)").as<(id: string, companyId: string) => null>(),
+  /** The month's register as a workbook; answers the path written. */
+  exportRegisterXlsx: command("export_payroll_register_xlsx(companyId, periodFrom, periodTo, destPath)").as<
+    (companyId: string, periodFrom: string, periodTo: string, destPath: string) => string
+  >(),
   exportRegesRegister: command("export_reges_register(companyId, destPath)").as<
     (companyId: string, destPath: string) => string
   >(),

@@ -1,4 +1,5 @@
-// The payroll register of a month: its run, the payslip lines and the ledger note.
+// The payroll register of a month: its run, the payslip lines and the ledger note, and the
+// month's register as a workbook.
 
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -9,7 +10,7 @@ import { api } from "../../lib/api";
 import type { PayrollRunResult, PayrollStatementRow } from "../../lib/api/payroll";
 import { formatMoney } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
-import { confirmAction } from "../../lib/shell";
+import { confirmAction, saveDialog } from "../../lib/shell";
 import { initials, shortDate } from "./payrollRules";
 import { td, tdNum } from "./tableStyles";
 
@@ -43,6 +44,26 @@ export function RegisterTab(props: {
       notify.error(errorText(e, t("payroll.notify.runError")));
     } finally {
       setRunning(false);
+    }
+  };
+  // The workbook is the month as its records give it now, run or not: it says itself whether
+  // the month's note is in the books.
+  const [exporting, setExporting] = useState(false);
+  const exportXlsx = async () => {
+    const path = await saveDialog({
+      title: t("payroll.stat.xlsxSaveTitle"),
+      defaultPath: `stat-salarii-${props.periodFrom.slice(0, 7)}.xlsx`,
+      filters: [{ name: "Excel", extensions: ["xlsx"] }],
+    });
+    if (!path) return;
+    setExporting(true);
+    try {
+      const saved = await api.payroll.exportRegisterXlsx(props.companyId, props.periodFrom, props.periodTo, path);
+      notify.success(t("payroll.notify.exportXlsxOk", { period: props.monthLabel.toLocaleLowerCase("ro"), path: saved, interpolation: { escapeValue: false } }));
+    } catch (e) {
+      notify.error(errorText(e, t("payroll.notify.exportXlsxError")));
+    } finally {
+      setExporting(false);
     }
   };
   const r = props.result;
@@ -79,8 +100,9 @@ export function RegisterTab(props: {
           <Icon name="calc" />
           {running ? t("payroll.stat.running") : t("payroll.stat.run")}
         </button>
-        <button type="button" className="btn" onClick={() => notify.info(t("payroll.notify.soon"))}>
-          {t("payroll.stat.exportXlsx")}
+        <button type="button" className="btn" disabled={exporting} onClick={() => void exportXlsx()}>
+          <Icon name="docDown" />
+          {exporting ? t("payroll.stat.exportingXlsx") : t("payroll.stat.exportXlsx")}
         </button>
         <button type="button" className="btn" onClick={() => window.print()}>
           <Icon name="printer" />
