@@ -92,7 +92,8 @@ std::vector<std::string> received_issuer_names(db::Connection& conn, std::string
 
 // ---- the VAT summary -------------------------------------------------------------
 
-// A VALIDATED or STORNED invoice issued in [from, to] (text comparison).
+// An invoice the VAT return counts (QUEUED, SUBMITTED, VALIDATED or STORNED)
+// issued in [from, to] (text comparison).
 struct VatReportInvoice {
   std::string id;
   std::string ref;  // the full number; the id when empty

@@ -142,7 +142,7 @@ VatReportRows vat_report_rows(db::Connection& conn, std::string_view company_id,
   VatReportRows out;
   auto inv = conn.cached(
       "SELECT id, full_number, CAST(subtotal_amount AS TEXT), CAST(vat_amount AS TEXT), CAST(total_amount AS TEXT), "
-      "currency, exchange_rate FROM invoices WHERE company_id = ?1 AND status != 'DRAFT' AND status IN ('VALIDATED','STORNED') AND "
+      "currency, exchange_rate FROM invoices WHERE company_id = ?1 AND status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED') AND "
       "issue_date >= ?2 AND issue_date <= ?3 ORDER BY issue_date, id");
   inv.bind(1, company_id).bind(2, from).bind(3, to);
   while (inv.step()) {
@@ -159,7 +159,7 @@ VatReportRows vat_report_rows(db::Connection& conn, std::string_view company_id,
   auto lines = conn.cached(
       "SELECT l.invoice_id, CAST(l.vat_rate AS TEXT), l.vat_category, CAST(l.subtotal_amount AS TEXT), "
       "CAST(l.vat_amount AS TEXT) FROM invoice_line_items l JOIN invoices i ON i.id = l.invoice_id WHERE "
-      "i.company_id = ?1 AND i.status != 'DRAFT' AND i.status IN ('VALIDATED','STORNED') AND i.issue_date >= ?2 AND i.issue_date <= ?3 "
+      "i.company_id = ?1 AND i.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED') AND i.issue_date >= ?2 AND i.issue_date <= ?3 "
       "ORDER BY l.invoice_id, l.position, l.id");
   lines.bind(1, company_id).bind(2, from).bind(3, to);
   while (lines.step()) {

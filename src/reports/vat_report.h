@@ -1,7 +1,8 @@
 #pragma once
 // The VAT summary of a company's issued invoices over a range of issue dates:
 // net, VAT and gross totals in lei, the number of invoices, and net and VAT
-// by (rate, category). Only VALIDATED and STORNED invoices count. A document
+// by (rate, category). The invoices the VAT return counts are counted: sent to
+// ANAF (QUEUED, SUBMITTED), VALIDATED or STORNED, as the ledger posts them. A document
 // in another currency counts at its own rate, converted per document (its
 // (category, rate) groups each rounded once); one without a usable rate is
 // never added as if it were lei: it is named in `unconverted`.

@@ -1,15 +1,20 @@
 // What the books say in two places says the same: the inventory register and
 // the stock accounts after a count, the stock card and the ledger of a
-// product's opening stock, a delivery note and the invoice linked to it.
+// product's opening stock, a delivery note and the invoice linked to it, a
+// month's sales in the VAT summary, the sales journal, the return and the ledger.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "support/app_fixture.h"
 #include "support/books/books.h"
+#include "support/books/declarations.h"
 
 using namespace tavorin;
 using fixture::q_text;
@@ -228,6 +233,69 @@ TEST_F(Agree, LinkedAndUnlinkedDeliveryNotesLeaveTheLedgerTheVatReportAndD300Agr
   EXPECT_GT(linked, 0);
   EXPECT_GT(refused, 0);
   EXPECT_GT(unlinked, 0);
+}
+
+// One month of sales, one figure: what the VAT summary, the sales journal (on
+// the screen and in its file), the return and the ledger count are the same
+// invoices in lei. An invoice still at ANAF is counted (the ledger posts it and
+// the return declares it), a foreign one at its own rate, a draft nowhere.
+TEST_F(Agree, OneMonthOfSalesIsOneFigureInEveryReport) {
+  const std::string from = "2026-12-01", to = "2026-12-31";
+  b.invoice().line("Servicii", "1000.00", "21").date("2026-12-02").make();
+  const std::string at_anaf = b.invoice().line("Servicii", "1950.00", "21").date("2026-12-10").draft();
+  books::submit(b, at_anaf);
+  ASSERT_EQ(b.ok("get_invoice", {{"id", at_anaf}, {"companyId", b.co}})["invoice"]["status"], "SUBMITTED");
+  b.invoice().to(books::eu_customer(b)).line(books::Line{"Livrare UE", "1", "950.00", "0", "K"})
+      .currency("EUR", "5.0000").date("2026-12-15").make();
+  b.invoice().line("Servicii", "500.00", "21").date("2026-12-20").draft();
+  b.generate_ledger(from, to);
+
+  // By hand: net 1,000.00 + 1,950.00 + 950 EUR × 5.0000 = 4,750.00 → 7,700.00;
+  // VAT 21 % of 1,000.00 and of 1,950.00 (art. 291(1)(a) Cod fiscal) = 210.00 + 409.50 = 619.50;
+  // the intra-Community delivery carries none (art. 294(2)(a)).
+  const auto dec = [](const Json& j) { return support::parse_decimal_or_zero(j.get<std::string>()).to_fixed(2); };
+  const Json summary = b.ok("generate_vat_report", {{"companyId", b.co}, {"dateFrom", from}, {"dateTo", to}});
+  EXPECT_EQ(summary["invoiceCount"], 3);
+  EXPECT_EQ(dec(summary["totalBase"]), "7700.00");
+  EXPECT_EQ(dec(summary["totalVat"]), "619.50");
+  const Json journal = b.ok("compute_sales_journal", {{"companyId", b.co}, {"dateFrom", from}, {"dateTo", to}});
+  ASSERT_EQ(journal["rows"].size(), 3u) << compact(journal);
+  EXPECT_EQ(journal["net"], "7700.00");
+  EXPECT_EQ(journal["vat"], "619.50");
+  EXPECT_EQ(journal["total"], "8319.50");
+  const Json& eur = journal["rows"][2];
+  EXPECT_EQ(eur["net"], "4750.00");
+  EXPECT_EQ(eur["currency"], "EUR");
+  EXPECT_EQ(eur["exchangeRate"], 5.0);
+  EXPECT_EQ(eur["totalInCurrency"], "950.00");
+  EXPECT_EQ(journal["rows"][0]["exchangeRate"], nullptr);
+  EXPECT_EQ(journal["rows"][1]["status"], "SUBMITTED");
+  const Json d300 = b.ok("compute_d300", {{"companyId", b.co}, {"periodFrom", from}, {"periodTo", to}});
+  EXPECT_EQ(dec(d300["totalBase"]), "7700.00") << compact(d300);
+  EXPECT_EQ(dec(d300["totalVat"]), "619.50");
+  const auto turnover = [&](const std::string& accounts) {
+    return support::parse_decimal_or_zero(
+               q_text(b.t, "SELECT printf('%.2f', COALESCE(SUM(CAST(e.credit AS REAL) - CAST(e.debit AS REAL)), 0)) "
+                           "FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = '" + b.co +
+                           "' AND e.account_code " + accounts))
+        .to_fixed(2);
+  };
+  EXPECT_EQ(turnover("LIKE '70%'"), "7700.00");
+  EXPECT_EQ(turnover("= '4427'"), "619.50");
+
+  // The file: lei under "Moneda" RON, the invoice's own currency, rate and total beside them.
+  const auto dir = b.t.dir().parent_path() / ("out-" + b.t.dir().filename().string());
+  std::filesystem::create_directories(dir);
+  const std::string path = b.ok("export_sales_journal", {{"companyId", b.co}, {"dateFrom", from}, {"dateTo", to},
+                                                         {"destPath", (dir / "vanzari.csv").string()}});
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const std::string csv = bytes.str();
+  std::filesystem::remove_all(dir);
+  const std::string eur_line = csv.substr(csv.rfind("\r\n") + 2);
+  EXPECT_NE(eur_line.find(",4750.00,0.00,4750.00,RON,EUR,5,950.00,VALIDATED"), std::string::npos) << eur_line;
+  EXPECT_EQ(csv.find(",EUR,VALIDATED"), std::string::npos) << csv;
 }
 
 }  // namespace

@@ -547,7 +547,8 @@ TEST(D394Journals, EmptyMonthBytes) {
   const auto purchases = b.out / "c.csv";
   ASSERT_TRUE(b.journal("export_sales_journal", "2026-03-01", "2026-03-31", sales).ok);
   ASSERT_TRUE(b.journal("export_purchase_journal", "2026-03-01", "2026-03-31", purchases).ok);
-  EXPECT_EQ(slurp(sales), "\xEF\xBB\xBFNumar,Data,Client,CUI,Net,TVA,Total,Moneda,Status");
+  EXPECT_EQ(slurp(sales),
+            "\xEF\xBB\xBFNumar,Data,Client,CUI,Net,TVA,Total,Moneda,Moneda factura,Curs,Total in moneda facturii,Status");
   const std::string p = slurp(purchases);
   expect_golden(fixtures() / "journals" / "jurnal_cumparari_gol.csv", p);
   EXPECT_EQ(p.find("\r\n"), 239u);
@@ -555,7 +556,7 @@ TEST(D394Journals, EmptyMonthBytes) {
   const auto rows = read_csv_strict(p, error);
   ASSERT_EQ(error, "");
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[1].size(), 22u);
+  EXPECT_EQ(rows[1].size(), 25u);
   EXPECT_EQ(rows[2][0], "TOTAL PERIOADA");
   EXPECT_EQ(std::count(rows[2].begin(), rows[2].end(), "0.00"), 16);
 }
@@ -600,11 +601,18 @@ TEST(D394Journals, GoldenRowsInLeiWithGuardedTexts) {
   EXPECT_EQ(sr[1][4], "-50.00");
   EXPECT_EQ(sr[2][2], "'=cmd");
   EXPECT_EQ(sr[3][4], "497.70");  // 100.01 EUR at 4.9765, once for the group
-  EXPECT_EQ(sr[3][7], "EUR");
+  // The amounts are lei and say so; the invoice's own currency, rate and total follow.
+  EXPECT_EQ(sr[3][7], "RON");
+  EXPECT_EQ(sr[3][8], "EUR");
+  EXPECT_EQ(sr[3][9], "4.9765");
+  EXPECT_EQ(sr[3][10], "121.01");
+  EXPECT_EQ(sr[3][11], "VALIDATED");
+  EXPECT_EQ(sr[1][7], "RON");
+  EXPECT_EQ(sr[1][9], "");  // a lei invoice has no rate
   const auto pr = read_csv_strict(p, error);
   ASSERT_EQ(error, "");
   ASSERT_EQ(pr.size(), 7u);
-  for (std::size_t i = 1; i < pr.size(); ++i) EXPECT_EQ(pr[i].size(), 22u) << i;
+  for (std::size_t i = 1; i < pr.size(); ++i) EXPECT_EQ(pr[i].size(), 25u) << i;
   EXPECT_EQ(pr[2][0], "'=Furnizor");
   EXPECT_EQ(pr[2][6], "110.00");  // 0.21 and 21.00 are 21 %
   EXPECT_EQ(pr[2][12], "1.00");   // 0.19 is 19 %
@@ -614,11 +622,14 @@ TEST(D394Journals, GoldenRowsInLeiWithGuardedTexts) {
   EXPECT_EQ(pr[2][18], "3.01");   // 5 % and "abc": 2.005 + 1.00
   EXPECT_EQ(pr[3][18], "100.00");
   EXPECT_EQ(pr[3][19], "19.00");
-  EXPECT_EQ(pr[3][21], "19.00");
+  EXPECT_EQ(pr[3][24], "19.00");
   EXPECT_EQ(pr[4][18], "77.50");
-  EXPECT_EQ(pr[4][21], "0.00");
+  EXPECT_EQ(pr[4][24], "0.00");
   EXPECT_EQ(pr[5][12], "50.00");  // 10 EUR at 5
-  EXPECT_EQ(pr[5][20], "EUR");
+  EXPECT_EQ(pr[5][20], "RON");
+  EXPECT_EQ(pr[5][21], "EUR");
+  EXPECT_EQ(pr[5][22], "5");
+  EXPECT_EQ(pr[5][23], "11.90");
   EXPECT_EQ(pr[6][0], "TOTAL PERIOADA");
 }
 
@@ -676,7 +687,7 @@ TEST(D394Agreement, OneMonthOfMixedDocumentsGivesTheSameFiguresEverywhere) {
   Decimal base;
   for (int i = 6; i < 20; i += 2) base += support::parse_decimal_or_zero(total[i]);
   EXPECT_EQ(base, dec(d394["totalPurchaseBase"]));
-  EXPECT_EQ(support::parse_decimal_or_zero(total[21]), dec(d394["totalPurchaseVat"]));
+  EXPECT_EQ(support::parse_decimal_or_zero(total[24]), dec(d394["totalPurchaseVat"]));
 
   auto g = b.t.call("generate_gl_entries", {{"companyId", b.co}, {"periodFrom", from}, {"periodTo", to}});
   ASSERT_TRUE(g.ok) << g.value;

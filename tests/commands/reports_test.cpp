@@ -374,14 +374,16 @@ TEST(VatReport, ConvertsPerDocumentGroupsByRateKeyAndCategory) {
   b.old_line(mixed, "0", "Z", "10", "0");
   b.old_line(mixed, "0", "E", "10", "0");
   b.old_invoice({.date = "2025-04-01", .net = "999", .vat = "99"});                     // out of the range
-  b.old_invoice({.date = "2025-03-10", .status = "QUEUED", .net = "999", .vat = "99"});  // not counted
+  b.old_invoice({.date = "2025-03-10", .status = "DRAFT", .net = "999", .vat = "99"});  // not counted
+  // Sent to ANAF and not answered yet: the return counts it, so does the summary.
+  b.old_invoice({.date = "2025-03-10", .status = "QUEUED", .net = "999", .vat = "99"});
   b.old_invoice({.date = "2025-03-10", .total = "8", .currency = "ron", .rate = "4.97", .net = "7", .vat = "1"});
 
   const Json r = b.vat("2025-03-01", "2025-03-31");
-  EXPECT_EQ(r["invoiceCount"], 4);
-  // 497.55 + 1000.00 + 30 + 7 (a lower-case «ron» is never converted).
-  EXPECT_EQ(r["totalBase"], "1534.55");
-  EXPECT_EQ(r["totalVat"], "286.03");  // 94.53 + 190.00 + 0.5 + 1
+  EXPECT_EQ(r["invoiceCount"], 5);
+  // 497.55 + 1000.00 + 30 + 999 + 7 (a lower-case «ron» is never converted).
+  EXPECT_EQ(r["totalBase"], "2533.55");
+  EXPECT_EQ(r["totalVat"], "385.03");  // 94.53 + 190.00 + 0.5 + 99 + 1
   EXPECT_EQ(r["unconverted"], Json::array());
   const Json groups = r["vatGroups"];
   ASSERT_EQ(groups.size(), 4u) << groups;

@@ -144,8 +144,8 @@ describe("D394 and the VAT journals", () => {
     await toastOf(page, `Jurnal vânzări salvat: ${sales}`).waitFor({ timeout: limit(10_000) });
     await eventually(() => existsSync(sales), true);
     const salesText = readFileSync(sales, "utf8");
-    assert.ok(salesText.startsWith("\uFEFFNumar,Data,Client,CUI,Net,TVA,Total,Moneda,Status\r\n"), salesText.slice(0, 80));
-    assert.match(salesText, /FACT-0001,.*,Client SRL,RO18547290,1000\.00,210\.00,1210\.00,RON,VALIDATED/);
+    assert.ok(salesText.startsWith("\uFEFFNumar,Data,Client,CUI,Net,TVA,Total,Moneda,Moneda factura,Curs,Total in moneda facturii,Status\r\n"), salesText.slice(0, 120));
+    assert.match(salesText, /FACT-0001,.*,Client SRL,RO18547290,1000\.00,210\.00,1210\.00,RON,RON,,,VALIDATED/);
 
     // The purchase journal.
     await clearToasts(page);

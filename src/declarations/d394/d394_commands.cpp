@@ -130,17 +130,32 @@ Json export_d394(Ctx& cx, AppState& state, std::string company_id, std::string p
   return dest.string();
 }
 
+decl::journals::SalesJournal read_sales_journal(db::Connection& c, const std::string& company_id,
+                                                const std::string& from, const std::string& to) {
+  return decl::journals::sales_journal(invoicing::sales_journal_invoices(c, company_id, from, to),
+                                       invoicing::sales_journal_lines(c, company_id, from, to));
+}
+
 Json export_sales_journal(Ctx& cx, AppState& state, std::string company_id, std::string date_from,
                           std::string date_to, std::string dest_path) {
   const std::string from = decl::journals::checked_date(date_from, "Data de început");
   const std::string to = decl::journals::checked_date(date_to, "Data de sfârșit");
   const auto dest = support::validate_dest_path(dest_path, cx.app.app_data_dir());
   const std::string csv = db::with_read_transaction(*state.pool, [&](db::Connection& c) {
-    return decl::journals::sales_journal_csv(invoicing::sales_journal_invoices(c, company_id, from, to),
-                                             invoicing::sales_journal_lines(c, company_id, from, to));
+    return decl::journals::sales_journal_csv(read_sales_journal(c, company_id, from, to));
   });
   write_whole(dest, csv, true);
   return dest.string();
+}
+
+// The same journal for the screen: what the file holds, with the period's totals.
+Json compute_sales_journal(Ctx&, AppState& state, std::string company_id, std::string date_from,
+                           std::string date_to) {
+  const std::string from = decl::journals::checked_date(date_from, "Data de început");
+  const std::string to = decl::journals::checked_date(date_to, "Data de sfârșit");
+  return db::with_read_transaction(*state.pool, [&](db::Connection& c) {
+    return decl::journals::sales_journal_json(read_sales_journal(c, company_id, from, to));
+  });
 }
 
 Json export_purchase_journal(Ctx& cx, AppState& state, std::string company_id, std::string date_from,
@@ -167,6 +182,7 @@ void register_d394_commands(CommandTable& t) {
   t.add("export_d394", Mode::Async, export_d394, {"state", "companyId", "periodFrom", "periodTo", "destPath"});
   t.add("export_sales_journal", Mode::Async, export_sales_journal,
         {"state", "companyId", "dateFrom", "dateTo", "destPath"});
+  t.add("compute_sales_journal", Mode::Async, compute_sales_journal, {"state", "companyId", "dateFrom", "dateTo"});
   t.add("export_purchase_journal", Mode::Async, export_purchase_journal,
         {"state", "companyId", "dateFrom", "dateTo", "destPath"});
 }

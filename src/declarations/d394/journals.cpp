@@ -73,56 +73,112 @@ std::string checked_date(const std::string& text, const char* label) {
   return t;
 }
 
-std::string sales_journal_csv(const std::vector<invoicing::SalesJournalInvoice>& invoices,
-                              const std::vector<invoicing::JournalVatLine>& lines) {
+SalesJournal sales_journal(const std::vector<invoicing::SalesJournalInvoice>& invoices,
+                           const std::vector<invoicing::JournalVatLine>& lines) {
   const LinesById by_id = by_document(lines);
   static const std::vector<const invoicing::JournalVatLine*> kNone;
-  std::vector<std::string> out;
-  out.reserve(invoices.size() + 1);
-  std::vector<std::string> header;
-  for (const char* h : {"Numar", "Data", "Client", "CUI", "Net", "TVA", "Total", "Moneda", "Status"})
-    header.push_back(csv::csv_safe_field(h));
-  out.push_back(text::join(header, ","));
+  SalesJournal out;
+  out.rows.reserve(invoices.size());
   std::vector<std::string> missing;
   for (const auto& inv : invoices) {
-    // Two decimals whatever text the invoice row holds, as the foreign-currency rows and the
-    // purchases journal print them.
-    std::string net = amount_cell(amount(inv.subtotal_amount));
-    std::string vat = amount_cell(amount(inv.vat_amount));
-    std::string total = amount_cell(amount(inv.total_amount));
+    SalesJournalRow row;
+    row.id = inv.id;
+    row.number = inv.full_number;
+    row.date = inv.issue_date;
+    row.client = inv.client_name;
+    row.cui = inv.client_cui;
+    row.status = inv.status;
+    row.currency = inv.currency;
+    row.net = amount(inv.subtotal_amount);
+    row.vat = amount(inv.vat_amount);
+    row.total = amount(inv.total_amount);
     if (!ledger::is_ron_currency(inv.currency)) {
       const auto rate = ledger::usable_rate(inv.exchange_rate);
       auto it = by_id.find(inv.id);
       const auto& doc_lines = it == by_id.end() ? kNone : it->second;
       if (ledger::lacks_usable_rate(inv.currency, rate)) {
-        const bool any = !amount(inv.subtotal_amount).is_zero() || !amount(inv.vat_amount).is_zero() ||
-                         !amount(inv.total_amount).is_zero() ||
+        const bool any = !row.net.is_zero() || !row.vat.is_zero() || !row.total.is_zero() ||
                          std::any_of(doc_lines.begin(), doc_lines.end(), [](const auto* l) {
                            return !amount(l->base_text).is_zero() || !amount(l->vat_text).is_zero();
                          });
         if (any) note_missing(missing, inv.full_number.empty() ? inv.id : inv.full_number);
-      } else if (doc_lines.empty()) {
-        net = amount_cell(ledger::amount_in_ron(amount(inv.subtotal_amount), inv.currency, rate));
-        vat = amount_cell(ledger::amount_in_ron(amount(inv.vat_amount), inv.currency, rate));
-        total = amount_cell(ledger::amount_in_ron(amount(inv.total_amount), inv.currency, rate));
       } else {
-        Decimal b, v;
-        for (const auto& [key, g] : ledger::vat_groups_in_ron(group_lines(doc_lines), inv.currency, rate)) {
-          b += g.base;
-          v += g.vat;
+        row.rate = rate;
+        row.total_in_currency = row.total.round_dp(2);
+        if (doc_lines.empty()) {
+          row.net = ledger::amount_in_ron(row.net, inv.currency, rate);
+          row.vat = ledger::amount_in_ron(row.vat, inv.currency, rate);
+          row.total = ledger::amount_in_ron(row.total, inv.currency, rate);
+        } else {
+          Decimal b, v;
+          for (const auto& [key, g] : ledger::vat_groups_in_ron(group_lines(doc_lines), inv.currency, rate)) {
+            b += g.base;
+            v += g.vat;
+          }
+          row.net = b;
+          row.vat = v;
+          row.total = b + v;
         }
-        net = amount_cell(b);
-        vat = amount_cell(v);
-        total = amount_cell(b + v);
       }
     }
-    out.push_back(text::join({csv::csv_safe_field(inv.full_number), csv::csv_safe_field(inv.issue_date),
-                        csv::csv_safe_field(inv.client_name), csv::csv_safe_field(inv.client_cui), net, vat, total,
-                        csv::csv_safe_field(inv.currency), csv::csv_safe_field(inv.status)},
-                       ","));
+    // Two decimals whatever text the invoice row holds; the period's sums are of the printed figures.
+    row.net = row.net.round_dp(2);
+    row.vat = row.vat.round_dp(2);
+    row.total = row.total.round_dp(2);
+    out.net += row.net;
+    out.vat += row.vat;
+    out.total += row.total;
+    out.rows.push_back(std::move(row));
   }
   if (!missing.empty()) throw AppError::validation(ledger::missing_rate_text(missing));
+  return out;
+}
+
+std::string sales_journal_csv(const SalesJournal& journal) {
+  std::vector<std::string> out;
+  out.reserve(journal.rows.size() + 1);
+  std::vector<std::string> header;
+  for (const char* h : {"Numar", "Data", "Client", "CUI", "Net", "TVA", "Total", "Moneda", "Moneda factura", "Curs",
+                        "Total in moneda facturii", "Status"})
+    header.push_back(csv::csv_safe_field(h));
+  out.push_back(text::join(header, ","));
+  for (const auto& r : journal.rows) {
+    const bool foreign = r.rate.has_value();
+    out.push_back(text::join({csv::csv_safe_field(r.number), csv::csv_safe_field(r.date),
+                              csv::csv_safe_field(r.client), csv::csv_safe_field(r.cui), amount_cell(r.net),
+                              amount_cell(r.vat), amount_cell(r.total), "RON", csv::csv_safe_field(r.currency),
+                              foreign ? r.rate->to_string() : std::string(),
+                              foreign ? amount_cell(*r.total_in_currency) : std::string(),
+                              csv::csv_safe_field(r.status)},
+                             ","));
+  }
   return joined_lines(out);
+}
+
+Json sales_journal_json(const SalesJournal& journal) {
+  Json rows = Json::array();
+  for (const auto& r : journal.rows) {
+    Json o = Json::object();
+    o["id"] = r.id;
+    o["number"] = r.number;
+    o["date"] = r.date;
+    o["client"] = r.client;
+    o["cui"] = r.cui;
+    o["net"] = support::two_decimals(r.net);
+    o["vat"] = support::two_decimals(r.vat);
+    o["total"] = support::two_decimals(r.total);
+    o["currency"] = r.currency;
+    o["exchangeRate"] = r.rate ? Json(r.rate->to_double()) : Json(nullptr);
+    o["totalInCurrency"] = r.total_in_currency ? Json(support::two_decimals(*r.total_in_currency)) : Json(nullptr);
+    o["status"] = r.status;
+    rows.push_back(std::move(o));
+  }
+  Json j = Json::object();
+  j["rows"] = std::move(rows);
+  j["net"] = support::two_decimals(journal.net);
+  j["vat"] = support::two_decimals(journal.vat);
+  j["total"] = support::two_decimals(journal.total);
+  return j;
 }
 
 namespace {
@@ -153,7 +209,8 @@ std::string purchase_journal_csv(const std::vector<invoicing::PurchaseJournalInv
   for (const char* h : {"Furnizor", "CUI", "Serie", "Numar", "Data", "Valoare Totala", "Baza@21%", "TVA@21%",
                         "Baza@11%", "TVA@11%", "Baza@9%", "TVA@9%", "Baza@19%(ist)", "TVA@19%(ist)",
                         "TaxInv.Baza(art.331)", "TaxInv.TVA(art.331)", "AIC.Baza(art.320)", "AIC.TVA(art.320)",
-                        "Nealocat.Baza", "Nealocat.TVA", "Moneda", "TVA Deductibila Total"})
+                        "Nealocat.Baza", "Nealocat.TVA", "Moneda", "Moneda factura", "Curs", "Total in moneda facturii",
+                        "TVA Deductibila Total"})
     header.push_back(csv::csv_safe_field(h));
   out.push_back(text::join(header, ","));
 
@@ -195,7 +252,12 @@ std::string purchase_journal_csv(const std::vector<invoicing::PurchaseJournalInv
                                     csv::csv_safe_field(inv.series), csv::csv_safe_field(inv.number),
                                     csv::csv_safe_field(inv.issue_date), amount_cell(total)};
     for (const auto& a : p) row.push_back(amount_cell(a));
+    // The amounts are lei; the invoice's own currency, rate and total come last.
+    row.emplace_back("RON");
     row.push_back(csv::csv_safe_field(inv.currency));
+    const bool foreign = !ledger::is_ron_currency(inv.currency);
+    row.push_back(foreign ? rate->to_string() : std::string());
+    row.push_back(foreign ? amount_cell(total_doc) : std::string());
     row.push_back(amount_cell(deductible));
     out.push_back(text::join(row, ","));
   }
@@ -205,7 +267,7 @@ std::string purchase_journal_csv(const std::vector<invoicing::PurchaseJournalInv
   for (std::size_t i = 0; i < kPairs; ++i) period_deductible += period[i * 2 + 1];
   std::vector<std::string> row = {"TOTAL PERIOADA", "", "", "", "", amount_cell(period_total)};
   for (const auto& a : period) row.push_back(amount_cell(a));
-  row.emplace_back("");
+  row.insert(row.end(), 4, std::string());  // Moneda and the document's currency, rate and total
   row.push_back(amount_cell(period_deductible));
   out.push_back(text::join(row, ","));
   return joined_lines(out);

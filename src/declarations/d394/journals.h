@@ -3,19 +3,44 @@
 // issued invoice) and the purchase journal (one line per received invoice,
 // its VAT by rate and kind of operation, and the period's totals). Amounts
 // are in lei: a foreign document is converted per (category, rate) group
-// once, as the posting converts it, and keeps its currency in "Moneda".
+// once, as the posting converts it. "Moneda" names the currency of the
+// amounts (RON) and is followed by the document's own currency, its rate and
+// its own total, so a lei amount never sits under "EUR".
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "error/app_error.h"
 #include "invoices/declaration_reads.h"
+#include "support/decimal.h"
 
 namespace tavorin::decl::journals {
 
-// The file's bytes: byte-order mark, lines joined by CR LF, no final line end.
-// A foreign document without a usable rate refuses the journal with AppError
+// One invoice of the sales journal, its amounts in lei. A foreign invoice
+// also carries its rate and its total in its own currency.
+struct SalesJournalRow {
+  std::string id, number, date, client, cui, status;
+  support::Decimal net, vat, total;
+  std::string currency;  // the invoice's own, "RON" for a lei invoice
+  std::optional<support::Decimal> rate, total_in_currency;
+};
+struct SalesJournal {
+  std::vector<SalesJournalRow> rows;
+  support::Decimal net, vat, total;  // the period's, in lei
+};
+
+// The journal of the invoices with their lines. A foreign document without a
+// usable rate (and with any amount) refuses the journal with AppError
 // Validation ledger::missing_rate_text.
-std::string sales_journal_csv(const std::vector<invoicing::SalesJournalInvoice>& invoices,
-                              const std::vector<invoicing::JournalVatLine>& lines);
+SalesJournal sales_journal(const std::vector<invoicing::SalesJournalInvoice>& invoices,
+                           const std::vector<invoicing::JournalVatLine>& lines);
+// The file's bytes: byte-order mark, lines joined by CR LF, no final line end.
+std::string sales_journal_csv(const SalesJournal& journal);
+// {rows: [{id, number, date, client, cui, net, vat, total, currency,
+// exchangeRate, totalInCurrency, status}], net, vat, total}: amounts as
+// two-decimal texts, exchangeRate a number and totalInCurrency a text for a
+// foreign invoice, both null for a lei one.
+Json sales_journal_json(const SalesJournal& journal);
 std::string purchase_journal_csv(const std::vector<invoicing::PurchaseJournalInvoice>& invoices,
                                  const std::vector<invoicing::JournalVatLine>& lines);
 

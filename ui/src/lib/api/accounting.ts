@@ -346,7 +346,26 @@ export const gl = {
   >(),
 } as const;
 
+/** One line of the sales journal: amounts in lei; a foreign invoice names its currency, rate and own total. */
+export type SalesJournalRow = {
+  id: string;
+  number: string;
+  date: string;
+  client: string;
+  cui: string;
+  net: string;
+  vat: string;
+  total: string;
+  currency: string;
+  exchangeRate: number | null;
+  totalInCurrency: string | null;
+  status: string;
+};
+/** The month's sales journal as the VAT return counts it, with its totals in lei. */
+export type SalesJournal = { rows: SalesJournalRow[]; net: string; vat: string; total: string };
+
 export const journals = {
+  sales: command("compute_sales_journal(companyId, dateFrom, dateTo)").as<(companyId: string, dateFrom: string, dateTo: string) => SalesJournal>(),
   exportSales: command("export_sales_journal(companyId, dateFrom, dateTo, destPath)").as<
     (companyId: string, dateFrom: string, dateTo: string, destPath: string) => string
   >(),

@@ -9,6 +9,7 @@ import type { AgingDirection } from "../api/accounting";
 export const reportKeys = {
   aging: (companyId: string, direction: string, asOf: string) => ["aging", companyId, direction, asOf] as const,
   vatMonth: (year: number, month: number, companyId: string) => ["vatReport", year, month, companyId] as const,
+  salesJournal: (companyId: string, dateFrom: string, dateTo: string) => ["vatReport", "salesJournal", companyId, dateFrom, dateTo] as const,
   dashboardFigures: (companyId: string, month: string, trendTo: string) => ["dashboardFigures", companyId, month, trendTo] as const,
 };
 
@@ -47,6 +48,16 @@ export function useVatMonthReport(companyId: string, year: number, month: number
   return useQuery({
     queryKey: reportKeys.vatMonth(year, month, companyId),
     queryFn: () => api.reports.generateVatReport(dateFrom, dateTo, companyId),
+    enabled: companyId !== "",
+    staleTime: 60_000,
+  });
+}
+
+/** The month's sales journal in lei, the invoices the VAT return counts. */
+export function useSalesJournal(companyId: string, dateFrom: string, dateTo: string) {
+  return useQuery({
+    queryKey: reportKeys.salesJournal(companyId, dateFrom, dateTo),
+    queryFn: () => api.journals.sales(companyId, dateFrom, dateTo),
     enabled: companyId !== "",
     staleTime: 60_000,
   });

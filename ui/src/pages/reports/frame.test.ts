@@ -27,10 +27,12 @@ describe("reports frame", () => {
       inv("e", "2026-01-15", "VALIDATED"),
       inv("f", "2025-03-15", "VALIDATED"),
       inv("g", "2026-03-20", "REJECTED"),
+      inv("h", "2026-03-21", "SUBMITTED"),
     ];
     const s = monthSlices(items, 2026, 3);
-    expect(s.monthInvoices.map((i) => i.id)).toEqual(["a", "b", "c", "g"]);
-    expect(s.countedInvoices.map((i) => i.id)).toEqual(["b", "c"]);
+    expect(s.monthInvoices.map((i) => i.id)).toEqual(["a", "b", "c", "g", "h"]);
+    // What the VAT return counts: an invoice still at ANAF too.
+    expect(s.countedInvoices.map((i) => i.id)).toEqual(["b", "c", "h"]);
     expect([s.dateFrom, s.dateTo]).toEqual(["2026-03-01", "2026-03-31"]);
   });
 

@@ -5,6 +5,7 @@
 import type { ReportView } from "../../routes";
 import type { Invoice } from "../../lib/api/types";
 import { monthBounds, monthPrefix } from "../../lib/months";
+import { issuedOf } from "./monthInvoices";
 
 export type ReportTabProps = {
   companyId: string;
@@ -16,7 +17,7 @@ export type ReportTabProps = {
   dateTo: string;
   /** The month's invoices of every status, in list order. */
   monthInvoices: Invoice[];
-  /** Of those, the ones that count in the books: VALIDATED or STORNED. */
+  /** Of those, the ones the VAT return counts: sent to ANAF, validated, or credited since. */
   countedInvoices: Invoice[];
   invoicesLoading: boolean;
   selectView: (view: ReportView) => void;
@@ -31,7 +32,7 @@ export function monthSlices(items: readonly Invoice[], year: number, month: numb
   return {
     ...monthBounds(year, month),
     monthInvoices,
-    countedInvoices: monthInvoices.filter((i) => i.status === "VALIDATED" || i.status === "STORNED"),
+    countedInvoices: issuedOf(monthInvoices),
   };
 }
 

@@ -4,9 +4,12 @@
 import type { Invoice } from "../../lib/api/types";
 import { decToText, mul, parseDec, round, type Dec } from "../../lib/decimal";
 
-/** The month's invoices that are issued (validated by ANAF, or credited since): a draft or one still at ANAF is not counted. */
+/** The statuses of the invoices the VAT return counts: sent to ANAF, validated by it, or credited since. */
+export const DECLARED_STATUSES: readonly string[] = ["QUEUED", "SUBMITTED", "VALIDATED", "STORNED"];
+
+/** The month's invoices the VAT return counts: a draft, a rejected one or one cancelled is not. */
 export function issuedOf(invoices: Invoice[]): Invoice[] {
-  return invoices.filter((i) => i.status === "VALIDATED" || i.status === "STORNED");
+  return invoices.filter((i) => DECLARED_STATUSES.includes(i.status));
 }
 
 /**

@@ -1,5 +1,5 @@
-// The reports page's VAT journals: the sales journal (the month's validated and credited
-// invoices from the page's list) and the purchase journal (the month's received invoices),
+// The reports page's VAT journals: the sales journal (the month's invoices the VAT return
+// counts, in lei, as the backend lists them) and the purchase journal (the month's received invoices),
 // each with its CSV export; the purchase tab also reads the VAT of received invoices again.
 
 import { useState, type ReactNode } from "react";
@@ -11,6 +11,8 @@ import { DataTable, type Column } from "../../../components/kit";
 import { tdClass } from "../../../components/parts";
 import { api } from "../../../lib/api";
 import { useReceivedJournal, useReceivedRefresh } from "../../../lib/queries/received";
+import { useSalesJournal } from "../../../lib/queries/reports";
+import type { SalesJournalRow } from "../../../lib/api/accounting";
 import { formatDate, formatMoney } from "../../../lib/format";
 import { knownStatus } from "../../../lib/invoiceStatus";
 import { errorText, notify } from "../../../lib/invoke";
@@ -92,35 +94,45 @@ function TotalsRow({ totals, after }: { totals: ReturnType<typeof periodTotals>;
   );
 }
 
-export function SalesJournalTab({ companyId, dateFrom, dateTo, countedInvoices, invoicesLoading }: ReportTabProps) {
+export function SalesJournalTab({ companyId, dateFrom, dateTo }: ReportTabProps) {
   const { t } = useTranslation();
   const ex = useJournalExport("sales", companyId, dateFrom, dateTo);
-  const totals = periodTotals(countedInvoices.map((i) => [i.subtotalAmount, i.vatAmount, i.totalAmount]));
+  // The backend's lines: the invoices the VAT return counts, in lei as the books hold them.
+  const journal = useSalesJournal(companyId, dateFrom, dateTo);
+  const rows = journal.data?.rows ?? [];
+  const totals = journal.data ? [journal.data.net, journal.data.vat, journal.data.total] : ["0.00", "0.00", "0.00"];
   return (
     <div className="flex flex-col gap-3" data-testid="sales-journal-tab">
       <div className="flex gap-2 items-center">
-        <ExportButton busy={ex.busy} disabled={!companyId || invoicesLoading} onClick={() => void ex.run(countedInvoices.length)} testId="sales-journal-export" />
+        <ExportButton busy={ex.busy} disabled={!companyId || journal.isLoading} onClick={() => void ex.run(rows.length)} testId="sales-journal-export" />
         <span className="text-[12px] text-(--text-dim)">{t("d394.journals.foreignNote")}</span>
       </div>
-      {invoicesLoading ? null : countedInvoices.length === 0 ? (
+      {journal.isError ? (
+        <QueryErrorPanel error={journal.error} label={t("d394.journals.loadFailed")} onRetry={() => void journal.refetch()} />
+      ) : !journal.data ? null : rows.length === 0 ? (
         <p className="text-[13px] text-(--text-dim)">{t("d394.journals.salesEmpty")}</p>
       ) : (
         <DataTable
-          rows={countedInvoices}
-          rowKey={(i) => i.id}
+          rows={rows}
+          rowKey={(r) => r.id}
           testId="sales-journal-table"
           columns={[
-            { key: "number", header: t("d394.journals.colNumber"), cell: (i) => i.fullNumber },
-            { key: "date", header: t("d394.journals.colDate"), cell: (i) => formatDate(i.issueDate) },
-            { key: "client", header: t("d394.journals.colClient"), cell: (i) => i.contactName || "—" },
-            ...amountColumns<(typeof countedInvoices)[number]>(
+            { key: "number", header: t("d394.journals.colNumber"), cell: (r) => r.number },
+            { key: "date", header: t("d394.journals.colDate"), cell: (r) => formatDate(r.date) },
+            { key: "client", header: t("d394.journals.colClient"), cell: (r) => r.client || "—" },
+            ...amountColumns<SalesJournalRow>(
               t,
-              (i) => formatMoney(i.subtotalAmount),
-              (i) => formatMoney(i.vatAmount),
-              (i) => formatMoney(i.totalAmount),
+              (r) => formatMoney(r.net),
+              (r) => formatMoney(r.vat),
+              (r) => formatMoney(r.total),
             ),
-            { key: "currency", header: t("d394.journals.colCurrency"), cell: (i) => i.currency },
-            { key: "status", header: t("d394.journals.colStatus"), cell: (i) => t(`invoices.status.${knownStatus(i.status)}`) },
+            {
+              key: "currency",
+              header: t("d394.journals.colCurrency"),
+              // The amounts are lei; a foreign invoice shows its own total and currency here.
+              cell: (r) => (r.totalInCurrency === null ? "RON" : `${formatMoney(r.totalInCurrency)} ${r.currency}`),
+            },
+            { key: "status", header: t("d394.journals.colStatus"), cell: (r) => t(`invoices.status.${knownStatus(r.status)}`) },
           ]}
           foot={<TotalsRow totals={totals} after={2} />}
         />
