@@ -10,9 +10,12 @@
 
 #include "contacts/partner_reads.h"
 #include "ledger/fx_vat.h"
+#include "state/app.h"
+#include "support/clock.h"
 #include "support/decimal.h"
 #include "support/pending_file.h"
 #include "support/dates.h"
+#include "ubl/primitives.h"
 
 namespace tavorin::reports {
 
@@ -130,11 +133,20 @@ struct Sheet {
   void height(lxw_row_t r, double h) { check(worksheet_set_row(ws, r, h, nullptr)); }
 };
 
+// "1 factură", "19 facturi", "20 de facturi", "101 facturi": the count as Romanian says it.
+std::string invoices_count(std::int64_t n) {
+  if (n == 1) return "1 factură";
+  const std::int64_t tail = n % 100;
+  return std::to_string(n) + (n != 0 && (tail == 0 || tail >= 20) ? " de facturi" : " facturi");
+}
+
+// The days as the sheet's dates show them (10.03.2026).
 std::string period_line(const invoicing::RegisterFilter& f, std::int64_t n) {
-  const std::string count = std::to_string(n) + " facturi";
-  if (f.date_from && f.date_to) return "Perioadă: " + *f.date_from + " — " + *f.date_to + " · " + count;
-  if (f.date_from) return "De la: " + *f.date_from + " · " + count;
-  if (f.date_to) return "Până la: " + *f.date_to + " · " + count;
+  const std::string count = invoices_count(n);
+  const auto day = [](const std::string& d) { return dates::iso_to_ro_date(d); };
+  if (f.date_from && f.date_to) return "Perioadă: " + day(*f.date_from) + " — " + day(*f.date_to) + " · " + count;
+  if (f.date_from) return "De la: " + day(*f.date_from) + " · " + count;
+  if (f.date_to) return "Până la: " + day(*f.date_to) + " · " + count;
   return count;
 }
 
@@ -150,10 +162,17 @@ constexpr Column kColumns[11] = {{"Nr. Factură", 16}, {"Data Emiterii", 13}, {"
                                  {"CUI Client", 14},  {"Localitate", 16},    {"Net (RON)", 14}, {"TVA (RON)", 14},
                                  {"Total (RON)", 16}, {"Monedă", 8},         {"Status ANAF", 14}};
 
+// The CIUS-RO version the invoices are written to: the last part of their CustomizationID.
+std::string cius_ro_version() {
+  const std::string id(ubl::kCustomizationId);
+  return id.substr(id.rfind(':') + 1);
+}
+
 }  // namespace
 
 std::string register_status_label(const std::string& status) {
   if (status == "DRAFT") return "Schiță";
+  if (status == "QUEUED") return "În coadă";
   if (status == "SUBMITTED") return "→ Trimis";
   if (status == "VALIDATED") return "✓ Validat";
   if (status == "REJECTED") return "✗ Respins";
@@ -195,7 +214,11 @@ void write_invoice_register(db::Connection& conn, const invoicing::RegisterFilte
   sh.height(0, 28);
   sh.merged(0, kLastColumn, title, st.title);
   sh.height(1, 16);
-  sh.merged(1, kLastColumn, "Generat la " + dates::utc_text(generated_at, "%d.%m.%Y %H:%M") + " · Tavorin v1 · RO_CIUS 1.0.1", st.subtitle);
+  // Romania's time, the program's own version and the CIUS-RO version the invoices follow.
+  const std::string made = dates::utc_text(generated_at + romania_utc_offset(generated_at), "%d.%m.%Y %H:%M");
+  sh.merged(1, kLastColumn,
+            "Generat la " + made + " · " + App::kName + " " + App::kVersion + " · CIUS-RO " + cius_ro_version(),
+            st.subtitle);
   sh.height(2, 20);
   sh.merged(2, kLastColumn, period_line(filter, n), st.subtitle);
   sh.height(4, 22);

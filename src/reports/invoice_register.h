@@ -24,7 +24,8 @@ std::string register_status_label(const std::string& status);
 // Writes the register of the invoices `filter` selects to `path`: through a
 // private temporary file beside it (its scratch files in `scratch_dir`),
 // renamed over the path only once the workbook is whole, so a failure keeps
-// the earlier file. `generated_at` (Unix seconds) is printed in UTC. Run inside
+// the earlier file. `generated_at` (Unix seconds) is printed in Romania's time,
+// beside the program's version and the CIUS-RO version. Run inside
 // a read transaction on `conn`. AppError Xlsx when the writer refuses a step,
 // Other when the file cannot be saved; db::Error from the reads.
 void write_invoice_register(db::Connection& conn, const invoicing::RegisterFilter& filter,

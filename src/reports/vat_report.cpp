@@ -70,7 +70,8 @@ VatReport build_vat_report(db::Connection& conn, std::string_view date_from, std
   r.total_vat = r.total_vat.round_dp(2);
   r.total_amount = r.total_amount.round_dp(2);
   for (const auto& [key, g] : groups)
-    r.groups.push_back(VatReportGroup{g.rate.round_dp(2), key.category, g.base.round_dp(2), g.vat.round_dp(2),
+    // The rate as the screens and the file write it: 21 %, never 21.00 % because a line stored "21.00".
+    r.groups.push_back(VatReportGroup{g.rate.round_dp(2).normalized(), key.category, g.base.round_dp(2), g.vat.round_dp(2),
                                       static_cast<std::int64_t>(g.lines)});
   r.generated_at = now_unix();
   return r;

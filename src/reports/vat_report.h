@@ -19,7 +19,7 @@
 namespace tavorin::reports {
 
 struct VatReportGroup {
-  support::Decimal rate;  // of the line that opened the group
+  support::Decimal rate;  // of the line that opened the group, without trailing zeros
   std::string category;
   support::Decimal base, vat;
   std::int64_t lines = 0;

@@ -369,8 +369,8 @@ TEST(VatReport, ConvertsPerDocumentGroupsByRateKeyAndCategory) {
   const std::string three = b.old_invoice({.date = "2025-03-31", .total = "1190.00", .net = "1000.00", .vat = "190.00"});
   for (int i = 0; i < 3; ++i) b.old_line(three, i == 0 ? "19" : "19.00", "S", "333.33", "63.33");
   const std::string mixed = b.old_invoice({.date = "2025-03-15", .status = "STORNED", .net = "30", .vat = "0.5"});
-  b.old_line(mixed, "5", "S", "5", "0.25");
   b.old_line(mixed, "5.00", "S", "5", "0.25");
+  b.old_line(mixed, "5", "S", "5", "0.25");
   b.old_line(mixed, "0", "Z", "10", "0");
   b.old_line(mixed, "0", "E", "10", "0");
   b.old_invoice({.date = "2025-04-01", .net = "999", .vat = "99"});                     // out of the range
@@ -390,7 +390,7 @@ TEST(VatReport, ConvertsPerDocumentGroupsByRateKeyAndCategory) {
   EXPECT_EQ(groups[0]["vatCategory"], "E");  // rate 0: E before Z
   EXPECT_EQ(groups[0]["rate"], "0");
   EXPECT_EQ(groups[1]["vatCategory"], "Z");
-  EXPECT_EQ(groups[2]["rate"], "5");  // 5 and 5.00 are one group, with the rate met first
+  EXPECT_EQ(groups[2]["rate"], "5");  // 5.00 and 5 are one group, "5 %" as the screens write it
   EXPECT_EQ(groups[2]["invoiceCount"], 2);
   EXPECT_EQ(groups[2]["vatAmount"], "0.50");
   EXPECT_EQ(groups[3]["rate"], "19");

@@ -126,7 +126,7 @@ describe("advance settlements and VAT rates", () => {
     const card = page.getByTestId("settled-advances");
     await card.waitFor();
     await eventually(() => card.innerText(), /Avansuri regularizate/);
-    await eventually(() => card.getByTestId("settled-advance").innerText(), /Bază 1\.234,56 · TVA 259,26 \(21\.00%\)/);
+    await eventually(() => card.getByTestId("settled-advance").innerText(), /Bază 1\.234,56 · TVA 259,26 \(21%\)/);
     await eventually(() => card.getByTestId("settled-advance").innerText(), /\d{2} (ian|feb|mar|apr|mai|iun|iul|aug|sep|oct|nov|dec) \d{4}, \d{2}:\d{2}/);
     await card.scrollIntoViewIfNeeded();
     await shot("invoice-card");
@@ -168,7 +168,7 @@ describe("advance settlements and VAT rates", () => {
     ]);
     const card = page.getByTestId("settled-received-advances");
     await card.waitFor();
-    await eventually(() => card.getByTestId("settled-advance").innerText(), /Bază 500,50 · TVA 95,10 \(19\.00%\)/);
+    await eventually(() => card.getByTestId("settled-advance").innerText(), /Bază 500,50 · TVA 95,10 \(19%\)/);
     await card.scrollIntoViewIfNeeded();
     await shot("received-card");
 

@@ -92,7 +92,7 @@ describe("financial statements tab", () => {
     await eventually(async () => (await card.getByTestId("bilant-total-assets").innerText()).trim(), "1.000,00 lei");
     await eventually(() => card.getByTestId("bilant-note").innerText(), /^Probabil microîntreprindere \(active ≤ 2\.250\.000 lei\).*Bilanțul se verifică: Active = Capitaluri \+ Datorii \(1\.000,00 lei\)\.$/);
     const synthesis = page.getByTestId("bilant-synthesis");
-    await eventually(() => synthesis.innerText(), /Bilanț contabil \(sinteză\) — 31 mar 2025/);
+    await eventually(() => synthesis.innerText(), /Bilanț contabil \(sinteză\) — 31\.03\.2025/);
     await eventually(() => synthesis.innerText(), /Active = Capitaluri \+ Datorii/);
     // Details at zero are a muted dash, totals always a number.
     await eventually(async () => (await synthesis.locator("[data-row=inventory] td").last().innerText()).trim(), "—");

@@ -283,7 +283,7 @@ describe("import from another accounting program", () => {
     await commit(dialog);
     await eventually(() => dialog.getByTestId("import-commit-status").innerText(), "Import finalizat cu succes.");
     await eventually(async () => (await tableOf("import-report")).Contacte, [2, 0, 1, 0]);
-    await dialog.getByText("Facturile emise importate sunt create ca DRAFT", { exact: false }).waitFor();
+    await dialog.getByText("Facturile emise importate sunt create ca schițe", { exact: false }).waitFor();
     await shot("dbf-report");
     await eventually(
       () => sql(`SELECT legal_name || '|' || cui || '|' || COALESCE(city, '') || '|' || COALESCE(phone, '') FROM contacts WHERE company_id = '${companyId}' ORDER BY legal_name`),

@@ -106,7 +106,7 @@ describe("reports page", () => {
     await eventually(() => page.getByTestId("tva-group").innerText(), /21%\s+S — Standard\s+300,00\s+63,00\s+363,00/);
     await eventually(() => page.getByTestId("tva-figure-invoices").getByTestId("figure-value").innerText(), "2");
     await eventually(() => page.getByTestId("tva-invoice").count(), 3);
-    await eventually(() => page.getByTestId("tva-invoices").innerText(), /29 feb 2028/);
+    await eventually(() => page.getByTestId("tva-invoices").innerText(), /29\.02\.2028/);
     // The invoices name their client as the invoice list answers it: the company's partners are not read.
     await eventually(async () => (await page.getByTestId("tva-invoice").allInnerTexts()).every((row) => row.includes('=HYPERLINK("http://x")')), true);
     assert.ok(calls.includes("list_invoices"));

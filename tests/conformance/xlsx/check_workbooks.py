@@ -150,7 +150,9 @@ TOTAL_AMOUNT = {"size": 11, "bold": True, "color": NAVY, "fill": "EFF6FF", "bord
 HEADERS = ["Nr. Factură", "Data Emiterii", "Scadență", "Client", "CUI Client", "Localitate", "Net (RON)",
            "TVA (RON)", "Total (RON)", "Monedă", "Status ANAF"]
 WIDTHS = dict(zip("ABCDEFGHIJK", [16, 13, 13, 30, 14, 16, 14, 14, 16, 8, 14]))
-GENERATED = "Generat la 15.12.2026 10:00 · Tavorin v1 · RO_CIUS 1.0.1"
+# The program's version as the build has it, the CIUS-RO version its invoices follow, Romania's time.
+VERSION = re.search(r"project\(tavorin VERSION ([0-9.]+)", (Path(__file__).resolve().parents[3] / "CMakeLists.txt").read_text()).group(1)
+GENERATED = f"Generat la 15.12.2026 12:00 · Tavorin {VERSION} · CIUS-RO 1.0.1"
 
 
 def register(folder, name, title, period, rows, totals):
@@ -289,11 +291,11 @@ def main():
     client = ("Alfa Construcții SA", "RO16341004", "Cluj-Napoca")
     register(folder, "register-three.xlsx", "Registru Facturi — Alfa SRL (RO12345674) · Cluj-Napoca", "3 facturi", [
         ("F-1", "2026-03-10", "2026-04-09", *client, 10.01, 1.9, 11.91, "RON", "✓ Validat", VALIDATED),
-        ("F-2", "2026-03-05", "2026-04-04", "", "", "", -10.01, -0.95, -10.96, "RON", "QUEUED", STATUS),
+        ("F-2", "2026-03-05", "2026-04-04", "", "", "", -10.01, -0.95, -10.96, "RON", "În coadă", STATUS),
         ("F-3", "2026-03-01", "2026-03-31", *client, 100, 19, 119, "EUR fără curs", "✗ Respins", REJECTED),
     ], (0, 0.95, 0.95))
     register(folder, "register-period.xlsx", "Registru Facturi — Alfa SRL (RO12345674) · Cluj-Napoca",
-             "Perioadă: 2025-01-01 — 2025-01-31 · 1 facturi", [
+             "Perioadă: 01.01.2025 — 31.01.2025 · 1 factură", [
                  ("F-1", "2025-01-31", "2025-02-28", "", "", "", 497.55, 94.53, 592.08, "EUR", "✓ Validat",
                   VALIDATED),
              ], (497.55, 94.53, 592.08))

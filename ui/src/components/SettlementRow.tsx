@@ -5,6 +5,7 @@ import { X } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "./Icon";
 import { roMoney, settledAt } from "../lib/advanceAmounts";
+import { percentText } from "../lib/format";
 
 /** One settled advance: when, the base, VAT and rate, and its undo button. */
 export function SettlementRow({ settlement, busy, onUndo }: { settlement: { advanceBase: string; advanceVat: string; advanceVatRate: string; createdAt: number }; busy: boolean; onUndo: () => void }) {
@@ -15,7 +16,7 @@ export function SettlementRow({ settlement, busy, onUndo }: { settlement: { adva
       <div className="flex-1 min-w-0">
         <div className="font-medium">{settledAt(settlement.createdAt)}</div>
         <div className="text-[11.5px] text-(--text-dim) tabular-nums">
-          {t("advances.shared.advanceSettlements.baseVat", { base: roMoney(settlement.advanceBase), vat: roMoney(settlement.advanceVat), rate: settlement.advanceVatRate })}
+          {t("advances.shared.advanceSettlements.baseVat", { base: roMoney(settlement.advanceBase), vat: roMoney(settlement.advanceVat), rate: percentText(settlement.advanceVatRate) })}
         </div>
       </div>
       <button

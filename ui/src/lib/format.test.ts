@@ -1,6 +1,6 @@
 import { describe, expect, it, test } from "vitest";
 import i18n from "../i18n";
-import { datePlaceholder, formatDate, formatDateDots, formatDateLong, formatDateTime, formatMoney, formatNumber, formatPrice, formatQuantity, monthInSentence, monthNamesRo, parseAmount, parseDate, shortId, signedMoney } from "./format";
+import { datePlaceholder, formatDate, formatDateDots, formatDateLong, formatDateTime, formatMoney, formatNumber, formatPrice, formatQuantity, monthInSentence, monthNamesRo, parseAmount, parseDate, percentText, shortId, signedMoney } from "./format";
 
 describe("amounts", () => {
   it.each([
@@ -130,6 +130,21 @@ describe("translations", () => {
     const en = strip(keys(i18n.getResourceBundle("en", "translation")));
     expect([...ro].filter((k) => !en.has(k))).toEqual([]);
     expect([...en].filter((k) => !ro.has(k))).toEqual([]);
+  });
+});
+
+describe("percent", () => {
+  it.each([
+    ["21.00", "21"],
+    ["21", "21"],
+    [19, "19"],
+    ["5.50", "5,5"],
+    ["0.00", "0"],
+    ["007", "7"],
+    ["abc", "abc"],
+    [null, ""],
+  ])("%s → %s", (rate, shown) => {
+    expect(percentText(rate)).toBe(shown);
   });
 });
 

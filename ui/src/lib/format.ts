@@ -264,6 +264,20 @@ export function shortDate(date: string | null | undefined): string {
   return `${d} ${month} ${y}`;
 }
 
+/**
+ * A rate in percent as the screens write it, without the sign: no trailing zeros and a decimal
+ * comma ("21.00" → "21", "5.50" → "5,5", 19 → "19"); a text that is no number stands as it is.
+ */
+export function percentText(rate: string | number | null | undefined): string {
+  if (rate === null || rate === undefined) return "";
+  const text = String(rate).trim();
+  const m = /^(-?\d+)(?:\.(\d*))?$/.exec(text);
+  if (!m) return text;
+  const whole = String(BigInt(m[1]));
+  const fraction = (m[2] ?? "").replace(/0+$/, "");
+  return fraction === "" ? whole : `${whole},${fraction}`;
+}
+
 /** The total with the Romanian locale and two decimals, the currency after it unless RON. */
 export function totalText(total: string, currency: string): string {
   const amount = formatMoney(total);

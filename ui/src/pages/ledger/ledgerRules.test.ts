@@ -225,9 +225,9 @@ describe("the manual-journal dialog", () => {
 
 describe("the financial-statements tab", () => {
   it.each([
-    ["2024-12-31", "31 dec 2024"],
-    ["2025-03-01", "1 mar 2025"],
-    ["2024-02-29", "29 feb 2024"],
+    ["2024-12-31", "31.12.2024"],
+    ["2025-03-01", "01.03.2025"],
+    ["2024-02-29", "29.02.2024"],
     ["2025-13-01", "2025-13-01"],
     ["abc", "abc"],
   ])("synthesis date %s → %s", (periodTo, shown) => {

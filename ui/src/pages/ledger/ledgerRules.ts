@@ -204,13 +204,11 @@ export function linesToSend(lines: readonly DialogLine[]): ManualLineInput[] {
 // ---------------------------------------------------------------------------------------
 // The financial-statements tab
 
-const SHORT_MONTHS = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
-
-/** The synthesis card's date: "31 dec 2024"; a text that is not a day is shown as it is. */
+/** The synthesis card's date in the one form of a day on the page (31.12.2024); a text that is not a day is shown as it is. */
 export function synthDate(periodTo: string): string {
   const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(periodTo);
   if (!m || Number(m[2]) < 1 || Number(m[2]) > 12) return periodTo;
-  return `${Number(m[3])} ${SHORT_MONTHS[Number(m[2]) - 1]} ${m[1]}`;
+  return formatDate(periodTo) || periodTo;
 }
 
 /** The suggested name of the statement file of a year. */

@@ -10,9 +10,9 @@ import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import type { VatGroup, VatReport } from "../../lib/api/accounting";
 import type { Invoice } from "../../lib/api/types";
 import { add, decToText, parseDec } from "../../lib/decimal";
-import { formatMoney, parseAmount } from "../../lib/format";
+import { formatDate, formatMoney, parseAmount, percentText } from "../../lib/format";
 import { amountInLei } from "./monthInvoices";
-import { barWidth, categoryKey, shortDate } from "./tvaRules";
+import { barWidth, categoryKey } from "./tvaRules";
 
 export function TvaGroups(props: { groups: VatGroup[]; report: UseQueryResult<VatReport>; loading: boolean; title: string; exporting: boolean; onExport: () => void }) {
   const { t } = useTranslation();
@@ -42,7 +42,7 @@ export function TvaGroups(props: { groups: VatGroup[]; report: UseQueryResult<Va
             rowKey={(g) => `${g.rate}-${g.vatCategory}`}
             rowTestId={() => "tva-group"}
             columns={[
-              { key: "rate", header: k("colRate"), cell: (g) => `${g.rate}%` },
+              { key: "rate", header: k("colRate"), cell: (g) => `${percentText(g.rate)}%` },
               {
                 key: "category",
                 header: k("colCategory"),
@@ -75,7 +75,7 @@ export function TvaGroups(props: { groups: VatGroup[]; report: UseQueryResult<Va
           {props.groups.map((g) => (
             <div key={`${g.rate}-${g.vatCategory}`} className="gap-1 flex flex-col text-[12.5px]">
               <div className="flex justify-between">
-                <span>{g.rate}%</span>
+                <span>{percentText(g.rate)}%</span>
                 <span className="tabular-nums">{formatMoney(g.vatAmount)}</span>
               </div>
               <div className="h-2 bg-(--accent) rounded" style={{ width: `${barWidth(parseAmount(g.vatAmount), largest, 288)}px` }} />
@@ -105,7 +105,7 @@ export function TvaInvoices(props: { invoices: Invoice[]; loading: boolean; titl
           columns={[
             { key: "number", header: k("colNumber"), className: "mono", cell: (i) => i.fullNumber },
             { key: "client", header: k("colClient"), cell: (i) => i.contactName || "—" },
-            { key: "date", header: k("colDate"), className: "whitespace-nowrap", cell: (i) => shortDate(i.issueDate) },
+            { key: "date", header: k("colDate"), className: "whitespace-nowrap", cell: (i) => formatDate(i.issueDate) || "—" },
             { key: "status", header: k("colStatus"), cell: (i) => <StatusChip status={i.status} /> },
             { key: "net", header: k("colNet"), align: "right", cell: (i) => <InLei invoice={i} amount={i.subtotalAmount} /> },
             { key: "vatRon", header: k("colVatRon"), align: "right", cell: (i) => <InLei invoice={i} amount={i.vatAmount} /> },

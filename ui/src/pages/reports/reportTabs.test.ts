@@ -4,14 +4,11 @@ import { ordinPlataHtml } from "../payments/ordinPlata";
 import { agingFileName, bucketText } from "./AgingTab";
 import i18n from "../../i18n";
 import { integrityNotice, vatReportFileName } from "../../lib/exports/reportExports";
-import { barWidth, categoryKey, shortDate } from "./tvaRules";
+import { barWidth, categoryKey } from "./tvaRules";
 
 describe("the VAT summary tab", () => {
-  test("file name, dates, categories and bars", () => {
+  test("file name, categories and bars", () => {
     expect(vatReportFileName(2028, 2)).toBe("raport-tva-2028-02.csv");
-    expect(shortDate("2026-03-05")).toBe("05 mar 2026");
-    expect(shortDate("2028-02-29")).toBe("29 feb 2028");
-    expect(shortDate("")).toBe("—");
     expect(categoryKey("AE")).toBe("declarations.vatCat.ae");
     expect(categoryKey("s")).toBeNull(); // the code as stored stands alone
     expect(barWidth(190, 1900, 288)).toBeCloseTo(28.8);
