@@ -1,5 +1,7 @@
 #include "invoices/purchase_accounts.h"
 
+#include <algorithm>
+
 #include "contacts/partner_reads.h"
 #include "invoices/received_posting.h"
 #include "ledger/chart_reads.h"
@@ -100,6 +102,33 @@ const char* account_source_name(AccountSource s) {
   return "default";
 }
 
+namespace {
+
+bool starts(std::string_view code, std::initializer_list<std::string_view> prefixes) {
+  for (auto p : prefixes)
+    if (code.substr(0, p.size()) == p) return true;
+  return false;
+}
+
+bool digits_code(std::string_view code) {
+  return code.size() >= 3 && code.size() <= 8 &&
+         std::all_of(code.begin(), code.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
+}  // namespace
+
+bool purchase_may_debit(std::string_view code) {
+  if (!digits_code(code)) return false;
+  switch (code[0]) {
+    case '2': return starts(code, {"20", "21", "23"});
+    case '3': return starts(code, {"30", "32", "35", "36", "37", "38"});
+    case '4': return starts(code, {"409", "4426", "471"});
+    case '6':
+      return !starts(code, {"609", "64", "654", "655", "663", "664", "665", "667", "668", "6583", "68", "69"});
+    default: return false;
+  }
+}
+
 PurchaseAccounts::PurchaseAccounts(db::Connection& c, std::string company_id)
     : c_(c), company_(std::move(company_id)) {}
 
@@ -144,30 +173,25 @@ std::vector<ReceivedLineAccount> PurchaseAccounts::lines(std::string_view receiv
     }
     if (p) a.product_id = p->id;
     // The same order for every VAT category: a reverse-charge line is bought
-    // on the same accounts as a taxed one.
-    const std::string chosen = l.expense_account ? text::trim(*l.expense_account) : std::string();
-    if (!chosen.empty()) {
-      a.account = chosen;
-      a.source = AccountSource::Chosen;
-      out.push_back(std::move(a));
-      continue;
-    }
+    // on the same accounts as a taxed one. The product's, else the
+    // supplier's, else 607 pre-fill the line; the user's choice decides.
+    bool from_product = false;
     if (p) {
       const auto accounts = db::product_accounts(c_, company_, p->id);
       const auto type = db::find_account_mapping(c_, company_, accounts.product_type);
       if (accounts.uses_stock || (type.expense_account && !text::trim(*type.expense_account).empty())) {
-        a.account = accounts.expense_account;
-        a.source = AccountSource::Product;
-        out.push_back(std::move(a));
-        continue;
+        a.prefill_account = accounts.expense_account;
+        a.prefill_source = AccountSource::Product;
+        from_product = true;
       }
     }
-    if (supplier) {
-      a.account = *supplier;
-      a.source = AccountSource::Supplier;
-    } else {
-      a.account = "607";
+    if (!from_product) {
+      a.prefill_account = supplier ? *supplier : "607";
+      a.prefill_source = supplier ? AccountSource::Supplier : AccountSource::Default;
     }
+    const std::string chosen = l.expense_account ? text::trim(*l.expense_account) : std::string();
+    a.account = chosen.empty() ? a.prefill_account : chosen;
+    a.source = chosen.empty() ? a.prefill_source : AccountSource::Chosen;
     out.push_back(std::move(a));
   }
   return out;
@@ -198,7 +222,18 @@ void choose(db::Pool& pool, std::string_view company_id, std::string_view receiv
         new_product = id;
       }
     } else {
-      new_account = ledger::checked_purchase_account(c, company_id, account, "Cont de cheltuială");
+      new_account.reset();
+      const std::string code = account ? text::trim(*account) : std::string();
+      if (!code.empty()) {
+        if (!purchase_may_debit(code))
+          throw AppError::validation("Cont de cheltuială: contul '" + code +
+                                     "' nu se poate folosi pentru o achiziție — alegeți un cont de cheltuieli, "
+                                     "de stocuri, de imobilizări sau de avansuri către furnizori.");
+        if (!ledger::account_in_chart(c, company_id, code))
+          throw AppError::validation("Cont de cheltuială: contul '" + code +
+                                     "' nu există în planul de conturi al companiei.");
+        new_account = code;
+      }
     }
     if (!db::set_received_line_choice(c, received_id, company_id, position, new_product, new_account))
       throw AppError::not_found();

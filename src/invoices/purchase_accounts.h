@@ -60,7 +60,22 @@ struct ReceivedLineAccount {
   std::optional<std::string> product_id;  // chosen or matched
   std::string account;
   AccountSource source = AccountSource::Default;
+  // The account the line would have without a choice of its own (from its
+  // product, the supplier or 607), which the page offers as the pre-filled one.
+  std::string prefill_account;
+  AccountSource prefill_source = AccountSource::Default;
 };
+
+// Whether a purchase may be booked on the account (its code as digits):
+// fixed assets (20x, 21x, 23x; never their amortisation 28x or adjustments
+// 29x), stocks bought (30x, 32x, 35x–38x; not the production in progress 33x,
+// the products 34x or the adjustments 39x), advances to suppliers (409x),
+// deductible VAT (4426), expenses paid in advance (471), and the expenses a
+// supplier bills: class 6 but the discounts received (609), personnel (64x),
+// lost receivables (654), revaluation (655), financial losses and exchange
+// differences (663, 664, 665, 667, 668), assets disposed of (6583),
+// amortisation and provisions (68x) and the taxes on profit and income (69x).
+bool purchase_may_debit(std::string_view code);
 
 // Reads on one connection for one company, the products and the supplier
 // accounts looked up once.
@@ -88,7 +103,8 @@ class PurchaseAccounts {
 // goes to; an empty text clears it) and books the invoice's journal again at
 // once, in one transaction, refused as a whole when the journal's month is
 // locked. Validation naming the field for a product that is not the
-// company's or an account a purchase cannot use; NotFound for no such line.
+// company's or an account a purchase cannot use (purchase_may_debit, in the
+// company's chart); NotFound for no such line.
 void choose_received_line_account(db::Pool& pool, std::string_view company_id, std::string_view received_id,
                                   std::int64_t position, const std::optional<std::string>& account);
 void choose_received_line_product(db::Pool& pool, std::string_view company_id, std::string_view received_id,

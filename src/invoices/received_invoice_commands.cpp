@@ -100,6 +100,8 @@ Json list_received_invoice_lines(Ctx&, AppState& state, std::string id, std::str
     j["matchedProductId"] = db::json_or_null(l.product_id);
     j["account"] = l.account;
     j["accountSource"] = invoicing::account_source_name(l.source);
+    j["prefillAccount"] = l.prefill_account;
+    j["prefillSource"] = invoicing::account_source_name(l.prefill_source);
     out.push_back(std::move(j));
   }
   tx.commit();

@@ -190,10 +190,12 @@ std::string invoice_with_lines() {
 constexpr const char* kLinesOfIt =
     R"([{"position":1,"name":"Șurub M8","sellerCode":"SR-8","quantity":"2.500","unitCode":"H87","unitPrice":"40",)"
     R"("lineAmount":"100.00","vatRate":"19","vatCategory":"S","productId":null,"expenseAccount":null,)"
-    R"("matchedProductId":null,"account":"607","accountSource":"default"},)"
+    R"("matchedProductId":null,"account":"607","accountSource":"default",)"
+    R"("prefillAccount":"607","prefillSource":"default"},)"
     R"({"position":2,"name":"Vopsea","sellerCode":null,"quantity":"0.125","unitCode":"KGM","unitPrice":"400.032",)"
     R"("lineAmount":"50.00","vatRate":"9","vatCategory":"S","productId":null,"expenseAccount":null,)"
-    R"("matchedProductId":null,"account":"607","accountSource":"default"}])";
+    R"("matchedProductId":null,"account":"607","accountSource":"default",)"
+    R"("prefillAccount":"607","prefillSource":"default"}])";
 
 TEST_F(Intake, KeepsTheSuppliersNumberDueDateAndLines) {
   ASSERT_EQ(take("7", make_zip({{"7.xml", invoice_with_lines()}})), IntakeOutcome::Stored);

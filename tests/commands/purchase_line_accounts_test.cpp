@@ -5,9 +5,11 @@
 // bought under reverse charge with its reception note leaves 601 at zero.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "invoices/purchase_accounts.h"
 #include "support/app_fixture.h"
 #include "support/books/books.h"
 
@@ -34,6 +36,24 @@ struct PurchaseLineAccounts : ::testing::Test {
       out.push_back(q_text(b.t, "SELECT e.account_code || ' ' || e.debit || ' ' || e.credit FROM gl_entry e JOIN "
                                 "gl_journal j ON j.id = e.journal_pk WHERE j.source_type = 'RECEIVED_INVOICE' AND "
                                 "j.source_id = '" + received + "' AND e.record_id = " + std::to_string(i)));
+    return out;
+  }
+  // "position account source prefill prefill-source" of each line, as the page reads them.
+  std::vector<std::string> lines(const std::string& received) {
+    std::vector<std::string> out;
+    for (const auto& l : b.ok("list_received_invoice_lines", {{"id", received}, {"companyId", b.co}}))
+      out.push_back(std::to_string(l["position"].get<int>()) + " " + l["account"].get<std::string>() + " " +
+                    l["accountSource"].get<std::string>() + " " + l["prefillAccount"].get<std::string>() + " " +
+                    l["prefillSource"].get<std::string>());
+    return out;
+  }
+  // The numbers of the invoices offered for a reception note, newest first.
+  std::vector<std::string> reception_sources() {
+    const Json ids = b.ok("list_nir_sources", {{"companyId", b.co}});
+    std::vector<std::string> out;
+    const Json listed = b.ok("list_received_invoices", {{"filter", {{"companyId", b.co}}}});
+    for (const auto& r : listed["items"])
+      if (std::find(ids.begin(), ids.end(), r["id"]) != ids.end()) out.push_back(r["documentNumber"].get<std::string>());
     return out;
   }
   void choose(const std::string& received, int position, const std::string& account) {
@@ -107,6 +127,87 @@ TEST_F(PurchaseLineAccounts, AReverseChargeRawMaterialWithItsNoteLeaves601AtZero
   EXPECT_EQ(balance("607"), "0.00");
   EXPECT_EQ(balance("301"), "1360.00");
   EXPECT_EQ(balance("401"), "-1360.00");
+}
+
+// The supplier's default (301 for a raw-material supplier) and the product
+// only pre-fill a line: transport on the same invoice is chosen as 624 and
+// booked there, and clearing the choice gives the pre-filled account back.
+TEST_F(PurchaseLineAccounts, TheProductAndTheSupplierPrefillALineTheChoiceDecides) {
+  b.product().name("Lemn").type("materie_prima").make();
+  b.partner().supplier().name("Depozit Lemn SRL").cui("RO14399840").set("defaultExpenseAccount", "301").make();
+  const auto received = b.received().from("RO14399840", "Depozit Lemn SRL").number("DL-1").date("2026-03-05")
+                            .line("Lemn", "1000.00", "21").line("Transport", "450.00", "21").make();
+  EXPECT_EQ(lines(received), (std::vector<std::string>{"1 601 product 601 product", "2 301 supplier 301 supplier"}));
+
+  choose(received, 1, "602");
+  choose(received, 2, "624");
+  EXPECT_EQ(lines(received), (std::vector<std::string>{"1 602 chosen 601 product", "2 624 chosen 301 supplier"}));
+  b.generate_ledger("2026-03-01", "2026-03-31");
+  EXPECT_EQ(journal(received), (std::vector<std::string>{"602 1000.00 0.00", "624 450.00 0.00", "4426 304.50 0.00",
+                                                         "401 0.00 1754.50"}));
+
+  choose(received, 2, "");
+  EXPECT_EQ(lines(received)[1], "2 301 supplier 301 supplier");
+}
+
+// A line goes only to an account a purchase debits: fixed assets but not
+// their amortisation, stocks bought, advances to suppliers, deductible VAT,
+// and the expenses a supplier bills — never exchange differences, profit tax
+// or payroll. A refused account leaves the line as it was.
+TEST_F(PurchaseLineAccounts, ALineGoesOnlyToAnAccountAPurchaseDebits) {
+  struct Case {
+    const char* code;
+    bool may_debit;
+  };
+  const Case cases[] = {
+      {"201", true},   {"205", true},   {"2131", true},  {"214", true},   {"231", true},  {"2803", false},
+      {"281", false},  {"2812", false}, {"2814", false}, {"2913", false}, {"261", false}, {"301", true},
+      {"302", true},   {"371", true},   {"381", true},   {"331", false},  {"345", false}, {"391", false},
+      {"4091", true},  {"4426", true},  {"471", true},   {"401", false},  {"4427", false}, {"5121", false},
+      {"601", true},   {"6022", true},  {"604", true},   {"624", true},   {"628", true},  {"635", true},
+      {"666", true},   {"609", false},  {"641", false},  {"646", false},  {"654", false}, {"655", false},
+      {"665", false},  {"667", false},  {"6583", false}, {"6811", false}, {"691", false}, {"698", false},
+      {"707", false},  {"1012", false}, {"62", false},   {"62a", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(invoicing::purchase_may_debit(c.code), c.may_debit) << c.code;
+
+  const auto received = b.received().number("FZ-1").date("2026-03-05").line("Servicii", "100.00", "21").make();
+  choose(received, 1, "628");
+  for (const char* code : {"2813", "665", "691", "698", "641", "4427"}) {
+    const auto r = b.t.call("set_received_line_account",
+                            {{"companyId", b.co}, {"id", received}, {"position", 1}, {"account", code}});
+    ASSERT_FALSE(r.ok) << code;
+    EXPECT_NE(r.value.dump().find("nu se poate folosi pentru o achiziție"), std::string::npos) << r.value;
+  }
+  // A purchase's account, but not in this company's chart.
+  const auto r = b.t.call("set_received_line_account",
+                          {{"companyId", b.co}, {"id", received}, {"position", 1}, {"account", "6059"}});
+  ASSERT_FALSE(r.ok);
+  EXPECT_NE(r.value.dump().find("nu există în planul de conturi"), std::string::npos) << r.value;
+  EXPECT_EQ(lines(received)[0], "1 628 chosen 607 default");
+  choose(received, 1, "213");
+  EXPECT_EQ(lines(received)[0], "1 213 chosen 607 default");
+}
+
+// What a line is booked on decides whether its invoice is offered for a
+// reception note: a line left on 607 or on its supplier's 301 brings goods,
+// the same line chosen as maintenance (611) or transport (624) on the page
+// does not, and its invoice is no longer offered.
+TEST_F(PurchaseLineAccounts, ALineChosenAsAServiceTakesItsInvoiceOutOfTheReceptionOffer) {
+  b.product().name("Lemn").type("materie_prima").make();
+  b.partner().supplier().name("Curierat SRL").cui("RO14399840").set("defaultExpenseAccount", "624").make();
+  b.partner().supplier().name("Depozit Lemn SRL").cui("RO18547290").set("defaultExpenseAccount", "301").make();
+  b.received().number("LEMN-1").date("2026-03-02").line("Lemn", "1000.00", "21").make();
+  b.received().from("RO14399840", "Curierat SRL").number("CUR-1").date("2026-03-03")
+      .line("Transport", "200.00", "21").make();
+  const auto freight = b.received().from("RO18547290", "Depozit Lemn SRL").number("DL-1").date("2026-03-04")
+                           .line("Transport", "450.00", "21").make();
+  const auto service = b.received().number("SRV-1").date("2026-03-05").line("Mentenanță", "300.00", "21").make();
+
+  EXPECT_EQ(reception_sources(), (std::vector<std::string>{"SRV-1", "DL-1", "LEMN-1"}));
+  choose(service, 1, "611");
+  choose(freight, 1, "624");
+  EXPECT_EQ(reception_sources(), (std::vector<std::string>{"LEMN-1"}));
 }
 
 }  // namespace

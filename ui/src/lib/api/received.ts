@@ -53,8 +53,13 @@ export type ReceivedLine = {
   matchedProductId?: string | null;
   /** The account the line is booked on, and where it comes from. */
   account?: string;
-  accountSource?: "product" | "supplier" | "chosen" | "default";
+  accountSource?: AccountSource;
+  /** The account the line has without a choice of its own (its product's, the supplier's or 607), and where it comes from. */
+  prefillAccount?: string;
+  prefillSource?: AccountSource;
 };
+
+export type AccountSource = "product" | "supplier" | "chosen" | "default";
 
 /** One row of the VAT breakdown; on a reverse-charge line (AE, K) the rate and VAT are the buyer's own. */
 export type ReceivedVatLine = {

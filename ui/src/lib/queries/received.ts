@@ -6,6 +6,7 @@ import { useQuery, useQueryClient, type QueryClient } from "@tanstack/react-quer
 import { api } from "../api";
 import { queryKeys } from "../queryKeys";
 import { declarationKeys } from "./declarations";
+import { nirKeys } from "./stock";
 
 export const receivedKeys = {
   ...queryKeys.received,
@@ -36,6 +37,11 @@ export function useReceivedRefresh() {
   return {
     all: () => receivedChanged(qc),
     detail: (id: string) => qc.invalidateQueries({ queryKey: receivedKeys.detail(id) }),
+    /** A line's product or account chosen: the invoice with its lines, and whether it brings goods for a reception note. */
+    lineBooked: async (id: string, companyId: string) => {
+      await qc.invalidateQueries({ queryKey: receivedKeys.detail(id) });
+      await qc.invalidateQueries({ queryKey: nirKeys.sources(companyId) });
+    },
     /** The VAT of the received invoices read again from their XML: every received view and the company's D394. */
     reparsed: async (companyId: string) => {
       await receivedChanged(qc);

@@ -15,14 +15,15 @@ import type { ReceivedLine } from "../../lib/api/received";
 import type { Account } from "../../lib/api/accounting";
 import { DetailCard } from "../../components/DocumentParts";
 import { DataTable, type Column } from "../../components/kit";
+import { purchaseMayDebit } from "./receivedLogic";
 
 /** A quantity as the supplier wrote it, in the Romanian form: "3,5", "1.250", "0,125". */
 const quantityText = (value: string) => formatQuantity(value);
 
-/** The accounts a purchase may be booked on: expenses (6), stocks (3), fixed assets (2). */
+/** The accounts of the chart a purchase may be booked on (purchaseMayDebit). */
 function purchaseAccountOptions(chart: readonly Account[]): Account[] {
   return chart
-    .filter((a) => a.active && /^[236][0-9]{2,}$/.test(a.accountCode))
+    .filter((a) => a.active && purchaseMayDebit(a.accountCode))
     .sort((a, b) => (a.accountCode < b.accountCode ? -1 : a.accountCode > b.accountCode ? 1 : 0));
 }
 
@@ -40,6 +41,10 @@ export function ReceivedLinesCard({ id, companyId, currency }: { id: string; com
   const received = useReceivedRefresh();
   const chart = useAccounts(companyId, { enabled: rows.length > 0 });
   const purchaseAccounts = purchaseAccountOptions(chart.data ?? []);
+  const accountLabel = (code: string) => {
+    const name = chart.data?.find((a) => a.accountCode === code)?.accountName;
+    return name ? `${code} ${name}` : code;
+  };
   // The lines' own and matched products, read by their ids; another is searched as it is typed,
   // never the whole catalogue.
   const products = useProductsById(companyId, rows.flatMap((l) => [l.productId ?? "", l.matchedProductId ?? ""]));
@@ -50,7 +55,7 @@ export function ReceivedLinesCard({ id, companyId, currency }: { id: string; com
       api.received.setLineProduct(companyId, id, position, productId),
     onSuccess: async () => {
       notify.success(t("received.detail.productSaved"));
-      await received.detail(id);
+      await received.lineBooked(id, companyId);
     },
     onError: (error: unknown) => notify.error(errorText(error, t("received.detail.productSaveError"))),
   });
@@ -59,7 +64,7 @@ export function ReceivedLinesCard({ id, companyId, currency }: { id: string; com
       api.received.setLineAccount(companyId, id, position, account),
     onSuccess: async () => {
       notify.success(t("received.detail.accountSaved"));
-      await received.detail(id);
+      await received.lineBooked(id, companyId);
     },
     onError: (error: unknown) => notify.error(errorText(error, t("received.detail.accountSaveError"))),
   });
@@ -80,54 +85,49 @@ export function ReceivedLinesCard({ id, companyId, currency }: { id: string; com
     { key: "vat", header: t("received.detail.lineVat"), align: "right", className: "whitespace-nowrap", cell: (l) => (l.vatRate === null ? "—" : `${l.vatRate}%`) },
     { key: "amount", header: t("received.detail.lineAmount"), align: "right", className: "whitespace-nowrap", cell: (l) => `${formatMoney(l.lineAmount)} ${currency}` },
     {
+      // The product and the account of a line one above the other, so the table keeps within the
+      // page's column beside the supplier's card.
       key: "product",
-      header: t("received.detail.lineProduct"),
+      header: t("received.detail.lineProductAccount"),
       className: "whitespace-nowrap",
-      cellTestId: (l) => `line-product-${l.position}`,
       cell: (l) => (
-        <div className="w-[160px] whitespace-normal">
-          <ProductPicker
-            companyId={companyId}
-            value={l.productId ? (products.byId.get(l.productId) ?? { name: products.settled ? l.productId : "…" }) : null}
-            label={t("received.detail.lineProduct")}
-            placeholder={!l.productId && l.matchedProductId ? t("received.detail.productMatched", { name: productName(l.matchedProductId) }) : t("received.detail.productNone")}
-            disabled={match.isPending}
-            onPick={(p) => {
-              remember(p);
-              match.mutate({ position: l.position, productId: p.id });
-            }}
-            onClear={() => match.mutate({ position: l.position, productId: null })}
-          />
-        </div>
-      ),
-    },
-    {
-      key: "account",
-      header: t("received.detail.lineAccount"),
-      className: "whitespace-nowrap",
-      cellTestId: (l) => `line-account-${l.position}`,
-      cell: (l) => (
-        <>
-          {l.accountSource === "product" || l.accountSource === "supplier" ? (
-            <span className="mono">{l.account}</span>
-          ) : (
+        <div className="w-[150px] gap-1.5 flex flex-col whitespace-normal">
+          <div data-testid={`line-product-${l.position}`}>
+            <ProductPicker
+              companyId={companyId}
+              value={l.productId ? (products.byId.get(l.productId) ?? { name: products.settled ? l.productId : "…" }) : null}
+              label={t("received.detail.lineProduct")}
+              placeholder={!l.productId && l.matchedProductId ? t("received.detail.productMatched", { name: productName(l.matchedProductId) }) : t("received.detail.productNone")}
+              disabled={match.isPending}
+              onPick={(p) => {
+                remember(p);
+                match.mutate({ position: l.position, productId: p.id });
+              }}
+              onClear={() => match.mutate({ position: l.position, productId: null })}
+            />
+          </div>
+          {/* Every line has the picker: the product's, the supplier's or 607 only pre-fill it (the
+              first option), a choice decides. */}
+          <div data-testid={`line-account-${l.position}`}>
             <select
-              className="input h-7 text-[12px]"
+              className="input h-7 text-[12px] w-full"
               aria-label={t("received.detail.lineAccount")}
               value={l.accountSource === "chosen" ? (l.account ?? "") : ""}
               disabled={choose.isPending}
               onChange={(e) => choose.mutate({ position: l.position, account: e.target.value || null })}
             >
-              <option value="">{t("received.detail.accountDefault")}</option>
+              <option value="">{t("received.detail.accountPrefill", { account: accountLabel(l.prefillAccount ?? "607") })}</option>
               {withCurrent(purchaseAccounts, l.accountSource === "chosen" ? l.account : undefined).map((a) => (
                 <option key={a.accountCode} value={a.accountCode}>
                   {a.accountCode} {a.accountName}
                 </option>
               ))}
             </select>
-          )}
-          <div className="text-[11px] text-(--text-dim)">{t(`received.detail.accountFrom.${l.accountSource ?? "default"}`)}</div>
-        </>
+            <div className="text-[11px] text-(--text-dim)">
+              {t("received.detail.lineAccount")} {t(`received.detail.accountFrom.${l.accountSource ?? "default"}`)}
+            </div>
+          </div>
+        </div>
       ),
     },
   ];

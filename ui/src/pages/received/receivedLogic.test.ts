@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { detailNumber, filterReceived, isForeignCurrency, rateFromText, receivedFooter, receivedTabCounts, rowMoves, toApprove, toggleAll } from "./receivedLogic";
+import { detailNumber, filterReceived, isForeignCurrency, purchaseMayDebit, rateFromText, receivedFooter, receivedTabCounts, rowMoves, toApprove, toggleAll } from "./receivedLogic";
 import { listNumber } from "../../lib/receivedNumber";
 import type { ReceivedInvoice } from "../../lib/api/types";
 
@@ -89,5 +89,21 @@ describe("the exchange rate of a foreign invoice", () => {
     ["", null],
   ] as const)("%s reads as %s", (text, rate) => {
     expect(rateFromText(text)).toBe(rate);
+  });
+});
+
+describe("the accounts a received line may be booked on", () => {
+  // The same table as the backend's rule: the picker offers what the save accepts.
+  test.each([
+    ["201", true], ["205", true], ["2131", true], ["214", true], ["231", true], ["2803", false],
+    ["281", false], ["2812", false], ["2814", false], ["2913", false], ["261", false], ["301", true],
+    ["302", true], ["371", true], ["381", true], ["331", false], ["345", false], ["391", false],
+    ["4091", true], ["4426", true], ["471", true], ["401", false], ["4427", false], ["5121", false],
+    ["601", true], ["6022", true], ["604", true], ["624", true], ["628", true], ["635", true],
+    ["666", true], ["609", false], ["641", false], ["646", false], ["654", false], ["655", false],
+    ["665", false], ["667", false], ["6583", false], ["6811", false], ["691", false], ["698", false],
+    ["707", false], ["1012", false], ["62", false], ["62a", false],
+  ])("%s: %s", (code, mayDebit) => {
+    expect(purchaseMayDebit(code)).toBe(mayDebit);
   });
 });

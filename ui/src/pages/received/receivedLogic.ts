@@ -105,3 +105,30 @@ export function rateFromText(text: string): number | null {
   const n = Number(t);
   return Number.isFinite(n) && n > 0 ? n : null;
 }
+
+function startsWith(code: string, prefixes: readonly string[]): boolean {
+  return prefixes.some((p) => code.startsWith(p));
+}
+
+/**
+ * Whether a purchase may be booked on the account, as the backend decides it: fixed assets (20x,
+ * 21x, 23x; never their amortisation 28x or adjustments 29x), stocks bought (30x, 32x, 35x–38x; not
+ * the production in progress 33x, the products 34x, the adjustments 39x), advances to suppliers
+ * (409x), deductible VAT (4426), expenses paid in advance (471), and the expenses a supplier bills:
+ * class 6 but 609, 64x, 654, 655, 663, 664, 665, 667, 668, 6583, 68x and 69x.
+ */
+export function purchaseMayDebit(code: string): boolean {
+  if (!/^[0-9]{3,8}$/.test(code)) return false;
+  switch (code[0]) {
+    case "2":
+      return startsWith(code, ["20", "21", "23"]);
+    case "3":
+      return startsWith(code, ["30", "32", "35", "36", "37", "38"]);
+    case "4":
+      return startsWith(code, ["409", "4426", "471"]);
+    case "6":
+      return !startsWith(code, ["609", "64", "654", "655", "663", "664", "665", "667", "668", "6583", "68", "69"]);
+    default:
+      return false;
+  }
+}
