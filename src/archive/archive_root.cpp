@@ -32,8 +32,9 @@ fs::path checked_override(const std::string& stored) {
   return p;
 }
 
-fs::path archive_root(App& app, db::Pool& pool) {
-  const fs::path fallback = default_archive_dir(app);
+namespace {
+
+fs::path override_or(const fs::path& fallback, db::Pool& pool) {
   std::optional<std::string> stored;
   try {
     stored = db::read_setting(pool, "archive_path_override");
@@ -42,6 +43,12 @@ fs::path archive_root(App& app, db::Pool& pool) {
   if (stored && !stored->empty()) return checked_override(*stored);
   return fallback;
 }
+
+}  // namespace
+
+fs::path archive_root(App& app, db::Pool& pool) { return override_or(default_archive_dir(app), pool); }
+
+fs::path archive_root(const fs::path& data_dir, db::Pool& pool) { return override_or(data_dir / "archive", pool); }
 
 std::vector<fs::path> archive_folders(App& app, db::Pool& pool) {
   const fs::path root = archive_root(app, pool);

@@ -31,6 +31,9 @@ std::filesystem::path checked_override(const std::string& stored);
 // The archive folder: the checked override when the setting is present and not
 // empty (a failed read counts as not set), else default_archive_dir.
 std::filesystem::path archive_root(App& app, db::Pool& pool);
+// The same for a writer that holds the application-data folder `data_dir`
+// rather than the application.
+std::filesystem::path archive_root(const std::filesystem::path& data_dir, db::Pool& pool);
 
 // Every folder that holds archive files: the archive folder, then the default
 // folder when the archive was moved but the default folder still holds files

@@ -1,6 +1,7 @@
 #include "archive/archive_store.h"
 
 #include "archive/backup_store.h"
+#include "archive/restore_plan.h"
 
 #include "db/row.h"
 #include "ledger/balances.h"
@@ -112,9 +113,18 @@ std::vector<std::string> list_all_document_paths(db::Connection& c) {
   return out;
 }
 
+namespace {
+
+// The filed declarations' files, kept in the archive as well.
+constexpr PathColumn kFiledFileColumn = {"declaration_filings", "file_path"};
+
+}  // namespace
+
 std::int64_t repoint_paths_under(db::Connection& c, const std::string& old_root, const std::string& new_root) {
   std::int64_t changed = 0;
-  for (const auto& pc : kPathColumns) {
+  std::vector<PathColumn> columns(std::begin(kPathColumns), std::end(kPathColumns));
+  columns.push_back(kFiledFileColumn);
+  for (const auto& pc : columns) {
     const std::string col = std::string("\"") + pc.column + "\"";
     const std::string norm = "replace(" + col + ", '\\', '/')";
     auto st = c.prepare(std::string("UPDATE \"") + pc.table + "\" SET " + col + " = ?2 || substr(" + norm +
@@ -150,6 +160,26 @@ std::int64_t rewrite_restored_paths(db::Connection& c, const std::string& archiv
     st.bind(1, archive_root).bind(2, data_root);
     changed += st.run();
   }
+  // A filed declaration's file is the archive's when its path ends as the
+  // program names one ("declarations/<fiscal code>/<period>/<file>.xml"):
+  // a place the user chose outside the archive keeps its path.
+  std::vector<std::pair<std::int64_t, std::string>> moved;
+  {
+    auto st = c.prepare("SELECT rowid, file_path FROM declaration_filings WHERE file_path IS NOT NULL");
+    while (st.step()) {
+      std::string path = st.get_text(1);
+      for (auto& ch : path)
+        if (ch == '\\') ch = '/';
+      std::size_t at = path.size();
+      for (int slashes = 0; slashes < 4 && at != std::string::npos && at > 0; ++slashes) at = path.rfind('/', at - 1);
+      if (at == std::string::npos) continue;
+      const std::string tail = path.substr(at + 1);
+      if (tail.rfind("declarations/", 0) != 0 || !program_entry_name("archive/" + tail, false)) continue;
+      moved.emplace_back(st.get_int(0), archive_root + "/" + tail);
+    }
+  }
+  for (const auto& [rowid, path] : moved)
+    changed += c.cached("UPDATE declaration_filings SET file_path = ?2 WHERE rowid = ?1").bind(1, rowid).bind(2, path).run();
   return changed;
 }
 

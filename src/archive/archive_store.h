@@ -61,7 +61,8 @@ void read_company_documents(db::Pool& pool, std::string_view company_id, std::si
 // named file is packed.
 std::vector<std::string> list_all_document_paths(db::Connection& c);
 
-// On the caller's transaction: every stored path that lies under `old_root`
+// On the caller's transaction: every stored path (the invoices' documents and
+// the filed declarations' files) that lies under `old_root`
 // (compared with backslashes read as slashes) points under `new_root`
 // instead, the part below the root kept. Answers the rows changed.
 std::int64_t repoint_paths_under(db::Connection& c, const std::string& old_root, const std::string& new_root);
@@ -70,7 +71,10 @@ std::int64_t repoint_paths_under(db::Connection& c, const std::string& old_root,
 // "/sent/" and "/received/" (then `archive_root`) or "/invoices/" and
 // "/receipts/" (then `data_root`), backslashes read as slashes, becomes the
 // root followed by the path from the marker's first occurrence. On the
-// caller's transaction; answers the rows changed.
+// caller's transaction; answers the rows changed. A filed declaration's path
+// that ends as the program names the archive's copy
+// ("declarations/<fiscal code>/<period>/<file>.xml") becomes `archive_root`
+// followed by that ending.
 std::int64_t rewrite_restored_paths(db::Connection& c, const std::string& archive_root, const std::string& data_root);
 
 // One issued invoice's files for the company export, newest first (issue

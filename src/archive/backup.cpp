@@ -292,7 +292,8 @@ RestoreResult restore_backup(App& app, AppState& state, const fs::path& archive_
   const std::string tag = random_hex(6);
   const fs::path scratch = data_dir / ("data_restore_check_" + tag + ".db");
   // Where each kind of entry goes: the program's own archive folder whole; of
-  // a folder the user chose only the program's "sent" and "received", so
+  // a folder the user chose only the program's "sent", "received" and
+  // "declarations", so
   // what else they keep there stays where it is.
   struct Destination {
     RestoreEntry::Kind kind;
@@ -305,6 +306,7 @@ RestoreResult restore_backup(App& app, AppState& state, const fs::path& archive_
   } else {
     destinations.push_back({RestoreEntry::Kind::Archive, "sent/", root / "sent"});
     destinations.push_back({RestoreEntry::Kind::Archive, "received/", root / "received"});
+    destinations.push_back({RestoreEntry::Kind::Archive, "declarations/", root / "declarations"});
   }
   destinations.push_back({RestoreEntry::Kind::Invoices, "", data_dir / "invoices"});
   destinations.push_back({RestoreEntry::Kind::Receipts, "", data_dir / "receipts"});

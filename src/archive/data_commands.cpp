@@ -199,7 +199,7 @@ Json wipe_all_data(Ctx& cx, AppState& state, std::optional<bool> acknowledge, st
     if (folder.lexically_normal() == own_archive.lexically_normal()) {
       clear_dir_contents(folder);
     } else {
-      for (const char* sub : {"sent", "received"}) {
+      for (const char* sub : {"sent", "received", "declarations"}) {
         std::error_code ec;
         fs::remove_all(folder / sub, ec);
         if (ec) throw AppError(AppError::Kind::Archive, "Eroare ștergere director " + (folder / sub).string() + ": " + ec.message());

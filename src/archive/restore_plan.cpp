@@ -80,6 +80,7 @@ bool program_entry_name(const std::string& name, bool folder) {
   static const Shape shapes[] = {
       {{"archive", "sent"}, 3, {"invoice.xml"}, false},
       {{"archive", "received"}, 3, {"invoice.xml", "original.zip"}, false},
+      {{"archive", "declarations"}, 2, {".xml"}, true},
       {{"invoices"}, 1, {".xml", ".pdf"}, true},
       {{"receipts"}, 1, {".pdf"}, true},
   };

@@ -53,6 +53,7 @@ RestorePlan plan_restore(support::ZipReader& zip, std::uint64_t free_bytes, std:
 // Whether an entry name is one the program's backup writes: "data.db",
 // "README.txt", "archive/sent/A/B/C/invoice.xml",
 // "archive/received/A/B/C/invoice.xml" or ".../original.zip",
+// "archive/declarations/A/B/C.xml" (a filed declaration's file),
 // "invoices/A/B.xml" or ".pdf", "receipts/A/B.pdf", where each of A, B, C is
 // a name the program makes of a fiscal code, a year, a number or an id
 // (letters and digits of any script, "-", "." and "_", at most 64, never "."

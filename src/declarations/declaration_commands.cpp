@@ -1,12 +1,14 @@
 // The commands of the record of exported declarations and of the official
-// validator: list and delete filings, validate an XML the page holds, and the
+// validator: list and delete filings, a copy of a filing's file, validate an XML the page holds, and the
 // validator's kit of this machine as the settings page shows and chooses it.
 #include "commands/families.h"
 #include "db/machine_settings.h"
 #include "db/settings.h"
 #include "declarations/duk_runner.h"
+#include "declarations/filed_files.h"
 #include "declarations/filings.h"
 #include "state/app.h"
+#include "support/dest_path.h"
 
 namespace tavorin::cmd {
 
@@ -21,6 +23,16 @@ Json list_declaration_filings(Ctx&, AppState& state, std::string company_id) {
 Json delete_declaration_filing(Ctx&, AppState& state, std::string id, std::string company_id) {
   decl::delete_declaration_filing(*state.pool, id, company_id);
   return nullptr;
+}
+
+// A copy of the file the filing keeps, at the place the user chose (a
+// browser's download): the filed return as it was filed, whatever its
+// documents do since.
+Json export_declaration_file(Ctx& cx, AppState& state, std::string id, std::string company_id,
+                             std::string dest_path) {
+  const auto dest = support::validate_dest_path(dest_path, cx.app.app_data_dir());
+  decl::copy_filed_file(*state.pool, id, company_id, dest);
+  return dest.string();
 }
 
 Json validate_declaration_xml(Ctx& cx, AppState& state, std::string decl_kind, std::string xml) {
@@ -69,6 +81,7 @@ void register_declaration_commands(CommandTable& t) {
   t.add("set_duk_validator", Mode::Async, set_duk_validator, {"state", "root", "java"});
   t.add("list_declaration_filings", Mode::Async, list_declaration_filings, {"state", "companyId"});
   t.add("delete_declaration_filing", Mode::Async, delete_declaration_filing, {"state", "id", "companyId"});
+  t.add("export_declaration_file", Mode::Async, export_declaration_file, {"state", "id", "companyId", "destPath"});
   t.add("validate_declaration_xml", Mode::Async, validate_declaration_xml, {"state", "declKind", "xml"});
 }
 

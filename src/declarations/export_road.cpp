@@ -1,11 +1,17 @@
 #include "declarations/export_road.h"
 
+#include "declarations/filed_files.h"
+
 #include <system_error>
 
+#include "archive/archive_root.h"
+#include "companies/companies.h"
 #include "support/dates.h"
+#include "support/ids.h"
 #include "support/dest_path.h"
 #include "support/log.h"
 #include "support/pending_file.h"
+#include "support/private_files.h"
 #include "support/test_hooks.h"
 
 namespace tavorin::decl {
@@ -30,10 +36,32 @@ void guard_failures(F&& f) {
   }
 }
 
+// The filed file as the program keeps it, whatever becomes of the copy the
+// user chose a place for (a browser's download lies in the temporary folder):
+// written whole beside its place in the archive before the write transaction,
+// renamed into place inside it, with the filing. The filing gets its id here,
+// since the file is named by it, and names the kept file.
+struct KeptCopy {
+  std::filesystem::path place;
+  std::optional<support::PendingFile> file;
+};
+
+void open_kept_copy(db::Pool& pool, const std::filesystem::path& data_dir, FilingRecord& rec, KeptCopy& k) {
+  rec.id = new_id();
+  const std::string cui = db::load_company(pool, rec.company_id).cui;
+  const std::filesystem::path root = archive::archive_root(data_dir, pool).lexically_normal();
+  k.place = filed_file_place(root, cui, rec.period, rec.kind, rec.id);
+  if (!archive::path_within(root, k.place)) throw AppError::validation("Cale de arhivă invalidă");
+  support::make_private_dirs_below(root, k.place.parent_path());
+  k.file.emplace(k.place);
+  rec.file_path = k.place.string();
+}
+
 // In one write transaction: the caller's re-check, the filing and its locks,
-// and the finished temporary file renamed into place.
-void commit_with_filing(db::Pool& pool, support::PendingFile& file, const FilingRecord* rec,
-                        const std::function<void(db::Connection&)>& recheck) {
+// and the finished temporary files renamed into place (the user's and the
+// archive's).
+void commit_with_filing(db::Pool& pool, support::PendingFile& file, support::PendingFile* kept,
+                        const FilingRecord* rec, const std::function<void(db::Connection&)>& recheck) {
   auto c = pool.acquire();
   db::Transaction tx(*c);
   recheck(*c);
@@ -43,18 +71,23 @@ void commit_with_filing(db::Pool& pool, support::PendingFile& file, const Filing
   if (rec) claim = filing_claim(record_declaration_filing(*c, *rec).id);
   test_hooks::pause_point("declaration.export.after_filing");
   try {
+    if (kept) kept->commit_reversibly(claim);
     file.commit_reversibly(claim);
     test_hooks::pause_point("declaration.export.after_rename");
     tx.commit();
   } catch (...) {
-    // The filing is gone with the transaction: the file it named goes too,
+    // The filing is gone with the transaction: the files it named go too,
     // and the file it replaced comes back.
     if (!file.undo())
       log::error("tavorin::declarations", "A declaration file stays in place without its filing",
                  {{"path", file.destination().string()}});
+    if (kept && !kept->undo())
+      log::error("tavorin::declarations", "A declaration file stays in the archive without its filing",
+                 {{"path", kept->destination().string()}});
     throw;
   }
   file.keep();
+  if (kept) kept->keep();
 }
 
 }  // namespace
@@ -93,13 +126,19 @@ DeclExportResult export_official_declaration(db::Pool& pool, const DukSetup& duk
   if (r.duk_available && !r.duk_passed && !ex.skip_duk_override) return r;
 
   FilingRecord rec = ex.filing;
-  rec.file_path = dest.string();
   guard_failures([&] {
     support::PendingFile file(dest);
     file.write(xml);
     file.finish();
+    KeptCopy kept;
+    if (ex.record_filing) {
+      open_kept_copy(pool, duk.data_dir, rec, kept);
+      kept.file->write(xml);
+      kept.file->finish();
+    }
     test_hooks::pause_point("declaration.export.after_temp");
-    commit_with_filing(pool, file, ex.record_filing ? &rec : nullptr, [&](db::Connection& c) {
+    commit_with_filing(pool, file, kept.file ? &*kept.file : nullptr, ex.record_filing ? &rec : nullptr,
+                       [&](db::Connection& c) {
       if (ex.build(c) != xml) throw AppError::conflict(kChangedAfterValidation);
       if (ex.figures) rec.figures = ex.figures(c);
     });
@@ -112,7 +151,6 @@ DeclExportResult export_official_declaration(db::Pool& pool, const DukSetup& duk
 DeclExportResult export_streamed_declaration(db::Pool& pool, const DukSetup& duk, const StreamedExport& ex) {
   const std::filesystem::path dest = support::validate_dest_path(ex.destination, duk.data_dir);
   FilingRecord rec = ex.filing;
-  rec.file_path = dest.string();
   DeclExportResult r;
   guard_failures([&] {
     support::PendingFile file(dest);
@@ -132,7 +170,11 @@ DeclExportResult export_streamed_declaration(db::Pool& pool, const DukSetup& duk
       r.issues = std::move(v.issues);
     }
     if (r.duk_available && !r.duk_passed && !ex.skip_duk_override) return;
-    commit_with_filing(pool, file, &rec, [&](db::Connection& c) {
+    KeptCopy kept;
+    open_kept_copy(pool, duk.data_dir, rec, kept);
+    copy_file_into(file.temp_path(), *kept.file);
+    kept.file->finish();
+    commit_with_filing(pool, file, &*kept.file, &rec, [&](db::Connection& c) {
       if (ex.digest(c) != written) throw AppError::conflict(kChangedAfterValidation);
     });
     r.path = dest.string();

@@ -3,8 +3,9 @@
 // destination check, the XML built from the books, the official validator,
 // the decision, and then, in one write transaction, the XML built again (it
 // must be the text that was validated), the filing and its month locks, and
-// the file renamed into place. A refusal or a failure leaves no file, no
-// filing and no lock.
+// the file renamed into place, with the filing's own copy in the company's
+// archive of declarations (filed_file_place), which the filing names. A
+// refusal or a failure leaves no file, no filing and no lock.
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -22,7 +23,7 @@ namespace tavorin::decl {
 
 struct OfficialExport {
   std::string destination;  // the path the user chose, as given
-  FilingRecord filing;      // file_path is set to the destination here
+  FilingRecord filing;      // its id and file_path (the archive's copy) are set here
   // The validator's form; none for a form without one (D390).
   std::optional<DeclFormKind> form;
   // Write the file although the validator was available and did not pass.

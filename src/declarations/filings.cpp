@@ -1,5 +1,7 @@
 #include "declarations/filings.h"
 
+#include "anaf/submit.h"
+
 #include "declarations/filings_store.h"
 #include "ledger/posting.h"
 #include "support/clock.h"
@@ -18,13 +20,23 @@ Json filing_json(const DeclarationFiling& f) {
   j["filePath"] = f.file_path ? Json(*f.file_path) : Json(nullptr);
   j["anafStatus"] = f.anaf_status;
   j["filedAt"] = f.filed_at;
+  j["fileMissing"] = f.file_missing;
   return j;
+}
+
+std::filesystem::path filed_file_place(const std::filesystem::path& archive_root, std::string_view fiscal_code,
+                                       std::string_view period, std::string_view kind, std::string_view filing_id) {
+  const std::string parts[] = {anaf::sanitize_path_component(fiscal_code), anaf::sanitize_path_component(period),
+                               anaf::sanitize_path_component(std::string(kind) + "_" + std::string(filing_id))};
+  for (const auto& p : parts)
+    if (!anaf::usable_path_component(p)) throw AppError::validation("Cale de arhivă invalidă");
+  return archive_root / "declarations" / parts[0] / parts[1] / (parts[2] + ".xml");
 }
 
 DeclarationFiling record_declaration_filing(db::Connection& conn, const FilingRecord& rec) {
   db::require_transaction(conn, "record_declaration_filing");
-  DeclarationFiling row{new_id(), rec.company_id, rec.kind, rec.period, rec.is_rectificative, rec.file_path,
-                        "EXPORTED", now_unix()};
+  DeclarationFiling row{rec.id.empty() ? new_id() : rec.id, rec.company_id, rec.kind, rec.period,
+                        rec.is_rectificative, rec.file_path, "EXPORTED", now_unix()};
   store::insert_filing(conn, row, rec.figures);
   const std::string source = "declaration:" + rec.kind;
   for (const auto& m : rec.lock_months) {
@@ -72,8 +84,15 @@ std::vector<std::string> months_from(std::string_view first_month, int months) {
 }
 
 std::vector<DeclarationFiling> list_declaration_filings(db::Pool& pool, std::string_view company_id) {
-  auto c = pool.acquire();
-  return store::list_filings(*c, company_id);
+  auto out = [&] {
+    auto c = pool.acquire();
+    return store::list_filings(*c, company_id);
+  }();
+  for (auto& f : out) {
+    std::error_code ec;
+    f.file_missing = f.file_path && !std::filesystem::is_regular_file(*f.file_path, ec);
+  }
+  return out;
 }
 
 void delete_declaration_filing(db::Pool& pool, std::string_view id, std::string_view company_id) {

@@ -3,6 +3,7 @@
 // month locks that come with it. Every declaration export of the program
 // records through here, inside the transaction that puts its file in place.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,12 +23,17 @@ inline constexpr std::string_view kFilingKinds[] = {"D100", "D101", "D112", "D20
 struct DeclarationFiling {
   std::string id, company_id, kind, period;
   bool is_rectificative = false;
+  // The filed file as the program keeps it (in the archive, see
+  // filed_file_place); a filing recorded before may name another place.
   std::optional<std::string> file_path;
   std::string anaf_status;  // always "EXPORTED" when written here
   std::int64_t filed_at = 0;
+  // The file named is not there (not stored: read off the disk when the
+  // filings are listed).
+  bool file_missing = false;
 };
 
-// {"id", "companyId", "kind", "period", "isRectificative", "filePath", "anafStatus", "filedAt"}.
+// {"id", "companyId", "kind", "period", "isRectificative", "filePath", "anafStatus", "filedAt", "fileMissing"}.
 Json filing_json(const DeclarationFiling& f);
 
 struct FilingRecord {
@@ -43,7 +49,18 @@ struct FilingRecord {
   // The figures the return is filed with (JSON text), kept with the filing:
   // a filed period answers them from then on.
   std::optional<std::string> figures;
+  // The filing's id when the caller made it beforehand (its file is named
+  // by it); empty: a new one.
+  std::string id;
 };
+
+// Where a filed declaration's file is kept: below the archive folder, in the
+// company's folder of declarations, by period and filing
+// ("<archive>/declarations/<fiscal code>/<period>/<kind>_<id>.xml"), as the
+// backup packs and the restore brings back. Throws AppError Validation when a
+// part makes no folder name.
+std::filesystem::path filed_file_place(const std::filesystem::path& archive_root, std::string_view fiscal_code,
+                                       std::string_view period, std::string_view kind, std::string_view filing_id);
 
 // In the caller's write transaction: the filing row (a new id, the clock's
 // time, EXPORTED) and the locks with source "declaration:<kind>". Any failure
@@ -71,7 +88,8 @@ std::optional<FiledFigures> filed_figures(db::Connection& conn, std::string_view
 // `months` 3 its three ("2026-04" → 04, 05, 06), a half-year's six.
 std::vector<std::string> months_from(std::string_view first_month, int months);
 
-// The company's filings, newest first.
+// The company's filings, newest first, each saying whether its file is
+// there.
 std::vector<DeclarationFiling> list_declaration_filings(db::Pool& pool, std::string_view company_id);
 // Removes one filing of the company; none such changes nothing. The months
 // it locked stay locked.

@@ -28,6 +28,11 @@ bool filing_exists(db::Connection& c, std::string_view id) {
   return st.step();
 }
 
+void set_filing_file(db::Connection& c, std::string_view id, std::string_view path) {
+  db::require_transaction(c, "set_filing_file");
+  c.cached("UPDATE declaration_filings SET file_path = ?2 WHERE id = ?1").bind(1, id).bind(2, path).run();
+}
+
 void insert_filing(db::Connection& c, const FilingRow& r, const std::optional<std::string>& figures) {
   db::require_transaction(c, "insert_filing");
   c.cached(

@@ -30,6 +30,8 @@ std::vector<FilingRow> list_filings(db::Connection& c, std::string_view company_
 std::vector<FilingRow> filings_of(db::Connection& c, std::string_view company_id, std::string_view kind,
                                   std::string_view period);
 bool filing_exists(db::Connection& c, std::string_view id);
+// The filing's file is at `path` now.
+void set_filing_file(db::Connection& c, std::string_view id, std::string_view path);
 // Answers whether a row went.
 bool delete_filing(db::Connection& c, std::string_view id, std::string_view company_id);
 

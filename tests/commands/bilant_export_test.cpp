@@ -108,9 +108,13 @@ TEST(BilantExport, WritesTheFileAndRecordsOneFilingPerExport) {
   ASSERT_TRUE(r.ok) << r.value.dump();
   EXPECT_EQ(r.value, dest);  // the destination as given
   EXPECT_EQ(read_file(dest), preview.value.get<std::string>());
-  EXPECT_EQ(fixture::q_text(t, "SELECT kind || '|' || period || '|' || is_rectificative || '|' || file_path || '|' || "
-                               "anaf_status FROM declaration_filings"),
-            "BILANT|2025|0|" + dest + "|EXPORTED");
+  EXPECT_EQ(fixture::q_text(t, "SELECT kind || '|' || period || '|' || is_rectificative || '|' || anaf_status "
+                               "FROM declaration_filings"),
+            "BILANT|2025|0|EXPORTED");
+  // The filing keeps its own copy of the file, in the company's archive of declarations.
+  const std::string kept = fixture::q_text(t, "SELECT file_path FROM declaration_filings");
+  EXPECT_EQ(fsys::path(kept).parent_path().parent_path().parent_path(), t.dir() / "archive" / "declarations");
+  EXPECT_EQ(read_file(kept), preview.value.get<std::string>());
   // A year locks no month.
   EXPECT_EQ(fixture::q_int(t, "SELECT COUNT(*) FROM period_locks"), 0);
 

@@ -357,11 +357,15 @@ TEST(DeclarationFilings, ListedNewestFirstAndDeletedWithoutUnlocking) {
   std::vector<std::string> keys;
   for (const auto& [k, v] : f.items()) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"id", "companyId", "kind", "period", "isRectificative", "filePath",
-                                            "anafStatus", "filedAt"}));
+                                            "anafStatus", "filedAt", "fileMissing"}));
   EXPECT_EQ(f["kind"], "D300");
   EXPECT_EQ(f["anafStatus"], "EXPORTED");
   EXPECT_EQ(f["isRectificative"], false);
-  EXPECT_EQ(f["filePath"], (r.out / "b.xml").string());
+  // The filing names its own copy, kept in the company's archive of declarations.
+  EXPECT_EQ(f["filePath"], (r.t.dir() / "archive" / "declarations" / "RO19" / "2026-04" /
+                            ("D300_" + f["id"].get<std::string>() + ".xml"))
+                               .string());
+  EXPECT_EQ(f["fileMissing"], false);
   EXPECT_EQ(f["filedAt"], list[1]["filedAt"].get<std::int64_t>() + 5);
   EXPECT_EQ(compact(r.t.call("list_declaration_filings", {{"companyId", other}}).value), "[]");
   // Another company's id deletes nothing; the right one deletes the row and
@@ -379,6 +383,7 @@ TEST(DeclarationFilings, ListedNewestFirstAndDeletedWithoutUnlocking) {
   });
   const auto again = r.t.call("list_declaration_filings", {{"companyId", r.co}}).value;
   EXPECT_TRUE(again[0]["filePath"].is_null());
+  EXPECT_EQ(again[0]["fileMissing"], false);
   EXPECT_EQ(again[0]["period"], "2025");
   EXPECT_EQ(r.locks(), "2026-03 declaration:D300, 2026-04 declaration:D300");
 }

@@ -132,6 +132,12 @@ TEST(ExportFiles, EveryFileAnExportWritesIsPrivateAndNothingIsLeftBesideIt) {
       {"export_d300", "d300-draft.xml", [&](auto d) { return with(period, {{"destPath", d}, {"manualDeductibleVat", nullptr}}); }},
       {"export_d300_official", "d300.xml",
        [&](auto d) { return with(period, {{"destPath", d}, {"submission", d300_submission}, {"skipDukOverride", false}}); }},
+      // The filing's own copy of the D300 filed just before.
+      {"export_declaration_file", "d300-copie.xml",
+       [&](auto d) {
+         return Json{{"id", fixture::q_text(b.t, "SELECT id FROM declaration_filings WHERE kind = 'D300'")},
+                     {"companyId", co}, {"destPath", d}};
+       }},
       {"export_d394", "d394-draft.xml", [&](auto d) { return with(period, {{"destPath", d}}); }},
       {"export_d394_official", "d394.xml",
        [&](auto d) { return with(period, {{"destPath", d}, {"submission", d394_submission}, {"skipDukOverride", false}}); }},
