@@ -131,14 +131,16 @@ describe("advance settlements and VAT rates", () => {
     await card.scrollIntoViewIfNeeded();
     await shot("invoice-card");
 
-    // A second settlement of the same pair answers the first one, unchanged.
+    // A second settlement of the same pair is refused in words, and the first one stays as it was.
     await page.getByTestId("regularize-advance").click();
     await dialog.waitFor();
     await dialog.getByTestId("advance-select").selectOption({ label: "FACT-0001 · 2.420,15" });
     await dialog.getByTestId("advance-base").fill("800");
     await dialog.getByTestId("regularize-advance-go").click();
-    await toast("Avansul a fost regularizat.").last().waitFor();
-    await eventually(() => sql("SELECT advance_base FROM advance_invoice_settlements"), "1234.56");
+    await toast("Avansul a fost deja regularizat pe această factură finală — ștergeți regularizarea existentă pentru a o înlocui.").first().waitFor();
+    await eventually(() => sql("SELECT count(*) || ' ' || advance_base FROM advance_invoice_settlements"), "1 1234.56");
+    await dialog.getByRole("button", { name: "Anulează" }).click();
+    await dialog.waitFor({ state: "detached" });
 
     // Undo, after the confirmation.
     await card.getByRole("button", { name: "Anulează regularizarea" }).click();

@@ -9,6 +9,7 @@ import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
 import type { Invoice } from "../../lib/api/invoices";
 import { errorText, notify } from "../../lib/invoke";
+import { tellOpenDialog } from "../../lib/pageDialogs";
 import { fetchInvoice, useAdvanceCandidates, useAdvanceSettlements, useInvoicesRefresh } from "../../lib/queries/invoices";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
@@ -75,7 +76,11 @@ function RegularizeAdvanceModal({ invoice, onFailure, onClose }: { invoice: Invo
       notify.success(t("advances.detail.regularizeModal.done"));
       onClose();
     },
-    onError: (error) => onFailure(errorText(error, t("advances.detail.regularizeModal.error"))),
+    // Told in the dialog, above its buttons: the page's banner would sit behind it.
+    onError: (error) => {
+      const text = errorText(error, t("advances.detail.regularizeModal.error"));
+      if (!tellOpenDialog(text)) onFailure(text);
+    },
   });
 
   return (
