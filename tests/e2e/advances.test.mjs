@@ -127,7 +127,7 @@ describe("advance settlements and VAT rates", () => {
     await card.waitFor();
     await eventually(() => card.innerText(), /Avansuri regularizate/);
     await eventually(() => card.getByTestId("settled-advance").innerText(), /Bază 1\.234,56 · TVA 259,26 \(21%\)/);
-    await eventually(() => card.getByTestId("settled-advance").innerText(), /\d{2} (ian|feb|mar|apr|mai|iun|iul|aug|sep|oct|nov|dec) \d{4}, \d{2}:\d{2}/);
+    await eventually(() => card.getByTestId("settled-advance").innerText(), /\d{2}\.\d{2}\.\d{4}, \d{2}:\d{2}/);
     await card.scrollIntoViewIfNeeded();
     await shot("invoice-card");
 
@@ -194,7 +194,7 @@ describe("advance settlements and VAT rates", () => {
     await page.getByRole("heading", { name: "Cote TVA", level: 2 }).waitFor({ timeout: limit(10_000) });
     await eventually(() => page.getByTestId("vat-rate-row").count(), 6);
     await eventually(() => page.getByTestId("vat-rates-page").innerText(), /Catalog național, comun tuturor companiilor · cotele se aleg pe linia de factură · 6 cote \(4 active\)/);
-    await eventually(() => page.getByTestId("vat-law-banner").innerText(), /^Legea 141\/2025: cotele 19% \/ 9% \/ 5% se aplică până la 31 iul 2025; de la 01 aug 2025 cotele standard sunt 21% \/ 11%\. Excepție/);
+    await eventually(() => page.getByTestId("vat-law-banner").innerText(), /^Legea 141\/2025: cotele 19% \/ 9% \/ 5% se aplică până la 31\.07\.2025; de la 01\.08\.2025 cotele standard sunt 21% \/ 11%\. Excepție/);
     const rates = await page.getByTestId("vat-rate-row").evaluateAll((rows) => rows.map((r) => r.querySelector("td").textContent));
     assert.deepEqual(rates, ["21%", "11%", "9%", "0%", "19%", "5%"]);
 

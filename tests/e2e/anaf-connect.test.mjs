@@ -134,7 +134,7 @@ describe("ANAF connection card", () => {
     await openSettings();
     const row = page.getByTestId("anaf-certificate-row");
     await row.getByText("Valabil", { exact: true }).waitFor({ timeout: limit(10_000) });
-    await eventually(() => row.innerText(), /valabil până la \d{2} [a-z]{3} \d{4} · reînnoibil până la \d{2} [a-z]{3} \d{4}/);
+    await eventually(() => row.innerText(), /valabil până la \d{2}\.\d{2}\.\d{4} · reînnoibil până la \d{2}\.\d{2}\.\d{4}/);
 
     // Disconnection: both tokens revoked at the fake, the company signed out.
     await page.getByTestId("anaf-card").getByRole("button", { name: "Deconectează", exact: true }).click();

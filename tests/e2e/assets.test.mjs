@@ -81,7 +81,7 @@ describe("fixed assets", () => {
       () => sql("SELECT asset_code || '|' || account_id || '|' || date_of_acquisition || '|' || start_up_date || '|' || acquisition_cost || '|' || life_months FROM fixed_assets"),
       `MF-001|2131|${year}-05-10|${year}-05-10|10000|60`,
     );
-    await rows().first().getByText(`10 mai ${year}`).waitFor();
+    await rows().first().getByText(`10.05.${year}`).waitFor();
 
     // June's run: the preview, the toast, the run card and the journal.
     await page.getByRole("button", { name: /^Rulează amortizarea — / }).click();

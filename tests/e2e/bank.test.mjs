@@ -215,7 +215,7 @@ describe("bank statements and the cash register", () => {
     await eventually(() => page.getByTestId("cash-period").innerText(), /Martie 2025/);
     // The month's entries come when its ledger is read, after the table is drawn.
     await eventually(() => page.getByTestId("cash-entry").count(), 2);
-    await eventually(() => page.getByTestId("cash-entry").first().innerText(), /^05 mar 2025/);
+    await eventually(() => page.getByTestId("cash-entry").first().innerText(), /^05.03.2025/);
     await eventually(async () => /Sold final 380,00/.test((await page.getByTestId("cash-closing").innerText()).replace(/\s+/g, " ")), true);
     const gl = sent("general_ledger").at(-1);
     assert.deepEqual([gl.periodFrom, gl.periodTo], ["2025-03-01", "2025-03-31"]);

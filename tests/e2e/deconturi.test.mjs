@@ -81,7 +81,7 @@ describe("expense reports and treasury advances", () => {
       `1500.00|${employeeId}|cash|granted`,
     );
     const row = page.getByTestId("advance-row").first();
-    await row.getByText("04 mai 2026").waitFor();
+    await row.getByText("04.05.2026").waitFor();
     await row.getByText("Ion Popescu").waitFor();
     await eventually(() => row.getByText("1.500,00").count(), 2);
     await row.getByText("Acordat").waitFor();
@@ -158,7 +158,7 @@ describe("expense reports and treasury advances", () => {
     await row.getByTestId("taxable-badge").waitFor();
     await row.getByText("Ciornă").waitFor();
     const detail = page.getByTestId("report-detail");
-    await detail.getByText("Decont: Brașov · 05 mar 2026").waitFor();
+    await detail.getByText("Decont: Brașov · 05.03.2026").waitFor();
 
     await row.getByRole("button", { name: "Aprobă" }).click();
     const approve = page.getByTestId("approve-form");
@@ -180,7 +180,7 @@ describe("expense reports and treasury advances", () => {
     await page.pdf({ path: pdf, format: "A4" });
     await page.emulateMedia({ media: "screen" });
     const text = execFileSync("pdftotext", ["-layout", pdf, "-"], { encoding: "utf8" });
-    assert.match(text, /Decont: Brașov · 05 mar 2026/);
+    assert.match(text, /Decont: Brașov · 05.03.2026/);
     assert.match(text, /Angajat: Ion Popescu/);
     assert.match(text, /Tren/);
     assert.match(text, /120,50/);

@@ -110,10 +110,9 @@ describe("cash receipts", () => {
 
     const row = rows().first();
     await row.getByText("CH-1").waitFor();
-    // The day as the table writes it: 16 dec 2026 for 2026-12-16.
+    // The day as the table writes it: 16.12.2026 for 2026-12-16.
     const [y, m, d] = sql("SELECT issue_date FROM receipts").split("-");
-    const month = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"][Number(m) - 1];
-    await row.getByText(`${d} ${month} ${y}`, { exact: true }).waitFor();
+    await row.getByText(`${d}.${m}.${y}`, { exact: true }).waitFor();
     await row.getByText("Țesătoria Ștefan SRL").waitFor();
     await row.getByText(fullNumber).waitFor();
     await row.getByText("1.234,50").waitFor();

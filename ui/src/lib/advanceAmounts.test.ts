@@ -45,6 +45,6 @@ describe("the proposed amounts", () => {
     expect(roMoney("1234567.891")).toBe("1.234.567,89");
     expect(roMoney("0")).toBe("0,00");
     const t = new Date(2026, 2, 5, 14, 7).getTime() / 1000;
-    expect(settledAt(t)).toBe("05 mar 2026, 14:07");
+    expect(settledAt(t)).toBe("05.03.2026, 14:07");
   });
 });

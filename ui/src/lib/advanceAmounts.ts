@@ -2,7 +2,7 @@
 // Romanian form "1.234,56" or the plain "1234.56"), the advance's own VAT rate, and the VAT
 // of that base at that rate, all as exact decimals with two places.
 
-import { shortMonthNamesRo } from "./format";
+import { formatDateTime } from "./format";
 import { readNumberText } from "./numberText";
 import { compare, decToText, mul, parseDec, percentOf, round, ZERO, type Dec } from "./decimal";
 
@@ -71,9 +71,7 @@ export function roMoney(text: string): string {
   return `${negative ? "-" : ""}${grouped},${fraction}`;
 }
 
-/** Unix seconds as "05 mar 2026, 14:07" in local time. */
+/** Unix seconds as "05.03.2026, 14:07" in local time. */
 export function settledAt(unix: number): string {
-  const d = new Date(unix * 1000);
-  const pad = (n: number) => String(n).padStart(2, "0");
-  return `${pad(d.getDate())} ${shortMonthNamesRo[d.getMonth()]} ${d.getFullYear()}, ${pad(d.getHours())}:${pad(d.getMinutes())}`;
+  return formatDateTime(unix);
 }

@@ -17,14 +17,14 @@ describe("the declared period of a return", () => {
 
 describe("due dates", () => {
   it("December rolls into January", () => {
-    expect(formatDue(dueD300(2026, 12))).toBe("25 ian 2027");
-    expect(formatDue(dueSaft(2026, 12))).toBe("31 ian 2027");
-    expect(formatDue(dueD100(2026, 11))).toBe("25 ian 2027");
-    expect(formatDue(dueD300(2026, 3))).toBe("25 apr 2026");
+    expect(formatDue(dueD300(2026, 12))).toBe("25.01.2027");
+    expect(formatDue(dueSaft(2026, 12))).toBe("31.01.2027");
+    expect(formatDue(dueD100(2026, 11))).toBe("25.01.2027");
+    expect(formatDue(dueD300(2026, 3))).toBe("25.04.2026");
   });
   it("the yearly return moves to March after 2025's income", () => {
-    expect(formatDue(dueD101(2026))).toBe("25 iun 2026");
-    expect(formatDue(dueD101(2027))).toBe("25 mar 2027");
+    expect(formatDue(dueD101(2026))).toBe("25.06.2026");
+    expect(formatDue(dueD101(2027))).toBe("25.03.2027");
   });
 });
 

@@ -1,7 +1,7 @@
 // The Declarations page's arithmetic: the reporting month's range, the period a return of a
 // given type declares, the due dates, the balance and the adjustment figures as sent.
 
-import { shortMonthNamesRo } from "./format";
+import { formatDate } from "./format";
 
 export type ReturnType = "L" | "T" | "S" | "A";
 export type Range = { from: string; to: string };
@@ -62,9 +62,9 @@ export function dueD101(year: number): DueDate {
   return year - 1 <= 2025 ? { year, month: 6, day: 25 } : { year, month: 3, day: 25 };
 }
 
-/** "25 apr 2026". */
+/** "25.04.2026", as every screen writes a day. */
 export function formatDue(d: DueDate | null): string {
-  return d ? `${pad(d.day)} ${shortMonthNamesRo[d.month - 1]} ${d.year}` : "—";
+  return d ? formatDate(`${d.year}-${pad(d.month)}-${pad(d.day)}`) : "—";
 }
 
 /** "01.04.2026". */

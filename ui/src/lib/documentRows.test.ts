@@ -77,8 +77,8 @@ describe("filter and pages", () => {
 
 describe("texts of a row", () => {
   test.each([
-    ["2026-03-05", "05 mar 2026"],
-    ["2025-12-31", "31 dec 2025"],
+    ["2026-03-05", "05.03.2026"],
+    ["2025-12-31", "31.12.2025"],
     ["", "—"],
   ])("date %j reads %j", (iso, text) => expect(shortDate(iso)).toBe(text));
 

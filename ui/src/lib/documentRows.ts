@@ -4,6 +4,7 @@
 import type { Invoice } from "./api/invoices";
 import type { ReceivedInvoice } from "./api/received";
 import { searchKey } from "./searchText";
+import { formatDate } from "./format";
 
 export type DocKind = "invoice" | "receipt" | "declaration";
 
@@ -82,13 +83,10 @@ export function pageButtons(current: number, pages: number): (number | "gap")[] 
   return out;
 }
 
-const MONTHS = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
-
-/** 2026-03-05 reads 05 mar 2026; an empty date "—". */
+/** 2026-03-05 reads as every screen writes a day (05.03.2026); an empty date "—". */
 export function shortDate(iso: string): string {
-  const m = /^(\d{4})-(\d{2})-(\d{2})/.exec(iso);
-  if (!m) return iso === "" ? "—" : iso;
-  return `${m[3]} ${MONTHS[Number(m[2]) - 1] ?? m[2]} ${m[1]}`;
+  if (iso === "") return "—";
+  return formatDate(iso) || iso;
 }
 
 /** A file's size: "—" when unknown, whole KB (at least 1) below a MiB, else MB with a decimal comma. */

@@ -207,8 +207,6 @@ export const monthNamesRo = [
   "Decembrie",
 ] as const;
 
-/** The months' short names of the dates written in words ("05 mar 2026"), in every language. */
-export const shortMonthNamesRo: readonly string[] = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
 
 /**
  * A month's name as it is written inside a sentence: Romanian writes months in small letters
@@ -228,13 +226,10 @@ export function shortId(id: string, upper = false): string {
   return upper ? digits.toUpperCase() : digits.toLowerCase();
 }
 
-/** "2026-01-15" → "15 ian 2026"; a month outside 1 to 12 keeps its digits; empty → "—". */
+/** A receipt's day as every screen writes it ("15.01.2026"); a text that is no day stays; empty → "—". */
 export function receiptDate(value: string | null | undefined): string {
   if (!value) return "—";
-  const [year, month, day] = value.split("-");
-  const m = Number(month);
-  const name = Number.isInteger(m) && m >= 1 && m <= 12 ? shortMonthNamesRo[m - 1] : month;
-  return [day, name, year].filter((part) => part !== undefined).join(" ");
+  return formatDate(value) || value;
 }
 
 /** Two letters for a name's badge: the first letters of the first two words, else the first two. */
@@ -255,13 +250,10 @@ export function formatUnix(seconds: number | null | undefined): string {
   return formatDateTime(seconds ?? null) || "—";
 }
 
-/** "2026-01-05" as "05 ian 2026" (in every language); "—" for no date. */
+/** A day of a list as every screen writes it ("05.01.2026"); a text that is no day stays; "—" for no date. */
 export function shortDate(date: string | null | undefined): string {
   if (!date) return "—";
-  const [y, m, d] = date.split("-");
-  const month = shortMonthNamesRo[Number(m) - 1];
-  if (!y || !d || month === undefined) return date;
-  return `${d} ${month} ${y}`;
+  return formatDate(date) || date;
 }
 
 /**

@@ -54,7 +54,7 @@ test("the run's month, the preview and the day as written", () => {
   expect(previewEntry("21")).toBe("6811 = 281x");
   expect(previewAssets([base], 2024, 5)).toEqual([]);
   expect(previewAssets([base], 2024, 6)).toHaveLength(1);
-  expect(pifText(base)).toBe("10 mai 2024");
+  expect(pifText(base)).toBe("10.05.2024");
   expect(pifText({ startUpDate: "", dateOfAcquisition: "" })).toBe("—");
 });
 

@@ -5,6 +5,7 @@
 import type { FixedAsset, FixedAssetInput } from "../../lib/api/accounting";
 import { dateTimeFormat, parseAmount } from "../../lib/format";
 import { searchKey } from "../../lib/searchText";
+import { formatDate } from "../../lib/format";
 
 export type Tab = "active" | "full" | "disposed";
 export const METHODS = ["liniara", "degresiva", "accelerata", "super_accelerata"] as const;
@@ -46,17 +47,15 @@ export function monthBounds(year: number, month: number): { from: string; to: st
   return { from: `${year}-${pad(month)}-01`, to: `${year}-${pad(month)}-${pad(last)}` };
 }
 
-const RO_MONTHS = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
-
-/** The commissioning day (else the acquisition day) as "12 iun 2024"; "—" without one. */
+/** The commissioning day (else the acquisition day) as "12.06.2024"; "—" without one. */
 export function pifText(a: Pick<FixedAsset, "startUpDate" | "dateOfAcquisition">): string {
   return dayText(a.startUpDate || a.dateOfAcquisition);
 }
 
 export function dayText(date: string | null | undefined): string {
-  const match = /^(\d{4})-(\d{2})-(\d{2})$/.exec((date ?? "").trim());
-  if (!match) return "—";
-  return `${Number(match[3])} ${RO_MONTHS[Number(match[2]) - 1] ?? "?"} ${match[1]}`;
+  const day = (date ?? "").trim();
+  if (!/^\d{4}-\d{2}-\d{2}$/.test(day)) return "—";
+  return formatDate(day) || "—";
 }
 
 /** "6811 = 2813" as the preview guesses it: 281 and the third character of the account. */

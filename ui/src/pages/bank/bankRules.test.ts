@@ -30,7 +30,7 @@ describe("the bank screens' rules", () => {
     expect(monthBounds({ year: 2024, month: 2 })).toEqual({ from: "2024-02-01", to: "2024-02-29" });
     expect(monthBounds({ year: 2025, month: 12 })).toEqual({ from: "2025-12-01", to: "2025-12-31" });
     expect(printFileName("5311", { year: 2025, month: 3 })).toBe("registru-casa-5311-2025-03.html");
-    expect(dayLabel("2025-03-05T10:00:00")).toBe("05 mar 2025");
+    expect(dayLabel("2025-03-05T10:00:00")).toBe("05.03.2025");
   });
 
   it("groups the entries by day in the order days first occur, with their sums and last balance", () => {

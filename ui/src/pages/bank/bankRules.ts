@@ -34,14 +34,11 @@ export function monthBounds({ year, month }: Month): { from: string; to: string 
 }
 
 import { MONTH_KEYS } from "../../lib/months";
+import { formatDate } from "../../lib/format";
 export { MONTH_KEYS };
-const SHORT_DAY_MONTHS = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
-
-/** "05 mar 2025" for a text that begins with 2025-03-05. */
+/** "05.03.2025" for a text that begins with 2025-03-05, as every screen writes a day. */
 export function dayLabel(day: string): string {
-  const m = /^(\d{4})-(\d{2})-(\d{2})/.exec(day);
-  if (!m) return day;
-  return `${m[3]} ${SHORT_DAY_MONTHS[Number(m[2]) - 1] ?? m[2]} ${m[1]}`;
+  return formatDate(day) || day;
 }
 
 /** registru-casa-5311-2025-03.html */

@@ -16,8 +16,8 @@ describe("the calendar span of a delegation", () => {
 });
 
 describe("the page's values", () => {
-  it("shows dates with the Romanian month and the allowance without empty decimals", () => {
-    expect(displayDate("2026-03-05")).toBe("05 mar 2026");
+  it("shows dates as every screen does and the allowance without empty decimals", () => {
+    expect(displayDate("2026-03-05")).toBe("05.03.2026");
     expect(displayDate(null)).toBe("—");
     expect(rateText("23.00")).toBe("23");
     expect(rateText("22.50")).toBe("22,5");

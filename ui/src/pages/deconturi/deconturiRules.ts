@@ -1,9 +1,8 @@
 // The small rules of the expense-report page that need no React.
 
-import { numberFormat } from "../../lib/format";
+import { formatDate, numberFormat } from "../../lib/format";
 
 const ISO = /^(\d{4})-(\d{2})-(\d{2})$/;
-const MONTHS = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
 
 function localMidnight(text: string): Date | null {
   const m = ISO.exec(text);
@@ -20,12 +19,10 @@ export function calendarSpan(from: string, to: string): number | null {
   return Math.round((b.getTime() - a.getTime()) / 86_400_000) + 1;
 }
 
-/** "2026-03-05" as "05 mar 2026"; an empty date as "—". */
+/** "2026-03-05" as every screen writes a day, "05.03.2026"; an empty date as "—". */
 export function displayDate(text: string | null | undefined): string {
   if (!text) return "—";
-  const [y, m, d] = text.split("-");
-  const month = MONTHS[Number(m) - 1] ?? m;
-  return `${d ?? ""} ${month} ${y}`.trim();
+  return formatDate(text) || text;
 }
 
 /** The allowance behind limit A as the label writes it: "23", "22,5". */

@@ -3,6 +3,7 @@
 
 import type { EtransportDeclaration, EtransportDeclarationRow } from "../../lib/api/anaf";
 import { RO_COUNTIES } from "../../lib/codeLists";
+import { formatDate } from "../../lib/format";
 
 export const ETRANSPORT_OPERATION_CODES = ["10", "12", "14", "20", "22", "24", "30", "40", "50", "60", "70"] as const;
 export const ETRANSPORT_DOCUMENT_TYPES = ["10", "20", "30", "9999"] as const;
@@ -165,13 +166,10 @@ export function previewFileName(vehicle: string, date: string): string {
   return `etransport-${vehicle || date || "uit"}.xml`;
 }
 
-const MONTHS = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
-
-/** "05 mar 2026", in the computer's time zone; "—" for none. */
+/** "05.03.2026", in the computer's time zone; "—" for none. */
 export function formatUnixDate(secs: number | null): string {
   if (secs === null) return "—";
-  const d = new Date(secs * 1000);
-  return `${String(d.getDate()).padStart(2, "0")} ${MONTHS[d.getMonth()]} ${d.getFullYear()}`;
+  return formatDate(secs) || "—";
 }
 
 /** "—" for no name, the first two letters of one word, else the first letters of the first two. */

@@ -49,8 +49,8 @@ describe("row texts", () => {
     expect(displayNumber(kind, row)).toBe(text);
   });
 
-  it("writes dates with the fixed month abbreviations and totals with the currency unless RON", () => {
-    expect(shortDate("2026-01-05")).toBe("05 ian 2026");
+  it("writes dates as every screen does and totals with the currency unless RON", () => {
+    expect(shortDate("2026-01-05")).toBe("05.01.2026");
     expect(shortDate(null)).toBe("—");
     expect(totalText("121.5", "RON")).toBe("121,50");
     expect(totalText("nu", "EUR")).toBe("0,00 EUR");

@@ -57,9 +57,9 @@ test("search by name or CNP, certificate ranges, maternal risk code and timeshee
   expect(matchesSearch(employee, " popes")).toBe(true);
   expect(matchesSearch(employee, "221144")).toBe(true);
   expect(matchesSearch(employee, "ion")).toBe(false);
-  expect(dateRange("2026-03-10", "2026-03-14")).toBe("10 – 14 mar 2026");
-  expect(dateRange("2026-02-28", "2026-03-03")).toBe("28 feb – 03 mar 2026");
-  expect(dateRange("2025-12-30", "2026-01-02")).toBe("30 dec 2025 – 02 ian 2026");
+  expect(dateRange("2026-03-10", "2026-03-14")).toBe("10.03.2026 – 14.03.2026");
+  expect(dateRange("2026-02-28", "2026-03-03")).toBe("28.02.2026 – 03.03.2026");
+  expect(dateRange("2025-12-30", "2026-01-02")).toBe("30.12.2025 – 02.01.2026");
   const leave = leaveInput("c1", "2026-03", { ...emptyLeave(), employeeId: "e1", codIndemnizatie: "15", codBoala: "A09", zileAngajator: "5", procent: "" });
   expect(leave).toMatchObject({ codBoala: "RM", zileAngajator: 5, zileFnuass: 0, bazaCalcul: "0", locPrescriere: 1 });
   expect("procent" in leave).toBe(false);

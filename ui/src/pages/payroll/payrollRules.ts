@@ -5,8 +5,8 @@ import type { CreateEmployeeInput, Employee, MedicalLeaveInput, Pontaj, UpdateEm
 
 import { MONTH_KEYS } from "../../lib/months";
 import { searchKey } from "../../lib/searchText";
+import { formatDate } from "../../lib/format";
 export { MONTH_KEYS };
-const SHORT_MONTHS = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
 
 /** "2026-03" of a year and a month 1 to 12. */
 export function monthKey(year: number, month: number): string {
@@ -45,22 +45,16 @@ export function employeeChips(e: Employee): EmployeeChip[] {
   return chips;
 }
 
-/** 05 mar 2026; "—" for an empty date. */
+/** 05.03.2026, as every screen writes a day; "—" for an empty date. */
 export function shortDate(date: string): string {
-  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(date);
-  if (!m) return date === "" ? "—" : date;
-  const month = Number(m[2]);
-  return `${m[3]} ${SHORT_MONTHS[month - 1] ?? m[2]} ${m[1]}`;
+  if (date === "") return "—";
+  return /^\d{4}-\d{2}-\d{2}$/.test(date) ? formatDate(date) || date : date;
 }
 
-/** 10 – 14 mar 2026, 28 feb – 03 mar 2026, or both dates in full. */
+/** 10.03.2026 – 14.03.2026, or the one date there is. */
 export function dateRange(start: string, end: string): string {
   if (start === "" && end === "") return "—";
   if (start === "" || end === "") return shortDate(start || end);
-  const [ys, ms, ds] = start.split("-");
-  const [ye, me, de] = end.split("-");
-  if (ys === ye && ms === me) return `${ds} – ${de} ${SHORT_MONTHS[Number(ms) - 1] ?? ms} ${ys}`;
-  if (ys === ye) return `${ds} ${SHORT_MONTHS[Number(ms) - 1] ?? ms} – ${de} ${SHORT_MONTHS[Number(me) - 1] ?? me} ${ys}`;
   return `${shortDate(start)} – ${shortDate(end)}`;
 }
 

@@ -2,10 +2,10 @@ import { describe, expect, it } from "vitest";
 import { exceedsOpen, initials, openAmount, pager, receiptDate, receiptInput, type ReceiptForm } from "./receiptRules";
 
 describe("receipt rules", () => {
-  it("writes the day with the month's short name", () => {
-    expect(receiptDate("2026-01-15")).toBe("15 ian 2026");
-    expect(receiptDate("2026-12-01")).toBe("01 dec 2026");
-    expect(receiptDate("2026-13-01")).toBe("01 13 2026");
+  it("writes the day as every screen does, and an impossible one as it came", () => {
+    expect(receiptDate("2026-01-15")).toBe("15.01.2026");
+    expect(receiptDate("2026-12-01")).toBe("01.12.2026");
+    expect(receiptDate("2026-13-01")).toBe("2026-13-01");
     expect(receiptDate("")).toBe("—");
     expect(receiptDate(null)).toBe("—");
   });

@@ -3,6 +3,7 @@
 
 import type { Certificate } from "../../lib/api/anaf";
 import { ownMessage } from "../../lib/invoke";
+import { formatDate } from "../../lib/format";
 
 export const OAUTH_SETTING_KEYS = [
   "anaf_oauth_client_id",
@@ -31,13 +32,10 @@ export function certificateValid(c: Certificate, nowMs: number): boolean {
   return c.expiresAt * 1000 > nowMs;
 }
 
-const MONTHS = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
-
-/** "05 mar 2027" from Unix seconds; "—" for a missing or zero date. */
+/** "05.03.2027" from Unix seconds, as every screen writes a day; "—" for a missing or zero date. */
 export function certificateDay(unixSeconds: number | null | undefined): string {
   if (typeof unixSeconds !== "number" || !Number.isFinite(unixSeconds) || unixSeconds === 0) return "—";
-  const d = new Date(unixSeconds * 1000);
-  return `${String(d.getDate()).padStart(2, "0")} ${MONTHS[d.getMonth()]} ${d.getFullYear()}`;
+  return formatDate(unixSeconds) || "—";
 }
 
 /** A refused sign-in explains itself; anything else gets the card's own sentence. */

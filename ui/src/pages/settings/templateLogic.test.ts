@@ -51,6 +51,6 @@ describe("invoice template settings", () => {
   it("keeps the first lines of a note, trimmed as a whole", () => {
     expect(firstLines("  unu\ndoi\ntrei\npatru ", 3)).toBe("unu\ndoi\ntrei");
     expect(firstLines("\n\n", 2)).toBe("");
-    expect(mockDate(new Date(2026, 11, 15))).toBe("15 dec 2026");
+    expect(mockDate(new Date(2026, 11, 15))).toBe("15.12.2026");
   });
 });

@@ -1,6 +1,8 @@
 // The invoice template section: the six stored settings, how they are read
 // into the form, written back, and how the live imitation colours itself.
 
+import { formatDate } from "../../lib/format";
+
 export type TemplateValues = {
   preset: string;
   accent: string;
@@ -83,9 +85,7 @@ export function firstLines(note: string, n: number): string {
   return note.split("\n").slice(0, n).join("\n").trim();
 }
 
-const MONTHS = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
-
-/** "15 dec 2026" */
+/** "15.12.2026", as the invoice writes its day. */
 export function mockDate(d: Date): string {
-  return `${d.getDate()} ${MONTHS[d.getMonth()]} ${d.getFullYear()}`;
+  return formatDate(d, "ro");
 }
