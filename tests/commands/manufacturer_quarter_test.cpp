@@ -75,6 +75,11 @@ struct ManufacturerQuarter : ::testing::Test {
       if ((*it)[2] != "0") got[(*it)[1]] = (*it)[2];
     return got;
   }
+  // A return kept for the conformance runner's schema check, when it names a folder.
+  static void keep(const std::string& name, const std::string& xml) {
+    if (const char* dir = std::getenv("TAVORIN_VAT_CONFORMANCE_DIR"))
+      std::ofstream(fs::path(dir) / name, std::ios::binary) << xml;
+  }
   void rate(const std::string& received, double r) {
     ok("set_received_exchange_rate", {{"receivedInvoiceId", received}, {"companyId", b.co}, {"exchangeRate", r}});
   }
@@ -323,6 +328,7 @@ TEST_F(ManufacturerQuarter, TheVatReturnsCarryOctobersCreditIntoNovember) {
             : fixture::slurp(out / ("d300-" + m + ".xml"));
     // Every non-zero cell, and no other.
     EXPECT_EQ(cells(xml), c.cells);
+    keep("d300_" + m.substr(0, 4) + "_" + m.substr(5) + "_quarter.xml", xml);
   }
   // The filed months stay as filed: October's return once more says the same
   // though the transport of October came after it.
@@ -361,6 +367,12 @@ TEST_F(ManufacturerQuarter, D390HoldsTheIntraCommunityOperationsOfEachMonth) {
                     op["codO"].get<std::string>() + " " + std::to_string(op["baza"].get<std::int64_t>()));
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, c.ops);
+    if (!c.ops.empty())
+      keep(std::string("d390_") + std::string(c.from).substr(0, 4) + "_" + std::string(c.from).substr(5, 2) +
+               "_quarter.xml",
+           ok("preview_d390_xml", {{"companyId", b.co}, {"periodFrom", c.from}, {"periodTo", c.to},
+                                   {"submission", Json::object()}})
+               .get<std::string>());
   }
 }
 
@@ -389,6 +401,9 @@ TEST_F(ManufacturerQuarter, D394HoldsTheDomesticOperationsAndTheirTotals) {
     SCOPED_TRACE(c.from);
     const std::string xml = ok("preview_d394_xml", {{"companyId", b.co}, {"periodFrom", c.from}, {"periodTo", c.to},
                                                     {"submission", sub}})["xml"];
+    keep(std::string("d394_") + std::string(c.from).substr(0, 4) + "_" + std::string(c.from).substr(5, 2) +
+             "_quarter.xml",
+         xml);
     pugi::xml_document d;
     ASSERT_TRUE(d.load_string(xml.c_str()));
     const auto root = d.child("declaratie394");
@@ -414,9 +429,10 @@ TEST_F(ManufacturerQuarter, D394HoldsTheDomesticOperationsAndTheirTotals) {
 
 // October's D406: the supplier paid by OP-1 (401 = 5121 6,050.00 = 5,000 ×
 // 1.21), the veneer received (100 mp, 10,000.00 in lei) and the production
-// (60 mp out at 100.00 = 6,000.00, 12 doors in at 6,000.00); the file goes to
-// the schema check of the conformance runner when it asks for it.
-TEST_F(ManufacturerQuarter, D406OfOctoberHoldsThePaymentAndTheMovementsOfGoods) {
+// (60 mp out at 100.00 = 6,000.00, 12 doors in at 6,000.00); November's: the
+// customer's payment. The files go to the schema check of the conformance
+// runner when it asks for them.
+TEST_F(ManufacturerQuarter, D406HoldsEachMonthsPaymentsAndMovementsOfGoods) {
   ASSERT_NO_FATAL_FAILURE(make_quarter());
   const fs::path dest = out / "d406-2026-10.xml";
   const auto r = books::export_saft_month(b, 2026, 10, dest);
@@ -455,6 +471,25 @@ TEST_F(ManufacturerQuarter, D406OfOctoberHoldsThePaymentAndTheMovementsOfGoods) 
   // October's four suppliers' invoices, the transport of October received in
   // December among them no more than in the return.
   EXPECT_EQ(std::string(d.select_node("//SourceDocuments/PurchaseInvoices/NumberOfEntries").node().text().get()), "4");
+
+  // November's: the customer's 29,040.00 (4 × 6,000 × 1.21) into the bank.
+  const fs::path nov = out / "d406-2026-11.xml";
+  const auto rn = books::export_saft_month(b, 2026, 11, nov);
+  ASSERT_TRUE(rn.ok) << compact(rn.value);
+  const std::string nov_xml = fixture::slurp(nov);
+  if (const char* dir = std::getenv("TAVORIN_SAFT_CONFORMANCE_DIR"))
+    std::ofstream(fs::path(dir) / "d406-manufacturer-2026-11.xml", std::ios::binary) << nov_xml;
+  pugi::xml_document n;
+  ASSERT_TRUE(n.load_string(nov_xml.c_str()));
+  std::vector<std::string> received;
+  for (const auto& x : n.select_nodes("//SourceDocuments/Payments/Payment")) {
+    const auto l = x.node().child("PaymentLine");
+    received.push_back(std::string(x.node().child("PaymentRefNo").text().get()) + " " +
+                       l.child("AccountID").text().get() + " " + l.child("CustomerID").text().get() + " " +
+                       l.child("DebitCreditIndicator").text().get() + " " +
+                       l.child("PaymentLineAmount").child("Amount").text().get());
+  }
+  EXPECT_EQ(received, (std::vector<std::string>{"OP-77 5121 0018547290 D 29040.00"}));
 }
 
 // The statements at the year's end: the profit and loss of the quarter with
@@ -481,6 +516,17 @@ TEST_F(ManufacturerQuarter, TheStatementsShowTheMicroTaxOfD100AndNoOpenVat) {
   EXPECT_EQ(d100.value["base"], "60000");
   EXPECT_EQ(d100.value["sumaDatorata"], "600");
   EXPECT_EQ(d100.value["scadenta"], "25.01.2027");
+  const Json obligation = {{"codOblig", 121}, {"codBugetar", "20470101"}, {"scadenta", d100.value["scadenta"]},
+                           {"nrEvid", 0}, {"sumaDat", d100.value["sumaDatorata"]},
+                           {"sumaPlata", d100.value["sumaDePlata"]}, {"cota", nullptr}};
+  const std::string d100_xml = ok("preview_d100_xml", {{"header", {{"luna", 12}, {"an", 2026}, {"dAnulare", 0},
+                                                                   {"cui", "12345674"}, {"den", "Uși Furniruite SRL"},
+                                                                   {"adresa", "Str. Memorandumului 28, Cluj-Napoca, CJ"},
+                                                                   {"numeDeclar", "Popescu"}, {"prenumeDeclar", "Ana"},
+                                                                   {"functieDeclar", "Administrator"},
+                                                                   {"obligatii", Json::array({obligation})}}}});
+  EXPECT_NE(d100_xml.find(R"(suma_dat="600" suma_plata="600")"), std::string::npos) << d100_xml;
+  keep("d100_2026_q4_quarter.xml", d100_xml);
 
   const Json bil = ok("bilant", {{"companyId", b.co}, {"periodFrom", "2026-01-01"}, {"periodTo", "2026-12-31"}});
   EXPECT_EQ(bil["openVatMonths"], Json::array());
