@@ -1,8 +1,8 @@
 // The Declarations page: the month's D300 computed from the books, the official dialog with
 // the company's legal representative proposed, the preview in the XML viewer and its table
 // workbook, an official export the validator (its stand-in) refuses and the user exports
-// anyway, the history entry deleted, the pre-filing warning of an invoice still at ANAF and
-// the Intrastat check.
+// anyway, the history entry with the file it keeps saved again and then deleted, the
+// pre-filing warning of an invoice still at ANAF and the Intrastat check.
 
 import assert from "node:assert/strict";
 import { existsSync, readFileSync, rmSync } from "node:fs";
@@ -141,7 +141,20 @@ describe("Declarations", () => {
     await go("/declarations");
     const row = page.getByTestId("filing-row");
     await row.first().waitFor({ timeout: limit(10_000) });
-    await eventually(() => row.first().innerText(), new RegExp(`D300\\s+${month}`));
+    const [yyyy, mm] = month.split("-");
+    await eventually(() => row.first().innerText(), new RegExp(`D300\\s+${mm}\\.${yyyy}[\\s\\S]*Exportată`));
+    // The filing keeps the file it was filed with: the user's copy gone, the register saves it again.
+    const filed = readFileSync(target, "utf8");
+    rmSync(target);
+    const kept = sql(`SELECT file_path FROM declaration_filings WHERE company_id = '${company.id}'`);
+    assert.match(kept, new RegExp(`/archive/declarations/[^/]+/${month}/D300_[^/]+\\.xml$`));
+    assert.equal(readFileSync(kept, "utf8"), filed);
+    const again = path.join(out, `d300-${month}-copie.xml`);
+    await clearToasts(page);
+    await answerDialog(again);
+    await row.first().getByTestId("filing-save-file").click();
+    await toastOf(page, "Fișierul declarației a fost salvat").waitFor({ timeout: limit(10_000) });
+    assert.equal(readFileSync(again, "utf8"), filed);
     await answerDialog("Ok");
     await row.first().getByRole("button", { name: "Șterge" }).click();
     await eventually(() => sql(`SELECT COUNT(*) FROM declaration_filings WHERE company_id = '${company.id}'`), "0");

@@ -103,6 +103,10 @@ describe("D406 SAF-T", () => {
       ["monthly", mm, "L"],
     ]) {
       await page.getByTestId(`saft-cadence-${cadence}`).check();
+      // The bounds written as the page writes its days.
+      const first = cadence === "annual" ? "01" : cadence === "quarterly" ? String(quarter * 3 - 2).padStart(2, "0") : mm;
+      const last = cadence === "monthly" ? mm : "(?:03|06|09|12)";
+      await eventually(() => page.getByTestId("saft-period").innerText(), new RegExp(`· 01\\.${first}\\.${year} – \\d{2}\\.${cadence === "annual" ? "12" : last}\\.${year}$`));
       await page.getByTestId("saft-view").click();
       await viewer.waitFor({ timeout: limit(15_000) });
       await eventually(() => viewer.getAttribute("aria-label"), `d406-${year}-${tag}.xml`);

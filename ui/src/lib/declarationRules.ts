@@ -132,3 +132,21 @@ export function d300DialogChecks(s: { numeDeclar: string; prenumeDeclar: string;
   const namesOk = s.numeDeclar.trim() !== "" && s.prenumeDeclar.trim() !== "";
   return { caenOk, caenWrong: s.caen.trim() !== "" && !caenOk, proRataOk, namesOk, valid: namesOk && caenOk && proRataOk };
 }
+
+/** The name a filing's register shows for its form: the audit file is the D406, the statements the Bilanț. */
+export function filingKindName(kind: string): string {
+  if (kind === "SAFT") return "D406";
+  if (kind === "BILANT") return "Bilanț";
+  return kind;
+}
+
+/** A filing's period as the page writes its days: a month "12.2026", a year "2026". */
+export function filingPeriodText(period: string): string {
+  const m = /^(\d{4})-(\d{2})$/.exec(period);
+  return m ? `${m[2]}.${m[1]}` : period;
+}
+
+/** The name a filing's file is proposed under when it is saved again: "D300_2026-12.xml", "Bilant_2025.xml". */
+export function filingFileName(kind: string, period: string): string {
+  return `${filingKindName(kind).replace("Bilanț", "Bilant")}_${period}.xml`;
+}

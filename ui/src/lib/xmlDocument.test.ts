@@ -88,6 +88,15 @@ describe("the XML viewer's document", () => {
     expect(VERDICT_TEXT[view.verdict]).toBeTruthy();
   });
 
+  test("a SAF-T file's movements of goods count their quantities as Romanian writes them", () => {
+    const goods =
+      "<n1:SourceDocuments><n1:MovementOfGoods><n1:NumberOfMovementLines>3</n1:NumberOfMovementLines>" +
+      "<n1:TotalQuantityReceived>1250.000</n1:TotalQuantityReceived><n1:TotalQuantityIssued>6.700</n1:TotalQuantityIssued>" +
+      "</n1:MovementOfGoods></n1:SourceDocuments></n1:AuditFile>";
+    const view = saftView(parseXmlTree(SAFT("RON", "10.00", "10.00").replace("</n1:AuditFile>", goods))!)!;
+    expect(view.sections.find((s) => s.name === "Mișcări de stoc")).toEqual({ name: "Mișcări de stoc", count: "3", values: "Cant. intrată: 1.250 · Cant. ieșită: 6,7" });
+  });
+
   test("what is no well-formed XML has no tree", () => {
     for (const bad of ["<a><b></a>", "<a>", "text", "<a/><b/>", "<a x='1></a>"]) expect(parseXmlTree(bad)).toBeNull();
     expect(parseXmlTree("<?xml version='1.0'?><!-- c --><a><![CDATA[x<y]]></a>")?.text).toBe("x<y");

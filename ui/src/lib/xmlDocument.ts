@@ -3,6 +3,7 @@
 // each view draws: labelled sections and tables, the invoice, the SAF-T summary, or a plain
 // tree of any other XML. Pure: no DOM, so every rule is tested on its own.
 
+import { formatQuantity } from "./format";
 import { DICTIONARIES, type Dictionary, type Field } from "./xmlDictionaries";
 
 export type XNode = { name: string; local: string; attrs: [string, string][]; children: XNode[]; text: string };
@@ -466,7 +467,7 @@ export function saftView(root: XNode): SaftView | null {
     sections.push({
       name: "Mișcări de stoc",
       count: count(goods, "NumberOfMovementLines"),
-      values: `Cant. intrată: ${quantity(count(goods, "TotalQuantityReceived"))} · Cant. ieșită: ${quantity(count(goods, "TotalQuantityIssued"))}`,
+      values: `Cant. intrată: ${formatQuantity(count(goods, "TotalQuantityReceived"))} · Cant. ieșită: ${formatQuantity(count(goods, "TotalQuantityIssued"))}`,
     });
   const assets = first(root, "AssetTransactions");
   if (assets && count(assets, "NumberOfAssetTransactions") !== "") sections.push({ name: "Tranzacții mijloace fixe", count: count(assets, "NumberOfAssetTransactions"), values: "—" });

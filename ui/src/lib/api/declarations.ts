@@ -3,8 +3,20 @@
 import { command } from "./entry";
 import type { DeclExportResult, DeclPreflightIssue } from "./payroll";
 
-/** A declaration in the register of the filed ones. */
-export type Filing = { id: string; kind: string; period: string; isRectificative: boolean; anafStatus: string; filedAt: number };
+/**
+ * A declaration in the register of the filed ones: `filePath` is the copy the filing keeps (none
+ * for one filed without a file), `fileMissing` says it is no longer on the disk.
+ */
+export type Filing = {
+  id: string;
+  kind: string;
+  period: string;
+  isRectificative: boolean;
+  anafStatus: string;
+  filedAt: number;
+  filePath: string | null;
+  fileMissing: boolean;
+};
 /** One flow of the Intrastat position: the year's value so far and its share of the threshold. */
 export type Flow = { ytdRon: string; pct: number; level: string };
 export type Intrastat = { thresholdRon: string; dispatches: Flow; arrivals: Flow };
@@ -130,6 +142,7 @@ export const declarations = {
   preflight: "preflight_declaration(companyId, kind, periodFrom, periodTo)",
   listFilings: "list_declaration_filings(companyId)",
   deleteFiling: "delete_declaration_filing(id, companyId)",
+  exportFilingFile: command("export_declaration_file(id, companyId, destPath)").as<(id: string, companyId: string, destPath: string) => string>(),
 } as const;
 
 /** One partner group of the D390 statement, in whole lei. */

@@ -1,11 +1,13 @@
-// The register of the company's filed declarations, each deletable after a confirmation.
+// The register of the company's filed declarations: each with the file it was filed with, kept
+// by the program and saved again wherever the user asks, and deletable after a confirmation.
 
 import { useTranslation } from "react-i18next";
 import { DataTable, type Column } from "../../components/kit";
 import { api } from "../../lib/api";
-import { notify } from "../../lib/invoke";
+import { filingFileName, filingKindName, filingPeriodText } from "../../lib/declarationRules";
+import { errorText, notify } from "../../lib/invoke";
 import { useDeclarationsRefresh, useFilings } from "../../lib/queries/declarations";
-import { confirmAction } from "../../lib/shell";
+import { confirmAction, saveDialog } from "../../lib/shell";
 import type { Filing } from "./declarationParts";
 
 export function FilingsCard({ companyId }: { companyId: string }) {
@@ -23,12 +25,40 @@ export function FilingsCard({ companyId }: { companyId: string }) {
     refresh.filings();
   };
 
+  // The file as it was filed, written again where the user chooses (in a browser: downloaded).
+  const saveFile = async (f: Filing) => {
+    const dest = await saveDialog({ defaultPath: filingFileName(f.kind, f.period), filters: [{ name: "XML", extensions: ["xml"] }] });
+    if (!dest) return;
+    try {
+      const path = await api.declarations.exportFilingFile(f.id, companyId, dest);
+      notify.success(t("declarations.filings.fileSaved", { path }));
+    } catch (e) {
+      notify.error(errorText(e, t("declarations.filings.fileSaveFailed")));
+    }
+  };
+
   const columns: Column<Filing>[] = [
-    { key: "kind", header: t("declarations.filings.colKind"), cell: (f) => f.kind },
-    { key: "period", header: t("declarations.filings.colPeriod"), cell: (f) => f.period },
+    { key: "kind", header: t("declarations.filings.colKind"), cell: (f) => filingKindName(f.kind) },
+    { key: "period", header: t("declarations.filings.colPeriod"), cell: (f) => filingPeriodText(f.period) },
     { key: "rectificative", header: t("declarations.filings.colRectificative"), cell: (f) => (f.isRectificative ? t("declarations.filings.rectificativeBadge") : "—") },
-    { key: "status", header: t("declarations.filings.colStatus"), cell: (f) => f.anafStatus },
+    { key: "status", header: t("declarations.filings.colStatus"), cell: (f) => t(`declarations.filings.status.${f.anafStatus}`, { defaultValue: f.anafStatus }) },
     { key: "filedAt", header: t("declarations.filings.colFiledAt"), cell: (f) => new Date(f.filedAt * 1000).toLocaleString("ro-RO") },
+    {
+      key: "file",
+      header: t("declarations.filings.colFile"),
+      cell: (f) =>
+        f.filePath === null ? (
+          "—"
+        ) : f.fileMissing ? (
+          <span className="chip" title={f.filePath} data-testid="filing-file-missing">
+            {t("declarations.filings.fileMissing")}
+          </span>
+        ) : (
+          <button type="button" className="btn" onClick={() => void saveFile(f)} data-testid="filing-save-file">
+            {t("declarations.filings.saveFile")}
+          </button>
+        ),
+    },
     {
       key: "delete",
       header: "",

@@ -9,6 +9,7 @@ import { Icon } from "../../../components/Icon";
 import { api } from "../../../lib/api";
 import type { DeclPreflightIssue } from "../../../lib/api/payroll";
 import { errorText, notify } from "../../../lib/invoke";
+import { formatDateDots } from "../../../lib/format";
 import { available } from "../../../lib/later";
 import { MONTH_KEYS } from "../../../lib/months";
 import { openPath, saveDialog, writeTextFile } from "../../../lib/shell";
@@ -137,7 +138,7 @@ export function SaftTab({ companyId, year, month }: ReportTabProps) {
           </label>
         ))}
         <span className="text-[13px] text-(--text-dim)" data-testid="saft-period">
-          {periodLabel} · {bounds.from} – {bounds.to}
+          {periodLabel} · {formatDateDots(bounds.from)} – {formatDateDots(bounds.to)}
         </span>
       </div>
       <div className="flex gap-2 flex-wrap">
