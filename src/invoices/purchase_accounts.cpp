@@ -70,6 +70,7 @@ std::string code_key(std::string_view code) { return text::ascii_upper(text::tri
 ProductMatcher::ProductMatcher(const std::vector<db::Product>& products) : products_(products) {
   for (std::size_t i = 0; i < products.size(); ++i) {
     const auto& p = products[i];
+    by_id_.try_emplace(p.id, i);
     if (!p.active) continue;
     for (const auto* code : {&p.code, &p.barcode})
       if (*code) by_code_.try_emplace(code_key(**code), i);
@@ -90,6 +91,11 @@ const db::Product* ProductMatcher::match(const db::ReceivedLine& l) const {
   // Two products of that name: the user picks.
   if (it == by_name_.end() || it->second.second != 1) return nullptr;
   return &products_[it->second.first];
+}
+
+const db::Product* ProductMatcher::by_id(std::string_view id) const {
+  const auto it = by_id_.find(std::string(id));
+  return it == by_id_.end() ? nullptr : &products_[it->second];
 }
 
 const char* account_source_name(AccountSource s) {
@@ -133,7 +139,7 @@ PurchaseAccounts::PurchaseAccounts(db::Connection& c, std::string company_id)
     : c_(c), company_(std::move(company_id)) {}
 
 const std::vector<db::Product>& PurchaseAccounts::products() {
-  if (!products_) products_ = db::query_products(c_, company_, std::nullopt);
+  if (!products_) products_ = db::list_product_match_rows(c_, company_);
   return *products_;
 }
 
@@ -166,8 +172,7 @@ std::vector<ReceivedLineAccount> PurchaseAccounts::lines(std::string_view receiv
     const std::string chosen_product = l.product_id ? text::trim(*l.product_id) : std::string();
     const db::Product* p = nullptr;
     if (!chosen_product.empty()) {
-      for (const auto& x : products())
-        if (x.id == chosen_product) p = &x;
+      p = matcher().by_id(chosen_product);
     } else {
       p = matcher().match(l);
     }

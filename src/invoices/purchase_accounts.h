@@ -42,9 +42,12 @@ class ProductMatcher {
  public:
   explicit ProductMatcher(const std::vector<db::Product>& products);
   const db::Product* match(const db::ReceivedLine& l) const;
+  // The product of that id, active or not; none when the catalogue lacks it.
+  const db::Product* by_id(std::string_view id) const;
 
  private:
   const std::vector<db::Product>& products_;
+  std::unordered_map<std::string, std::size_t> by_id_;
   // The first active product (in the catalogue's order) of each code or bar code.
   std::unordered_map<std::string, std::size_t> by_code_;
   // The active products of each folded name: the first one and how many.
@@ -88,6 +91,7 @@ class PurchaseAccounts {
   std::string fallback(std::string_view issuer_cui);
 
  private:
+  // The catalogue's match keys (list_product_match_rows), read once.
   const std::vector<db::Product>& products();
   const ProductMatcher& matcher();
   std::optional<std::string> supplier_account(std::string_view issuer_cui);

@@ -101,6 +101,12 @@ struct ProductKey {
 };
 std::vector<ProductKey> list_product_keys(Connection& c, std::string_view company_id);
 
+// What a received line is matched on, for every product of the company in the
+// order query_products gives them (by name): each with only its id, name,
+// code, bar code and whether it is active read, the other fields left at their
+// defaults. A read of the catalogue that costs its keys, not its whole rows.
+std::vector<Product> list_product_match_rows(Connection& c, std::string_view company_id);
+
 // Creates a product after its checks and answers it as stored. The code check and
 // the insert share one write transaction (the caller's, when the connection is
 // already in one), so two inserts of one code cannot both pass.

@@ -229,6 +229,25 @@ std::vector<ProductKey> list_product_keys(Connection& c, std::string_view compan
   return out;
 }
 
+std::vector<Product> list_product_match_rows(Connection& c, std::string_view company_id) {
+  auto st = c.cached("SELECT id, name, code, barcode, active FROM products INDEXED BY idx_products_company "
+                     "WHERE company_id = ?1 ORDER BY name");
+  st.bind(1, company_id);
+  std::vector<Product> out;
+  while (st.step()) {
+    Product p;
+    p.id = text_or_empty(st, 0);
+    p.company_id = std::string(company_id);
+    p.name = text_or_empty(st, 1);
+    p.code = text_or_none(st, 2);
+    p.barcode = text_or_none(st, 3);
+    p.active = st.get_int(4) != 0;
+    out.push_back(std::move(p));
+  }
+  st.reset();
+  return out;
+}
+
 namespace {
 
 // Every column a new product's row is written with, in the order
