@@ -185,7 +185,8 @@ Connection Connection::open(const std::string& path, int busy_timeout_ms) {
   sqlite3_extended_result_codes(c.db_, 1);
   // Every connection waits for a lock instead of failing at once: a lost write on
   // "database is locked" would be lost data.
-  sqlite3_busy_timeout(c.db_, busy_timeout_ms);
+  c.set_busy_timeout(busy_timeout_ms);
+  if (const char* file = sqlite3_db_filename(c.db_, "main"); file && *file) c.writers_ = WriteQueue::of_file(file);
   c.exec("PRAGMA foreign_keys = ON");
   c.exec("PRAGMA journal_mode = WAL");
   // A WAL a long read made grow is cut back to this size when it starts over,
@@ -215,7 +216,8 @@ Connection::~Connection() {
   finalize_cache();
   if (db_) sqlite3_close_v2(db_);
 }
-Connection::Connection(Connection&& o) noexcept : db_(o.db_), cache_(std::move(o.cache_)) {
+Connection::Connection(Connection&& o) noexcept
+    : db_(o.db_), cache_(std::move(o.cache_)), writers_(std::move(o.writers_)), busy_timeout_ms_(o.busy_timeout_ms_) {
   o.db_ = nullptr;
   o.cache_.clear();
 }
@@ -225,6 +227,8 @@ Connection& Connection::operator=(Connection&& o) noexcept {
     if (db_) sqlite3_close_v2(db_);
     db_ = o.db_;
     cache_ = std::move(o.cache_);
+    writers_ = std::move(o.writers_);
+    busy_timeout_ms_ = o.busy_timeout_ms_;
     o.db_ = nullptr;
     o.cache_.clear();
   }
@@ -266,6 +270,11 @@ void Connection::run_kept(std::string_view sql) {
   std::string m = message();
   sqlite3_reset(k.st);
   throw Error(m, rc);
+}
+
+void Connection::set_busy_timeout(int ms) {
+  sqlite3_busy_timeout(db_, ms);
+  busy_timeout_ms_ = ms;
 }
 
 std::string Connection::message() const { return db_ ? sqlite3_errmsg(db_) : "no connection"; }
@@ -333,6 +342,8 @@ bool Connection::checkpoint_passive(int busy_timeout_ms) {
 // Every transaction of the program begins and ends through these, kept
 // prepared on the connection instead of parsed again for each transaction.
 Transaction::Transaction(Connection& c, Mode m) : c_(c) {
+  if (m == Mode::Immediate)
+    turn_ = WriteTurn(c_.write_queue(), std::chrono::milliseconds(c_.busy_timeout_ms()));
   c_.run_kept(m == Mode::Immediate ? "BEGIN IMMEDIATE" : "BEGIN");
 }
 
@@ -362,10 +373,12 @@ Transaction::~Transaction() {
 void Transaction::commit() {
   c_.run_kept("COMMIT");
   done_ = true;
+  turn_.release();
 }
 void Transaction::rollback() {
   roll_back(c_);
   done_ = true;
+  turn_.release();
 }
 
 TriggersAside::TriggersAside(Connection& c) : c_(c) {

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "db/write_queue.h"
+
 namespace tavorin::db {
 
 // An error of the SQL layer: query, connection, pool or row decoding. The
@@ -139,6 +141,13 @@ class Connection {
   sqlite3* raw() const { return db_; }
   std::string message() const;
 
+  // How long a writer waits for its turn and then for SQLite's lock, in ms.
+  int busy_timeout_ms() const { return busy_timeout_ms_; }
+  void set_busy_timeout(int ms);
+  // The write queue of the connection's file; none for a database without a
+  // file (in memory), whose writers are this connection alone.
+  const std::shared_ptr<WriteQueue>& write_queue() const { return writers_; }
+
  private:
   Connection() = default;
   void finalize_cache();
@@ -149,11 +158,15 @@ class Connection {
   Kept& kept(std::string_view sql);
   sqlite3* db_ = nullptr;
   std::unordered_map<std::string, Kept> cache_;
+  std::shared_ptr<WriteQueue> writers_;
+  int busy_timeout_ms_ = 0;
 };
 
 // A transaction that rolls back unless committed. BEGIN IMMEDIATE by default:
-// writers take the write lock up front, so two writers wait on the busy timeout
-// instead of failing half-way.
+// writers take the write lock up front, so two writers wait instead of failing
+// half-way. An immediate one first takes its turn in the file's write queue
+// (first come, first served, within the connection's busy timeout) and keeps
+// it until it ends, so SQLite's busy wait only meets another process.
 class Transaction {
  public:
   enum class Mode { Deferred, Immediate };
@@ -166,6 +179,8 @@ class Transaction {
  private:
   Connection& c_;
   bool done_ = false;
+  // Given back after the rollback of the destructor, or at the commit.
+  WriteTurn turn_;
 };
 
 // The connection's triggers set aside while it lives, for a writer that keeps

@@ -209,7 +209,7 @@ void TestApp::shorten_busy_timeout(std::chrono::milliseconds wait) {
   // different one; given back, they keep the setting (none expires within a test).
   std::vector<db::PooledConnection> all;
   for (int i = 0; i < db::PoolOptions{}.max_connections; ++i) all.push_back(pool().acquire());
-  for (auto& c : all) sqlite3_busy_timeout(c->raw(), static_cast<int>(wait.count()));
+  for (auto& c : all) c->set_busy_timeout(static_cast<int>(wait.count()));
 }
 
 cmd::Reply TestApp::call(const std::string& name, const Json& args) { return cmd::invoke(*app_, name, args); }

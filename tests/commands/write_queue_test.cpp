@@ -1,0 +1,146 @@
+// The program's writers of one file take the write lock in the order they
+// asked for it: many clients writing at once are all served within their busy
+// timeout, and a writer that gives up leaves the others their places.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "db/pool.h"
+#include "db/sqlite.h"
+#include "db/write_queue.h"
+#include "support/app_fixture.h"
+#include "support/books/books.h"
+
+using namespace tavorin;
+using namespace tavorin::fixture;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Waits (a bounded while) until `n` writers wait behind the one holding the turn.
+bool until_waiting(const db::WriteQueue& q, std::size_t n) {
+  for (int i = 0; i < 2000; ++i) {
+    if (q.waiting() == n) return true;
+    std::this_thread::sleep_for(1ms);
+  }
+  return false;
+}
+
+}  // namespace
+
+// Five writers on connections of their own ask, one after the other, while a
+// sixth holds the lock; one of them has a busy timeout shorter than its wait.
+// Each of the others begins in the order it asked, and the one that gave up
+// is refused as busy without taking anyone's place.
+TEST(WriteQueue, WritersBeginInTheOrderTheyAskedAndOneThatGivesUpLeavesTheLine) {
+  TempDir dir;
+  const std::string path = (dir.path() / "q.db").string();
+  auto holder = db::Connection::open(path, 5000);
+  holder.exec("CREATE TABLE t (n INTEGER)");
+  const auto& q = holder.write_queue();
+  ASSERT_NE(q, nullptr);
+
+  std::optional<db::Transaction> held(std::in_place, holder);
+  std::mutex mu;
+  std::vector<int> order;
+  std::atomic<int> refused{-1};
+  std::vector<std::thread> writers;
+  // On any road out the holder lets go and every writer ends.
+  struct Ends {
+    std::optional<db::Transaction>& held;
+    std::vector<std::thread>& writers;
+    ~Ends() {
+      held.reset();
+      for (auto& w : writers)
+        if (w.joinable()) w.join();
+    }
+  } ends{held, writers};
+  for (int i = 0; i < 5; ++i) {
+    writers.emplace_back([&, i] {
+      // The third gives up long before the holder lets go.
+      auto c = db::Connection::open(path, i == 2 ? 1500 : 20000);
+      try {
+        db::Transaction tx(c);
+        c.prepare("INSERT INTO t VALUES (?1)").bind(1, i).run();
+        {
+          std::lock_guard lk(mu);
+          order.push_back(i);
+        }
+        tx.commit();
+      } catch (const db::Error& e) {
+        if ((e.code() & 0xff) == SQLITE_BUSY) refused = i;
+      }
+    });
+    ASSERT_TRUE(until_waiting(*q, static_cast<std::size_t>(i + 1))) << "writer " << i << " never queued";
+  }
+  // The third leaves the line on its own timeout; the others keep their places.
+  for (int i = 0; i < 2000 && refused < 0; ++i) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(refused, 2);
+  EXPECT_EQ(q->waiting(), 4u);
+  held->commit();
+  held.reset();
+  for (auto& w : writers) w.join();
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 3, 4}));
+  EXPECT_EQ(q->waiting(), 0u);
+}
+
+// A thread that holds the turn and begins another write on a second
+// connection of the same file is not queued behind itself (it would wait
+// forever): SQLite refuses it as busy after its timeout, as it always did.
+TEST(WriteQueue, ASecondWriteOfTheThreadHoldingTheTurnIsRefusedAsBusyNotHung) {
+  TempDir dir;
+  const std::string path = (dir.path() / "q.db").string();
+  auto a = db::Connection::open(path, 5000);
+  a.exec("CREATE TABLE t (n INTEGER)");
+  auto b = db::Connection::open(path, 100);
+  db::Transaction outer(a);
+  const auto t0 = std::chrono::steady_clock::now();
+  try {
+    db::Transaction inner(b);
+    FAIL() << "the second write began";
+  } catch (const db::Error& e) {
+    EXPECT_EQ(e.code() & 0xff, SQLITE_BUSY) << e.what();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s);
+  outer.commit();
+  db::Transaction after(b);  // the turn is free again
+  after.commit();
+}
+
+// Eight clients creating products at once, each waiting at most 400 ms for the
+// write lock: SQLite's own busy wait, which serves whoever happens to try when
+// the lock is let go, refused a few of them after their whole wait while later
+// ones passed. In the queue each waits only for those before it.
+TEST(WriteQueue, EightClientsCreatingProductsAtOnceAreNoneRefused) {
+  books::Books b;
+  b.t.shorten_busy_timeout(100ms);
+  constexpr int kClients = 8, kEach = 150;
+  std::atomic<int> refused{0};
+  std::string first_refusal;
+  std::mutex mu;
+  std::vector<std::thread> clients;
+  for (int k = 0; k < kClients; ++k)
+    clients.emplace_back([&, k] {
+      for (int i = 0; i < kEach; ++i) {
+        const auto r = b.t.call("create_product",
+                                {{"companyId", b.co},
+                                 {"input", {{"name", "Produs " + std::to_string(k) + "-" + std::to_string(i)},
+                                            {"productType", "goods"},
+                                            {"unitPrice", "10.00"},
+                                            {"vatRate", "21"}}}});
+        if (!r.ok) {
+          std::lock_guard lk(mu);
+          if (refused++ == 0) first_refusal = compact(r.value);
+        }
+      }
+    });
+  for (auto& c : clients) c.join();
+  EXPECT_EQ(refused, 0) << first_refusal;
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM products WHERE company_id = '" + b.co + "' AND name LIKE 'Produs %'"),
+            kClients * kEach);
+}
