@@ -211,6 +211,34 @@ void import_beside_a_partner_save(benchmark::State& st, bool history) {
   }
 }
 
+// The stage of the same package while another client saves a partner every
+// 250 ms: the stage writes the batch's rows and their resolution in parts, so
+// its longest write-lock hold and the longest save are those of one part.
+void BM_StageWinmentor50kBesideAPartnerSave(benchmark::State& st) {
+  const std::string bytes = winmentor_package(50000, 2);
+  for (auto _ : st) {
+    std::optional<bench::SaveAnatomy> anatomy;
+    if (const char* a = std::getenv("TAVORIN_BENCH_ANATOMY"); a && *a == '1') anatomy.emplace();
+    bench::BenchBooks books("stage-writers");
+    App& app = *books.app;
+    const std::string company = books.create_company();
+    auto k = cmd::invoke(app, "create_contact",
+                         {{"input", {{"companyId", company}, {"contactType", "CUSTOMER"}, {"legalName", "Salvat SRL"}}}});
+    if (!k.ok) {
+      st.SkipWithError(compact(k.value).c_str());
+      break;
+    }
+    cmd::Reply staged;
+    bench::print_beside_writers(st, app, company, k.value["id"], "stage of a 50,000-invoice import",
+                                [&] { staged = stage_package(books, company, bytes); }, anatomy ? &*anatomy : nullptr);
+    if (!staged.ok) {
+      st.SkipWithError(("stage: " + compact(staged.value)).c_str());
+      break;
+    }
+    std::printf("staged %s\n", compact(staged.value["counts"]["invoices"]).c_str());
+  }
+}
+
 void BM_ImportWinmentor50kBesideAPartnerSave(benchmark::State& st) { import_beside_a_partner_save(st, false); }
 void BM_ImportWinmentor50kOnTenYearsBesideAPartnerSave(benchmark::State& st) { import_beside_a_partner_save(st, true); }
 
@@ -218,5 +246,6 @@ void BM_ImportWinmentor50kOnTenYearsBesideAPartnerSave(benchmark::State& st) { i
 
 BENCHMARK(BM_ImportSagaDbf50kPartnersInto50k)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_ImportWinmentor20kInvoices)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_StageWinmentor50kBesideAPartnerSave)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_ImportWinmentor50kBesideAPartnerSave)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_ImportWinmentor50kOnTenYearsBesideAPartnerSave)->Unit(benchmark::kSecond)->Iterations(1);

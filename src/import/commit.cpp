@@ -580,11 +580,59 @@ void resolve_batch(db::Connection& c, std::string_view batch_id) {
 
 namespace {
 
-void write_batch(db::Connection& c, std::string_view batch_id, const StagedImport& in) {
-  for (const auto& r : in.contacts) db::insert_staged_contact(c, batch_id, r);
-  for (const auto& r : in.products) db::insert_staged_product(c, batch_id, r);
-  for (const auto& r : in.accounts) db::insert_staged_account(c, batch_id, r);
-  for (const auto& r : in.invoices) db::insert_staged_invoice(c, batch_id, r);
+// How many staged rows (an invoice counts with its lines) one write
+// transaction of the stage holds: a file of 50,000 invoices written and
+// resolved in one transaction held the write lock for two seconds, and every
+// save of the other clients waited behind it.
+constexpr std::size_t kStageRowsAtOnce = 10000;
+// A batch still 'STAGING' this long after it began is one the program stopped
+// writing; a stage under way takes seconds.
+constexpr std::int64_t kUnfinishedStageAge = 24 * 60 * 60;
+
+// The batch's rows in transactions of about kStageRowsAtOnce rows each.
+void write_batch(db::Pool& pool, std::string_view batch_id, const StagedImport& in) {
+  auto c = pool.acquire();
+  std::optional<db::Transaction> tx;
+  std::size_t rows = 0;
+  auto room = [&](std::size_t n) {
+    if (tx && rows + n > kStageRowsAtOnce) {
+      tx->commit();
+      tx.reset();
+      test_hooks::pause_point("import.stage.between_parts");
+    }
+    if (!tx) {
+      tx.emplace(*c);
+      rows = 0;
+    }
+    rows += n;
+  };
+  for (const auto& r : in.contacts) room(1), db::insert_staged_contact(*c, batch_id, r);
+  for (const auto& r : in.products) room(1), db::insert_staged_product(*c, batch_id, r);
+  for (const auto& r : in.accounts) room(1), db::insert_staged_account(*c, batch_id, r);
+  for (const auto& r : in.invoices) room(1 + r.lines.size()), db::insert_staged_invoice(*c, batch_id, r);
+  if (tx) tx->commit();
+}
+
+// The resolution written in parts as the rows were: the rows are the batch's
+// own, which nobody reads until the stage answers.
+void write_resolution(db::Pool& pool, const Resolution& res) {
+  auto c = pool.acquire();
+  for (std::size_t at = 0; at < res.rows.size(); at += kStageRowsAtOnce)
+    db::with_transaction(*c, [&](db::Connection& c) {
+      for (std::size_t i = at; i < std::min(res.rows.size(), at + kStageRowsAtOnce); ++i) {
+        const auto& r = res.rows[i];
+        db::update_staged_resolution(c, r.table, r.id, r.key, r.matched, r.resolution, r.error);
+      }
+    });
+  std::vector<const std::pair<const std::string, std::pair<std::optional<std::string>, std::optional<std::string>>>*>
+      partners;
+  partners.reserve(res.invoice_partners.size());
+  for (const auto& p : res.invoice_partners) partners.push_back(&p);
+  for (std::size_t at = 0; at < partners.size(); at += kStageRowsAtOnce)
+    db::with_transaction(*c, [&](db::Connection& c) {
+      for (std::size_t i = at; i < std::min(partners.size(), at + kStageRowsAtOnce); ++i)
+        db::set_staged_invoice_partners(c, partners[i]->first, partners[i]->second.first, partners[i]->second.second);
+    });
 }
 
 }  // namespace
@@ -605,26 +653,52 @@ Json stage_import(db::Pool& pool, std::string_view company_id, std::string_view 
     else staged = read_winmentor_txt(bytes);
   }
   const std::string batch_id = new_id();
-  Json counts;
-  {
-    auto c = pool.acquire();
-    db::Transaction tx(*c);
-    db::insert_import_batch(*c, batch_id, company_id, kind, kind + " import", now_unix());
-    write_batch(*c, batch_id, staged);
-    if (column_map) {
-      Json m = Json::object();
-      for (const auto& [k, v] : *column_map) m[k] = v;
-      db::set_import_column_map(*c, batch_id, compact(m));
+  // The batch is written in short transactions, each of its own, so that the
+  // other clients' saves go on between them. Until the last one it is
+  // 'STAGING', which no command takes (its id is not yet given to anyone); a
+  // stage that fails removes what it wrote, and one that never finished (the
+  // program stopped) is removed by a later stage of the company.
+  db::with_transaction(pool, [&](db::Connection& c) {
+    db::remove_unfinished_import_batches(c, company_id, now_unix() - kUnfinishedStageAge);
+    db::insert_import_batch(c, batch_id, company_id, kind, kind + " import", now_unix(), "STAGING");
+  });
+  try {
+    write_batch(pool, batch_id, staged);
+    // The rows resolved against one moment of the books, read without the
+    // write lock; the commit resolves them again under its own.
+    Resolution res;
+    {
+      auto c = pool.acquire();
+      db::Transaction snapshot(*c, db::Transaction::Mode::Deferred);
+      invoicing::GivenNumberBatch numbers(*c, std::string(company_id));
+      res = plan_resolution(*c, batch_id, numbers);
+      invoicing::GivenNumberBatch::discard(*c);
+      snapshot.commit();
     }
-    resolve_batch(*c, batch_id);
-    counts = count_batch(*c, batch_id);
-    tx.commit();
+    write_resolution(pool, res);
+    Json counts = db::with_transaction(pool, [&](db::Connection& c) {
+      if (column_map) {
+        Json m = Json::object();
+        for (const auto& [k, v] : *column_map) m[k] = v;
+        db::set_import_column_map(c, batch_id, compact(m));
+      }
+      Json n = count_batch(c, batch_id);
+      db::set_import_batch_status(c, batch_id, "PARSED");
+      return n;
+    });
+    Json out = Json::object();
+    out["batchId"] = batch_id;
+    out["counts"] = std::move(counts);
+    out["warnings"] = staged.warnings;
+    return out;
+  } catch (...) {
+    try {
+      db::with_transaction(pool, [&](db::Connection& c) { db::remove_import_batch(c, batch_id); });
+    } catch (...) {
+      // Left 'STAGING': the next stage of the company removes it.
+    }
+    throw;
   }
-  Json out = Json::object();
-  out["batchId"] = batch_id;
-  out["counts"] = std::move(counts);
-  out["warnings"] = staged.warnings;
-  return out;
 }
 
 Json preview_import(db::Pool& pool, std::string_view company_id, std::string_view batch_id) {

@@ -29,11 +29,34 @@ const char* staging_table_name(StagingTable t) {
 }
 
 void insert_import_batch(Connection& c, std::string_view id, std::string_view company_id, std::string_view source,
-                         std::string_view label, std::int64_t created_at) {
+                         std::string_view label, std::int64_t created_at, std::string_view status) {
+  require_transaction(c, "insert_import_batch");
   auto st = c.prepare(
       "INSERT INTO import_batch (id, company_id, source, source_label, status, created_at) VALUES (?1, ?2, ?3, ?4, "
-      "'PARSED', ?5)");
-  st.bind(1, id).bind(2, company_id).bind(3, source).bind(4, label).bind(5, created_at);
+      "?6, ?5)");
+  st.bind(1, id).bind(2, company_id).bind(3, source).bind(4, label).bind(5, created_at).bind(6, status);
+  st.run();
+}
+
+void set_import_batch_status(Connection& c, std::string_view id, std::string_view status) {
+  require_transaction(c, "set_import_batch_status");
+  auto st = c.prepare("UPDATE import_batch SET status = ?2 WHERE id = ?1");
+  st.bind(1, id).bind(2, status);
+  st.run();
+}
+
+void remove_import_batch(Connection& c, std::string_view id) {
+  require_transaction(c, "remove_import_batch");
+  // Its staged rows go with it (ON DELETE CASCADE).
+  auto st = c.prepare("DELETE FROM import_batch WHERE id = ?1");
+  st.bind(1, id);
+  st.run();
+}
+
+void remove_unfinished_import_batches(Connection& c, std::string_view company_id, std::int64_t before) {
+  require_transaction(c, "remove_unfinished_import_batches");
+  auto st = c.prepare("DELETE FROM import_batch WHERE company_id = ?1 AND status = 'STAGING' AND created_at < ?2");
+  st.bind(1, company_id).bind(2, before);
   st.run();
 }
 

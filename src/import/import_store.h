@@ -18,8 +18,16 @@ namespace tavorin::db {
 enum class StagingTable { Contact, Product, Account, Invoice };
 const char* staging_table_name(StagingTable t);
 
+// `status`: 'PARSED' for a batch written whole, 'STAGING' while a stage still
+// writes it in parts (no command takes such a batch).
 void insert_import_batch(Connection& c, std::string_view id, std::string_view company_id, std::string_view source,
-                         std::string_view label, std::int64_t created_at);
+                         std::string_view label, std::int64_t created_at, std::string_view status = "PARSED");
+void set_import_batch_status(Connection& c, std::string_view id, std::string_view status);
+// The batch and its staged rows.
+void remove_import_batch(Connection& c, std::string_view id);
+// The company's batches left 'STAGING' since before `before` (unix seconds):
+// stages the program stopped in the middle of.
+void remove_unfinished_import_batches(Connection& c, std::string_view company_id, std::int64_t before);
 void set_import_column_map(Connection& c, std::string_view id, std::string_view json);
 void insert_staged_contact(Connection& c, std::string_view batch_id, const imports::StagedContact& r);
 void insert_staged_product(Connection& c, std::string_view batch_id, const imports::StagedProduct& r);
