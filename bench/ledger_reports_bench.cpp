@@ -389,6 +389,30 @@ LEDGER_BENCH(BM_GeneralLedgerMonth);
 void BM_JournalRegisterMonth(benchmark::State& st) { run(st, "journal_register", "2025-03-01", "2025-03-31"); }
 LEDGER_BENCH(BM_JournalRegisterMonth);
 
+// The screens' reads: the register's first and a late page of March (its
+// 20,000 lines), and the general ledger of the year with each account's first
+// hundred entries, then one account's next hundred. They should stay near the
+// page's size whatever the month's or the year's.
+void run_window(benchmark::State& st, const char* name, const char* from, const char* to, Json window) {
+  auto& b = books();
+  Json args{{"companyId", b.company_id}, {"periodFrom", from}, {"periodTo", to}};
+  for (auto& [k, v] : window.items()) args[k] = v;
+  b.time_checked(st, name, args);
+  st.counters["lines"] = static_cast<double>(b.lines);
+}
+void BM_JournalRegisterMonthPage(benchmark::State& st) {
+  run_window(st, "journal_register", "2025-03-01", "2025-03-31", {{"offset", st.range(0)}, {"limit", 100}});
+}
+BENCHMARK(BM_JournalRegisterMonthPage)->ArgName("offset")->Arg(0)->Arg(19000)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+void BM_GeneralLedgerYearPage(benchmark::State& st) {
+  run_window(st, "general_ledger", "2025-01-01", "2025-12-31", {{"limit", 100}});
+}
+BENCHMARK(BM_GeneralLedgerYearPage)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+void BM_GeneralLedgerYearAccountPage(benchmark::State& st) {
+  run_window(st, "general_ledger", "2025-01-01", "2025-12-31", {{"accountCode", "4111"}, {"offset", 100}, {"limit", 100}});
+}
+BENCHMARK(BM_GeneralLedgerYearAccountPage)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+
 // One partner of a thousand: its lines of the history make the opening.
 void BM_PartnerLedgerMonth(benchmark::State& st) {
   run(st, "partner_ledger", "2025-03-01", "2025-03-31", "RO1000007");

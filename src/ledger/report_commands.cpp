@@ -20,14 +20,29 @@ Json trial_balance(Ctx&, AppState& state, std::string company_id, std::string pe
       .to_json();
 }
 
+// With `limit` (and `offset`, 0 when absent) the answer holds one page of the
+// rows, numbered by their place in the whole register, beside the totals and
+// the number of rows of the whole range; without, every row.
 JsonReply journal_register(Ctx&, AppState& state, std::string company_id, std::string period_from,
-                           std::string period_to) {
-  return {ledger::journal_register_json(*state.pool, company_id, period_from, period_to)};
+                           std::string period_to, std::optional<std::int64_t> offset,
+                           std::optional<std::int64_t> limit) {
+  std::optional<ledger::RegisterPage> page;
+  if (limit) page = ledger::RegisterPage{offset.value_or(0), *limit};
+  return {ledger::journal_register_json(*state.pool, company_id, period_from, period_to, page)};
 }
 
+// With `limit` (and `offset`, 0 when absent) each account lists that window of
+// its period's entries and says how many it has (`entryCount`), its running
+// balances, totals and closing those of all of them; `accountCode` answers
+// that account's ledger alone. Without a limit every entry (after the offset)
+// is listed.
 JsonReply general_ledger(Ctx&, AppState& state, std::string company_id, std::string period_from,
-                         std::string period_to) {
-  return {ledger::build_account_ledger(*state.pool, company_id, period_from, period_to, std::nullopt)};
+                         std::string period_to, std::optional<std::string> account_code,
+                         std::optional<std::int64_t> offset, std::optional<std::int64_t> limit) {
+  std::optional<ledger::LedgerWindow> window;
+  if (limit) window = ledger::LedgerWindow{offset.value_or(0), *limit, account_code};
+  else if (account_code) window = ledger::LedgerWindow{offset.value_or(0), ledger::LedgerWindow::kAll, account_code};
+  return {ledger::build_account_ledger(*state.pool, company_id, period_from, period_to, std::nullopt, window)};
 }
 
 // The partner code is matched as stored: blanks around it go, nothing else
@@ -48,8 +63,10 @@ Json profit_and_loss(Ctx&, AppState& state, std::string company_id, std::string 
 static void register_ledger_report_commands(CommandTable& t) {
   t.add("trial_balance", Mode::Async, trial_balance,
         {"state", "companyId", "periodFrom", "periodTo", "excludeSourceTypes"});
-  t.add("journal_register", Mode::Async, journal_register, {"state", "companyId", "periodFrom", "periodTo"});
-  t.add("general_ledger", Mode::Async, general_ledger, {"state", "companyId", "periodFrom", "periodTo"});
+  t.add("journal_register", Mode::Async, journal_register,
+        {"state", "companyId", "periodFrom", "periodTo", "offset", "limit"});
+  t.add("general_ledger", Mode::Async, general_ledger,
+        {"state", "companyId", "periodFrom", "periodTo", "accountCode", "offset", "limit"});
   t.add("partner_ledger", Mode::Async, partner_ledger, {"state", "companyId", "partnerCui", "periodFrom", "periodTo"});
   t.add("profit_and_loss", Mode::Async, profit_and_loss, {"state", "companyId", "periodFrom", "periodTo"});
 }

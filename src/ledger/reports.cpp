@@ -295,69 +295,131 @@ std::map<DocumentKey, JournalDocument> register_documents(db::Connection& c, std
 
 }  // namespace
 
-std::string journal_register_json(db::Pool& pool, std::string_view company_id, std::string_view from,
-                                  std::string_view to) {
-  std::string out;
-  support::JsonText w(out);
-  w.begin_object();
-  w.key("rows");
-  w.begin_array();
-  std::int64_t n = 0;
-  __int128 debit_cents = 0, credit_cents = 0;
-  AmountSum debit_rest, credit_rest;
-  {
-    auto c = pool.acquire();
-    // A snapshot, so the documents named are those of the lines read.
-    db::Transaction tx(*c, db::Transaction::Mode::Deferred);
-    const auto documents = register_documents(*c, company_id, from, to);
-    for_each_register_line(*c, company_id, from, to, [&](const RegisterLineView& l) {
-      const LineAmount debit(l.debit), credit(l.credit);
-      if (debit.plain)
-        debit_cents += debit.cents;
-      else
-        debit_rest.add(debit.exact);
-      if (credit.plain)
-        credit_cents += credit.cents;
-      else
-        credit_rest.add(credit.exact);
-      w.begin_object();
-      w.key("nrCrt");
-      w.integer(++n);
-      w.key("date");
-      w.string(l.date);
-      const auto found = documents.find({std::string(l.source_type), std::string(l.source_id)});
-      const JournalDocument* doc = found == documents.end() ? nullptr : &found->second;
-      w.key("document");
-      w.string(doc && !doc->number.empty() ? document_text(l.journal_code, doc->number)
-                                           : document_text(l.journal_code, l.transaction_id));
-      w.key("documentDate");
-      w.string(doc ? std::string_view(doc->date) : std::string_view());
-      w.key("explanation");
-      w.string(doc && !doc->explanation.empty() ? doc->explanation : without_record_ids(l.description));
-      w.key("partner");
-      w.string(doc ? std::string_view(doc->partner) : std::string_view());
-      w.key("debitAccount");
-      w.string(debit.positive() ? l.account_code : std::string_view());
-      w.key("creditAccount");
-      w.string(credit.positive() ? l.account_code : std::string_view());
-      w.key("debit");
-      w.string(debit.text());
-      w.key("credit");
-      w.string(credit.text());
-      w.end_object();
-    });
-    tx.commit();
+namespace {
+
+// One register line kept past its query, for a page whose documents are named after it is read.
+struct RegisterLine {
+  std::string date, journal_code, transaction_id, description, account_code, debit, credit, source_type, source_id;
+  RegisterLineView view() const {
+    return {date, journal_code, transaction_id, description, account_code, debit, credit, source_type, source_id};
   }
-  w.end_array();
-  const Decimal total_debit = cents_decimal(debit_cents) + debit_rest.value();
-  const Decimal total_credit = cents_decimal(credit_cents) + credit_rest.value();
+};
+
+void write_register_row(support::JsonText& w, std::int64_t nr, const RegisterLineView& l, const LineAmount& debit,
+                        const LineAmount& credit, const std::map<DocumentKey, JournalDocument>& documents) {
+  w.begin_object();
+  w.key("nrCrt");
+  w.integer(nr);
+  w.key("date");
+  w.string(l.date);
+  const auto found = documents.find({std::string(l.source_type), std::string(l.source_id)});
+  const JournalDocument* doc = found == documents.end() ? nullptr : &found->second;
+  w.key("document");
+  w.string(doc && !doc->number.empty() ? document_text(l.journal_code, doc->number)
+                                       : document_text(l.journal_code, l.transaction_id));
+  w.key("documentDate");
+  w.string(doc ? std::string_view(doc->date) : std::string_view());
+  w.key("explanation");
+  w.string(doc && !doc->explanation.empty() ? doc->explanation : without_record_ids(l.description));
+  w.key("partner");
+  w.string(doc ? std::string_view(doc->partner) : std::string_view());
+  w.key("debitAccount");
+  w.string(debit.positive() ? l.account_code : std::string_view());
+  w.key("creditAccount");
+  w.string(credit.positive() ? l.account_code : std::string_view());
+  w.key("debit");
+  w.string(debit.text());
+  w.key("credit");
+  w.string(credit.text());
+  w.end_object();
+}
+
+// The totals after the rows; a page says beside them how many rows the whole range has.
+void write_register_totals(support::JsonText& w, std::optional<std::int64_t> rows, const Decimal& total_debit,
+                           const Decimal& total_credit) {
   static const Decimal cent = *Decimal::parse("0.01");
+  if (rows) {
+    w.key("totalRows");
+    w.integer(*rows);
+  }
   w.key("totalDebit");
   w.string(gl_amount_text(total_debit));
   w.key("totalCredit");
   w.string(gl_amount_text(total_credit));
   w.key("balanced");
   w.boolean((total_debit - total_credit).abs() < cent);
+}
+
+}  // namespace
+
+std::string journal_register_json(db::Pool& pool, std::string_view company_id, std::string_view from,
+                                  std::string_view to, const std::optional<RegisterPage>& page) {
+  std::string out;
+  support::JsonText w(out);
+  w.begin_object();
+  w.key("rows");
+  w.begin_array();
+  auto c = pool.acquire();
+  // A snapshot, so the documents named are those of the lines read and the
+  // totals those of the rows paged through.
+  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+  if (page) {
+    // A page reads its own lines only; the range's totals and its number of
+    // lines come from the stored monthly sums (and the lines of a month the
+    // range cuts through), whatever the size of the month.
+    const std::int64_t offset = std::max<std::int64_t>(0, page->offset);
+    const std::int64_t limit = std::clamp<std::int64_t>(page->limit, 1, RegisterPage::kMaxLimit);
+    std::vector<RegisterLine> lines;
+    for_each_register_line(
+        *c, company_id, from, to,
+        [&](const RegisterLineView& l) {
+          lines.push_back({std::string(l.date), std::string(l.journal_code), std::string(l.transaction_id),
+                           std::string(l.description), std::string(l.account_code), std::string(l.debit),
+                           std::string(l.credit), std::string(l.source_type), std::string(l.source_id)});
+        },
+        offset, limit);
+    std::vector<DocumentKey> keys;
+    keys.reserve(lines.size());
+    for (const auto& l : lines) keys.emplace_back(l.source_type, l.source_id);
+    const auto documents = named_documents(*c, company_id, keys);
+    std::int64_t n = offset;
+    for (const auto& l : lines) {
+      const auto v = l.view();
+      write_register_row(w, ++n, v, LineAmount(v.debit), LineAmount(v.credit), documents);
+    }
+    AmountSum debit, credit;
+    std::int64_t count = 0;
+    for (const auto& [code, t] : read_account_turnover(*c, company_id, from, to, {})) {
+      debit.add(t.period_debit);
+      credit.add(t.period_credit);
+      count += t.period_lines;
+    }
+    tx.commit();
+    w.end_array();
+    write_register_totals(w, count, debit.value(), credit.value());
+    w.end_object();
+    return out;
+  }
+  std::int64_t n = 0;
+  __int128 debit_cents = 0, credit_cents = 0;
+  AmountSum debit_rest, credit_rest;
+  const auto documents = register_documents(*c, company_id, from, to);
+  for_each_register_line(*c, company_id, from, to, [&](const RegisterLineView& l) {
+    const LineAmount debit(l.debit), credit(l.credit);
+    if (debit.plain)
+      debit_cents += debit.cents;
+    else
+      debit_rest.add(debit.exact);
+    if (credit.plain)
+      credit_cents += credit.cents;
+    else
+      credit_rest.add(credit.exact);
+    write_register_row(w, ++n, l, debit, credit, documents);
+  });
+  tx.commit();
+  w.end_array();
+  write_register_totals(w, std::nullopt, cents_decimal(debit_cents) + debit_rest.value(),
+                        cents_decimal(credit_cents) + credit_rest.value());
   w.end_object();
   return out;
 }
@@ -388,8 +450,39 @@ struct Ledger {
   Decimal opening;  // net, debit minus credit
   Decimal running;
   Decimal total_debit, total_credit;
-  std::string entries;  // the entries' JSON objects, comma separated
+  std::string entries;      // the entries' JSON objects, comma separated
+  std::int64_t count = 0;  // the entries of the period, listed or not
 };
+
+// The window with its bounds made sane: a negative offset is the first entry,
+// a limit (but "all") from 1 to its most.
+std::optional<LedgerWindow> sane(const std::optional<LedgerWindow>& window) {
+  if (!window) return std::nullopt;
+  LedgerWindow w = *window;
+  w.offset = std::max<std::int64_t>(0, w.offset);
+  if (w.limit != LedgerWindow::kAll) w.limit = std::clamp<std::int64_t>(w.limit, 1, LedgerWindow::kMaxLimit);
+  return w;
+}
+
+// The lines a ledger lists: those of the partner (every line without one) and,
+// with a window, only those inside it for their account.
+std::vector<bool> listed_lines(const std::vector<LedgerLine>& lines, const std::optional<std::string>& partner,
+                               const std::optional<LedgerWindow>& window) {
+  std::vector<bool> listed(lines.size(), false);
+  std::unordered_map<std::string_view, std::int64_t> seen;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto& l = lines[i];
+    if (partner && (!l.partner_cui || *l.partner_cui != *partner)) continue;
+    if (!window) {
+      listed[i] = true;
+      continue;
+    }
+    if (window->account && l.account_code != *window->account) continue;
+    const std::int64_t n = seen[l.account_code]++;
+    listed[i] = n >= window->offset && (window->limit == LedgerWindow::kAll || n < window->offset + window->limit);
+  }
+  return listed;
+}
 
 void write_amount_key(support::JsonText& w, const char* key, const Decimal& v) {
   w.key(key);
@@ -400,7 +493,10 @@ void write_amount_key(support::JsonText& w, const char* key, const Decimal& v) {
 
 std::string account_ledgers_json(const std::map<std::string, Decimal>& opening, const std::vector<LedgerLine>& lines,
                                  const AccountNames& names, const std::optional<std::string>& partner,
-                                 const std::map<std::pair<std::string, std::string>, JournalDocument>& documents) {
+                                 const std::map<std::pair<std::string, std::string>, JournalDocument>& documents,
+                                 const std::optional<LedgerWindow>& asked) {
+  const auto window = sane(asked);
+  const std::vector<bool> listed = listed_lines(lines, partner, window);
   std::unordered_map<std::string_view, Sides> sides;
   for (const auto& l : lines) {
     if (!l.debit.is_zero() && !l.debit.is_negative())
@@ -409,13 +505,17 @@ std::string account_ledgers_json(const std::map<std::string, Decimal>& opening, 
       sides[l.journal_pk].credit.push_back(l.account_code);
   }
   std::map<std::string, Ledger> accounts;
+  const auto shown = [&](const std::string& code) { return !window || !window->account || code == *window->account; };
   for (const auto& [code, net] : opening) {
+    if (!shown(code)) continue;
     Ledger& a = accounts[code];
     a.opening = net;
     a.running = net;
   }
-  for (const auto& l : lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto& l = lines[i];
     if (partner && (!l.partner_cui || *l.partner_cui != *partner)) continue;
+    if (!shown(l.account_code)) continue;
     Ledger& a = accounts[l.account_code];
     const bool debit_line = !l.debit.is_zero() && !l.debit.is_negative();
     auto it = sides.find(l.journal_pk);
@@ -425,6 +525,8 @@ std::string account_ledgers_json(const std::map<std::string, Decimal>& opening, 
     a.running -= l.credit;
     a.total_debit += l.debit;
     a.total_credit += l.credit;
+    ++a.count;
+    if (!listed[i]) continue;
     if (!a.entries.empty()) a.entries.push_back(',');
     support::JsonText w(a.entries);
     w.begin_object();
@@ -472,6 +574,10 @@ std::string account_ledgers_json(const std::map<std::string, Decimal>& opening, 
     w.begin_array();
     out.append(a.entries);  // whole objects, already comma separated
     w.end_array();
+    if (window) {
+      w.key("entryCount");
+      w.integer(a.count);
+    }
     const Decimal closing = a.opening + a.total_debit - a.total_credit;
     write_amount_key(w, "totalDebit", a.total_debit);
     write_amount_key(w, "totalCredit", a.total_credit);
@@ -484,19 +590,25 @@ std::string account_ledgers_json(const std::map<std::string, Decimal>& opening, 
 }
 
 std::string build_account_ledger(db::Pool& pool, std::string_view company_id, std::string_view from,
-                                 std::string_view to, const std::optional<std::string>& partner) {
+                                 std::string_view to, const std::optional<std::string>& partner,
+                                 const std::optional<LedgerWindow>& asked) {
+  const auto window = sane(asked);
   auto c = pool.acquire();
   const AccountNames names = names_for_reports(*c, company_id);
   const auto opening = read_opening_nets(*c, company_id, from, partner);
   // One snapshot: the documents named are those of the lines read.
   db::Transaction tx(*c, db::Transaction::Mode::Deferred);
   const auto lines = read_ledger_lines(*c, company_id, from, to, partner);
+  // Only the documents of the entries listed are named: a page of a year's
+  // ledger does not look up every document of the year.
+  const std::vector<bool> listed = listed_lines(lines, partner, window);
   std::vector<std::pair<std::string, std::string>> keys;
   keys.reserve(lines.size());
-  for (const auto& l : lines) keys.emplace_back(l.source_type, l.source_id);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (listed[i]) keys.emplace_back(lines[i].source_type, lines[i].source_id);
   const auto documents = named_documents(*c, company_id, keys);
   tx.commit();
-  return account_ledgers_json(opening, lines, names, partner, documents);
+  return account_ledgers_json(opening, lines, names, partner, documents, window);
 }
 
 // ---- profit and loss -------------------------------------------------------------------

@@ -120,10 +120,20 @@ std::vector<TrialBalance> trial_balances_rows(db::Connection& conn, std::string_
 
 // ---- journal register --------------------------------------------------------------
 
-// The register of every ledger line from `from` to `to` as the JSON text of
-// the answer {rows, totalDebit, totalCredit, balanced}.
+// A page of the register: the rows after the first `offset`, at most `limit`
+// of them (1 to kMaxLimit; a negative offset is the first row).
+struct RegisterPage {
+  static constexpr std::int64_t kMaxLimit = 1000;
+  std::int64_t offset = 0, limit = 100;
+};
+
+// The register of the ledger lines from `from` to `to` as the JSON text of the
+// answer {rows, totalDebit, totalCredit, balanced}: every line, or those of one
+// page, numbered by their place in the whole register, a page with the number
+// of rows of the whole range (totalRows) before its totals; the totals are
+// those of the whole range either way.
 std::string journal_register_json(db::Pool& pool, std::string_view company_id, std::string_view from,
-                                  std::string_view to);
+                                  std::string_view to, const std::optional<RegisterPage>& page = std::nullopt);
 
 // ---- account ledgers ----------------------------------------------------------------
 
@@ -151,12 +161,25 @@ std::string contra_account(const std::vector<std::string>* other_side, const std
 // The documents named, by (source type, source id), come from the lookups the
 // owning domains registered (journal_documents.h); a line whose document has
 // none is named by its stored texts without the record ids in them.
+// The entries a ledger lists of each account: those after the first `offset`
+// of its period, at most `limit` of them, each account then saying how many
+// it has (`entryCount`); with an account code, that account's ledger alone.
+// Running balances, totals and closings stay those of every line.
+struct LedgerWindow {
+  static constexpr std::int64_t kMaxLimit = 1000;
+  static constexpr std::int64_t kAll = -1;  // every entry after the offset
+  std::int64_t offset = 0, limit = 100;
+  std::optional<std::string> account;
+};
+
 std::string account_ledgers_json(const std::map<std::string, Decimal>& opening, const std::vector<LedgerLine>& lines,
                                  const AccountNames& names, const std::optional<std::string>& partner,
-                                 const std::map<std::pair<std::string, std::string>, JournalDocument>& documents = {});
+                                 const std::map<std::pair<std::string, std::string>, JournalDocument>& documents = {},
+                                 const std::optional<LedgerWindow>& window = std::nullopt);
 
 std::string build_account_ledger(db::Pool& pool, std::string_view company_id, std::string_view from,
-                                 std::string_view to, const std::optional<std::string>& partner);
+                                 std::string_view to, const std::optional<std::string>& partner,
+                                 const std::optional<LedgerWindow>& window = std::nullopt);
 
 // ---- profit and loss -------------------------------------------------------------------
 

@@ -246,13 +246,14 @@ void take_out_sources(db::Connection& c, std::string_view company_id, std::strin
 }  // namespace
 
 void for_each_register_line(db::Connection& c, std::string_view company_id, std::string_view from,
-                            std::string_view to, const std::function<void(const RegisterLineView&)>& f) {
+                            std::string_view to, const std::function<void(const RegisterLineView&)>& f,
+                            std::int64_t offset, std::int64_t limit) {
   auto st = c.prepare(
       "SELECT j.transaction_date, j.journal_id, j.transaction_id, j.description, e.account_code, e.debit, e.credit, "
       "j.source_type, j.source_id FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = ?1 "
       "AND j.transaction_date >= ?2 AND j.transaction_date <= ?3 ORDER BY j.transaction_date, j.transaction_id, "
-      "e.record_id");
-  st.bind(1, company_id).bind(2, from).bind(3, to);
+      "e.record_id LIMIT ?4 OFFSET ?5");
+  st.bind(1, company_id).bind(2, from).bind(3, to).bind(4, limit).bind(5, offset);
   while (st.step()) {
     f(RegisterLineView{text_view_of(st, 0), text_view_of(st, 1), text_view_of(st, 2), text_view_of(st, 3),
                        text_view_of(st, 4), text_view_of(st, 5), text_view_of(st, 6), text_view_of(st, 7),

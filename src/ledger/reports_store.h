@@ -39,9 +39,11 @@ struct RegisterLineView {
 // The distinct (source type, source id) of the journals from `from` to `to`.
 std::vector<std::pair<std::string, std::string>> read_register_sources(db::Connection& c, std::string_view company_id,
                                                                        std::string_view from, std::string_view to);
-// Every line from `from` to `to`, by date, transaction id and line number.
+// Every line from `from` to `to`, by date, transaction id and line number;
+// with a limit, at most that many of them after the first `offset`.
 void for_each_register_line(db::Connection& c, std::string_view company_id, std::string_view from,
-                            std::string_view to, const std::function<void(const RegisterLineView&)>& f);
+                            std::string_view to, const std::function<void(const RegisterLineView&)>& f,
+                            std::int64_t offset = 0, std::int64_t limit = -1);
 
 // Net (debit minus credit) before `from` per account, exact and rounded to two
 // decimals; with a partner, over the lines stored with exactly that partner code.

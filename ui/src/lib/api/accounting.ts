@@ -69,7 +69,8 @@ export type JournalRegisterRow = {
   credit: string;
 };
 
-export type JournalRegister = { rows: JournalRegisterRow[]; totalDebit: string; totalCredit: string; balanced: boolean };
+/** The register of a range, or one page of its rows with `totalRows`, the whole range's; the totals are the whole range's either way. */
+export type JournalRegister = { rows: JournalRegisterRow[]; totalRows?: number; totalDebit: string; totalCredit: string; balanced: boolean };
 
 export type AccountLedgerEntry = {
   date: string;
@@ -90,6 +91,8 @@ export type AccountLedger = {
   openingDebit: string;
   openingCredit: string;
   entries: AccountLedgerEntry[];
+  /** Read a page at a time: how many entries the account has in the period, of which `entries` are a window. */
+  entryCount?: number;
   totalDebit: string;
   totalCredit: string;
   closingDebit: string;
@@ -330,7 +333,14 @@ export const gl = {
   lockPeriod: command("lock_period(companyId, period, note)").as<(companyId: string, period: string, note: string | null) => null>(),
   unlockPeriod: command("unlock_period(companyId, period)").as<(companyId: string, period: string) => null>(),
   journalRegister: command("journal_register(companyId, periodFrom, periodTo)").as<(companyId: string, periodFrom: string, periodTo: string) => JournalRegister>(),
+  journalRegisterPage: command("journal_register(companyId, periodFrom, periodTo, offset, limit)").as<
+    (companyId: string, periodFrom: string, periodTo: string, offset: number, limit: number) => JournalRegister
+  >(),
   generalLedger: command("general_ledger(companyId, periodFrom, periodTo)").as<(companyId: string, periodFrom: string, periodTo: string) => AccountLedger[]>(),
+  /** Each account's entries from `offset`, at most `limit`, or one account's alone. */
+  generalLedgerPage: command("general_ledger(companyId, periodFrom, periodTo, accountCode, offset, limit)").as<
+    (companyId: string, periodFrom: string, periodTo: string, accountCode: string | null, offset: number, limit: number) => AccountLedger[]
+  >(),
   partnerLedger: command("partner_ledger(companyId, partnerCui, periodFrom, periodTo)").as<
     (companyId: string, partnerCui: string, periodFrom: string, periodTo: string) => AccountLedger[]
   >(),

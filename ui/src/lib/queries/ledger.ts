@@ -58,10 +58,18 @@ export type LedgerPeriod = { companyId: string; periodFrom: string; periodTo: st
  * key, never again while the key stays; a failure is said in a toast with the tab's own text.
  * The tabs' named hooks below are built on it.
  */
-export function useLedgerTab<T>(key: readonly unknown[], enabled: boolean, load: () => Promise<T>, failure: string) {
+export function useLedgerTab<T>(
+  key: readonly unknown[],
+  enabled: boolean,
+  load: () => Promise<T>,
+  failure: string,
+  /** While another page of the same tab and month loads, the one shown stays (a pager's next page). */
+  keepPageOf?: (key: readonly unknown[]) => boolean,
+) {
   return useQuery({
     queryKey: key,
     enabled,
+    placeholderData: (previous, query) => (keepPageOf && query && keepPageOf(query.queryKey) ? previous : undefined),
     staleTime: Infinity,
     retry: false,
     refetchOnWindowFocus: false,

@@ -1,6 +1,7 @@
 // The read-only tabs of the ledger page: journal register, trial balance, general ledger,
 // partner ledger and profit and loss.
 
+import { useEffect } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { CompactPageButtons, SearchInput } from "../../components/ListParts";
@@ -28,18 +29,35 @@ export function JournalTab(props: TabProps) {
   const { companyId, periodFrom, periodTo, refresh } = props;
   const { search, page } = props.view;
   const setPage = (n: number) => props.setView({ page: n });
-  const register = useTabQuery(
+  const searching = search.trim() !== "";
+  // A busy month holds tens of thousands of rows: the register is read a page at a time, its totals and
+  // row count from the whole month. A search looks through every row of the month, so it reads them all.
+  const asked = Math.max(1, page);
+  const pageKey = ledgerKeys.tab("journal-page", companyId, periodFrom, periodTo, refresh);
+  const paged = useTabQuery(
+    [...pageKey, asked],
+    !searching,
+    () => api.gl.journalRegisterPage(companyId, periodFrom, periodTo, (asked - 1) * REGISTER_PAGE_SIZE, REGISTER_PAGE_SIZE),
+    t("gl.notify.journalError"),
+    (key) => pageKey.every((part, i) => key[i] === part),
+  );
+  const whole = useTabQuery(
     ledgerKeys.tab("journal", companyId, periodFrom, periodTo, refresh),
-    true,
+    searching,
     () => api.gl.journalRegister(companyId, periodFrom, periodTo),
     t("gl.notify.journalError"),
   );
+  const register = searching ? whole : paged;
   const monthName = t(monthKey(props.month.month));
-  const rows = register.data?.rows ?? [];
-  const kept = filterRegister(rows, search);
-  const view = pageView(kept.length, page, REGISTER_PAGE_SIZE);
-  const shownRows = kept.slice((view.page - 1) * REGISTER_PAGE_SIZE, view.page * REGISTER_PAGE_SIZE);
-  const searching = search.trim() !== "";
+  const kept = searching ? filterRegister(whole.data?.rows ?? [], search) : (paged.data?.rows ?? []);
+  const keptCount = searching ? kept.length : (paged.data?.totalRows ?? 0);
+  const view = pageView(keptCount, page, REGISTER_PAGE_SIZE);
+  const shownRows = searching ? kept.slice((view.page - 1) * REGISTER_PAGE_SIZE, view.page * REGISTER_PAGE_SIZE) : kept;
+  // A page past the month's last (the month changed under it, or postings were removed) goes to the last one.
+  const outOfRange = !searching && paged.data !== undefined && !paged.isPlaceholderData && view.page !== asked;
+  useEffect(() => {
+    if (outOfRange) props.setView({ page: view.page });
+  }, [outOfRange, view.page]); // eslint-disable-line react-hooks/exhaustive-deps
 
   return (
     <div className="gap-3 flex flex-col" data-testid="tab-journal">
@@ -51,9 +69,9 @@ export function JournalTab(props: TabProps) {
       </Toolbar>
       {register.isPending && register.fetchStatus !== "idle" ? (
         <Loading text={t("gl.common.loading")} />
-      ) : !register.data ? null : rows.length === 0 ? (
+      ) : !register.data ? null : (register.data.totalRows ?? register.data.rows.length) === 0 ? (
         <Empty text={t("gl.journal.empty", { month: monthName.toLowerCase() })} testId="journal-empty" />
-      ) : kept.length === 0 ? (
+      ) : keptCount === 0 ? (
         <Empty text={t("gl.journal.emptySearch")} testId="journal-empty-search" />
       ) : (
         <div className="card p-0 overflow-x-auto">
@@ -116,7 +134,7 @@ export function JournalTab(props: TabProps) {
           />
           <div className="px-3 py-2 gap-2 flex items-center flex-wrap text-[12.5px] text-(--text-dim)" data-testid="journal-pager">
             <span className="flex-1">
-              {t("gl.journal.pagerShowing")} {view.first}–{view.last} {t("gl.journal.pagerOf")} {kept.length}{" "}
+              {t("gl.journal.pagerShowing")} {view.first}–{view.last} {t("gl.journal.pagerOf")} {keptCount}{" "}
               {t("gl.journal.pagerNotes", { month: monthName.toLowerCase(), year: props.month.year })}
             </span>
             <CompactPageButtons view={view} onPage={setPage} prevLabel={t("gl.journal.prevPage")} nextLabel={t("gl.journal.nextPage")} />

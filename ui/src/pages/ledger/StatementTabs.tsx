@@ -1,10 +1,12 @@
 // The ledger's statements: the general ledger by account, the partner balances and the profit and loss.
 
+import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
 import type { PnlLine } from "../../lib/api/accounting";
-import type { AccountLedger } from "../../lib/api/types";
+import type { AccountLedger, AccountLedgerEntry } from "../../lib/api/types";
 import { formatMoney, parseAmount } from "../../lib/format";
+import { errorText, notify } from "../../lib/invoke";
 import { Chip, dimText } from "../../components/parts";
 import { DataTable, type RowGroup } from "../../components/kit";
 import { Amount, CodeTag, Dash, table, td, tdNum, useTabQuery, type TabProps } from "./bits";
@@ -13,50 +15,89 @@ import { ContactPicker } from "../../components/ContactPicker";
 import { closingOf, glDate, openingOf } from "./ledgerRules";
 import { Loading, Empty } from "./reportParts";
 
-export function LedgerCards({ ledgers }: { ledgers: readonly AccountLedger[] }) {
-  const { t } = useTranslation();
+/** The entries an account card shows at first and adds at each "more"; a year's busy account has thousands. */
+export const LEDGER_PAGE_SIZE = 100;
+
+/** Reads the next entries of one account, after those already shown. */
+export type MoreEntries = (accountCode: string, offset: number) => Promise<AccountLedgerEntry[]>;
+
+export function LedgerCards({ ledgers, more }: { ledgers: readonly AccountLedger[]; more?: MoreEntries }) {
   return (
     <div className="gap-3 flex flex-col">
       {ledgers.map((l) => (
-        <section key={l.accountCode} className="card p-0 overflow-x-auto" data-testid="ledger-card" data-code={l.accountCode}>
-          <div className="px-3 py-2.5 gap-2 border-b border-b-(--border) flex items-center flex-wrap">
-            <CodeTag>{l.accountCode}</CodeTag>
-            <span className="font-semibold text-[13.5px] flex-1 min-w-[160px]">{l.accountName}</span>
-            <span className="text-[12.5px] text-(--text-dim)">
-              {t("gl.ledger.openingBalance")} <span className="mono tabular-nums text-(--text)" data-testid="opening">{openingOf(l)}</span>
-            </span>
-          </div>
-          <DataTable
-            rows={l.entries}
-            rowKey={(_, i) => String(i)}
-            rowTestId={() => "ledger-entry"}
-            className={`${table} text-[12.5px]`}
-            columns={[
-              { key: "date", header: t("gl.ledger.th.date"), className: "whitespace-nowrap", cell: (e) => glDate(e.date) },
-              { key: "document", header: t("gl.ledger.th.document"), className: "mono text-[11.5px] max-w-[220px] wrap-anywhere", cell: (e) => e.document || <Dash /> },
-              { key: "explanation", header: t("gl.ledger.th.explanation"), className: "min-w-[120px]", cell: (e) => e.explanation },
-              { key: "contra", header: t("gl.ledger.th.contra"), className: "mono", cell: (e) => e.contra || <Dash /> },
-              { key: "debit", header: t("gl.ledger.th.debit"), align: "right", className: "whitespace-nowrap", cell: (e) => <Amount value={e.debit} /> },
-              { key: "credit", header: t("gl.ledger.th.credit"), align: "right", className: "whitespace-nowrap", cell: (e) => <Amount value={e.credit} /> },
-              { key: "balance", header: t("gl.ledger.th.balance"), align: "right", className: "whitespace-nowrap", cell: (e) => `${formatMoney(e.balance)} ${e.balanceSide}` },
-            ]}
-            // The account's totals and closing balance, the label across the first four columns.
-            foot={
-              <tr className="bg-(--accent-soft)" data-testid="ledger-total">
-                <td className={`${td} font-semibold`} colSpan={4}>
-                  {t("gl.ledger.totalRow")}
-                </td>
-                <td className={`${tdNum} font-semibold`}>{formatMoney(l.totalDebit)}</td>
-                <td className={`${tdNum} font-semibold`}>{formatMoney(l.totalCredit)}</td>
-                <td className={`${tdNum} font-semibold`} data-testid="closing">
-                  {closingOf(l)}
-                </td>
-              </tr>
-            }
-          />
-        </section>
+        <LedgerCard key={l.accountCode} ledger={l} more={more} />
       ))}
     </div>
+  );
+}
+
+function LedgerCard({ ledger: l, more }: { ledger: AccountLedger; more?: MoreEntries }) {
+  const { t } = useTranslation();
+  // The entries read after the first page, kept while the card shows the same answer.
+  const [added, setAdded] = useState<{ of: AccountLedger; entries: AccountLedgerEntry[] }>({ of: l, entries: [] });
+  const [reading, setReading] = useState(false);
+  const extra = added.of === l ? added.entries : [];
+  const entries = extra.length === 0 ? l.entries : [...l.entries, ...extra];
+  const total = l.entryCount ?? l.entries.length;
+  const left = total - entries.length;
+  const readMore = async () => {
+    if (!more || reading) return;
+    setReading(true);
+    try {
+      const next = await more(l.accountCode, entries.length);
+      setAdded({ of: l, entries: [...extra, ...next] });
+    } catch (error) {
+      notify.error(errorText(error, t("gl.ledger.moreError")));
+    } finally {
+      setReading(false);
+    }
+  };
+  return (
+    <section className="card p-0 overflow-x-auto" data-testid="ledger-card" data-code={l.accountCode}>
+      <div className="px-3 py-2.5 gap-2 border-b border-b-(--border) flex items-center flex-wrap">
+        <CodeTag>{l.accountCode}</CodeTag>
+        <span className="font-semibold text-[13.5px] flex-1 min-w-[160px]">{l.accountName}</span>
+        <span className="text-[12.5px] text-(--text-dim)">
+          {t("gl.ledger.openingBalance")} <span className="mono tabular-nums text-(--text)" data-testid="opening">{openingOf(l)}</span>
+        </span>
+      </div>
+      <DataTable
+        rows={entries}
+        rowKey={(_, i) => String(i)}
+        rowTestId={() => "ledger-entry"}
+        className={`${table} text-[12.5px]`}
+        columns={[
+          { key: "date", header: t("gl.ledger.th.date"), className: "whitespace-nowrap", cell: (e) => glDate(e.date) },
+          { key: "document", header: t("gl.ledger.th.document"), className: "mono text-[11.5px] max-w-[220px] wrap-anywhere", cell: (e) => e.document || <Dash /> },
+          { key: "explanation", header: t("gl.ledger.th.explanation"), className: "min-w-[120px]", cell: (e) => e.explanation },
+          { key: "contra", header: t("gl.ledger.th.contra"), className: "mono", cell: (e) => e.contra || <Dash /> },
+          { key: "debit", header: t("gl.ledger.th.debit"), align: "right", className: "whitespace-nowrap", cell: (e) => <Amount value={e.debit} /> },
+          { key: "credit", header: t("gl.ledger.th.credit"), align: "right", className: "whitespace-nowrap", cell: (e) => <Amount value={e.credit} /> },
+          { key: "balance", header: t("gl.ledger.th.balance"), align: "right", className: "whitespace-nowrap", cell: (e) => `${formatMoney(e.balance)} ${e.balanceSide}` },
+        ]}
+        // The account's totals and closing balance, the label across the first four columns.
+        foot={
+          <tr className="bg-(--accent-soft)" data-testid="ledger-total">
+            <td className={`${td} font-semibold`} colSpan={4}>
+              {t("gl.ledger.totalRow")}
+            </td>
+            <td className={`${tdNum} font-semibold`}>{formatMoney(l.totalDebit)}</td>
+            <td className={`${tdNum} font-semibold`}>{formatMoney(l.totalCredit)}</td>
+            <td className={`${tdNum} font-semibold`} data-testid="closing">
+              {closingOf(l)}
+            </td>
+          </tr>
+        }
+      />
+      {more && left > 0 && (
+        <div className="px-3 py-2 gap-2 flex items-center text-[12.5px] text-(--text-dim)" data-testid="ledger-more">
+          <span className="flex-1">{t("gl.ledger.shown", { shown: entries.length, count: total })}</span>
+          <button type="button" className="btn" disabled={reading} onClick={() => void readMore()}>
+            {t("gl.ledger.more", { count: Math.min(left, LEDGER_PAGE_SIZE) })}
+          </button>
+        </div>
+      )}
+    </section>
   );
 }
 
@@ -66,9 +107,11 @@ export function GeneralLedgerTab(props: TabProps) {
   const ledger = useTabQuery(
     ledgerKeys.tab("ledger", companyId, periodFrom, periodTo, refresh),
     true,
-    () => api.gl.generalLedger(companyId, periodFrom, periodTo),
+    () => api.gl.generalLedgerPage(companyId, periodFrom, periodTo, null, 0, LEDGER_PAGE_SIZE),
     t("gl.notify.ledgerError"),
   );
+  const more: MoreEntries = async (accountCode, offset) =>
+    (await api.gl.generalLedgerPage(companyId, periodFrom, periodTo, accountCode, offset, LEDGER_PAGE_SIZE))[0]?.entries ?? [];
   return (
     <div className="gap-3 flex flex-col" data-testid="tab-ledger">
       {ledger.isPending && ledger.fetchStatus !== "idle" ? (
@@ -76,7 +119,7 @@ export function GeneralLedgerTab(props: TabProps) {
       ) : !ledger.data ? null : ledger.data.length === 0 ? (
         <Empty text={t("gl.ledger.empty")} testId="ledger-empty" />
       ) : (
-        <LedgerCards ledgers={ledger.data} />
+        <LedgerCards ledgers={ledger.data} more={more} />
       )}
     </div>
   );

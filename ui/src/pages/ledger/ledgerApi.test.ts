@@ -14,6 +14,8 @@ it("the ledger page's commands get the argument objects their handlers read", as
   await api.gl.postIncomeTax("c1", "2025-03-01", "2025-03-31");
   await api.gl.postAnnualClose("c1", 2025);
   await api.gl.partnerLedger("c1", "RO123", "2025-03-01", "2025-03-31");
+  await api.gl.journalRegisterPage("c1", "2025-03-01", "2025-03-31", 200, 100);
+  await api.gl.generalLedgerPage("c1", "2025-03-01", "2025-03-31", "5121", 100, 100);
   await api.gl.createManualJournal("c1", "2025-03-05", "x", [{ accountCode: "5121", debit: "100", credit: "" }]);
   await api.gl.deleteManualJournal("c1", "s1");
   await api.gl.unlockPeriod("c1", "2025-03");
@@ -23,6 +25,9 @@ it("the ledger page's commands get the argument objects their handlers read", as
     ["post_income_tax", { companyId: "c1", periodFrom: "2025-03-01", periodTo: "2025-03-31", amount: null }],
     ["post_annual_close", { companyId: "c1", year: 2025 }],
     ["partner_ledger", { companyId: "c1", partnerCui: "RO123", periodFrom: "2025-03-01", periodTo: "2025-03-31" }],
+    // The paged reads: the register's and an account's next page.
+    ["journal_register", { companyId: "c1", periodFrom: "2025-03-01", periodTo: "2025-03-31", offset: 200, limit: 100 }],
+    ["general_ledger", { companyId: "c1", periodFrom: "2025-03-01", periodTo: "2025-03-31", accountCode: "5121", offset: 100, limit: 100 }],
     ["create_manual_journal", { companyId: "c1", date: "2025-03-05", description: "x", lines: [{ accountCode: "5121", debit: "100", credit: "" }] }],
     ["delete_manual_journal", { companyId: "c1", sourceId: "s1" }],
     ["unlock_period", { companyId: "c1", period: "2025-03" }],

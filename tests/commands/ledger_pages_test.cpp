@@ -1,0 +1,209 @@
+// The journal register and the general ledger read a page at a time, as the
+// ledger screen reads a busy month: the pages together are the whole report,
+// numbered and running as it does, and every page carries the totals of the
+// whole range (and, for the register, its number of rows), also when the
+// range cuts through a month.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/app_fixture.h"
+
+using namespace tavorin;
+using fixture::TestApp;
+
+namespace {
+
+struct Books {
+  TestApp t;
+  std::string co;
+  Books() {
+    t.sign_in("admin");
+    co = t.add_company("RO12345674", "Firma Mea SRL");
+    t.sign_in("contabil");
+    EXPECT_TRUE(t.call("seed_standard_accounts", {{"companyId", co}}).ok);
+  }
+  // A note of one pair of lines per amount: debit 5121, credit 411.
+  void note(const std::string& date, const std::string& description, const std::vector<std::string>& amounts) {
+    Json lines = Json::array();
+    for (const auto& a : amounts) {
+      lines.push_back(Json{{"accountCode", "5121"}, {"debit", a}, {"credit", ""}});
+      lines.push_back(Json{{"accountCode", "411"}, {"debit", ""}, {"credit", a}});
+    }
+    auto r = t.call("create_manual_journal",
+                    {{"companyId", co}, {"date", date}, {"description", description}, {"lines", lines}});
+    ASSERT_TRUE(r.ok) << compact(r.value);
+  }
+  Json ledger(const std::string& from, const std::string& to, Json window) {
+    window["companyId"] = co;
+    window["periodFrom"] = from;
+    window["periodTo"] = to;
+    auto r = t.call("general_ledger", window);
+    EXPECT_TRUE(r.ok) << compact(r.value);
+    return r.value;
+  }
+  Json reg(const std::string& from, const std::string& to, std::optional<std::int64_t> offset = std::nullopt,
+           std::optional<std::int64_t> limit = std::nullopt) {
+    Json args{{"companyId", co}, {"periodFrom", from}, {"periodTo", to}};
+    if (offset) args["offset"] = *offset;
+    if (limit) args["limit"] = *limit;
+    auto r = t.call("journal_register", args);
+    EXPECT_TRUE(r.ok) << compact(r.value);
+    return r.value;
+  }
+};
+
+// February's last day, March in notes of one to three pairs of lines, and
+// April's first day: a March range is whole months' sums, a range from
+// 10 March to 1 April cuts through both of its months.
+void busy_march(Books& b) {
+  b.note("2025-02-28", "Februarie", {"7.00"});
+  int day = 1;
+  for (int i = 0; i < 9; ++i, day += 3) {
+    const std::string date = "2025-03-" + std::string(day < 10 ? "0" : "") + std::to_string(day);
+    std::vector<std::string> amounts;
+    for (int k = 0; k <= i % 3; ++k) amounts.push_back(std::to_string(100 + i * 10 + k) + ".25");
+    b.note(date, "Depunere " + std::to_string(i + 1), amounts);
+  }
+  // A sale on the 12th: 4111 against 707 and 4427, so the contra accounts of
+  // a page come from lines the page does not list.
+  auto r = b.t.call("create_manual_journal",
+                    {{"companyId", b.co},
+                     {"date", "2025-03-12"},
+                     {"description", "Vânzare"},
+                     {"lines",
+                      {Json{{"accountCode", "4111"}, {"debit", "119.00"}, {"credit", ""}},
+                       Json{{"accountCode", "707"}, {"debit", ""}, {"credit", "100.00"}},
+                       Json{{"accountCode", "4427"}, {"debit", ""}, {"credit", "19.00"}}}}});
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  b.note("2025-04-01", "Aprilie", {"3.50"});
+  b.note("2025-04-20", "Aprilie târziu", {"1.10"});
+}
+
+}  // namespace
+
+TEST(RegisterPages, ThePagesTogetherAreTheWholeRegisterWithItsTotalsOnEachPage) {
+  Books b;
+  busy_march(b);
+  b.t.sign_in("viewer");
+  struct Range {
+    const char* from;
+    const char* to;
+    std::int64_t limit;
+  };
+  for (const Range& r : {Range{"2025-03-01", "2025-03-31", 4}, Range{"2025-03-10", "2025-04-01", 5},
+                         Range{"2025-02-01", "2025-04-30", 7}}) {
+    SCOPED_TRACE(std::string(r.from) + ".." + r.to);
+    const Json whole = b.reg(r.from, r.to);
+    const std::int64_t total = static_cast<std::int64_t>(whole["rows"].size());
+    ASSERT_GT(total, r.limit);
+    Json joined = Json::array();
+    for (std::int64_t offset = 0; offset < total; offset += r.limit) {
+      const Json page = b.reg(r.from, r.to, offset, r.limit);
+      EXPECT_LE(static_cast<std::int64_t>(page["rows"].size()), r.limit);
+      EXPECT_EQ(page["totalRows"], total);
+      EXPECT_EQ(page["totalDebit"], whole["totalDebit"]);
+      EXPECT_EQ(page["totalCredit"], whole["totalCredit"]);
+      EXPECT_EQ(page["balanced"], true);
+      for (const auto& row : page["rows"]) joined.push_back(row);
+    }
+    // Same rows, same order, same running numbers, same documents named.
+    EXPECT_EQ(joined, whole["rows"]);
+  }
+  // The March register by hand: 3 notes of one pair, 3 of two, 3 of three is
+  // 18 pairs, 36 rows, and the sale's 3 make 39; the debits 100.25 + (110.25 +
+  // 111.25) + (120.25 + 121.25 + 122.25) + 130.25 + ... + (180.25 + 181.25 +
+  // 182.25) sum to 2,596.50, with the sale's 119.00 to 2,715.50, and the
+  // credits alike.
+  const Json march = b.reg("2025-03-01", "2025-03-31", 0, 5);
+  EXPECT_EQ(march["totalRows"], 39);
+  EXPECT_EQ(march["totalDebit"], "2715.50");
+  EXPECT_EQ(march["totalCredit"], "2715.50");
+}
+
+TEST(RegisterPages, APageBeyondTheEndOrOfOddBoundsAnswersWhatThereIs) {
+  Books b;
+  busy_march(b);
+  b.t.sign_in("viewer");
+  const Json whole = b.reg("2025-03-01", "2025-03-31");
+  struct Case {
+    const char* name;
+    std::int64_t offset, limit;
+    std::size_t rows;
+    std::int64_t first_nr;  // 0 for no row
+  };
+  for (const Case& c : {Case{"past the end", 39, 10, 0, 0}, Case{"the last rows", 36, 10, 3, 37},
+                        Case{"a negative offset is the first row", -5, 2, 2, 1},
+                        Case{"a limit under one is one row", 4, 0, 1, 5}}) {
+    SCOPED_TRACE(c.name);
+    const Json page = b.reg("2025-03-01", "2025-03-31", c.offset, c.limit);
+    ASSERT_EQ(page["rows"].size(), c.rows);
+    if (c.rows > 0) {
+      EXPECT_EQ(page["rows"][0]["nrCrt"], c.first_nr);
+      EXPECT_EQ(page["rows"][0], whole["rows"][c.first_nr - 1]);
+    }
+    EXPECT_EQ(page["totalRows"], 39);
+    EXPECT_EQ(page["totalDebit"], whole["totalDebit"]);
+  }
+  // A month without journals: no rows, zero totals, balanced.
+  const Json empty = b.reg("2025-06-01", "2025-06-30", 0, 100);
+  EXPECT_EQ(empty["rows"], Json::array());
+  EXPECT_EQ(empty["totalRows"], 0);
+  EXPECT_EQ(empty["totalDebit"], "0.00");
+  EXPECT_EQ(empty["balanced"], true);
+}
+
+TEST(LedgerPages, AnAccountsEntriesPageByPageAreItsWholeLedgerRunningOnFromTheOpening) {
+  Books b;
+  busy_march(b);
+  b.t.sign_in("viewer");
+  const Json whole = b.ledger("2025-03-01", "2025-03-31", Json::object());
+  ASSERT_EQ(whole.size(), 5u);  // 411, 4111, 4427, 5121, 707
+  // The first entries of every account, each saying how many it has; its
+  // opening (February's 7.00), totals and closing are those of the month.
+  const Json first = b.ledger("2025-03-01", "2025-03-31", {{"limit", 2}});
+  ASSERT_EQ(first.size(), whole.size());
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    const Json& a = first[i];
+    const Json& w = whole[i];
+    SCOPED_TRACE(w["accountCode"].get<std::string>());
+    EXPECT_EQ(a["accountCode"], w["accountCode"]);
+    EXPECT_EQ(a["entryCount"], w["entries"].size());
+    ASSERT_EQ(a["entries"].size(), std::min<std::size_t>(2, w["entries"].size()));
+    for (std::size_t k = 0; k < a["entries"].size(); ++k) EXPECT_EQ(a["entries"][k], w["entries"][k]);
+    for (const char* key : {"openingDebit", "openingCredit", "totalDebit", "totalCredit", "closingDebit", "closingCredit"})
+      EXPECT_EQ(a[key], w[key]) << key;
+  }
+  const Json& bank = whole[3];
+  ASSERT_EQ(bank["accountCode"], "5121");
+  EXPECT_EQ(bank["openingDebit"], "7.00");
+  EXPECT_EQ(bank["closingDebit"], "2603.50");  // 7.00 + 2,596.50
+  // 5121 in pages of 4: the same entries, the running balance going on from
+  // the page before; the sale's lines, read alone, keep their contra accounts.
+  for (const char* code : {"5121", "4111", "707"}) {
+    SCOPED_TRACE(code);
+    const Json* all = nullptr;
+    for (const auto& a : whole)
+      if (a["accountCode"] == code) all = &a;
+    ASSERT_NE(all, nullptr);
+    Json joined = Json::array();
+    for (std::int64_t offset = 0; offset < static_cast<std::int64_t>((*all)["entries"].size()); offset += 4) {
+      const Json page = b.ledger("2025-03-01", "2025-03-31", {{"accountCode", code}, {"offset", offset}, {"limit", 4}});
+      ASSERT_EQ(page.size(), 1u);
+      EXPECT_EQ(page[0]["accountCode"], code);
+      EXPECT_EQ(page[0]["closingDebit"], (*all)["closingDebit"]);
+      EXPECT_EQ(page[0]["closingCredit"], (*all)["closingCredit"]);
+      for (const auto& e : page[0]["entries"]) joined.push_back(e);
+    }
+    EXPECT_EQ(joined, (*all)["entries"]);
+    // The account alone, without a limit, lists every entry.
+    EXPECT_EQ(b.ledger("2025-03-01", "2025-03-31", {{"accountCode", code}})[0]["entries"], (*all)["entries"]);
+  }
+  const Json sale = b.ledger("2025-03-01", "2025-03-31", {{"accountCode", "4111"}, {"limit", 1}});
+  EXPECT_EQ(sale[0]["entries"][0]["contra"], "%");
+  EXPECT_EQ(b.ledger("2025-03-01", "2025-03-31", {{"accountCode", "707"}, {"limit", 1}})[0]["entries"][0]["contra"],
+            "4111");
+  // An account with no line in the range nor before it has no ledger.
+  EXPECT_EQ(b.ledger("2025-03-01", "2025-03-31", {{"accountCode", "301"}, {"limit", 10}}), Json::array());
+}
