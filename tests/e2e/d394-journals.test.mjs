@@ -87,6 +87,9 @@ describe("D394 and the VAT journals", () => {
     await dialog.waitFor();
     await eventually(() => page.getByTestId("d394-den-r").inputValue(), "Ana Popescu");
     await eventually(() => page.getByTestId("d394-function").inputValue(), "Administrator");
+    // The declared period written as the page writes its days.
+    const [yyyy, mm] = month.split("-");
+    await eventually(() => page.getByTestId("d394-declared-period").innerText(), new RegExp(`: 01\\.${mm}\\.${yyyy} – \\d{2}\\.${mm}\\.${yyyy}$`));
     await page.getByTestId("d394-caen").fill("620");
     await page.getByTestId("d394-caen-error").getByText("Codul CAEN trebuie să aibă exact 4 cifre.").waitFor();
     await eventually(() => page.getByTestId("d394-dialog-preview").isDisabled(), true);

@@ -3,6 +3,7 @@
 
 import { useTranslation } from "react-i18next";
 import { Dialog } from "../../../components/parts";
+import { dotted } from "../../../lib/declarationRules";
 import { CASH_RATES, caenValid, cashTotals, declaredPeriod, digitsOnly, formReady, type CashField, type D394Form, type D394Type } from "./d394Rules";
 
 type Props = {
@@ -93,7 +94,7 @@ export function D394Dialog({ form, onChange, year, month, previewing, onClose, o
           {text("telefon", t("d394.dialog.phone"), "d394-phone", { max: 15 })}
         </div>
         <p className="m-0 text-[12px] text-(--text-dim)" data-testid="d394-declared-period">
-          {t("d394.dialog.period")}: {period.from} – {period.to}
+          {t("d394.dialog.period")}: {dotted(period.from)} – {dotted(period.to)}
         </p>
         <h4 className="m-0 text-[13px] font-semibold">{t("d394.dialog.representative")}</h4>
         <div className="grid grid-cols-2 gap-2">
