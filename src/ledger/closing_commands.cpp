@@ -101,10 +101,11 @@ Json post_income_tax(Ctx&, AppState& state, std::string company_id, std::string 
   auto c = state.pool->acquire();
   db::Transaction tx(*c);
   const auto company = db::load_company(*c, company_id);
-  const auto locked = ledger::locked_periods_between(*c, company_id, r.from, r.to);
-  if (!locked.empty())
-    throw AppError::validation(
-        ledger::locked_period_text(locked.front(), "impozitul pe venit/profit nu poate fi repostat"));
+  // The tax is one journal on the range's last day, replacing the one of the
+  // same range there: only that day's month must be open. The months before it
+  // are read, not written, so a VAT return filed for one of them (each month of
+  // a quarter has its own) does not keep the quarter's tax out of the books.
+  ledger::ensure_period_unlocked(*c, company_id, r.to, "impozitul pe venit/profit nu poate fi repostat");
   const auto accounts = ledger::income_tax_accounts(company.tax_regime);
   Decimal tax;
   if (given) {

@@ -145,27 +145,32 @@ TEST(VatSettlement, DatesAreRealCalendarDatesAndUsedTrimmed) {
 
 // ---- refusals shared by the range closings ---------------------------------------------
 
-// Each range closing refuses a locked month anywhere in its range and a range
-// that overlaps the closing of another range, and writes nothing then.
+// Each range closing refuses a locked month where it writes and a range that
+// overlaps the closing of another range, and writes nothing then. The VAT and
+// the period closings write in every month of their range; the income tax is
+// one journal on the range's last day, so only that day's month refuses it: a
+// quarter's tax is booked on 31.03 though February's VAT return is filed and
+// locks February.
 TEST(RangeClosings, RefuseALockedMonthAndAnOverlappingRangeWritingNothing) {
   struct Case {
     const char* command;
     const char* source_type;
     const char* locked_text;
     bool overlap_checked;
+    bool writes_every_month;
   } cases[] = {
       {"close_vat_period", "VAT_CLOSE",
        "Perioada 2025-02 este blocată (declarație depusă) — închiderea TVA ar modifica cifrele declarate. "
        "Deblocați perioada.",
-       true},
+       true, true},
       {"close_period", "PNL_CLOSE",
        "Perioada 2025-02 este blocată (declarație depusă) — închiderea de perioadă nu poate fi repostată. "
        "Deblocați perioada pentru a înregistra o corecție.",
-       true},
+       true, true},
       {"post_income_tax", "TAX_CLOSE",
        "Perioada 2025-02 este blocată (declarație depusă) — impozitul pe venit/profit nu poate fi repostat. "
        "Deblocați perioada pentru a înregistra o corecție.",
-       false},
+       false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
@@ -197,8 +202,11 @@ TEST(RangeClosings, RefuseALockedMonthAndAnOverlappingRangeWritingNothing) {
     }
 
     b.lock("2025-02");
+    if (!c.writes_every_month)
+      EXPECT_NE(b.range_call(c.command, "2025-01-01", "2025-03-31").find("\"posted\":true"), std::string::npos);
     const auto locked_entries = b.entries();
-    EXPECT_EQ(b.range_call(c.command, "2025-01-01", "2025-03-31"), validation(c.locked_text));
+    if (c.writes_every_month)
+      EXPECT_EQ(b.range_call(c.command, "2025-01-01", "2025-03-31"), validation(c.locked_text));
     EXPECT_EQ(b.range_call(c.command, "2025-02-01", "2025-02-28"), validation(c.locked_text));
     EXPECT_EQ(b.entries(), locked_entries);
     EXPECT_EQ(b.lines(c.source_type, "2025-03-01_2025-03-31"), lines);

@@ -527,12 +527,22 @@ TEST_F(ManufacturerQuarter, TheStatementsShowTheMicroTaxOfD100AndNoOpenVat) {
                                                                    {"obligatii", Json::array({obligation})}}}});
   EXPECT_NE(d100_xml.find(R"(suma_dat="600" suma_plata="600")"), std::string::npos) << d100_xml;
   keep("d100_2026_q4_quarter.xml", d100_xml);
+  // The quarter's tax is an expense of the quarter, booked on 31.12 698 = 4418
+  // (OMFP 1802/2014), though October's and November's VAT returns are filed
+  // and lock their months.
+  const Json tax = ok("post_income_tax", range);
+  EXPECT_EQ(tax["amount"], "600.00");
+  EXPECT_EQ(tax["expenseAccount"], "698");
+  EXPECT_EQ(tax["payableAccount"], "4418");
+  EXPECT_EQ(tax["entryDate"], "2026-12-31");
 
   const Json bil = ok("bilant", {{"companyId", b.co}, {"periodFrom", "2026-01-01"}, {"periodTo", "2026-12-31"}});
   EXPECT_EQ(bil["openVatMonths"], Json::array());
   EXPECT_EQ(bil["inventory"], "5000.00");
   EXPECT_EQ(bil["cashBank"], "22990.00");
   EXPECT_TRUE(bil["balanced"].get<bool>());
+  // Equity: the quarter's gross result −9,715 less the tax 600.
+  EXPECT_EQ(bil["equity"], "-10315.00");
 }
 
 }  // namespace
