@@ -184,7 +184,11 @@ describe("financial statements tab", () => {
     await dialog.getByTestId("bilant-export").click();
     await toastOf(page, "Bilanț XML exportat (forma după criteriile de mărime)").waitFor({ timeout: limit(15_000) });
     await dialog.waitFor({ state: "detached" });
-    await eventually(() => sql("SELECT kind || '|' || period || '|' || file_path FROM declaration_filings"), `BILANT|2025|${target}`);
+    // The filing keeps its own copy in the data folder's archive; the user's file is where they chose.
+    await eventually(() => sql("SELECT kind || '|' || period FROM declaration_filings"), "BILANT|2025");
+    const kept = sql("SELECT file_path FROM declaration_filings");
+    assert.ok(kept.startsWith(path.join(server.dataDir, "archive", "declarations")), kept);
+    assert.equal(await readFile(kept, "utf8"), await readFile(target, "utf8"));
     assert.ok(existsSync(target));
     const xml = await readFile(target, "utf8");
     assert.match(xml, /^<\?xml version="1\.0" encoding="UTF-8"\?>\n<Bilant1002 xmlns="mfp:anaf:dgti:s1002:declaratie:v15"/);

@@ -126,9 +126,10 @@ describe("ledger", () => {
     await toast("conturi standard încărcate.").waitFor();
     const seeded = await ipc("list_accounts", { companyId });
     assert.ok(seeded.length >= 105, `${seeded.length} accounts`);
-    // The toast says the number the command answered: the standard chart's 105, or every row written.
+    // The toast says the number the command answered: the standard chart's accounts (105 at the
+    // least, with those the program posts to), at most every row written.
     const told = /^(\d+) (?:de )?conturi standard încărcate\.$/.exec(await toast("conturi standard încărcate.").innerText());
-    assert.ok(told && [105, seeded.length].includes(Number(told[1])), told?.[0]);
+    assert.ok(told && Number(told[1]) >= 105 && Number(told[1]) <= seeded.length, `${told?.[0]} / ${seeded.length}`);
     await eventually(() => page.getByTestId("accounts-sub").innerText(), `Plan de conturi propriu companiei · ${seeded.length} ${seeded.length % 100 >= 20 || seeded.length % 100 === 0 ? "de conturi" : "conturi"} · soldurile se consultă în Balanță (Jurnal contabil)`);
     await eventually(() => page.getByTestId("account-row").count(), 50);
     await shot("accounts");
