@@ -8,6 +8,7 @@
 
 #include "invoices/uploads.h"
 #include "anaf/client.h"
+#include "anaf/replies.h"
 #include "anaf/sent_messages_store.h"
 #include "anaf/spv_api.h"
 #include "anaf/submit.h"
@@ -188,6 +189,13 @@ std::vector<ReconcileResult> reconcile_in(App& app, db::Pool& pool, std::mutex& 
     for (auto& k : db::known_upload_ids(pool, company_id)) known.insert(std::move(k));
     for (const auto& m : listing.value()) {
       if (!m.id_solicitare || m.id_solicitare->empty() || known.count(*m.id_solicitare)) continue;
+      // An entry outside the service's forms is neither adopted nor read;
+      // it could stand for the invoice, so it proves no absence either.
+      if (!upload_index_in_form(*m.id_solicitare) || !message_id_in_form(m.id)) {
+        complete = false;
+        error = "Răspuns ANAF invalid: lista SPV conține un mesaj cu un identificator nevalid";
+        continue;
+      }
       // A message read on an earlier pass is not downloaded again: the
       // service limits the downloads of one message a day.
       std::optional<db::SentMessageRead> read = db::find_sent_message_read(pool, environment, m.id);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "anaf/errors.h"
+#include "anaf/replies.h"
 #include "anaf/reply_json.h"
 #include "support/log.h"
 
@@ -172,21 +173,7 @@ Result<std::string> download_message(const AnafClient& c, std::string_view acces
   auto ex = send_with_retries(c, {"GET", c.base_url + "/FCTEL/rest/descarcare?id=" + url_encode(id), {}, {}},
                               access_token, pol);
   if (!ex.ok()) return fail(ex.kind == FailureKind::TooLarge ? kTooLarge : ex.error);
-  std::string& body = ex.response->body;
-  if (body.size() > kMaxReplyBytes) return fail(kTooLarge);
-  if (body.starts_with("PK")) return std::move(body);
-  const std::string_view t = trim_reply(body);
-  if (!t.empty() && t.front() == '{') {
-    auto j = read_reply_json(t);
-    if (!j) return fail("Răspuns ANAF invalid la descărcare: " + j.error());
-    if (j->is_object()) {
-      if (auto it = j->find("eroare"); it != j->end() && it->is_string())
-        return fail(explain_anaf_message(it->get<std::string>()));
-    }
-    return fail("Răspuns ANAF invalid la descărcare: JSON fără arhivă");
-  }
-  if (looks_like_html(t)) return fail("Răspuns ANAF invalid la descărcare: pagină HTML în loc de arhivă ZIP");
-  return fail("Răspuns ANAF invalid la descărcare: nu este o arhivă ZIP");
+  return read_download_reply(std::move(ex.response->body));
 }
 
 Result<std::vector<SpvMessage>> list_spv_messages(const AnafClient& c, std::string_view access_token,

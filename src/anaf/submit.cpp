@@ -8,6 +8,7 @@
 
 #include "invoices/issued.h"
 #include "invoices/uploads.h"
+#include "anaf/replies.h"
 #include "anaf/upload.h"
 #include "anaf/tokens.h"
 #include "archive/archive_root.h"
@@ -157,7 +158,8 @@ std::string previously_filed_index(std::string_view text) {
   if (key == std::string_view::npos) return {};
   std::string digits;
   for (std::size_t i = key + 6; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) digits.push_back(text[i]);
-  return digits;
+  // Only an index of the service's form is followed.
+  return upload_index_in_form(digits) ? digits : std::string();
 }
 
 std::string submit_invoice_to_anaf(App& app, db::Pool& pool, std::mutex& token_lock, const std::string& company_id,

@@ -115,12 +115,15 @@ UploadOutcome read_upload_reply(std::string_view body) {
     return outcome(Kind::Unknown, "Răspuns e-Transport cu un index de încărcare nevalid: " + excerpt(body));
   if (status == o.end() || !whole(*status))  // a whole number, and by now 0
     return outcome(Kind::Unknown, "Răspuns e-Transport fără ExecutionStatus numeric: " + excerpt(body));
+  // A declaration is taken only with its UIT: a reply without one says
+  // nothing the transport can go on, and the list tells what was filed.
   UploadOutcome r;
-  if (auto it = o.find("UIT"); it != o.end() && !it->is_null()) {
-    if (!it->is_string() || !uit_in_form(it->get<std::string>()))
-      return outcome(Kind::Unknown, "Răspuns e-Transport cu un cod UIT nevalid: " + excerpt(body));
-    r.uit = it->get<std::string>();
-  }
+  const auto it = o.find("UIT");
+  if (it == o.end() || it->is_null())
+    return outcome(Kind::Unknown, "Răspuns e-Transport fără cod UIT: " + excerpt(body));
+  if (!it->is_string() || !uit_in_form(it->get<std::string>()))
+    return outcome(Kind::Unknown, "Răspuns e-Transport cu un cod UIT nevalid: " + excerpt(body));
+  r.uit = it->get<std::string>();
   r.kind = Kind::Accepted;
   r.index = index;
   return r;

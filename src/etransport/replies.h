@@ -25,7 +25,7 @@ std::string reply_excerpt(std::string_view body);
 
 struct UploadOutcome {
   enum class Kind {
-    Accepted,      // index (and UIT) given
+    Accepted,      // index and UIT given
     NotFiled,      // proved to have filed nothing: refused, never sent, another 4xx
     Unauthorized,  // HTTP 401
     Unknown,       // sent, answer lost or unreadable: the authority may hold it
@@ -36,7 +36,7 @@ struct UploadOutcome {
   std::string error;  // the Romanian text, "ANAF_UNAUTHORIZED" after 401
 };
 // The reader of a 2xx body: Accepted only with ExecutionStatus 0, an index
-// and (when given) a UIT of the service's forms; NotFiled on the authority's
+// and a UIT of the service's forms; NotFiled on the authority's
 // errors or a non-zero ExecutionStatus; Unknown for anything else.
 UploadOutcome read_upload_reply(std::string_view body);
 

@@ -375,6 +375,69 @@ TEST(AnafReconcile, AFiledUploadWhoseAnswerWasLostIsFoundInTheSpv) {
   for (const auto& r : s.anaf.requests_to(Endpoint::ListPaged)) EXPECT_EQ(r.params.at("filtru"), "T");
 }
 
+// An upload answer that says "filed" but names an index outside the service's
+// form: the authority did file it, nothing of the answer is stored, the
+// invoice waits as an unknown outcome and the SPV list settles it with the
+// index the authority really gave; it is never sent twice.
+TEST(AnafReconcile, AFiledAnswerWithAnIndexOutOfFormIsSettledFromTheSpvAndNeverStored) {
+  const std::string header = R"(<header xmlns="mfp:anaf:dgti:spv:respUploadFisier:v1" ExecutionStatus="0" )";
+  struct Case {
+    const char* name;
+    std::string body;
+  } cases[] = {
+      {"a path", header + R"(index_incarcare="../../x"/>)"},
+      {"a number no index has", header + R"(index_incarcare="1e400"/>)"},
+      {"5 MiB of digits", header + "index_incarcare=\"" + std::string(5u << 20, '7') + "\"/>"},
+      {"an entity of a DOCTYPE",
+       R"(<?xml version="1.0"?><!DOCTYPE header [<!ENTITY idx "4242">]>)" + header + R"(index_incarcare="&idx;"/>)"},
+      {"a leading zero", header + R"(index_incarcare="03828"/>)"},
+      {"json with a path", R"({"dateResponse":{"index_incarcare":"../../x"}})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sending s;
+    Reply filed = Reply::xml(200, c.body);
+    filed.perform = true;  // the authority files it, then answers this
+    s.anaf.push(Endpoint::Upload, filed);
+    EXPECT_EQ(s.submit(), other(anaf::kUploadUnconfirmed));
+    EXPECT_EQ(s.status(), "QUEUED");
+    EXPECT_TRUE(s.marked());
+    EXPECT_EQ(q_text(s.t(), "SELECT COALESCE(anaf_upload_id, 'NULL') FROM invoices WHERE id = '" + s.id("i-1") + "'"), "NULL");
+    EXPECT_EQ(s.events("SUBMITTED_TO_ANAF"), 0);
+
+    EXPECT_EQ(s.check(), json_text("Trimitere confirmată în SPV. Upload ID: 3828"));
+    EXPECT_EQ(s.status(), "SUBMITTED");
+    EXPECT_EQ(q_text(s.t(), "SELECT anaf_upload_id FROM invoices WHERE id = '" + s.id("i-1") + "'"), "3828");
+    // Its fate can be learned: the status check that follows works.
+    EXPECT_EQ(s.check(), json_text("ok"));
+    EXPECT_EQ(s.status(), "VALIDATED");
+    EXPECT_EQ(s.anaf.upload_count("FCT-0007"), 1);
+  }
+}
+
+// A status answer whose download id or index is outside the forms is not
+// taken: the invoice stays as it was and nothing of the answer is stored.
+TEST(AnafCheckStatus, AStatusAnswerOutOfFormChangesNothing) {
+  const std::string ns = R"(<header xmlns="mfp:anaf:dgti:efactura:stareMesajFactura:v1" )";
+  for (const std::string& body : {ns + R"(stare="ok" id_descarcare="../../x"/>)",
+                                 ns + R"(stare="ok" id_descarcare=")" + std::string(1u << 20, '9') + "\"/>",
+                                 ns + R"(stare="ok" index_incarcare="3828; DROP"/>)",
+                                 ns + R"(stare="acceptat oricum"/>)",
+                                 R"(<!DOCTYPE h [<!ENTITY d "77">]>)" + ns + R"(stare="ok" id_descarcare="&d;"/>)"}) {
+    SCOPED_TRACE(body.substr(0, 120));
+    Sending s;
+    ASSERT_EQ(s.submit(), json_text("3828"));
+    s.anaf.push(Endpoint::Status, Reply::xml(200, body));
+    const std::string answer = s.check();
+    EXPECT_NE(answer.find("Răspuns ANAF invalid la interogarea stării"), std::string::npos) << answer;
+    EXPECT_EQ(s.status(), "SUBMITTED");
+    EXPECT_EQ(q_text(s.t(), "SELECT anaf_upload_id FROM invoices WHERE id = '" + s.id("i-1") + "'"), "3828");
+    // The next sound answer settles it.
+    EXPECT_EQ(s.check(), json_text("ok"));
+    EXPECT_EQ(s.status(), "VALIDATED");
+  }
+}
+
 TEST(AnafReconcile, OnlyACompleteListingAfterSeventyTwoHoursReleasesTheInvoice) {
   Sending s;
   s.anaf.push(Endpoint::Upload, Reply::server_error(500));

@@ -207,6 +207,7 @@ TEST(EtransportSubmit, AReplyOutsideTheServicesFormsIsSettledFromTheListAndNever
       {"ExecutionStatus as text", R"({"ExecutionStatus":"0","index_incarcare":5001,"UIT":")" + uit + R"("})"},
       {"a UIT whose check digits are wrong", R"({"ExecutionStatus":0,"index_incarcare":5001,"UIT":"3V0P0L0P0T3JUW47"})"},
       {"a negative index", R"({"ExecutionStatus":0,"index_incarcare":-5001})"},
+      {"accepted without a UIT", R"({"ExecutionStatus":0,"index_incarcare":5001})"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -475,7 +476,9 @@ TEST(EtransportApi, TheUploadAnswerIsReadByItsKeys) {
   const Case cases[] = {
       {R"({"dateResponse":"202612151200","ExecutionStatus":0,"index_incarcare":123,"UIT":"3V0P0L0P0T3JUW46"})",
        Kind::Accepted, "123", "3V0P0L0P0T3JUW46"},
-      {R"({"ExecutionStatus":0,"index_incarcare":"5001"})", Kind::Accepted, "5001", std::nullopt},
+      // "accepted" without a UIT is no success: the list settles it
+      {R"({"ExecutionStatus":0,"index_incarcare":"5001"})", Kind::Unknown,
+       R"(Răspuns e-Transport fără cod UIT: {"ExecutionStatus":0,"index_incarcare":"5001"})", std::nullopt},
       {R"({"ExecutionStatus":0,"index_incarcare":12.5})", Kind::Unknown,
        R"(Răspuns e-Transport fără index de încărcare: {"ExecutionStatus":0,"index_incarcare":12.5})", std::nullopt},
       {R"({"Errors":[{"errorMessage":5,"message":"ignorat"},{"errorMessage":"E1"}],"ExecutionStatus":1})",
@@ -483,7 +486,8 @@ TEST(EtransportApi, TheUploadAnswerIsReadByItsKeys) {
       {R"({"ExecutionStatus":2})", Kind::NotFiled, "ANAF a respins declarația e-Transport (ExecutionStatus=2).",
        std::nullopt},
       {"[1]", Kind::Unknown, "Răspuns e-Transport fără index de încărcare: [1]", std::nullopt},
-      {R"({"ExecutionStatus":0,"index_incarcare":"5001","UIT":null})", Kind::Accepted, "5001", std::nullopt},
+      {R"({"ExecutionStatus":0,"index_incarcare":"5001","UIT":null})", Kind::Unknown,
+       R"(Răspuns e-Transport fără cod UIT: {"ExecutionStatus":0,"index_incarcare":"5001","UIT":null})", std::nullopt},
       {R"({"ExecutionStatus":0,"index_incarcare":"5001","UIT":""})", Kind::Unknown,
        R"(Răspuns e-Transport cu un cod UIT nevalid: {"ExecutionStatus":0,"index_incarcare":"5001","UIT":""})", std::nullopt},
       {R"({"ExecutionStatus":0,"index_incarcare":"05001"})", Kind::Unknown,

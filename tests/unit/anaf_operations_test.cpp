@@ -252,6 +252,25 @@ TEST(AnafUpload, JsonReplyFormsAreRead) {
             "Răspuns ANAF invalid: lipsește câmpul „index_incarcare”");
 }
 
+// "Filed" is taken only with an index of the service's form; anything else
+// is an unknown outcome (the upload may stand), never a refusal.
+TEST(AnafUpload, AnIndexOutOfFormIsAnUnknownOutcome) {
+  const std::string h = R"(<header xmlns="mfp:anaf:dgti:spv:respUploadFisier:v1" ExecutionStatus="0" index_incarcare=")";
+  for (const std::string& body :
+       {h + R"(../../x"/>)", h + R"(1e400"/>)", h + std::string(19, '1') + R"("/>)", h + R"(-5"/>)", h + R"( 42"/>)",
+        R"(<!DOCTYPE header [<!ENTITY i "42">]>)" + h + R"(&i;"/>)", std::string(R"({"dateResponse":{"index_incarcare":"4 2"}})")}) {
+    const auto r = anaf::parse_upload_reply(body);
+    EXPECT_FALSE(r.ok) << body;
+    EXPECT_TRUE(r.index.empty());
+    EXPECT_EQ(r.error.kind, anaf::UploadError::Kind::Unreadable) << body;
+    EXPECT_FALSE(r.error.nothing_filed());
+    EXPECT_TRUE(r.error.text.starts_with("Răspuns ANAF invalid: ")) << r.error.text;
+    EXPECT_LT(r.error.text.size(), 200u);  // no part of the body is repeated
+  }
+  const auto sound = anaf::parse_upload_reply(h + std::string(18, '9') + R"("/>)");
+  EXPECT_TRUE(sound.ok) << sound.error.text;
+}
+
 TEST(AnafUpload, StallIsAnUnknownOutcomeAndNoConnectionIsNotSent) {
   Wire w;
   EnvVar limit("TAVORIN_ANAF_TIMEOUT_MS", "300");
@@ -311,6 +330,14 @@ TEST(AnafStatus, ReplyForms) {
       {R"(<header stare="ok")", nullptr, "Răspuns ANAF invalid la interogarea stării: XML nevalid"},
       {"<html><body>Eroare</body></html>", nullptr, "Răspuns ANAF invalid la interogarea stării: pagină HTML"},
       {R"(<header><Errors errorMessage="CIFV"/></header>)", nullptr, "CIF-ul furnizorului nu este valid."},
+      // what is stored or asked for again keeps to the service's forms
+      {R"({"stare":"ok","id_descarcare":"../../x"})", nullptr, "JSON status invalid: „id_descarcare” nu este"},
+      {R"({"stare":"ok","index_incarcare":"1e400"})", nullptr, "JSON status invalid: „index_incarcare” nu este"},
+      {R"({"stare":"<b>ok</b>"})", nullptr, "JSON status invalid: „stare” are o valoare necunoscută"},
+      {R"(<!DOCTYPE h [<!ENTITY d "77">]><header stare="ok" id_descarcare="&d;"/>)", nullptr,
+       "Răspuns ANAF invalid la interogarea stării: XML cu declarație DOCTYPE"},
+      {R"(<header stare="ok" id_descarcare="0077"/>)", nullptr,
+       "Răspuns ANAF invalid la interogarea stării: „id_descarcare” nu este"},
   };
   for (const auto& c : cases) {
     auto s = anaf::parse_status_reply(c.body);
