@@ -62,4 +62,75 @@ std::int64_t release_pending_spv_claims(Pool& pool, const std::string& company_i
   return with_transaction(pool, [&](Connection& c) { return release_pending_spv_claims(c, company_id); });
 }
 
+bool insert_unreadable_received_file(Connection& c, const UnreadableReceivedFile& f) {
+  require_transaction(c, "insert_unreadable_received_file");
+  return c.cached(
+              "INSERT OR IGNORE INTO unreadable_received_files (id, company_id, anaf_download_id, anaf_index, "
+              "message_date, archive_path, xml_path, archive_sha256, archive_size, reason, created_at) "
+              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)")
+             .bind(1, f.id)
+             .bind(2, f.company_id)
+             .bind(3, f.anaf_download_id)
+             .bind(4, f.anaf_index)
+             .bind(5, f.message_date)
+             .bind(6, f.archive_path)
+             .bind(7, f.xml_path)
+             .bind(8, f.archive_sha256)
+             .bind(9, f.archive_size)
+             .bind(10, f.reason)
+             .bind(11, f.created_at)
+             .run() == 1;
+}
+
+bool unreadable_received_file_exists(Connection& c, std::string_view company_id, std::string_view anaf_download_id) {
+  auto st = c.cached("SELECT 1 FROM unreadable_received_files WHERE company_id = ?1 AND anaf_download_id = ?2");
+  st.bind(1, company_id).bind(2, anaf_download_id);
+  return st.step();
+}
+
+std::vector<UnreadableReceivedFile> list_unreadable_received_files(Pool& pool, std::string_view company_id) {
+  auto c = pool.acquire();
+  auto st = c->prepare(
+      "SELECT id, company_id, anaf_download_id, anaf_index, message_date, archive_path, xml_path, archive_sha256, "
+      "archive_size, reason, created_at FROM unreadable_received_files WHERE company_id = ?1 "
+      "ORDER BY created_at DESC, rowid DESC");
+  st.bind(1, company_id);
+  std::vector<UnreadableReceivedFile> out;
+  auto opt = [&](int i) { return st.is_null(i) ? std::nullopt : std::optional<std::string>(st.get_text(i)); };
+  while (st.step()) {
+    UnreadableReceivedFile f;
+    f.id = st.get_text(0);
+    f.company_id = st.get_text(1);
+    f.anaf_download_id = st.get_text(2);
+    f.anaf_index = opt(3);
+    f.message_date = opt(4);
+    f.archive_path = st.get_text(5);
+    f.xml_path = opt(6);
+    f.archive_sha256 = st.get_text(7);
+    f.archive_size = st.get_int(8);
+    f.reason = st.get_text(9);
+    f.created_at = st.get_int(10);
+    out.push_back(std::move(f));
+  }
+  return out;
+}
+
+void flag_received_total(Connection& c, std::string_view received_invoice_id, std::string_view why) {
+  require_transaction(c, "flag_received_total");
+  c.cached("UPDATE received_invoices SET total_check = ?2 WHERE id = ?1").bind(1, received_invoice_id).bind(2, why).run();
+}
+
+std::vector<FlaggedReceivedTotal> list_flagged_received_totals(Pool& pool, std::string_view company_id) {
+  auto c = pool.acquire();
+  auto st = c->prepare(
+      "SELECT id, COALESCE(NULLIF(document_number, ''), COALESCE(series, '') || COALESCE(number, '')), issuer_name, "
+      "total_amount, currency, total_check FROM received_invoices WHERE company_id = ?1 AND total_check IS NOT NULL "
+      "AND status = 'NEW' ORDER BY issue_date DESC, id");
+  st.bind(1, company_id);
+  std::vector<FlaggedReceivedTotal> out;
+  while (st.step())
+    out.push_back({st.get_text(0), st.get_text(1), st.get_text(2), st.get_text(3), st.get_text(4), st.get_text(5)});
+  return out;
+}
+
 }  // namespace tavorin::db

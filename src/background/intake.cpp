@@ -1,4 +1,5 @@
 #include "background/intake.h"
+#include "background/intake_checks.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,6 +20,9 @@
 #include "support/dates.h"
 #include "support/clock.h"
 #include "support/file_hash.h"
+#include "support/ids.h"
+#include "support/text.h"
+#include "support/decimal.h"
 #include "support/private_files.h"
 #include "support/test_hooks.h"
 #include "support/zip_reader.h"
@@ -204,6 +208,10 @@ struct Work {
   StagedFile xml_file, zip_file;
   std::optional<std::string> duplicate_text;
   std::optional<std::string> stored_id;
+  std::optional<std::string> unreadable;  // why it is kept apart instead of stored
+  std::optional<std::string> total_flag;  // why its total needs a review
+  std::string zip_sha256;
+  std::int64_t zip_size = 0;
 };
 
 void log_failed_insert(const Work& w, const std::string& error) {
@@ -227,12 +235,20 @@ void read_archive(db::Pool& pool, const fs::path& archive_root, Work& w) {
     return;
   }
   w.summary = ubl::parse_received_invoice_xml(xml->bytes);
-  if (!w.summary.total_amount_valid)
-    log::warn(kTarget, "SPV: PayableAmount din XML nu este un număr valid — total importat ca 0.00 (verificați factura)",
-              {{"anaf_download_id", it.message.id}, {"issuer_cui", w.summary.issuer_cui}});
+  // A file that cannot be read as an invoice is kept apart with its raw
+  // archive: stored as an invoice it would be a 0.00 one "from Necunoscut",
+  // and the next such file would look like the same invoice again.
+  w.unreadable = unreadable_reason(w.summary);
+  if (w.unreadable)
+    log::warn(kTarget, "SPV: supplier file cannot be read as an invoice — kept apart",
+              {{"anaf_download_id", it.message.id}, {"reason", *w.unreadable}});
+  else
+    w.total_flag = total_disagreement(w.summary);
+  w.zip_sha256 = support::sha256_hex(it.zip);
+  w.zip_size = static_cast<std::int64_t>(it.zip.size());
   // A foreign document that states no rate takes BNR's of its date; a feed
   // that cannot answer leaves it without one.
-  if (!w.summary.exchange_rate)
+  if (!w.unreadable && !w.summary.exchange_rate)
     w.summary.exchange_rate = fx::received_document_rate(pool, w.summary.currency, w.summary.issue_date);
   w.xml_sha256 = support::sha256_hex(xml->bytes);
   w.xml_size = static_cast<std::int64_t>(xml->bytes.size());
@@ -248,6 +264,9 @@ void read_archive(db::Pool& pool, const fs::path& archive_root, Work& w) {
 enum class Found { New, SameMessage, SameInvoice };
 Found look_for_stored(db::Connection& c, const std::string& company_id, const Work& w) {
   if (db::received_download_id_in_company(c, company_id, w.item->message.id)) return Found::SameMessage;
+  if (db::unreadable_received_file_exists(c, company_id, w.item->message.id)) return Found::SameMessage;
+  // A file kept apart is never "the same invoice" as another: it names none.
+  if (w.unreadable) return Found::New;
   if (db::find_same_received_invoice(c, company_id, w.summary.issuer_cui, w.summary.series, w.summary.number,
                                      w.summary.issue_date))
     return Found::SameInvoice;
@@ -310,9 +329,46 @@ void write_files_now(Work& w) {
   place_files(w);
 }
 
+// A file kept apart: its row and its files, never a received invoice.
+void keep_unreadable(db::Connection& c, const std::string& company_id, Work& w) {
+  const IntakeItem& it = *w.item;
+  if (look_for_stored(c, company_id, w) != Found::New) {
+    w.outcome = IntakeOutcome::Duplicate;
+    return;
+  }
+  db::UnreadableReceivedFile f;
+  f.id = new_id();
+  f.company_id = company_id;
+  f.anaf_download_id = it.message.id;
+  f.anaf_index = it.message.id_solicitare;
+  f.message_date = it.message.data_creare;
+  f.archive_path = w.zip_path.string();
+  f.xml_path = w.xml_path.string();
+  f.archive_sha256 = w.zip_sha256;
+  f.archive_size = w.zip_size;
+  f.reason = *w.unreadable;
+  f.created_at = now_unix();
+  if (!db::insert_unreadable_received_file(c, f)) {
+    w.outcome = IntakeOutcome::Duplicate;
+    return;
+  }
+  if (w.files_ready)
+    place_files(w);
+  else
+    write_files_now(w);
+  // The raw archive is what is kept of such a file: without it, nothing is.
+  if (!w.zip_file.placed) throw std::runtime_error("the raw archive could not be written: " + w.zip_file.error);
+  db::settle_spv_claim(c, it.notification_id);
+  w.outcome = IntakeOutcome::Unreadable;
+}
+
 // One message in the open transaction, under its savepoint.
 void store_one(db::Connection& c, const std::string& company_id, Work& w) {
   const IntakeItem& it = *w.item;
+  if (w.unreadable) {
+    keep_unreadable(c, company_id, w);
+    return;
+  }
   // The same invoice brought in by hand (or by another message) is not
   // stored twice: the message stays a notification that says so.
   // (A message taken in before is the plain duplicate below, its notification left as it is.)
@@ -331,6 +387,8 @@ void store_one(db::Connection& c, const std::string& company_id, Work& w) {
   }
   db::insert_received_vat_lines(c, *received_id, w.summary.vat_lines);
   db::insert_received_lines(c, *received_id, w.summary.lines);
+  // Kept, and booked only once the user has reviewed it.
+  if (w.total_flag) db::flag_received_total(c, *received_id, *w.total_flag);
   // The row, its VAT and document lines and its files stand or fall together.
   if (w.files_ready)
     place_files(w);
@@ -424,7 +482,14 @@ std::vector<IntakeOutcome> intake_spv_messages(App* app, db::Pool& pool, const s
           rewrite_claim(*c, company_id, w, "Factură primită de la " + w.summary.issuer_name,
                         // Shown as it is to the user: the amount and the day in their Romanian forms.
                         "Sumă: " + receipts::format_amount_ro(w.summary.total_amount) + " " + w.summary.currency +
-                            " — " + dates::iso_to_ro_date(w.summary.issue_date));
+                            " — " + dates::iso_to_ro_date(w.summary.issue_date) +
+                            (w.total_flag ? " — de verificat: " + *w.total_flag +
+                                                "; nu se înregistrează în contabilitate până nu o verificați."
+                                          : std::string()));
+        else if (w.outcome == IntakeOutcome::Unreadable)
+          rewrite_claim(*c, company_id, w, "Fișier de la furnizor care nu poate fi citit",
+                        "Mesajul SPV " + w.item->message.id + ": " + *w.unreadable +
+                            ". Fișierul a fost păstrat așa cum a venit și nu a fost înregistrat în contabilitate.");
         else if (w.duplicate_text)
           rewrite_claim(*c, company_id, w, "Factură primită deja", *w.duplicate_text);
       }
@@ -448,12 +513,12 @@ std::vector<IntakeOutcome> intake_spv_messages(App* app, db::Pool& pool, const s
   out.reserve(work.size());
   for (auto& w : work) {
     // Unused parts of a message the transaction found stored go.
-    if (w.outcome != IntakeOutcome::Stored) {
+    if (w.outcome != IntakeOutcome::Stored && w.outcome != IntakeOutcome::Unreadable) {
       w.xml_file.drop();
       w.zip_file.drop();
       if (w.made_folder) ::rmdir(w.folder_n.c_str());  // only when it holds nothing
     } else {
-      w.xml_file.keep();  // the stored invoice's now
+      w.xml_file.keep();  // the stored invoice's (or the kept file's) now
       w.zip_file.keep();
     }
     if (w.duplicate_text)

@@ -41,6 +41,7 @@ enum class IntakeOutcome {
   Stored,       // row, VAT lines, invoice.xml (and usually original.zip), notification rewritten
   Duplicate,    // the message is stored already: nothing written
   NoInvoice,    // the archive holds no invoice XML: the message stays a notification
+  Unreadable,   // a supplier file that cannot be read as an invoice: kept apart with its files, never booked
   Refused,      // the folder would leave the archive root: nothing written
   Failed,       // a database or file step failed: nothing kept, worth another try
 };

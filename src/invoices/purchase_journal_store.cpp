@@ -15,7 +15,9 @@ constexpr const char* kSelectBooked =
     "'' as number, COALESCE(ri.currency,'RON') as currency, ri.exchange_rate, "
     "COALESCE(ri.is_advance,0) as is_advance, COALESCE(ri.booked_on, ri.issue_date) FROM received_invoices ri "
     "WHERE ri.company_id = ?1 AND "
-    "ri.status != 'REJECTED' AND ri.net_amount IS NOT NULL";
+    "ri.status != 'REJECTED' AND ri.net_amount IS NOT NULL "
+    // A total the intake found at odds with its lines waits for the user's review.
+    "AND NOT (ri.total_check IS NOT NULL AND ri.status = 'NEW')";
 
 ReceivedInvoiceRow read_row(const db::Statement& st) {
   ReceivedInvoiceRow r;

@@ -151,8 +151,13 @@ TEST_F(Intake, NoInvoiceAnEscapingFolderAndAnUnreadableTotal) {
                                            {"2", "2026", std::nullopt}, zip, claim("2")),
             IntakeOutcome::Refused);
   EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM received_invoices"), 0);
-  EXPECT_EQ(take("3", make_zip({{"3.xml", received_ubl("RO111", "Furnizor SRL", "abc")}})), IntakeOutcome::Stored);
-  EXPECT_EQ(q_text(t, "SELECT total_amount FROM received_invoices"), "0.00");
+  // A total that is not a number is no 0.00 invoice: the file is kept apart with its archive.
+  const auto odd = make_zip({{"3.xml", received_ubl("RO111", "Furnizor SRL", "abc")}});
+  EXPECT_EQ(take("3", odd), IntakeOutcome::Unreadable);
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM received_invoices"), 0);
+  EXPECT_EQ(q_text(t, "SELECT reason FROM unreadable_received_files WHERE anaf_download_id = '3'"),
+            "totalul de plată „abc” nu este un număr");
+  EXPECT_EQ(slurp(folder("3") / "original.zip"), odd);
 }
 
 TEST_F(Intake, AFileThatCannotBeWrittenLeavesNoRow) {

@@ -2,7 +2,7 @@
 // messages of every kind the intake meets: invoices with and without lines, a
 // credit note, a reverse-charge line, a euro invoice, one issued in a declared
 // month, the same invoice brought by a second message, an archive without an
-// invoice, a broken archive, an unreadable total and the company's own upload.
+// invoice, a broken archive, an unreadable total (kept apart) and the company's own upload.
 // Every table's rows before and after the synchronisation are compared, so a
 // row or a column the intake writes differently (or a row it writes
 // elsewhere) shows, whatever road the intake takes to write it. The expected
@@ -78,7 +78,10 @@ Rows snapshot(books::Books& b) {
           case SQLITE_INTEGER: row += std::to_string(st.get_int(i)); break;
           case SQLITE_FLOAT: row += "f:" + std::to_string(st.get_double(i)); break;
           case SQLITE_BLOB: row += "<blob>"; break;
-          default: row += "'" + text_of(st.get_text(i)) + "'";
+          default:
+            // A ZIP the fake writes carries the time it was made: its fingerprint is masked.
+            if (std::string_view(st.column_name(i)) == "archive_sha256") row += "'<archive sha256>'";
+            else row += "'" + text_of(st.get_text(i)) + "'";
         }
       }
       rows.insert(std::move(row));
@@ -132,7 +135,7 @@ TEST(SpvIntakeRows, ASynchronisationWritesTheseRowsColumnForColumnAndTheseFiles)
   anaf.add_raw_message(digits, "FACTURA PRIMITA", "nu este o arhivă");
   anaf.add_message(digits, "FACTURA TRIMISA", {{"1.xml", "<Invoice/>"}}, std::string("5001"));
   {
-    // A total that is no number: stored as 0.00.
+    // A total that is no number: no 0.00 invoice, the file kept apart with its archive.
     const std::string doc = b.received().from("RO16341004", "Furnizor SRL").number("FZ-10").date("2026-03-10")
                                 .line("Marfă", "10.00", "21").xml();
     anaf.add_received(digits, std::regex_replace(doc, std::regex("(<cbc:PayableAmount[^>]*>)[^<]*"), "$1zece lei"));
@@ -171,6 +174,11 @@ TEST(SpvIntakeRows, ASynchronisationWritesTheseRowsColumnForColumnAndTheseFiles)
       EXPECT_EQ(static_cast<std::int64_t>(fp->second), st.get_int(3));
       EXPECT_TRUE(fs::is_regular_file(xml.parent_path() / "original.zip")) << xml;
       EXPECT_EQ(xml.parent_path().filename().string(), st.get_text(0));
+    }
+    auto kept = c->prepare("SELECT anaf_download_id, archive_path FROM unreadable_received_files");
+    while (kept.step()) {
+      stored.insert(kept.get_text(0));
+      EXPECT_TRUE(fs::is_regular_file(kept.get_text(1))) << kept.get_text(1);
     }
   }
   const fs::path received = b.t.dir() / "archive" / "received";

@@ -80,7 +80,34 @@ export type ReceivedFilter = {
   page?: Page | null;
 };
 
+/** A supplier file of the SPV inbox that could not be read as an invoice: kept with its archive, never booked. */
+export type UnreadableReceivedFile = {
+  id: string;
+  anafDownloadId: string;
+  anafIndex: string | null;
+  messageDate: string | null;
+  archivePath: string;
+  xmlPath: string | null;
+  archiveSize: number;
+  reason: string;
+  createdAt: number;
+};
+
+/** A received invoice whose payable total disagrees with its lines: booked only once reviewed. */
+export type ReceivedTotalToReview = {
+  id: string;
+  number: string;
+  issuerName: string;
+  totalAmount: string;
+  currency: string;
+  reason: string;
+};
+
+export type ReceivedFileNotices = { unreadable: UnreadableReceivedFile[]; totalsToReview: ReceivedTotalToReview[] };
+
 export const received = {
+  /** What the inbox shows apart: files that cannot be read, totals to review. */
+  fileNotices: command("list_received_file_notices(companyId)").as<(companyId: string) => ReceivedFileNotices>(),
   list: command("list_received_invoices(filter)").as<(filter: ReceivedFilter) => PagedList<ReceivedInvoice>>(),
   get: command("get_received_invoice(id, companyId)").as<(id: string, companyId: string) => ReceivedInvoice>(),
   lines: command("list_received_invoice_lines(id, companyId)").as<(id: string, companyId: string) => ReceivedLine[]>(),

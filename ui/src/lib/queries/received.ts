@@ -24,7 +24,18 @@ export const receivedKeys = {
   journal: (companyId: string) => ["received", "journal", companyId] as const,
   /** How many a company received, issued between two days; under the prefix, so a change refreshes it. */
   count: (companyId: string, dateFrom: string, dateTo: string) => ["received", "count", companyId, dateFrom, dateTo] as const,
+  /** The files kept apart and the totals to review; under the prefix, so a download refreshes it. */
+  fileNotices: (companyId: string | null) => ["received", "file-notices", companyId] as const,
 };
+
+/** What the inbox keeps apart from the received invoices; nothing is asked without a company. */
+export function useReceivedFileNotices(companyId: string | null) {
+  return useQuery({
+    queryKey: receivedKeys.fileNotices(companyId),
+    enabled: companyId !== null,
+    queryFn: () => api.received.fileNotices(companyId as string),
+  });
+}
 
 /** Every received list and detail: after an SPV download, an import, or a change of one. */
 export function receivedChanged(qc: QueryClient) {

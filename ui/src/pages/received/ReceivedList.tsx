@@ -21,6 +21,7 @@ import { Tabs } from "../../components/parts";
 import { SpacerRow, useRowWindow } from "../../components/kit";
 import { filterReceived, incomplete, RECEIVED_TABS, receivedFooter, receivedTabCounts, toApprove, toggleAll, type ReceivedStatus, type ReceivedTab } from "./receivedLogic";
 import { BreakdownDialog, ReceivedRow } from "./ReceivedRow";
+import { ReceivedNoticesCard } from "./ReceivedNoticesCard";
 import { SpvInboxCard } from "./SpvInboxCard";
 import { useXmlImport } from "../../components/XmlImport";
 import type { ReceivedInvoice } from "../../lib/api/types";
@@ -235,6 +236,7 @@ export function ReceivedList() {
         )}
       </div>
 
+      <ReceivedNoticesCard companyId={companyId} />
       <SpvInboxCard companyId={companyId} />
 
       {breakdownOf && <BreakdownDialog invoice={breakdownOf} onClose={() => setBreakdownOf(null)} />}
