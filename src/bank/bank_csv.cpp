@@ -297,15 +297,21 @@ ParsedStatement parse_bank_csv(std::string_view bytes) {
   ParsedStatement st;
   st.currency = "RON";
   if (lines.empty()) refuse_statement("fișierul CSV nu conține niciun rând");
-  std::size_t header = 0;
+  std::optional<std::size_t> found;
   char delim = detect_csv_delimiter(lines[0]);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const char d = detect_csv_delimiter(lines[i]);
     if (looks_like_header_row(split_csv_line(lines[i], d))) {
-      header = i, delim = d;
+      found = i, delim = d;
       break;
     }
   }
+  // Without the row that names the columns no cell can be read for what it
+  // is: the file is refused rather than kept as a statement without lines.
+  if (!found)
+    refuse_statement(
+        "fișierul CSV nu are rândul de antet cu numele coloanelor (de exemplu „Data”, „Suma” sau „Debit”/„Credit”)");
+  const std::size_t header = *found;
   if (header > 0)
     st.warnings.push_back("CSV: " + std::to_string(header) +
                           " rând(uri) de preambul ignorate înainte de antetul coloanelor.");

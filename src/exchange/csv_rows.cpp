@@ -35,6 +35,8 @@ constexpr const char* kRequired[] = {"company_cui", "customer_cui", "customer_na
 constexpr int kAllowedRates[] = {0, 5, 9, 11, 19, 21};
 constexpr const char* kPaymentMeans[] = {"10", "20", "30", "42", "48", "49", "57", "58", "59"};
 constexpr const char* kZeroCategories[] = {"Z", "E", "AE", "K", "G", "O"};
+// The highest invoice number a file may bring: nine digits.
+constexpr std::int64_t kMaxCsvInvoiceNumber = 999'999'999;
 
 std::optional<std::int64_t> whole_number(std::string_view v) {
   if (!v.empty() && (v[0] == '+' || v[0] == '-')) {
@@ -159,14 +161,22 @@ CheckedRow<InvoiceRow> check_invoice_row(const CsvRecord& r, const InvoiceColumn
   const std::string number_cell = get("number");
   const auto number = whole_number(number_cell);
   if (!number || *number < 1) return error("număr factură invalid '" + number_cell + "'");
+  // A number no invoice of a small business reaches: taken in, it would
+  // push the company's counter to the end of its range.
+  if (*number > kMaxCsvInvoiceNumber)
+    return error("număr factură prea mare '" + number_cell + "' (cel mult " + std::to_string(kMaxCsvInvoiceNumber) + ").");
   const std::string issue_date = get("issue_date");
   if (!dates::parse_date(issue_date)) return error("dată emitere invalidă '" + issue_date + "' (format AAAA-LL-ZZ).");
   const std::string due_date = get("due_date");
   if (!due_date.empty() && !dates::parse_date(due_date))
     return error("dată scadență invalidă '" + due_date + "' (format AAAA-LL-ZZ).");
+  // Both dates are AAAA-LL-ZZ here, so their texts order as the days do.
+  if (!due_date.empty() && due_date < issue_date)
+    return error("data scadenței " + due_date + " este înaintea datei emiterii " + issue_date + ".");
   const std::string qty_cell = get("qty");
   const auto qty = plain_decimal(qty_cell);
   if (!qty) return error("cantitate invalidă '" + qty_cell + "'");
+  if (qty->is_zero()) return error("cantitatea nu poate fi zero ('" + qty_cell + "').");
   const std::string price_cell = get("unit_price");
   std::string price_text = price_cell;
   for (char& ch : price_text)

@@ -55,12 +55,17 @@ std::string checked_payment_means(const std::optional<std::string>& given) {
   throw AppError::validation("Cod mod de plată invalid: " + code);
 }
 
-// The company's next invoice number, inside the caller's transaction, so a
-// rollback gives the number back.
-std::int64_t next_invoice_number(db::Connection& c, std::string_view company_id) {
-  const auto number = db::take_invoice_number(c, company_id);
-  if (!number) throw AppError::validation(kInvoiceNumbersExhausted);
-  return *number;
+// The company's next invoice number free in `series`, inside the caller's
+// transaction, so a rollback gives the number back. The company has one
+// counter for every series: numbers an import brought in a series other than
+// the company's own leave it where it was, so the counter moves past them
+// here instead of running into them.
+std::int64_t next_invoice_number(db::Connection& c, std::string_view company_id, std::string_view series) {
+  for (;;) {
+    const auto number = db::take_invoice_number(c, company_id);
+    if (!number) throw AppError::validation(kInvoiceNumbersExhausted);
+    if (!db::invoice_number_in_use(c, company_id, series, *number)) return *number;
+  }
 }
 
 // The stored rows of input lines paired with their computed amounts.
@@ -226,7 +231,7 @@ db::Invoice insert_invoice_draft(db::Connection& c, const CreateInvoiceInput& in
   const auto rows = line_rows(lines, totals, id);
 
   check_period_lock(c, in.company_id, in.issue_date);
-  const std::int64_t number = next_invoice_number(c, in.company_id);
+  const std::int64_t number = next_invoice_number(c, in.company_id, in.series);
   // Crash tests stop here: the counter is raised and no row holds the number yet.
   test_hooks::pause_point("invoice.create.after_number");
   db::NewInvoiceRow row =
@@ -608,7 +613,7 @@ db::Invoice storno_invoice(db::Pool& pool, std::string_view invoice_id, std::str
   if (marked != 1)
     throw AppError::validation(
         "Factura originală nu mai este în stare VALIDATED (este posibil să fi fost deja stornată).");
-  const std::int64_t number = next_invoice_number(*c, orig.company_id);
+  const std::int64_t number = next_invoice_number(*c, orig.company_id, series);
   const std::string full_number = db::invoice_full_number(series, number);
   db::NewInvoiceRow row;
   row.id = id;
@@ -658,7 +663,7 @@ std::string duplicate_invoice(db::Pool& pool, std::string_view invoice_id, std::
   test_hooks::pause_point("invoice.duplicate.before_transaction");
   db::Transaction tx(*c);
   check_period_lock(*c, s.company_id, today);
-  const std::int64_t number = next_invoice_number(*c, s.company_id);
+  const std::int64_t number = next_invoice_number(*c, s.company_id, s.series);
   db::NewInvoiceRow row;
   row.id = id;
   row.company_id = s.company_id;

@@ -309,6 +309,26 @@ TEST(BankImport, EveryBadFileIsRefusedWithItsReasonAndNothingStored) {
   EXPECT_EQ(b.count("bank_transactions"), 0);
 }
 
+// A CSV whose column names are missing (the header row cut off) cannot be
+// read for what its cells are: refused, never kept as a statement without lines.
+TEST(BankImport, ACsvWithoutItsHeaderRowIsRefusedAndNothingStored) {
+  Bank b;
+  for (const std::string& file : {std::string("2024-01-05;-150,00;Plata furnizor\n2024-01-06;200,00;Incasare client\n"),
+                                 std::string("abc\ndef\n")}) {
+    auto r = b.import(file, "CSV");
+    ASSERT_FALSE(r.ok) << file;
+    EXPECT_EQ(r.value["message"].get<std::string>(),
+              "Date invalide: Extrasul nu a fost importat: fișierul CSV nu are rândul de antet cu numele coloanelor "
+              "(de exemplu „Data”, „Suma” sau „Debit”/„Credit”).")
+        << file;
+  }
+  EXPECT_EQ(b.count("bank_statements"), 0);
+  EXPECT_EQ(b.count("bank_transactions"), 0);
+  // With its header the same lines are a statement.
+  ASSERT_TRUE(b.import("Data;Suma;Descriere\n2024-01-05;-150,00;Plata furnizor\n2024-01-06;200,00;Incasare client\n", "CSV").ok);
+  EXPECT_EQ(b.count("bank_transactions"), 2);
+}
+
 TEST(BankImport, RepeatedLinesOfOneFileGetNumberedIdentifiers) {
   Bank b;
   const Line l{"240115", "C", "5,00", "comision"};

@@ -331,7 +331,7 @@ struct CsvImport : Books {
   }
   static std::string row(const std::string& number, const std::string& qty = "2", const std::string& price = "10.005",
                          const std::string& rate = "19", const std::string& date = "2025-06-10") {
-    return "RO18547290;;Client Unu SRL;FACT;" + number + ";" + date + ";2025-07-10;Servicii;" + qty + ";buc;" + price +
+    return "RO18547290;;Client Unu SRL;FACT;" + number + ";" + date + ";" + date + ";Servicii;" + qty + ";buc;" + price +
            ";" + rate + "\n";
   }
   std::int64_t counter() { return q_int(t, "SELECT last_invoice_number FROM companies WHERE id = '" + co + "'"); }
@@ -387,6 +387,13 @@ TEST_F(CsvImport, AnyRowErrorStoresNothing) {
       {"RO18547290;RO18547291;C;FACT;1;2026-01-15;;S;1;buc;1;21\n",
        "Linia 2: CUI client 'RO18547291' are cifra de control invalidă."},
       {";;;;;;;;;;;\n", "Linia 2: coloana 'company_cui' este obligatorie pentru a verifica proprietatea facturii."},
+      // a number that would push the company's counter to its end
+      {row("9223372036854775807"), "Linia 2: număr factură prea mare '9223372036854775807' (cel mult 999999999)."},
+      {row("1000000000"), "Linia 2: număr factură prea mare '1000000000'"},
+      {"RO18547290;;C;FACT;1;2026-01-15;2026-01-14;S;1;buc;1;21\n",
+       "Linia 2: data scadenței 2026-01-14 este înaintea datei emiterii 2026-01-15."},
+      {row("1", "0"), "Linia 2: cantitatea nu poate fi zero ('0')."},
+      {row("1", "0.000"), "Linia 2: cantitatea nu poate fi zero ('0.000')."},
   };
   for (const auto& c : cases) {
     auto r = invoices(c.rows);
@@ -409,6 +416,32 @@ TEST_F(CsvImport, AnyRowErrorStoresNothing) {
 
   EXPECT_EQ(err(t.call("import_invoices_csv", {{"content", ""}, {"companyId", co}, {"dryRun", true}})),
             validation("Coloana CSV obligatorie 'company_cui' lipsește din header."));
+}
+
+// The company has one counter for every series: numbers a file brings in a
+// series other than the company's own leave it alone, and a draft typed in
+// that series then moves past them instead of failing on a taken number.
+TEST_F(CsvImport, ADraftOfAnImportedSeriesTakesTheNextFreeNumber) {
+  auto r = t.call("import_invoices_csv",
+                  {{"content", std::string(kHeader) + "\n" +
+                                   "RO18547290;;Client Unu SRL;AB;1;2026-03-02;2026-03-02;Servicii;1;buc;10;21\n"
+                                   "RO18547290;;Client Unu SRL;AB;2;2026-03-03;2026-03-03;Servicii;1;buc;10;21\n"
+                                   "RO18547290;;Client Unu SRL;AB;3;2026-03-04;2026-03-04;Servicii;1;buc;10;21\n"},
+                   {"companyId", co},
+                   {"dryRun", false}});
+  ASSERT_TRUE(r.ok) << err(r);
+  ASSERT_EQ(r.value["imported"], 3) << compact(r.value);
+  EXPECT_EQ(counter(), 0);  // AB is not the company's series: its counter stays
+
+  // The customer the file brought (the books' own company code is this company's).
+  const std::string client = q_text(t, "SELECT id FROM contacts WHERE legal_name = 'Client Unu SRL'");
+  const std::string first = b.invoice().to(client).series("AB").date("2026-03-10").draft();
+  EXPECT_EQ(b.number_of(first), "AB-0004");
+  const std::string second = b.invoice().to(client).series("AB").date("2026-03-10").draft();
+  EXPECT_EQ(b.number_of(second), "AB-0005");
+  // The company's own series goes on from the counter.
+  EXPECT_EQ(b.number_of(b.invoice().to(client).date("2026-03-10").draft()), "FACT-0006");
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM invoices WHERE series = 'AB'"), 5);
 }
 
 TEST_F(CsvImport, RowLimit) {

@@ -145,7 +145,9 @@ TEST(ImportAsWritten, NumbersBeyondTheSeriesAreRefusedNamingTheRow) {
     Source file;
     std::vector<std::string> errors;  // each inside a line of the answer's errors
   } cases[] = {
-      {"CSV", {"CSV", csv("FACT", "9223372036854775807")}, {"Linia 2: Numărul 9223372036854775807" + beyond}},
+      // A number no invoice reaches is refused as such, before any continuation.
+      {"CSV", {"CSV", csv("FACT", "9223372036854775807")},
+       {"Linia 2: număr factură prea mare '9223372036854775807' (cel mult 999999999)."}},
       {"SAGA XML",
        {"SAGA_XML", saga_xml({{"FACT", "100001"}, {"FACT", "9223372036854775807"}, {"FACT", "100000"}})},
        {"factura 1 din fișier (FACT100001): Date invalide: Numărul 100001" + beyond,
