@@ -46,6 +46,49 @@ bool unique_violation(const db::Error& e) {
   return e.code() == SQLITE_CONSTRAINT_UNIQUE || std::string_view(e.what()).find("UNIQUE") != std::string_view::npos;
 }
 
+// An account is known by its code: a chart line without one could never be
+// booked on nor reported.
+void require_code(std::string_view code) {
+  if (text::trim(code).empty()) throw AppError::validation("Codul contului este obligatoriu.");
+}
+
+// What in the company's books names the account by its code: the journals'
+// lines, the product types' accounts, the partners' default accounts and the
+// products' stock accounts, as the user would look for them.
+std::vector<std::string> uses_of_account(db::Connection& c, std::string_view company_id, std::string_view code) {
+  std::vector<std::string> uses;
+  auto count = [&](const char* sql) {
+    auto st = c.cached(sql);
+    st.bind(1, company_id).bind(2, code);
+    st.step();
+    return st.get_int(0);
+  };
+  if (const auto n = count("SELECT COUNT(*) FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk "
+                           "WHERE j.company_id = ?1 AND e.account_code = ?2");
+      n > 0)
+    uses.push_back(std::to_string(n) + (n == 1 ? " linie" : " linii") + " din notele contabile");
+  {
+    auto st = c.cached(
+        "SELECT product_type FROM account_mapping WHERE company_id = ?1 AND "
+        "?2 IN (stock_account, expense_account, income_account) ORDER BY product_type");
+    st.bind(1, company_id).bind(2, code);
+    while (st.step()) uses.push_back("conturile tipului de produs „" + st.get_text(0) + "”");
+  }
+  if (const auto n = count("SELECT COUNT(*) FROM contacts WHERE company_id = ?1 AND TRIM(default_expense_account) = ?2");
+      n > 0)
+    uses.push_back("contul implicit de cheltuieli a " + std::to_string(n) + (n == 1 ? " partener" : " parteneri"));
+  if (const auto n = count("SELECT COUNT(*) FROM products WHERE company_id = ?1 AND TRIM(stock_account) = ?2"); n > 0)
+    uses.push_back("contul de stoc a " + std::to_string(n) + (n == 1 ? " produs" : " produse"));
+  return uses;
+}
+
+void refuse_when_used(db::Connection& c, std::string_view company_id, std::string_view code, std::string_view what) {
+  const auto uses = uses_of_account(c, company_id, code);
+  if (uses.empty()) return;
+  throw AppError::validation("Contul " + std::string(code) + " nu poate fi " + std::string(what) + ": îl folosesc " +
+                             text::join(uses, ", ") + ".");
+}
+
 }  // namespace
 
 Json Account::to_json() const {
@@ -114,6 +157,7 @@ std::vector<Account> list_company_accounts(db::Pool& pool, std::string_view comp
 
 Account insert_account(db::Connection& c, std::string_view company_id, const AccountInput& in) {
   db::require_transaction(c, "insert_account");
+  require_code(in.account_code);
   const std::string id = new_id();
   const std::int64_t now = now_unix();
   try {
@@ -142,6 +186,7 @@ AccountBatch::AccountBatch(db::Connection& c, std::string_view company_id) : com
 }
 
 AccountBatch::Added AccountBatch::add(db::Connection& c, const AccountInput& in) {
+  if (text::trim(in.account_code).empty()) return {std::nullopt, AppError::validation("Codul contului este obligatoriu.").display()};
   // The chart's unique code, as the single insert meets it.
   if (!codes_.insert(in.account_code).second)
     return {std::nullopt, AppError::conflict(duplicate_code_text(in.account_code)).display()};
@@ -187,7 +232,12 @@ Account update_account(db::Connection& c, std::string_view id, std::string_view 
                        const UpdateAccountInput& in) {
   db::require_transaction(c, "update_account");
   Account a = load_account(c, id, company_id);
-  if (in.account_code) a.account_code = *in.account_code;
+  if (in.account_code) {
+    require_code(*in.account_code);
+    // The books name the account by its code: a used one keeps it.
+    if (*in.account_code != a.account_code) refuse_when_used(c, company_id, a.account_code, "recodificat");
+    a.account_code = *in.account_code;
+  }
   if (in.account_name) a.account_name = *in.account_name;
   if (in.account_class) a.account_class = in.account_class;
   if (in.parent_code) a.parent_code = in.parent_code;
@@ -213,7 +263,8 @@ Account update_account(db::Pool& pool, std::string_view id, std::string_view com
 
 void delete_account(db::Connection& c, std::string_view id, std::string_view company_id) {
   db::require_transaction(c, "delete_account");
-  load_account(c, id, company_id);
+  const Account a = load_account(c, id, company_id);
+  refuse_when_used(c, company_id, a.account_code, "șters");
   auto st = c.prepare("DELETE FROM chart_of_accounts WHERE id = ?1 AND company_id = ?2");
   st.bind(1, id).bind(2, company_id);
   if (st.run() == 0) throw AppError::not_found();

@@ -1,8 +1,10 @@
 #include "products/account_mappings.h"
 
+#include "companies/companies.h"
 #include "db/row.h"
 #include "products/products.h"
 #include "db/sqlite.h"
+#include "ledger/chart_reads.h"
 #include "ledger/posting.h"
 #include "support/clock.h"
 #include "support/ids.h"
@@ -175,6 +177,18 @@ AccountMappingView set_account_mapping(Connection& c, std::string_view company_i
   if (!known_type(product_type))
     throw AppError::validation("Tip produs invalid: " + product_type +
                                ". Valori permise: marfa, produs_finit, materie_prima, material_consumabil, serviciu");
+  load_company(c, company_id);  // an unknown company is not found, not a failed write
+  // Postings book on what the mapping names: only accounts of the chart.
+  for (const auto& [account, label] : {std::pair{&in.stock_account, "contul de stoc"},
+                                       std::pair{&in.expense_account, "contul de cheltuieli"},
+                                       std::pair{&in.income_account, "contul de venituri"}}) {
+    if (!*account) continue;
+    if (text::trim(**account).empty())
+      throw AppError::validation("Tipul „" + product_type + "”: " + label + " nu poate fi gol (lăsați-l nesetat).");
+    if (!ledger::account_in_chart(c, company_id, **account))
+      throw AppError::validation("Tipul „" + product_type + "”: " + label + " " + **account +
+                                 " nu există în planul de conturi al companiei.");
+  }
   const EffectiveAccounts before = find_account_mapping(c, company_id, product_type);
   follow_type_stock_account(c, company_id, product_type, before,
                             {in.stock_account, in.expense_account, in.income_account, in.uses_stock,

@@ -85,6 +85,10 @@ TEST_F(ByNature, AProductTakesItsTypesStockAccountAndFollowsItUntilItHasStock) {
   b.ok("record_stock_receipt", {{"input",
                                  {{"companyId", b.co}, {"productId", booked}, {"entryDate", "2026-03-01"},
                                   {"qty", "1"}, {"unitCost", "10.00"}}}});
+  // Its analytic accounts are added to the chart first: a mapping names only accounts of the chart.
+  b.ok("seed_standard_accounts", {{"companyId", b.co}});
+  for (const auto& [code, name] : {std::pair{"3451", "Produse finite — mobilier"}, std::pair{"7111", "Variația stocurilor — mobilier"}})
+    b.ok("create_account", {{"companyId", b.co}, {"input", {{"accountCode", code}, {"accountName", name}}}});
   b.ok("set_account_mapping", {{"companyId", b.co},
                                {"productType", "produs_finit"},
                                {"input",
@@ -190,6 +194,8 @@ TEST_F(ByNature, AManufacturersStockDocumentsAreBookedOnTheAccountsOfWhatTheyMov
 // for finished products, 708 for goods. The invoice that covers the note then
 // moves only 418 and 4428.
 TEST_F(ByNature, ADeliveryNoteSellsOnTheIncomeAccountOfItsProductsTypeMapping) {
+  b.ok("seed_standard_accounts", {{"companyId", b.co}});
+  b.ok("create_account", {{"companyId", b.co}, {"input", {{"accountCode", "7015"}, {"accountName", "Venituri din vânzarea mobilierului"}}}});
   b.ok("set_account_mapping", {{"companyId", b.co},
                                {"productType", "produs_finit"},
                                {"input",

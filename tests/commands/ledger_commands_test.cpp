@@ -243,6 +243,45 @@ TEST(LedgerAccounts, CreateUpdateDeleteAsStoredAndTheirRefusals) {
   for (auto& a : list.value) codes += std::string(a["accountCode"]) + ",";
   EXPECT_EQ(codes, "401,401 ,411,4111,419,");
   EXPECT_EQ(l.text("list_accounts", {{"companyId", "nu-exista"}}), "[]");
+
+  // An account is known by its code: none is stored without one.
+  for (const char* blank : {"", "   "})
+    EXPECT_EQ(l.text("create_account", {{"companyId", l.co}, {"input", {{"accountCode", blank}, {"accountName", "Fără cod"}}}}),
+              validation("Codul contului este obligatoriu."));
+  EXPECT_EQ(l.text("update_account", {{"id", spaced}, {"companyId", l.co}, {"input", {{"accountCode", ""}}}}),
+            validation("Codul contului este obligatoriu."));
+  EXPECT_EQ(q_int(l.t, "SELECT COUNT(*) FROM chart_of_accounts WHERE TRIM(account_code) = ''"), 0);
+}
+
+// What books on an account by its code keeps it in the chart: a product
+// type's accounts, a partner's default expense account, a product's stock
+// account; the refusal names each. Once nothing uses it, it goes.
+TEST(LedgerAccounts, AnAccountThatIsUsedCannotBeDeletedAndTheRefusalNamesWhatUsesIt) {
+  Ledger l;
+  l.seed();
+  auto id_of = [&](const std::string& code) {
+    return q_text(l.t, "SELECT id FROM chart_of_accounts WHERE company_id = '" + l.co + "' AND account_code = '" + code + "'");
+  };
+  ASSERT_TRUE(l.t.call("set_account_mapping", {{"companyId", l.co}, {"productType", "marfa"},
+                                              {"input", {{"stockAccount", "371"}, {"expenseAccount", "604"},
+                                                         {"incomeAccount", "707"}, {"usesStock", true},
+                                                         {"retailCapable", true}}}})
+                  .ok);
+  auto partner = l.t.call("create_contact", {{"input", {{"companyId", l.co}, {"contactType", "SUPPLIER"},
+                                                        {"legalName", "Furnizor SRL"}, {"defaultExpenseAccount", "604"}}}});
+  ASSERT_TRUE(partner.ok) << compact(partner.value);
+  EXPECT_EQ(l.text("delete_account", {{"id", id_of("604")}, {"companyId", l.co}}),
+            validation("Contul 604 nu poate fi șters: îl folosesc conturile tipului de produs „marfa”, contul implicit "
+                       "de cheltuieli a 1 partener."));
+  EXPECT_EQ(l.count("chart_of_accounts WHERE account_code = '604'"), 1);
+
+  // Freed of its uses, it can be deleted.
+  ASSERT_TRUE(l.t.call("reset_account_mapping", {{"companyId", l.co}, {"productType", "marfa"}}).ok);
+  ASSERT_TRUE(l.t.call("update_contact", {{"id", partner.value["id"]}, {"companyId", l.co},
+                                          {"input", {{"defaultExpenseAccount", "628"}}}})
+                  .ok);
+  EXPECT_EQ(l.text("delete_account", {{"id", id_of("604")}, {"companyId", l.co}}), "null");
+  EXPECT_EQ(l.count("chart_of_accounts WHERE account_code = '604'"), 0);
 }
 
 // ---- manual journals ---------------------------------------------------------
@@ -342,11 +381,17 @@ TEST(LedgerManualJournals, AccountsByExactCodeInactiveIncludedAndProgramAccounts
   EXPECT_EQ(l.note("2025-03-05", {line("371", "10", ""), line("711", "", "10")}).size(), 38u);
   EXPECT_EQ(q_text(l.t, "SELECT account_name FROM chart_of_accounts WHERE account_code = '711'"),
             "Venituri aferente costurilor stocurilor de produse");
-  // Deleted from the chart later: the line is listed without a name.
-  l.drop("371");
+  // An account the notes use stays in the chart, named with what uses it;
+  // its lines keep their name.
+  const std::string id371 = q_text(l.t, "SELECT id FROM chart_of_accounts WHERE company_id = '" + l.co +
+                                            "' AND account_code = '371'");
+  EXPECT_EQ(l.text("delete_account", {{"id", id371}, {"companyId", l.co}}),
+            validation("Contul 371 nu poate fi șters: îl folosesc 2 linii din notele contabile."));
+  EXPECT_EQ(l.text("update_account", {{"id", id371}, {"companyId", l.co}, {"input", {{"accountCode", "3710"}}}}),
+            validation("Contul 371 nu poate fi recodificat: îl folosesc 2 linii din notele contabile."));
   auto list = l.list();
   ASSERT_EQ(list.size(), 2u);
-  EXPECT_TRUE(list[0]["lines"][0]["accountName"].is_null());
+  EXPECT_EQ(list[0]["lines"][0]["accountName"], "Mărfuri");
   // An empty chart refuses even the program accounts: it has to be seeded whole.
   EXPECT_EQ(l.text("create_manual_journal", {{"companyId", l.other}, {"date", "2025-03-05"}, {"description", ""},
                                              {"lines", {line("711", "10", ""), line("711", "", "10")}}}),

@@ -112,32 +112,32 @@ TEST(AccountMappings, DefaultsForEveryTypeAndAnyOtherText) {
 
 TEST(AccountMappings, OverrideReplacesAllValuesOfItsTypeAndKeepsItsId) {
   Books s;
-  auto r = s.set("marfa", {{"stockAccount", "371"}, {"expenseAccount", "607"}, {"incomeAccount", "7071"},
+  auto r = s.set("marfa", {{"stockAccount", "371"}, {"expenseAccount", "607"}, {"incomeAccount", "708"},
                            {"usesStock", true}, {"retailCapable", true}, {"other", 1}});
   ASSERT_TRUE(r.ok) << compact(r.value);
   EXPECT_EQ(compact(r.value), R"({"productType":"marfa","isOverride":true,"stockAccount":"371","expenseAccount":"607",)"
-                              R"("incomeAccount":"7071","usesStock":true,"retailCapable":true})");
+                              R"("incomeAccount":"708","usesStock":true,"retailCapable":true})");
   const std::string id = q_text(s.t, "SELECT id FROM account_mapping");
   auto list = s.t.call("list_account_mappings", {{"companyId", s.co}}).value;
-  EXPECT_EQ(list[0]["incomeAccount"], "7071");
+  EXPECT_EQ(list[0]["incomeAccount"], "708");
   EXPECT_EQ(list[0]["isOverride"], true);
   for (int i = 1; i < 5; ++i) EXPECT_EQ(list[i], Json::parse(kDefaults)[i]);
   // The other company still has the defaults.
   EXPECT_EQ(s.t.call_text("list_account_mappings", {{"companyId", s.other}}), kDefaults);
 
   s.t.advance(std::chrono::seconds(30));
-  r = s.set("marfa", {{"stockAccount", nullptr}, {"incomeAccount", " 9999 "}, {"usesStock", false},
+  r = s.set("marfa", {{"stockAccount", nullptr}, {"incomeAccount", "704"}, {"usesStock", false},
                       {"retailCapable", false}});
   ASSERT_TRUE(r.ok) << compact(r.value);
   EXPECT_EQ(q_int(s.t, "SELECT COUNT(*) FROM account_mapping"), 1);
   EXPECT_EQ(q_text(s.t, "SELECT id FROM account_mapping"), id);
   EXPECT_EQ(q_int(s.t, "SELECT updated_at FROM account_mapping"), fixture::kStartUnix + 30);
-  // Null accounts of an override mean "none", not "the default"; codes are kept as typed.
+  // Null accounts of an override mean "none", not "the default".
   EXPECT_EQ(s.t.call_text("resolve_accounts", {{"companyId", s.co}, {"productType", "marfa"}}),
-            R"({"stockAccount":null,"expenseAccount":null,"incomeAccount":" 9999 ","usesStock":false,"retailCapable":false})");
+            R"({"stockAccount":null,"expenseAccount":null,"incomeAccount":"704","usesStock":false,"retailCapable":false})");
   auto pool = s.t.state().pool;
   auto c = pool->acquire();
-  EXPECT_EQ(db::resolve_accounts(*c, s.co, "marfa").income_account, " 9999 ");
+  EXPECT_EQ(db::resolve_accounts(*c, s.co, "marfa").income_account, "704");
   EXPECT_EQ(db::find_account_mapping(*pool, s.co, "serviciu"), db::default_accounts_for_type("serviciu"));
 }
 
@@ -148,7 +148,29 @@ TEST(AccountMappings, RefusalsAndReset) {
             R"(produs_finit, materie_prima, material_consumabil, serviciu"})");
   auto missing = s.set("marfa", {{"usesStock", true}});
   EXPECT_NE(s.err(missing).find("missing field `retailCapable`"), std::string::npos) << s.err(missing);
-  EXPECT_EQ(s.err(s.set("marfa", {{"usesStock", true}, {"retailCapable", true}}, "no-such-company")), kDatabase);
+  // An unknown company is not found (it used to fail as a database error).
+  EXPECT_EQ(s.err(s.set("marfa", {{"usesStock", true}, {"retailCapable", true}}, "no-such-company")),
+            R"({"kind":"NotFound","message":"Înregistrare inexistentă"})");
+  // Postings book on what the mapping names: an account outside the chart is refused.
+  const struct {
+    Json input;
+    std::string error;
+  } outside[] = {
+      {{{"incomeAccount", " 9999 "}, {"usesStock", false}, {"retailCapable", false}},
+       "Tipul „marfa”: contul de venituri  9999  nu există în planul de conturi al companiei."},
+      {{{"stockAccount", "3799"}, {"usesStock", true}, {"retailCapable", false}},
+       "Tipul „marfa”: contul de stoc 3799 nu există în planul de conturi al companiei."},
+      {{{"expenseAccount", ""}, {"usesStock", true}, {"retailCapable", false}},
+       "Tipul „marfa”: contul de cheltuieli nu poate fi gol (lăsați-l nesetat)."},
+  };
+  for (const auto& c : outside)
+    EXPECT_EQ(s.err(s.set("marfa", c.input)), Json({{"kind", "Validation"}, {"message", "Date invalide: " + c.error}}).dump());
+  // A seeded chart holds what it holds: an account the user added is taken, one deleted is not.
+  ASSERT_EQ(s.t.call_text("seed_standard_accounts", {{"companyId", s.co}}).empty(), false);
+  ASSERT_TRUE(s.t.call("create_account", {{"companyId", s.co}, {"input", {{"accountCode", "7071"}, {"accountName", "Vânzări en-gros"}}}}).ok);
+  EXPECT_TRUE(s.set("marfa", {{"incomeAccount", "7071"}, {"usesStock", true}, {"retailCapable", true}}).ok);
+  EXPECT_EQ(q_int(s.t, "SELECT COUNT(*) FROM account_mapping WHERE income_account = '7071'"), 1);
+  ASSERT_TRUE(s.t.call("reset_account_mapping", {{"companyId", s.co}, {"productType", "marfa"}}).ok);
   EXPECT_EQ(q_int(s.t, "SELECT COUNT(*) FROM account_mapping"), 0);
 
   ASSERT_TRUE(s.set("serviciu", {{"incomeAccount", "706"}, {"usesStock", false}, {"retailCapable", false}}).ok);
