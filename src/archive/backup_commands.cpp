@@ -33,7 +33,7 @@ Json export_backup(Ctx& cx, AppState& state, std::optional<std::string> dest_pat
 
 Json import_backup(Ctx& cx, AppState& state, std::string path) {
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) throw AppError::io("cannot open " + path);
+  if (!fs::is_regular_file(path, ec)) throw AppError::io("Nu se poate deschide fișierul " + path);
   const auto kept = archive::restore_backup(cx.app, state, path);
   Json out = {{"safetyCopy", kept.safety_copy.string()}};
   out["archiveSafetyCopy"] = kept.archive_safety_copy ? Json(kept.archive_safety_copy->string()) : Json(nullptr);

@@ -48,7 +48,7 @@ fs::path open_doc_in_browser(App& app, std::string_view html, std::string_view f
     support::make_private_dir(dir);
     support::write_private_file(file, html);
   } catch (const std::exception& e) {
-    throw AppError::io("cannot write " + file.string() + ": " + e.what());
+    throw AppError::io("Nu se poate scrie fișierul " + file.string() + ": " + e.what());
   }
   try {
     app.opener()->open(file.string());

@@ -53,7 +53,7 @@ Json deliver(App& app, const std::string& csv_text, const std::optional<std::str
   try {
     support::write_file_in_place(target, csv_text);
   } catch (const std::system_error& e) {
-    throw AppError::io("cannot write " + target.string() + ": " + e.code().message());
+    throw AppError::io("Nu se poate scrie fișierul " + target.string() + ": " + e.code().message());
   }
   return *output_path;
 }

@@ -27,8 +27,9 @@ constexpr const char* kGrantSource = "AVANS_TREZORERIE";
 constexpr const char* kReturnSource = "AVANS_RETURN";
 constexpr const char* kReportSource = "EXPENSE_REPORT";
 
-constexpr const char* kNotGrantedReturn = "Only 'granted' advances can be returned";
-constexpr const char* kNotGrantedDelete = "Only draft 'granted' advances can be deleted";
+constexpr const char* kNotGrantedReturn = "Doar un avans acordat și încă nedecontat poate fi restituit.";
+constexpr const char* kNotGrantedDelete = "Doar un avans acordat și încă nedecontat sau nerestituit poate fi șters.";
+constexpr const char* kNotDraftReport = "Doar un decont în ciornă poate fi șters.";
 constexpr const char* kAdvanceClosed = "Avansul a fost deja decontat sau restituit.";
 constexpr const char* kNoEmployee = "Angajatul nu există în companie.";
 
@@ -305,14 +306,20 @@ ExpenseReportDetail create_expense_report(db::Pool& pool, const CreateReportInpu
     bool known = false;
     for (const char* k : kCategories) known = known || li.category == k;
     if (!known) throw AppError::validation("Categorie de cheltuială necunoscută: '" + li.category + "'.");
-    const auto amount = Decimal::parse(text::trim(li.amount));
-    if (!amount) throw AppError::validation("line amount must be a valid decimal");
+    // The page sends the amount as typed: "12,50" is the Romanian form of 12.50.
+    std::string typed = text::trim(li.amount);
+    if (typed.find(',') != std::string::npos && typed.find('.') == std::string::npos)
+      for (char& ch : typed)
+        if (ch == ',') ch = '.';
+    const auto amount = Decimal::parse(typed);
+    if (!amount)
+      throw AppError::validation("Suma „" + text::trim(li.amount) + "” a unei linii de cheltuieli nu este o sumă validă.");
     if (!(*amount > Decimal{})) throw AppError::validation("Suma unei linii de cheltuieli trebuie să fie pozitivă.");
     ExpenseLine l;
     l.category = li.category;
     l.description = given(li.description);
     text::check_max_chars(l.description, text::kMaxDescription, "Descriere");
-    l.amount = text::trim(li.amount);
+    l.amount = typed;
     if (const auto vat = given(li.vat_amount)) {
       user_amount(*vat, "TVA-ul unei linii de cheltuieli trebuie să fie o sumă de cel puțin 0.", false);
       // The sum is the receipt's total: its VAT is part of it, never beside it.
@@ -494,11 +501,11 @@ void delete_expense_report(db::Pool& pool, std::string_view id, std::string_view
   db::with_transaction(pool, [&](db::Connection& c) {
     const auto r = store::load_report(c, id, company_id);
     if (!r) throw AppError::not_found();
-    if (r->status != "draft") throw AppError::validation("Only draft reports can be deleted");
+    if (r->status != "draft") throw AppError::validation(kNotDraftReport);
     // A draft has no note; one left by an older version of the approval goes with it.
     ledger::delete_source_journal(c, company_id, kReportSource, id);
     if (store::delete_draft_report(c, id, company_id) == 0)
-      throw AppError::validation("Only draft reports can be deleted");
+      throw AppError::validation(kNotDraftReport);
   });
 }
 

@@ -329,7 +329,7 @@ std::string canonical_source(std::string_view source) {
   const std::string up = text::upper(source);
   for (const char* s : kSources)
     if (up == s) return s;
-  throw AppError::validation("Unknown import source: " + std::string(source));
+  throw AppError::validation("Sursă de import necunoscută: " + std::string(source));
 }
 
 Json count_batch(db::Connection& c, std::string_view batch_id) {

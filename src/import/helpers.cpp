@@ -123,7 +123,7 @@ std::string import_download_id(std::string_view company_id, std::string_view raw
 }
 
 std::string read_source_file(const std::vector<std::string>& paths) {
-  if (paths.empty()) throw AppError::validation("At least one file path is required");
+  if (paths.empty()) throw AppError::validation("Alegeți cel puțin un fișier de importat.");
   const std::string& path = paths.front();
   auto refuse = [&](std::string_view why) {
     throw AppError::validation(

@@ -78,10 +78,10 @@ Json validate_invoice_xml(Ctx&, AppState& state, std::string invoice_id, std::st
     return r.to_json();
   }
   std::ifstream f(*inv.xml_path, std::ios::binary);
-  if (!f) throw AppError::io("cannot read " + *inv.xml_path);
+  if (!f) throw AppError::io("Nu se poate citi fișierul " + *inv.xml_path);
   std::ostringstream ss;
   ss << f.rdbuf();
-  if (f.bad()) throw AppError::io("cannot read " + *inv.xml_path);
+  if (f.bad()) throw AppError::io("Nu se poate citi fișierul " + *inv.xml_path);
   const std::string text = std::move(ss).str();
   if (!text::valid_utf8(text)) throw AppError::io(*inv.xml_path + ": " + ubl::ubl_utf8_error(text).text());
   return ubl::check_invoice_xml_structure(text).to_json();

@@ -161,13 +161,13 @@ Json open_archive_folder(Ctx& cx, AppState& state) {
   std::error_code ec;
   if (moved) {
     fs::create_directories(folder, ec);
-    if (ec) throw AppError::io("cannot create " + folder.string() + ": " + ec.message());
+    if (ec) throw AppError::io("Nu se poate crea dosarul " + folder.string() + ": " + ec.message());
   } else {
     // The program's own archive is private like the rest of its data.
     try {
       support::make_private_dir(folder);
     } catch (const std::exception& e) {
-      throw AppError::io("cannot create " + folder.string() + ": " + e.what());
+      throw AppError::io("Nu se poate crea dosarul " + folder.string() + ": " + e.what());
     }
   }
   if (!fs::is_directory(folder, ec)) throw AppError::io(folder.string() + " is not a folder");

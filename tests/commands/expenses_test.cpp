@@ -251,3 +251,36 @@ TEST(TreasuryAdvances, ADeletionTakesTheGrantNoteAndRefusesALinkedAdvance) {
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM gl_journal WHERE source_id='" + adv + "'"), 0);
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM treasury_advances"), 0);
 }
+
+// The expense and advance screens answer in Romanian, and a line amount
+// typed with the Romanian decimal comma is the amount it reads as.
+TEST(ExpenseMessages, ACommaAmountIsTakenAndEveryRefusalIsInRomanian) {
+  Books b;
+  const auto adv = b.grant("300");
+  const auto rep = b.report(adv, "12,50", "0");
+  ASSERT_FALSE(rep.empty());
+  EXPECT_EQ(q_text(b.t, "SELECT amount FROM expense_lines WHERE report_id = '" + rep + "'"), "12.50");
+
+  auto bad = b.t.call("create_expense_report",
+                      {{"input", {{"companyId", b.co}, {"employeeId", b.emp}, {"delegationFrom", "2026-04-29"},
+                                  {"delegationTo", "2026-05-02"}, {"days", 4}, {"diurnaAcordata", "0"},
+                                  {"salariuBaza", "4400"}, {"reportDate", "2026-05-05"},
+                                  {"lines", Json::array({{{"category", "transport"}, {"amount", "12,5,0"}}})}}}});
+  EXPECT_EQ(first_error(bad),
+            Json({{"kind", "Validation"},
+                  {"message", "Date invalide: Suma „12,5,0” a unei linii de cheltuieli nu este o sumă validă."}})
+                .dump());
+
+  const auto other = b.grant("100");
+  ASSERT_TRUE(b.give_back(other).ok);
+  const struct {
+    cmd::Reply reply;
+    std::string message;
+  } refusals[] = {
+      {b.give_back(other), "Doar un avans acordat și încă nedecontat poate fi restituit."},
+      {b.t.call("delete_treasury_advance", {{"id", other}, {"companyId", b.co}}),
+       "Doar un avans acordat și încă nedecontat sau nerestituit poate fi șters."},
+  };
+  for (const auto& r : refusals)
+    EXPECT_EQ(first_error(r.reply), Json({{"kind", "Validation"}, {"message", "Date invalide: " + r.message}}).dump());
+}

@@ -280,8 +280,8 @@ TEST_F(ImportWaveC, RefusalsStoreNothing) {
     Json paths;
     std::string expected;
   } cases[] = {
-      {" SAGA_XML", Json::array({"/x"}), fixture::validation("Unknown import source:  SAGA_XML")},
-      {"SAGA_XML", Json::array(), fixture::validation("At least one file path is required")},
+      {" SAGA_XML", Json::array({"/x"}), fixture::validation("Sursă de import necunoscută:  SAGA_XML")},
+      {"SAGA_XML", Json::array(), fixture::validation("Alegeți cel puțin un fișier de importat.")},
       {"SAGA_XML", Json::array({"/dev/zero"}),
        fixture::validation("Fișierul nu poate fi importat: /dev/zero (doar fișiere obișnuite, cel mult 256 MiB).")},
       {"SAGA_DBF", Json::array({"/dev/zero"}),
