@@ -203,6 +203,14 @@ Json update_company(Ctx&, AppState& state, std::string id, UpdateCompanyInput in
     auto c = state.pool->acquire();
     db::Transaction tx(*c);
     const db::Company o = db::load_company(*c, id);
+    // The VAT status decides how every posted document books its VAT: it is
+    // the accountant's to change, like the commands that re-book journals.
+    // The rest of the card stays open to an operator.
+    if ((in.vat_payer && *in.vat_payer != o.vat_payer) || (in.cash_vat && *in.cash_vat != o.cash_vat))
+      if (state.session->snapshot().role > kRoleContabil)
+        throw AppError::validation(
+            "Doar contabilul sau administratorul poate schimba statutul de TVA al companiei (plătitor de TVA, TVA la "
+            "încasare).");
     auto pick = [](const OptText& n, const OptText& old) { return n ? n : old; };
     db::Company row = o;
     row.legal_name = in.legal_name.value_or(o.legal_name);
