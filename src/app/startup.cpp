@@ -6,6 +6,7 @@
 #include "support/log.h"
 #include "support/private_files.h"
 #include "app/tray.h"
+#include "archive/archive_root.h"
 #include "archive/restore_journal.h"
 #include "background/supervisor.h"
 #include "companies/companies.h"
@@ -142,9 +143,14 @@ void settle_imported_name_search(db::Pool& pool) {
   }
 }
 
-// This machine's settings beside the database, and the rows a database from
-// before them still holds moved there once.
+// This machine's settings beside the database and the data folder's own in
+// it, and the rows a database from before them still holds moved there once.
 void attach_machine_settings(App& app, db::Pool& pool) {
+  try {
+    pool.attach_folder_settings(std::make_shared<db::MachineSettings>(app.app_data_dir(), db::kFolderSettingsFile));
+  } catch (const AppError& e) {
+    log::warn(kTarget, "No data folder: its own settings cannot be kept", {{"err", e.debug()}});
+  }
   std::filesystem::path dir;
   try {
     dir = app.config_dir();
@@ -159,6 +165,12 @@ void attach_machine_settings(App& app, db::Pool& pool) {
                                                                         {"dir", dir.string()}});
   } catch (const std::exception& e) {
     log::warn(kTarget, "Machine settings could not be moved out of the database", {{"err", e.what()}});
+  }
+  try {
+    if (archive::adopt_machine_archive_override(app, pool))
+      log::info(kTarget, "The archive folder setting moved to the data folder's own settings");
+  } catch (const std::exception& e) {
+    log::warn(kTarget, "The archive folder setting could not be moved to the data folder", {{"err", e.what()}});
   }
 }
 

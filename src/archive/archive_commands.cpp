@@ -218,7 +218,7 @@ Json change_archive_location(Ctx& cx, AppState& state, std::string new_path) {
       tx.commit();
     } catch (...) {
       try {
-        if (auto m = state.pool->machine_settings()) m->write("archive_path_override", before);
+        if (auto m = state.pool->folder_settings()) m->write("archive_path_override", before);
       } catch (...) {
       }
       throw;

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "archive/archive_store.h"
+#include "db/machine_settings.h"
 #include "db/settings.h"
 #include "error/app_error.h"
 #include "state/app.h"
@@ -49,6 +51,29 @@ fs::path override_or(const fs::path& fallback, db::Pool& pool) {
 fs::path archive_root(App& app, db::Pool& pool) { return override_or(default_archive_dir(app), pool); }
 
 fs::path archive_root(const fs::path& data_dir, db::Pool& pool) { return override_or(data_dir / "archive", pool); }
+
+bool adopt_machine_archive_override(App& app, db::Pool& pool) {
+  constexpr const char* kKey = "archive_path_override";
+  const auto machine = pool.machine_settings();
+  const auto folder = pool.folder_settings();
+  if (!machine || !folder) return false;
+  const auto old = machine->read(kKey);
+  if (!old || old->empty()) return false;
+  if (folder->read(kKey)) return false;  // the folder has its own already
+  bool named = false;
+  {
+    auto c = pool.acquire();
+    for (const auto& p : list_all_document_paths(*c))
+      if (!p.empty() && path_within(fs::path(*old), fs::path(p))) {
+        named = true;
+        break;
+      }
+  }
+  if (!named && app.data_dir_named()) return false;
+  folder->write(kKey, *old);
+  if (named) machine->write(kKey, std::nullopt);
+  return true;
+}
 
 std::vector<fs::path> archive_folders(App& app, db::Pool& pool) {
   const fs::path root = archive_root(app, pool);

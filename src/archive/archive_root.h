@@ -1,7 +1,8 @@
 #pragma once
 // Where the archive of tax-authority files lies: the folder the user moved it
-// to (the machine's setting `archive_path_override`, written only by the
-// move), else
+// to (the setting `archive_path_override` of the data folder's own settings
+// file, written only by the move: each installation of the machine has its
+// own), else
 // "archive" in the application-data folder. Every writer (sent XML, SPV
 // intake, manual XML import) and every reader (size, integrity, backup,
 // exports, wipe) resolves it here, through the same check.
@@ -27,6 +28,15 @@ std::filesystem::path default_archive_dir(App& app);
 // separators or links on the way) is taken. Throws AppError Validation
 // otherwise.
 std::filesystem::path checked_override(const std::string& stored);
+
+// Earlier versions kept the override in this machine's settings file, which
+// every installation of the machine shares. It is taken into this data
+// folder's file, once, only when it is this data folder's: its books name a
+// file inside that folder, or (nothing there yet) this is the system's
+// default data folder, which the earlier versions' users moved. Proved this
+// folder's, it leaves the machine's file; otherwise the machine's file keeps
+// it for the installation whose books it names. Answers whether it was taken.
+bool adopt_machine_archive_override(App& app, db::Pool& pool);
 
 // The archive folder: the checked override when the setting is present and not
 // empty (a failed read counts as not set), else default_archive_dir.

@@ -37,6 +37,11 @@ bool is_machine_setting_key(std::string_view key) {
 
 MachineSettings::MachineSettings(fs::path config_dir) : dir_(std::move(config_dir)), file_(dir_ / kFileName) {}
 
+MachineSettings::MachineSettings(fs::path dir, std::string_view file_name)
+    : dir_(std::move(dir)), file_(dir_ / std::string(file_name)) {}
+
+bool is_data_folder_setting_key(std::string_view key) { return key == "archive_path_override"; }
+
 std::optional<std::map<std::string, std::string>> MachineSettings::load() const {
   std::map<std::string, std::string> out;
   std::error_code ec;

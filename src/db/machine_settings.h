@@ -19,6 +19,13 @@ namespace tavorin::db {
 // "_dir" or "_folder".
 bool is_machine_setting_key(std::string_view key);
 
+// Of those, the keys that name a place of one data folder rather than of this
+// machine (the archive folder it was moved to): kept in the data folder's own
+// file (kFolderSettingsFile), so that each installation of the machine keeps
+// its own.
+bool is_data_folder_setting_key(std::string_view key);
+inline constexpr const char* kFolderSettingsFile = "folder-settings.json";
+
 // The file "machine-settings.json" of a configuration folder: one JSON
 // object of text values, 0600 in a 0700 folder, rewritten whole (written
 // beside, synced, renamed) at each change and read again at each read, so a
@@ -26,6 +33,8 @@ bool is_machine_setting_key(std::string_view key);
 class MachineSettings {
  public:
   explicit MachineSettings(std::filesystem::path config_dir);
+  // The same kind of file under another name (a data folder's own settings).
+  MachineSettings(std::filesystem::path dir, std::string_view file_name);
 
   const std::filesystem::path& file() const { return file_; }
 

@@ -134,6 +134,16 @@ std::shared_ptr<MachineSettings> Pool::machine_settings() const {
   return machine_;
 }
 
+void Pool::attach_folder_settings(std::shared_ptr<MachineSettings> m) {
+  std::lock_guard lk(mu_);
+  folder_ = std::move(m);
+}
+
+std::shared_ptr<MachineSettings> Pool::folder_settings() const {
+  std::lock_guard lk(mu_);
+  return folder_;
+}
+
 void Checkpointer::take_over(Connection& c) {
   // The hook replaces SQLite's automatic checkpoint, which is the same slot.
   sqlite3_wal_hook(c.raw(), &Checkpointer::on_commit, this);

@@ -118,6 +118,11 @@ class Pool : public std::enable_shared_from_this<Pool> {
   // None for a pool opened on another file (a backup's scratch copy).
   void attach_machine_settings(std::shared_ptr<MachineSettings> m);
   std::shared_ptr<MachineSettings> machine_settings() const;
+  // The settings of this data folder's own places (its archive folder), kept
+  // in a file of the data folder: another installation on the same machine
+  // (--data-dir) has its own. None as above.
+  void attach_folder_settings(std::shared_ptr<MachineSettings> m);
+  std::shared_ptr<MachineSettings> folder_settings() const;
 
  private:
   explicit Pool(PoolOptions o) : opts_(std::move(o)), checkpointer_(std::make_unique<Checkpointer>(opts_.path)) {}
@@ -139,6 +144,7 @@ class Pool : public std::enable_shared_from_this<Pool> {
   int open_ = 0;
   bool closed_ = false;
   std::shared_ptr<MachineSettings> machine_;
+  std::shared_ptr<MachineSettings> folder_;
 };
 
 using PoolPtr = std::shared_ptr<Pool>;

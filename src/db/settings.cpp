@@ -25,9 +25,17 @@ void refuse_on_connection(std::string_view key) {
     throw std::logic_error("the machine setting '" + std::string(key) + "' is not kept in the database");
 }
 
-MachineSettings& machine_of(Pool& pool) {
-  auto m = pool.machine_settings();
-  if (!m) throw AppError::other("Setările acestui calculator nu sunt disponibile.");
+// The file that keeps a key: the data folder's own for its places, this
+// machine's for the rest.
+std::shared_ptr<MachineSettings> file_of(Pool& pool, std::string_view key) {
+  return is_data_folder_setting_key(key) ? pool.folder_settings() : pool.machine_settings();
+}
+
+MachineSettings& machine_of(Pool& pool, std::string_view key) {
+  auto m = file_of(pool, key);
+  if (!m)
+    throw AppError::other(is_data_folder_setting_key(key) ? "Setările dosarului de date nu sunt disponibile."
+                                                           : "Setările acestui calculator nu sunt disponibile.");
   return *m;
 }
 
@@ -44,7 +52,7 @@ std::optional<std::string> read_setting(Connection& conn, std::string_view key) 
 
 std::optional<std::string> read_setting(Pool& pool, std::string_view key) {
   if (is_machine_setting_key(key)) {
-    const auto m = pool.machine_settings();
+    const auto m = file_of(pool, key);
     return m ? m->read(key) : std::nullopt;
   }
   auto c = pool.acquire();
@@ -83,7 +91,7 @@ void put_setting(Connection& conn, std::string_view key, std::string_view value)
 }
 
 void put_setting(Pool& pool, std::string_view key, std::string_view value) {
-  if (is_machine_setting_key(key)) return machine_of(pool).write(key, std::string(value));
+  if (is_machine_setting_key(key)) return machine_of(pool, key).write(key, std::string(value));
   auto c = pool.acquire();
   put_setting(*c, key, value);
 }
@@ -101,7 +109,7 @@ void put_setting_value(Connection& conn, std::string_view key, std::string_view 
 }
 
 void put_setting_value(Pool& pool, std::string_view key, std::string_view value) {
-  if (is_machine_setting_key(key)) return machine_of(pool).write(key, std::string(value));
+  if (is_machine_setting_key(key)) return machine_of(pool, key).write(key, std::string(value));
   auto c = pool.acquire();
   put_setting_value(*c, key, value);
 }
@@ -118,7 +126,10 @@ std::vector<std::pair<std::string, std::string>> list_settings(Pool& pool) {
   }
   if (const auto m = pool.machine_settings())
     for (auto& [k, v] : m->all())
-      if (is_machine_setting_key(k)) all.emplace(k, v);
+      if (is_machine_setting_key(k) && !is_data_folder_setting_key(k)) all.emplace(k, v);
+  if (const auto f = pool.folder_settings())
+    for (auto& [k, v] : f->all())
+      if (is_data_folder_setting_key(k)) all.emplace(k, v);
   return {all.begin(), all.end()};
 }
 
@@ -140,13 +151,15 @@ std::size_t move_machine_settings_out(Pool& pool) {
   return with_transaction(*c, [&](Connection& tx) -> std::size_t {
     const auto rows = remove_machine_setting_rows(tx);
     if (rows.empty()) return 0;
-    std::map<std::string, std::string> values;
+    std::map<std::string, std::string> machine, folder;
     // An empty value said "not set"; it is not worth a line of the file.
+    // The database is this data folder's: its places go to the folder's file.
     for (const auto& [k, v] : rows)
-      if (!v.empty()) values.emplace(k, v);
-    // The file first: should the commit fail, the rows are still there and
-    // the next start moves them again (the file keeps what it took).
-    if (!values.empty()) machine_of(pool).add_missing(values);
+      if (!v.empty()) (is_data_folder_setting_key(k) ? folder : machine).emplace(k, v);
+    // The files first: should the commit fail, the rows are still there and
+    // the next start moves them again (the files keep what they took).
+    if (!machine.empty()) machine_of(pool, "").add_missing(machine);
+    if (!folder.empty()) machine_of(pool, "archive_path_override").add_missing(folder);
     return rows.size();
   });
 }

@@ -55,6 +55,9 @@ class App {
   // The application's configuration folder (not created here). Throws
   // AppError Shell when the system names none.
   std::filesystem::path config_dir() const;
+  // Whether the data folder was named at start (--data-dir) rather than the
+  // system's default one.
+  bool data_dir_named() const { return cfg_.data_dir.has_value(); }
   // The database file "data.db" in the application-data folder: only its
   // path. Nothing here opens it: closing any descriptor of the database drops
   // every lock SQLite holds on it in this process (POSIX record locks belong

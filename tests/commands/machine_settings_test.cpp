@@ -5,6 +5,9 @@
 // the settings page checks, chooses and shows it.
 #include <gtest/gtest.h>
 
+#include "archive/archive_root.h"
+#include "support/books/books.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -85,11 +88,66 @@ TEST(MachineSettings, AnOlderDatabasesRowsMoveOutOnceAtStart) {
           "('anaf_oauth_redirect_uri', '', 0), ('quiet_hours', '1', 0)");
   t.restart();
   EXPECT_EQ(q_text(t, "SELECT group_concat(key) FROM settings"), "quiet_hours");
-  const Json moved = {{"archive_path_override", "/srv/arhiva"}, {"bnr_base_url", "https://curs.example"},
-                      {"duk_root", "/opt/duk"}};
+  // This machine's places to its file; the data folder's own archive folder to the data folder's.
+  const Json moved = {{"bnr_base_url", "https://curs.example"}, {"duk_root", "/opt/duk"}};
   EXPECT_EQ(file_json(t), moved);
+  EXPECT_EQ(Json::parse(slurp(t.dir() / "folder-settings.json")), Json({{"archive_path_override", "/srv/arhiva"}}));
   t.restart();
   EXPECT_EQ(file_json(t), moved);
+}
+
+// Two installations of one machine (the second with --data-dir) share this
+// machine's settings file: the archive folder one of them moved to is its
+// own, kept in its data folder; the other goes on writing in its own archive.
+TEST(MachineSettings, TheArchiveFolderIsTheDataFoldersOwnNotTheMachines) {
+  books::Books first;
+  first.invoice().make();  // an invoice sent, its XML in the archive
+  fs::create_directories(first.t.dir() / "mutata");
+  const fs::path moved = fs::canonical(first.t.dir() / "mutata");
+  ASSERT_EQ(first.t.call_text("change_archive_location", {{"newPath", moved.string()}}), "null");
+  EXPECT_EQ(archive::archive_root(first.t.app(), first.t.pool()), moved);
+  const fs::path own = first.t.dir() / "folder-settings.json";
+  EXPECT_EQ(Json::parse(slurp(own)), Json({{"archive_path_override", moved.string()}}));
+  EXPECT_EQ(mode_of(own), 0600);
+  EXPECT_FALSE(file_json(first.t).contains("archive_path_override"));
+
+  // The second installation reads the same machine file (this machine's
+  // places shared), and keeps its own archive.
+  ASSERT_EQ(first.t.call_text("set_setting", {{"key", "bnr_base_url"}, {"value", "https://127.0.0.1:9443"}}), "null");
+  TestApp second;
+  fs::create_directories(second.config_dir());
+  fs::copy_file(settings_file(first.t), settings_file(second), fs::copy_options::overwrite_existing);
+  second.restart();
+  EXPECT_EQ(db::read_setting(second.pool(), "bnr_base_url"), std::optional<std::string>("https://127.0.0.1:9443"));
+  EXPECT_EQ(archive::archive_root(second.app(), second.pool()), second.dir() / "archive");
+  EXPECT_EQ(db::read_setting(second.pool(), "archive_path_override"), std::nullopt);
+}
+
+// An earlier version kept the override in the machine's file. It is taken
+// into the data folder whose books name files inside that folder (and then
+// leaves the machine's file); a data folder named at start whose books name
+// nothing there leaves it alone and keeps its own archive.
+TEST(MachineSettings, AnOverrideOfTheMachineFileMovesOnlyToTheDataFolderWhoseFilesItHolds) {
+  books::Books b;
+  b.invoice().make();
+  fs::create_directories(b.t.dir() / "mutata");
+  const fs::path moved = fs::canonical(b.t.dir() / "mutata");
+  ASSERT_EQ(b.t.call_text("change_archive_location", {{"newPath", moved.string()}}), "null");
+  // As the earlier version left it: in the machine's file, none in the folder's.
+  fs::remove(b.t.dir() / "folder-settings.json");
+  put_file(settings_file(b.t), Json({{"archive_path_override", moved.string()}}).dump());
+  b.t.restart();
+  EXPECT_EQ(archive::archive_root(b.t.app(), b.t.pool()), moved);
+  EXPECT_EQ(Json::parse(slurp(b.t.dir() / "folder-settings.json")), Json({{"archive_path_override", moved.string()}}));
+  EXPECT_FALSE(file_json(b.t).contains("archive_path_override"));
+
+  TestApp other;
+  TempDir elsewhere;
+  put_file(settings_file(other), Json({{"archive_path_override", elsewhere.path().string()}}).dump());
+  other.restart();
+  EXPECT_EQ(archive::archive_root(other.app(), other.pool()), other.dir() / "archive");
+  EXPECT_FALSE(fs::exists(other.dir() / "folder-settings.json"));
+  EXPECT_EQ(file_json(other), Json({{"archive_path_override", elsewhere.path().string()}}));
 }
 
 TEST(MachineSettings, AFileThatCannotBeReadIsLeftAsItIs) {
@@ -208,4 +266,16 @@ TEST(DukKit, TheSettingsPageChoosesAKitOnlyAfterItIsChecked) {
   EXPECT_EQ(file_json(t), Json::object());
   t.sign_in("operator");
   EXPECT_EQ(t.call_text("set_duk_validator", {{"root", kit.root.string()}, {"java", nullptr}}), R"("FORBIDDEN")");
+}
+
+// The test program keeps its own configuration folders: an App that is
+// given none uses them, never the user's ~/.config.
+TEST(MachineSettings, TheTestProgramNeverReadsTheUsersConfigurationFolder) {
+  AppConfig cfg;
+  App app(cfg);
+  const char* home = std::getenv("HOME");
+  const fs::path config = app.config_dir();
+  EXPECT_EQ(config.filename(), App::kIdentifier);
+  EXPECT_NE(config.string().find("/tavorin-tests-"), std::string::npos) << config;
+  if (home && *home) EXPECT_NE(config.parent_path(), fs::path(home) / ".config");
 }
