@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <future>
 
+#include "commands/door.h"
+#include "db/pool.h"
 #include "db/sqlite.h"
 #include "state/app.h"
 #include "support/clock.h"
@@ -15,6 +17,22 @@ std::shared_ptr<AppState> Param<AppState&>::take(Ctx& cx, const std::string& key
     throw LayerError("state not managed for field `" + key + "` on command `" + cx.call.name +
                      "`. You must call `.manage()` before using this command");
   return s;
+}
+
+void check_declared(Ctx& cx) {
+  const Call& call = cx.call;
+  if (door::args_of(call.name).empty()) return;
+  // On a connection of its own, given back before the body takes one.
+  std::shared_ptr<AppState> state;
+  std::optional<db::PooledConnection> lease;
+  door::check(call, [&]() -> db::Connection* {
+    if (!lease) {
+      state = call.app ? call.app->state() : nullptr;
+      if (!state || !state->pool) return nullptr;
+      lease.emplace(state->pool->acquire());
+    }
+    return &**lease;
+  });
 }
 
 void CommandTable::insert(Entry e) {

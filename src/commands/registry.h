@@ -93,10 +93,19 @@ struct Param<AppState&> {
   static AppState& get(Held& h) { return *h; }
 };
 
+// The door: the call's arguments against the command's declarations
+// (commands/door.h), once every parameter is taken and before the body runs.
+void check_declared(Ctx& cx);
+
 struct Entry {
   std::string name;
   Mode mode;
   std::function<Reply(Ctx&)> run;
+  // The keys of the named arguments, in the handler's order.
+  std::vector<std::string> keys;
+  // Every argument path its decoders ask for (see args::KeyProbe), nested
+  // records and lists included; nothing is read, nothing runs.
+  std::function<std::vector<std::string>()> probe;
 };
 
 class CommandTable {
@@ -107,6 +116,14 @@ class CommandTable {
   void add(std::string name, Mode mode, R (*fn)(Ctx&, A...), std::vector<std::string> keys = {}) {
     static_assert(std::is_same_v<R, Json> || std::is_same_v<R, JsonReply>, "a handler answers Json or JsonReply");
     if (keys.size() != sizeof...(A)) throw std::logic_error("parameter keys do not match handler of " + name);
+    std::vector<std::string> named;
+    for (std::size_t i = 0; i < sizeof...(A); ++i)
+      if (!is_state_param<A...>(i)) named.push_back(keys[i]);
+    auto probe = [keys]() {
+      args::KeyProbe p;
+      probe_params<A...>(p, keys, std::index_sequence_for<A...>{});
+      return p.paths();
+    };
     auto run = [fn, keys = std::move(keys)](Ctx& cx) -> Reply {
       R r = call_with<R, A...>(fn, cx, keys, std::index_sequence_for<A...>{});
       if constexpr (std::is_same_v<R, JsonReply>)
@@ -114,7 +131,7 @@ class CommandTable {
       else
         return Reply{true, std::move(r), {}};
     };
-    insert(Entry{std::move(name), mode, std::move(run)});
+    insert(Entry{std::move(name), mode, std::move(run), std::move(named), std::move(probe)});
   }
 
   const Entry* find(std::string_view name) const;
@@ -128,7 +145,26 @@ class CommandTable {
     // Brace initialisation takes the parameters left to right: the first one
     // that cannot be taken ends the call before the body runs.
     std::tuple<typename Param<A>::Held...> held{Param<A>::take(cx, keys[I])...};
+    check_declared(cx);
     return fn(cx, Param<A>::get(std::get<I>(held))...);
+  }
+  template <class... A>
+  static bool is_state_param(std::size_t i) {
+    constexpr bool flags[] = {std::is_same_v<typename Param<A>::Held, std::shared_ptr<AppState>>..., false};
+    return flags[i];
+  }
+  template <class... A, std::size_t... I>
+  static void probe_params(args::KeyProbe& p, const std::vector<std::string>& keys, std::index_sequence<I...>) {
+    (probe_one<typename Param<A>::Held>(p, keys[I]), ...);
+  }
+  template <class H>
+  static void probe_one(args::KeyProbe& p, const std::string& key) {
+    if constexpr (!std::is_same_v<H, std::shared_ptr<AppState>>) {
+      try {
+        (void)args::probe_key<H>(p, key);
+      } catch (const std::exception&) {
+      }
+    }
   }
   void insert(Entry e);
   std::vector<std::unique_ptr<Entry>> entries_;

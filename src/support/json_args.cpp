@@ -1,5 +1,6 @@
 #include "support/json_args.h"
 
+#include <algorithm>
 #include <set>
 
 namespace tavorin::args {
@@ -24,6 +25,38 @@ std::string describe(const Json& v) {
     case Json::value_t::object: return "map";
     default: return "value";
   }
+}
+
+namespace {
+thread_local KeyProbe* t_probe = nullptr;
+}
+
+KeyProbe::KeyProbe() : previous_(t_probe) { t_probe = this; }
+KeyProbe::~KeyProbe() { t_probe = previous_; }
+KeyProbe* KeyProbe::active() { return t_probe; }
+
+void KeyProbe::push(std::string_view segment) {
+  std::string path;
+  if (stack_.empty()) path = std::string(segment);
+  else if (segment == "[]") path = stack_.back() + "[]";
+  else path = stack_.back() + "." + std::string(segment);
+  if (std::find(paths_.begin(), paths_.end(), path) == paths_.end()) paths_.push_back(path);
+  stack_.push_back(std::move(path));
+}
+
+void KeyProbe::pop() { stack_.pop_back(); }
+
+const std::vector<Json>& probe_stand_ins() {
+  static const std::vector<Json> v = [] {
+    std::vector<Json> s;
+    s.push_back(Json::object());
+    s.push_back(Json::array({Json::object()}));
+    s.push_back(Json(""));
+    s.push_back(Json(0));
+    s.push_back(Json(false));
+    return s;
+  }();
+  return v;
 }
 
 void wrong_type(const Json& v, std::string_view expected) {

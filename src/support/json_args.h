@@ -34,6 +34,58 @@ struct is_optional<std::optional<T>> : std::true_type {};
 template <class T>
 struct Decoder;  // specialise, or give the type `static T decode(const Json&)`
 
+// The key walk: while a thread has a KeyProbe in place, `field` reads no
+// value but records the path of every key a decoder asks for ("input",
+// "input.lines[].quantity") and answers a stand-in that decodes, so that
+// nested records are walked too. The door's table is checked against it.
+class KeyProbe {
+ public:
+  KeyProbe();
+  ~KeyProbe();
+  KeyProbe(const KeyProbe&) = delete;
+  KeyProbe& operator=(const KeyProbe&) = delete;
+  static KeyProbe* active();
+  void push(std::string_view segment);
+  void pop();
+  const std::vector<std::string>& paths() const { return paths_; }
+
+ private:
+  std::vector<std::string> stack_;
+  std::vector<std::string> paths_;
+  KeyProbe* previous_;
+};
+
+// The stand-ins tried in turn: a record, a list of one record, a text, a
+// number, a boolean.
+const std::vector<Json>& probe_stand_ins();
+
+template <class T>
+T decode(const Json& v);
+
+// A value of type T read from the first stand-in that decodes (T{} if none does).
+template <class T>
+T probe_value() {
+  for (const auto& s : probe_stand_ins()) {
+    try {
+      return decode<T>(s);
+    } catch (const std::exception&) {
+    }
+  }
+  if constexpr (std::is_default_constructible_v<T>) return T{};
+  throw DecodeError("no stand-in decodes");
+}
+
+// The probed path of a named argument: records it and answers a stand-in.
+template <class T>
+T probe_key(KeyProbe& p, std::string_view key) {
+  p.push(key);
+  struct Pop {
+    KeyProbe& p;
+    ~Pop() { p.pop(); }
+  } pop{p};
+  return probe_value<T>();
+}
+
 template <class T>
 T decode(const Json& v) {
   if constexpr (requires { Decoder<T>::decode(v); }) {
@@ -120,6 +172,7 @@ template <class T>
 struct Decoder<std::vector<T>> {
   static std::vector<T> decode(const Json& v) {
     if (!v.is_array()) wrong_type(v, "a sequence");
+    if (auto* p = KeyProbe::active(); p && !v.empty()) return {probe_key<T>(*p, "[]")};
     std::vector<T> out;
     out.reserve(v.size());
     for (auto& e : v) out.push_back(args::decode<T>(e));
@@ -131,6 +184,7 @@ struct Decoder<std::vector<T>> {
 void expect_object(const Json& v, std::string_view type_name);
 template <class T>
 T field(const Json& obj, const char* key) {
+  if (auto* p = KeyProbe::active()) return probe_key<T>(*p, key);
   auto it = obj.find(key);
   if (it == obj.end()) {
     if constexpr (is_optional<T>::value) return std::nullopt;

@@ -185,9 +185,9 @@ TEST(CashReceipts, RefusesWhatCannotBeIssuedWithTheFirstFailingCheck) {
   ASSERT_TRUE(named.ok) << compact(named.value);
   EXPECT_TRUE(named.value["contactId"].is_null());
   EXPECT_TRUE(named.value["invoiceId"].is_null());
-  // A company that does not exist is refused by the table's reference.
+  // A company that does not exist is not found, before anything is read for it.
   auto nowhere = b.create({{"amount", "10"}, {"issueDate", "2026-12-15"}, {"payerName", "X"}}, "no-such-company");
-  EXPECT_EQ(compact(nowhere.value), fixture::kDatabase);
+  EXPECT_EQ(compact(nowhere.value), fixture::kNotFound);
 }
 
 TEST(CashReceipts, ReadsListsAndDeletesWithinTheCompanyOnly) {

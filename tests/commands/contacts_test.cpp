@@ -424,7 +424,7 @@ TEST(Contacts, DeleteCountsDeliveryNotesAndRecurringTemplates) {
                                       {"dayOfMonth", 1},
                                       {"autoSubmitAnaf", false},
                                       {"series", "FACT"},
-                                      {"linesJson", "[]"},
+                                      {"linesJson", R"([{"name":"Abonament","quantity":1,"unitPrice":100,"vatRate":21,"vatCategory":"S"}])"},
                                       {"notes", nullptr}}}});
   auto r = b.t.call("delete_contact", {{"id", id}, {"companyId", b.co}});
   EXPECT_EQ(r.ok ? "ok" : compact(r.value),

@@ -113,8 +113,9 @@ TEST(TemplateLines, FallbacksAndRates) {
 
 TEST_F(ContractsApp, AMebibyteOfLinesIsStoredOrRefusedWithoutHarm) {
   std::string junk(1 << 20, '[');
+  // Not JSON: a template that could never issue is refused when it is made.
   auto deep = t.call("create_recurring_invoice", template_args(junk));
-  EXPECT_TRUE(deep.ok) << deep.value;  // not JSON: stored, the daily run reports it
+  EXPECT_EQ(compact(deep.value), fixture::validation("Liniile șablonului: liniile nu sunt o listă JSON validă."));
   Json many = Json::array();
   const Json one = {{"name", "L"}, {"vatRate", 21}, {"unitPrice", 1}};
   for (std::size_t size = 2; size < (1u << 20); size += one.dump().size() + 1) many.push_back(one);
@@ -124,7 +125,7 @@ TEST_F(ContractsApp, AMebibyteOfLinesIsStoredOrRefusedWithoutHarm) {
   many.push_back({{"vatRate", 7}});
   auto refused = t.call("create_recurring_invoice", template_args(many.dump()));
   EXPECT_FALSE(refused.ok);
-  EXPECT_EQ(fixture::q_int(t, "SELECT COUNT(*) FROM recurring_invoices"), 2);
+  EXPECT_EQ(fixture::q_int(t, "SELECT COUNT(*) FROM recurring_invoices"), 1);
 }
 
 // Ten requests at once, each from whatever status it finds: each change that
@@ -177,7 +178,7 @@ TEST_F(ContractsApp, ADeleteRacingATemplateUpdateLeavesTheKeysWhole) {
                     {{"args", {{"companyId", co}, {"title", "K"}, {"startDate", "2026-01-01"}, {"status", "terminated"}}}});
     ASSERT_TRUE(k.ok);
     const std::string kid = k.value["id"];
-    auto r = t.call("create_recurring_invoice", template_args("[]"));
+    auto r = t.call("create_recurring_invoice", template_args(R"([{"vatRate":21}])"));
     ASSERT_TRUE(r.ok);
     const std::string rid = r.value["id"];
     fixture::exec(t, "UPDATE recurring_invoices SET contract_id = '" + kid + "' WHERE id = '" + rid + "'");

@@ -330,12 +330,12 @@ TEST(GlGeneration, DatesAreCheckedAndTrimmedBeforeAnythingIsRead) {
   EXPECT_EQ(b.run("2025-03-01", "2025-3-31"), bad("Data de sfârșit", "2025-3-31"));
   EXPECT_EQ(b.journals(), 0);
   EXPECT_EQ(b.run(" 2025-03-01", "2025-03-31 "), reply(1, 3, 0));
-  // A range whose first day is after its last selects nothing.
-  EXPECT_EQ(b.run("2025-03-31", "2025-03-01"), reply(0, 0, 0));
-  // A company that does not exist has nothing to post.
+  // A range whose last day is before its first is no range; a company that
+  // does not exist is not found (neither once answered success with 0 journals).
+  EXPECT_EQ(b.run("2025-03-31", "2025-03-01"), validation("Data de sfârșit nu poate fi înaintea datei de început."));
   EXPECT_EQ(b.t.call_text("generate_gl_entries",
                           {{"companyId", "nope"}, {"periodFrom", "2025-03-01"}, {"periodTo", "2025-03-31"}}),
-            reply(0, 0, 0));
+            fixture::kNotFound);
 }
 
 TEST(GlGeneration, LockedMonthsRefuseTheRunAndTheReplacementOfTheirJournals) {

@@ -317,9 +317,9 @@ TEST(HostileInput, FiguresOutOfRangeAreRefusedNotZeroed) {
   const std::vector<Case> cases = {
       {line(1, 10, 1e308), "Cotă TVA invalidă"},
       {line(1, 10, -1e308), "Cotă TVA invalidă"},
-      {line(1e308, 10), "Valori prea mari pe linia 'Produs'"},
-      {line(1, 1e308), "Valori prea mari pe linia 'Produs'"},
-      {line(1, -1e308), "Valori prea mari pe linia 'Produs'"},
+      {line(1e308, 10), "Cantitatea: cantitatea 1e+308 depășește limita de 999.999.999,999."},
+      {line(1, 1e308), "Prețul unitar: suma 1e+308 depășește limita de 999.999.999.999,99."},
+      {line(1, -1e308), "Prețul unitar: suma -1e+308 depășește limita de 999.999.999.999,99."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(compact(c.line));

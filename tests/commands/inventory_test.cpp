@@ -104,12 +104,12 @@ struct Counting : ::testing::Test {
 };
 
 TEST_F(Counting, ASessionIsCreatedWithItsDefaultsOrRefusedWithTheReason) {
-  auto made = create({{"referenceDate", " 2025-12-31 "}, {"fiscalYear", 2024}});
+  auto made = create({{"referenceDate", " 2024-12-31 "}, {"fiscalYear", 2024}});
   ASSERT_TRUE(made.ok) << err(made);
   EXPECT_EQ(made.value["type"], "ANUAL");
   EXPECT_EQ(made.value["status"], "DRAFT");
   EXPECT_EQ(made.value["comisieMembers"], "[]");
-  EXPECT_EQ(made.value["referenceDate"], "2025-12-31");
+  EXPECT_EQ(made.value["referenceDate"], "2024-12-31");
   EXPECT_EQ(made.value["fiscalYear"], 2024);
   EXPECT_EQ(made.value["gestiune"], nullptr);
   std::vector<std::string> keys;
@@ -319,7 +319,7 @@ TEST_F(Counting, TheFinalisationWritesOneRegisterRowPerAccountNumberedOnInTheYea
   EXPECT_EQ(register_of(2025).size(), 7u);
   EXPECT_EQ(register_of(2024).size(), 0u);
 
-  const auto empty = session({{"fiscalYear", 2026}});
+  const auto empty = session({{"referenceDate", "2026-12-31"}, {"fiscalYear", 2026}});
   EXPECT_EQ(err(finalize(empty)),
             validation("Sesiunea nu are linii — pre-completați sau adăugați linii înainte de finalizare."));
   EXPECT_EQ(q_text(t, "SELECT status FROM inventory_sessions WHERE id = '" + empty + "'"), "DRAFT");

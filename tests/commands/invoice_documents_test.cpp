@@ -503,11 +503,14 @@ std::vector<Agreement> agreement_table() {
        .after = "UPDATE invoices SET currency = 'eur' WHERE id = '$ID'"});
   add({.name = "currency_unknown", .expect = "BR-CL-04", .currency = "EUR", .rate = 1.5,
        .after = "UPDATE invoices SET currency = 'XYZ' WHERE id = '$ID'"});
-  add({.name = "issue_date_not_a_day", .expect = "BR-RO-022", .issue = "2026-13-01", .due = "2027-01-14"});
-  // Year zero is before every rate's window: the commands refuse it, an older row can still hold it.
+  // The commands refuse a day the calendar lacks and year zero (before every
+  // rate's window); an older row can still hold them.
+  add({.name = "issue_date_not_a_day", .expect = "BR-RO-022", .due = "2027-01-14",
+       .after = "UPDATE invoices SET issue_date = '2026-13-01' WHERE id = '$ID'"});
   add({.name = "issue_date_year_zero", .expect = "BR-RO-022", .due = "2027-01-14",
        .after = "UPDATE invoices SET issue_date = '0000-01-01' WHERE id = '$ID'"});
-  add({.name = "due_date_not_iso", .expect = "BR-RO-023", .due = "14.01.2027"});
+  add({.name = "due_date_not_iso", .expect = "BR-RO-023",
+       .after = "UPDATE invoices SET due_date = '14.01.2027' WHERE id = '$ID'"});
   add({.name = "number_without_digit", .expect = "BR-RO-010",
        .after = "UPDATE invoices SET full_number = 'FCT-ABC' WHERE id = '$ID'"});
   add({.name = "no_lines", .expect = "BR-RO-020", .after = "DELETE FROM invoice_line_items WHERE invoice_id = '$ID'; "

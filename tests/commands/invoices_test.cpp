@@ -41,8 +41,9 @@ struct Invoices {
   std::string client = b.partner().name("Client SRL").no_cui().make();
   std::string other_client = b.partner().set("companyId", other).name("Alt Client SRL").no_cui().make();
   Json input(Json lines = Json::array({line(2, 25.5, 21)}), const std::string& date = "2026-03-15") {
+    // Due on 2026-04-15, or on the day of a later issue.
     return {{"companyId", co}, {"contactId", client}, {"series", "FACT"}, {"issueDate", date},
-            {"dueDate", "2026-04-15"}, {"lines", std::move(lines)}};
+            {"dueDate", std::max<std::string>(date, "2026-04-15")}, {"lines", std::move(lines)}};
   }
   cmd::Reply create(Json in) { return t.call("create_invoice_draft", {{"input", std::move(in)}}); }
   std::string draft(Json in) {
@@ -165,16 +166,17 @@ TEST(InvoiceDrafts, RefusalsTakeNoNumber) {
   EXPECT_EQ(s.counter(), 0);
   EXPECT_EQ(q_int(s.t, "SELECT COUNT(*) FROM invoices"), 0);
 
-  // Accepted alongside: codes the form does not offer, 19 % the day before,
-  // a date too short to name a month.
+  // Accepted alongside: codes the form does not offer, 19 % the day before.
   for (const char* code : {"20", "49", "57", "59"}) EXPECT_TRUE(s.create(with("paymentMeansCode", code)).ok) << code;
   EXPECT_TRUE(s.create(s.input(Json::array({line(1, 10, 19)}), "2025-07-31")).ok);
   EXPECT_TRUE(s.create(s.input(Json::array({line(1, 10, 21)}), "2025-08-01")).ok);
   EXPECT_TRUE(s.create(s.input(Json::array({line(1, 10, 9)}), "2026-07-31")).ok);
-  EXPECT_TRUE(s.create(s.input(Json::array({line(1, 10, 21)}), "2025")).ok);
+  // A date too short to name a day is no date, and takes no number.
+  EXPECT_EQ(s.err(s.create(s.input(Json::array({line(1, 10, 21)}), "2025"))),
+            validation("Data emiterii invalidă: '2025' — folosiți o dată calendaristică reală (AAAA-LL-ZZ)."));
   // A refused insert in the transaction gives the number back.
   EXPECT_EQ(s.err(s.create(with("contactId", "nobody"))).find("\"kind\":\"Database\""), 1u);
-  EXPECT_EQ(s.counter(), 8);
+  EXPECT_EQ(s.counter(), 7);
   // A missing required line key is refused before the handler runs.
   auto bad = s.input(Json::array({{{"name", "x"}, {"quantity", 1}}}));
   auto r = s.create(bad);

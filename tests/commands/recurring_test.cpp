@@ -206,16 +206,17 @@ TEST_F(Recurring, ATemplateThatCannotGiveAnInvoiceIsToldOnceAndLeftAsItWas) {
   const std::string blocked19 =
       "cota TVA 19% nu mai este validă pentru facturi emise la 2026-04-20 (Legea 141/2025) — folosiți 21% sau 11%.";
   // `saved`: a template the commands still save; the others are ones an
-  // earlier version stored (an unknown frequency, lines the run drops).
+  // earlier version stored (an unknown frequency, no list of lines, lines the
+  // run drops).
   struct Case {
     std::string frequency, lines, reason;
     bool saved;
   };
   const Case cases[] = {
-      {"monthly", "[]", "nu are linii valide.", true},
-      {"monthly", "{}", "nu are linii valide.", true},
-      {"monthly", "", "nu are linii valide.", true},
-      {"monthly", R"([1] x)", "nu are linii valide.", true},
+      {"monthly", "[]", "nu are linii valide.", false},
+      {"monthly", "{}", "nu are linii valide.", false},
+      {"monthly", "", "nu are linii valide.", false},
+      {"monthly", R"([1] x)", "nu are linii valide.", false},
       {"monthly", R"([{"vatRate":20},{"vatRate":"abc"},{"vatRate":19.0},{"vatRate":-5},{"vatRate":null}])",
        "nu are linii valide.", false},
       {"monthly", R"([{"name":"Taxare inversă","vatRate":19,"vatCategory":"AE"}])", blocked19, true},

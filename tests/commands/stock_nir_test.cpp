@@ -228,9 +228,8 @@ TEST(NirDrafts, RefusalsStoreNothingAndKeepTheCounter) {
   EXPECT_EQ(q_int(n.t, "SELECT COUNT(*) FROM nir_documents"), 0);
   EXPECT_EQ(q_int(n.t, "SELECT COUNT(*) FROM nir_lines"), 0);
   EXPECT_EQ(q_int(n.t, "SELECT last_nir_number FROM companies WHERE id = '" + n.co + "'"), 0);
-  // A company that does not exist has no counter.
-  EXPECT_EQ(compact(n.create(n.input(Json::array({line()})), "nu-exista").value),
-            validation("Gestiunea nu există sau nu aparține companiei."));
+  // A company that does not exist has no counter: it is not found.
+  EXPECT_EQ(compact(n.create(n.input(Json::array({line()})), "nu-exista").value), fixture::kNotFound);
 }
 
 // ---- the proposal from a received invoice --------------------------------------------

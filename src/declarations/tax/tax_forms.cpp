@@ -1,5 +1,6 @@
 #include "declarations/tax/tax_forms.h"
 
+#include "declarations/decl_forms.h"
 #include "declarations/tax/d700_d710.h"
 #include "declarations/decl_forms.h"
 

@@ -1,0 +1,469 @@
+#include "commands/door.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+
+#include "commands/door_store.h"
+#include "commands/registry.h"
+#include "db/sqlite.h"
+#include "error/app_error.h"
+#include "support/dates.h"
+#include "support/decimal.h"
+#include "support/text.h"
+#include "support/text_limits.h"
+
+namespace tavorin::cmd::door {
+
+namespace {
+
+struct Table {
+  std::mutex mu;
+  std::map<std::string, std::vector<Arg>, std::less<>> args;
+  std::map<std::string, std::vector<Pair>, std::less<>> pairs;
+  struct Kind {
+    std::string table, company_column;
+  };
+  std::map<std::string, Kind, std::less<>> kinds;
+};
+
+Table& table() {
+  static Table t;
+  return t;
+}
+
+const std::vector<Arg> kNoArgs;
+const std::vector<Pair> kNoPairs;
+
+}  // namespace
+
+Rows::Rows(std::vector<Arg> args, std::vector<Pair> pairs) {
+  auto& t = table();
+  std::lock_guard lk(t.mu);
+  for (auto& a : args) {
+    auto& v = t.args[a.command];
+    for (const auto& b : v)
+      if (std::string_view(b.path) == a.path)
+        throw std::logic_error(std::string("argument declared twice: ") + a.command + " " + a.path);
+    v.push_back(a);
+  }
+  for (auto& p : pairs) t.pairs[p.command].push_back(p);
+}
+
+IdKind::IdKind(const char* kind, const char* table_name, const char* company_column) {
+  auto& t = table();
+  std::lock_guard lk(t.mu);
+  if (t.kinds.count(kind)) throw std::logic_error(std::string("id kind registered twice: ") + kind);
+  t.kinds[kind] = {table_name, company_column};
+}
+
+const std::vector<Arg>& args_of(std::string_view command) {
+  auto& t = table();
+  auto it = t.args.find(command);
+  return it == t.args.end() ? kNoArgs : it->second;
+}
+
+const std::vector<Pair>& pairs_of(std::string_view command) {
+  auto& t = table();
+  auto it = t.pairs.find(command);
+  return it == t.pairs.end() ? kNoPairs : it->second;
+}
+
+std::vector<std::string> declared_commands() {
+  std::vector<std::string> out;
+  for (auto& [k, v] : table().args) out.push_back(k);
+  return out;
+}
+
+std::vector<std::string> id_kinds() {
+  std::vector<std::string> out;
+  for (auto& [k, v] : table().kinds) out.push_back(k);
+  return out;
+}
+
+std::optional<std::string> owner_of(db::Connection& c, std::string_view kind, std::string_view id) {
+  auto& t = table();
+  auto it = t.kinds.find(kind);
+  if (it == t.kinds.end()) throw std::logic_error("id kind nobody registered: " + std::string(kind));
+  return stored_owner(c, it->second.table, it->second.company_column, id);
+}
+
+namespace {
+
+void collect(const Json& node, std::string_view path, std::vector<const Json*>& out) {
+  if (path.empty()) {
+    out.push_back(&node);
+    return;
+  }
+  // The next segment: "[]" (each element) or a key up to the next '.' or '['.
+  if (path.substr(0, 2) == "[]") {
+    if (!node.is_array()) return;
+    auto rest = path.substr(2);
+    if (!rest.empty() && rest[0] == '.') rest.remove_prefix(1);
+    for (const auto& e : node) collect(e, rest, out);
+    return;
+  }
+  std::size_t end = 0;
+  while (end < path.size() && path[end] != '.' && path[end] != '[') ++end;
+  if (!node.is_object()) return;
+  auto it = node.find(std::string(path.substr(0, end)));
+  if (it == node.end()) return;
+  auto rest = path.substr(end);
+  if (!rest.empty() && rest[0] == '.') rest.remove_prefix(1);
+  collect(*it, rest, out);
+}
+
+// The field as the refusal names it.
+std::string label_of(const Arg& a, const char* fallback) {
+  if (a.label) return a.label;
+  return std::string(fallback) + " (`" + a.path + "`)";
+}
+
+[[noreturn]] void refuse_text(const std::string& text) { throw AppError::validation(text); }
+
+// A label that ends a sentence is the whole refusal: the text the page has
+// always shown for that field.
+bool whole_text(const Arg& a) {
+  const std::string_view l = a.label ? a.label : "";
+  return !l.empty() && l.back() == '.';
+}
+
+[[noreturn]] void refuse(const Arg& a, const std::string& what) {
+  if (whole_text(a)) refuse_text(a.label);
+  refuse_text(label_of(a, "Câmpul") + ": " + what);
+}
+
+std::string shown(const Json& v) {
+  if (v.is_string()) {
+    std::string s = v.get<std::string>();
+    if (s.size() > 40) s = s.substr(0, 40) + "…";
+    return "'" + s + "'";
+  }
+  return v.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// A number of the call as a decimal for its bounds. None when the value is no
+// number the door can read (left to the handler). `huge` is set for a figure
+// beyond any bound (an exponent, more digits than the books keep).
+std::optional<support::Decimal> number_of(const Json& v, bool& huge) {
+  huge = false;
+  if (v.is_number_integer() || v.is_number_unsigned()) {
+    if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) {
+      huge = true;
+      return std::nullopt;
+    }
+    return support::Decimal::from_int(v.get<std::int64_t>());
+  }
+  std::string t;
+  if (v.is_number_float()) {
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) >= 1e20) {
+      huge = true;
+      return std::nullopt;
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15f", d);
+    t = buf;
+    // A figure below the fifteenth decimal is as good as zero for every bound here.
+    if (d != 0 && std::fabs(d) < 1e-12) t = d < 0 ? "-0.000000000001" : "0.000000000001";
+  } else if (v.is_string()) {
+    t = text::trim(v.get<std::string>());
+    if (!t.empty() && t[0] == '+') t.erase(0, 1);
+    // An exponent: its size alone says whether the figure is absurd.
+    const auto e = t.find_first_of("eE");
+    if (e != std::string::npos) {
+      char* endp = nullptr;
+      const double d = std::strtod(t.c_str(), &endp);
+      if (endp && *endp == '\0' && std::isfinite(d) && std::fabs(d) >= 1e13) huge = true;
+      return std::nullopt;
+    }
+  } else {
+    return std::nullopt;
+  }
+  auto d = support::Decimal::parse(t);
+  if (!d) {
+    // Digits only but more than the books can hold.
+    bool digits = !t.empty();
+    for (char ch : t)
+      if (!(ch >= '0' && ch <= '9') && ch != '.' && ch != '-') digits = false;
+    if (digits) huge = true;
+  }
+  return d;
+}
+
+std::string grouped(const support::Decimal& d) {
+  // 9999999999999.99 as 9.999.999.999.999,99, as the refusals write figures.
+  std::string s = d.normalized().to_string();
+  bool neg = !s.empty() && s[0] == '-';
+  if (neg) s.erase(0, 1);
+  auto dot = s.find('.');
+  std::string whole = s.substr(0, dot), frac = dot == std::string::npos ? "" : s.substr(dot + 1);
+  std::string out;
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    if (i && (whole.size() - i) % 3 == 0) out += '.';
+    out += whole[i];
+  }
+  if (!frac.empty()) out += "," + frac;
+  return (neg ? "-" : "") + out;
+}
+
+struct Bounds {
+  support::Decimal lo, hi;
+};
+
+Bounds bounds_of(const Arg& a) {
+  auto dec = [](const char* s) { return *support::Decimal::parse(s); };
+  Bounds b;
+  switch (a.kind) {
+    case Kind::Amount: b = {-dec(kMaxAmount), dec(kMaxAmount)}; break;
+    case Kind::Quantity: b = {dec("-999999999.999"), dec(kMaxQuantity)}; break;
+    case Kind::Rate: b = {dec(kMinRate), dec(kMaxRate)}; break;
+    case Kind::Percent: b = {dec("0"), dec("100")}; break;
+    case Kind::Count: b = {dec("0"), dec("999999999")}; break;
+    default: break;
+  }
+  if (a.lo) b.lo = dec(a.lo);
+  if (a.hi) b.hi = dec(a.hi);
+  return b;
+}
+
+const char* noun_of(Kind k) {
+  switch (k) {
+    case Kind::Amount: return "suma";
+    case Kind::Quantity: return "cantitatea";
+    case Kind::Rate: return "cursul";
+    case Kind::Percent: return "procentul";
+    default: return "valoarea";
+  }
+}
+
+void check_number(const Arg& a, const Json& v) {
+  bool huge = false;
+  const auto d = number_of(v, huge);
+  const Bounds b = bounds_of(a);
+  const std::string given = v.is_string() ? text::trim(v.get<std::string>()) : shown(v);
+  // Money and quantities are refused as the program refuses a figure typed
+  // too large anywhere: "{field}: suma 1000000000000000 depășește limita de
+  // 999.999.999.999,99."; a figure below its bound says the bound.
+  auto refuse_range = [&] {
+    const bool over = huge || (d && *d > b.hi);
+    if (over && (a.kind == Kind::Amount || a.kind == Kind::Quantity))
+      refuse(a, std::string(noun_of(a.kind)) + " " + given + " depășește limita de " + grouped(b.hi) + ".");
+    if (!over && d && d->is_negative() && b.lo.is_zero()) refuse(a, "nu poate fi negativă.");
+    refuse(a, given + " nu este o valoare plauzibilă (între " + grouped(b.lo) + " și " + grouped(b.hi) + ").");
+  };
+  if (huge) refuse_range();
+  if (!d) return;
+  // A rate of nothing or below: the words every rate field has always used.
+  if (a.kind == Kind::Rate && (d->is_negative() || d->is_zero()))
+    refuse_text(label_of(a, "Cursul") + " trebuie să fie un număr mai mare decât 0.");
+  if (a.kind == Kind::Count && d->normalized().to_string().find('.') != std::string::npos)
+    refuse(a, "se așteaptă un număr întreg, nu " + given + ".");
+  if (*d < b.lo || *d > b.hi) refuse_range();
+}
+
+bool year_ok(int y) { return y >= 1900 && y <= 2099; }
+
+void check_date(const Arg& a, const Json& v) {
+  if (!v.is_string()) return;
+  const std::string t = text::trim(v.get<std::string>());
+  if (t.empty()) return;
+  // Strictly "YYYY-MM-DD", unless the command reads one-digit months and days.
+  const auto d = std::string_view(a.what) == "short" ? dates::parse_date_short_parts(t) : dates::parse_date(t);
+  if (!d || !year_ok(static_cast<int>(d->year()))) {
+    if (whole_text(a)) refuse_text(a.label);
+    refuse_text(label_of(a, "Data") + " invalidă: '" + v.get<std::string>() +
+                "' — folosiți o dată calendaristică reală (AAAA-LL-ZZ).");
+  }
+}
+
+void check_month(const Arg& a, const Json& v) {
+  if (v.is_number_integer() || v.is_number_unsigned()) {
+    const auto m = v.is_number_unsigned() ? static_cast<std::int64_t>(std::min<std::uint64_t>(v.get<std::uint64_t>(), 99))
+                                          : v.get<std::int64_t>();
+    if (m < 1 || m > 12) refuse(a, "luna " + shown(v) + " trebuie să fie între 1 și 12.");
+    return;
+  }
+  if (!v.is_string()) return;
+  const std::string t = text::trim(v.get<std::string>());
+  if (t.empty()) return;
+  const auto m = dates::parse_month(t);
+  if ((!m || !year_ok(static_cast<int>(m->year()))) && whole_text(a)) refuse_text(a.label);
+  if (!m || !year_ok(static_cast<int>(m->year())))
+    refuse_text(label_of(a, "Luna") + " invalidă: '" + v.get<std::string>() + "' — folosiți o lună reală (AAAA-LL).");
+}
+
+void check_year(const Arg& a, const Json& v) {
+  std::int64_t y = 0;
+  if (v.is_number_integer()) y = v.get<std::int64_t>();
+  else if (v.is_number_unsigned()) y = 1;  // beyond any year
+  else if (v.is_string()) {
+    const std::string t = text::trim(v.get<std::string>());
+    if (t.empty()) return;
+    if (t.size() != 4 || t.find_first_not_of("0123456789") != std::string::npos)
+      refuse(a, "anul " + shown(v) + " trebuie să fie între 1900 și 2099.");
+    y = std::stoi(t);
+  } else {
+    return;
+  }
+  if (!year_ok(static_cast<int>(std::clamp<std::int64_t>(y, 0, 9999))))
+    refuse(a, "anul " + shown(v) + " trebuie să fie între 1900 și 2099.");
+}
+
+void check_code(const Arg& a, const Json& v) {
+  if (!v.is_string()) return;
+  const std::string& s = v.get_ref<const std::string&>();
+  std::string_view list(a.what);
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    auto bar = list.find('|', start);
+    auto item = list.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
+    if (item == s) return;
+    if (bar == std::string_view::npos) break;
+    start = bar + 1;
+  }
+  std::string shown_list(list);
+  for (auto& ch : shown_list)
+    if (ch == '|') ch = ',';
+  refuse(a, "valoarea " + shown(v) + " nu este una dintre: " + shown_list + ".");
+}
+
+std::size_t code_points(std::string_view s) {
+  std::size_t n = 0;
+  for (unsigned char ch : s)
+    if ((ch & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+void check_text(const Arg& a, const Json& v) {
+  if (!v.is_string()) return;
+  const std::string& s = v.get_ref<const std::string&>();
+  if (a.lo && std::string_view(a.lo) == "1" && text::trim(s).empty())
+    refuse_text("Câmpul „" + label_of(a, "text") + "” este obligatoriu.");
+  const std::size_t max = a.hi ? std::stoul(a.hi) : 1000;
+  if (code_points(s) > max) refuse_text(text::too_long_text(label_of(a, "text"), max));
+}
+
+void check_lines(const Arg& a, const Json& v) {
+  if (!v.is_string()) return;
+  Json lines;
+  try {
+    lines = args::parse_strict(v.get<std::string>());
+  } catch (const std::exception&) {
+    refuse(a, "liniile nu sunt o listă JSON validă.");
+  }
+  if (!lines.is_array()) refuse(a, "liniile nu sunt o listă JSON validă.");
+  if (lines.empty()) refuse(a, "este necesară cel puțin o linie.");
+  for (const auto& l : lines)
+    if (!l.is_object()) refuse(a, "fiecare linie trebuie să fie un obiect JSON.");
+}
+
+std::optional<std::string> company_of(const Call& call) {
+  for (const auto& a : args_of(call.name))
+    if (a.kind == Kind::Company) {
+      auto v = values_at(call.args, a.path);
+      if (!v.empty() && v.front()->is_string() && !v.front()->get_ref<const std::string&>().empty())
+        return v.front()->get<std::string>();
+    }
+  return std::nullopt;
+}
+
+const char* kind_noun(std::string_view kind) {
+  static const std::map<std::string, const char*, std::less<>> nouns = {
+      {"contacts", "Partenerul ales"},      {"products", "Produsul ales"},        {"invoices", "Factura aleasă"},
+      {"received_invoices", "Factura primită aleasă"}, {"gestiune", "Gestiunea aleasă"},
+      {"employees", "Salariatul ales"},     {"bank_accounts", "Contul bancar ales"},
+      {"contracts", "Contractul ales"},     {"orders", "Comanda aleasă"},     {"quotes", "Oferta aleasă"},
+      {"fixed_assets", "Mijlocul fix ales"}, {"payments", "Plata aleasă"},     {"receipts", "Chitanța aleasă"},
+  };
+  auto it = nouns.find(kind);
+  return it == nouns.end() ? "Înregistrarea aleasă" : it->second;
+}
+
+}  // namespace
+
+std::vector<const Json*> values_at(const Json& args, std::string_view path) {
+  std::vector<const Json*> out;
+  collect(args, path, out);
+  return out;
+}
+
+void check(const Call& call, const std::function<db::Connection*()>& conn) {
+  const auto& decl = args_of(call.name);
+  if (decl.empty() || call.bytes_payload || !call.args.is_object()) return;
+  std::optional<std::string> company;
+  bool company_known = false;
+  auto the_company = [&]() -> const std::optional<std::string>& {
+    if (!company_known) {
+      company = company_of(call);
+      company_known = true;
+    }
+    return company;
+  };
+  for (const auto& a : decl) {
+    for (const Json* v : values_at(call.args, a.path)) {
+      if (v->is_null()) continue;
+      switch (a.kind) {
+        case Kind::Date: check_date(a, *v); break;
+        case Kind::Month: check_month(a, *v); break;
+        case Kind::Year: check_year(a, *v); break;
+        case Kind::Amount:
+        case Kind::Quantity:
+        case Kind::Rate:
+        case Kind::Percent:
+        case Kind::Count: check_number(a, *v); break;
+        case Kind::Code: check_code(a, *v); break;
+        case Kind::Text: check_text(a, *v); break;
+        case Kind::Lines: check_lines(a, *v); break;
+        case Kind::Company: {
+          if (!v->is_string() || v->get_ref<const std::string&>().empty()) break;
+          auto* c = conn();
+          // As every read of a company the books do not hold answers.
+          if (c && !owner_of(*c, "company", v->get<std::string>())) throw AppError::not_found();
+          break;
+        }
+        case Kind::Id: {
+          if (!v->is_string() || v->get_ref<const std::string&>().empty()) break;
+          const auto& co = the_company();
+          if (!co) break;
+          auto* c = conn();
+          if (!c) break;
+          const auto owner = owner_of(*c, a.what, v->get<std::string>());
+          // The document a call acts on is not found in another company's
+          // books; a reference in what the call stores is refused by name.
+          if (owner && !owner->empty() && *owner != *co && !a.label) throw AppError::not_found();
+          if (owner && !owner->empty() && *owner != *co)
+            refuse_text(whole_text(a) ? std::string(a.label)
+                                      : (a.label ? std::string(a.label) : std::string(kind_noun(a.what))) +
+                                            " nu există în această companie.");
+          break;
+        }
+        case Kind::Free: break;
+      }
+    }
+  }
+  for (const auto& p : pairs_of(call.name)) {
+    auto e = values_at(call.args, p.earlier);
+    auto l = values_at(call.args, p.later);
+    if (e.empty() || l.empty() || e.front()->is_null() || l.front()->is_null()) continue;
+    if (p.order == Order::NotBefore) {
+      if (!e.front()->is_string() || !l.front()->is_string()) continue;
+      const auto de = dates::parse_date(text::trim(e.front()->get<std::string>()));
+      const auto dl = dates::parse_date(text::trim(l.front()->get<std::string>()));
+      if (de && dl && *dl < *de) throw AppError::validation(p.text);
+    } else {
+      if (!e.front()->is_number_integer() || !l.front()->is_string()) continue;
+      const auto y = e.front()->get<std::int64_t>();
+      const auto dl = dates::parse_date(text::trim(l.front()->get<std::string>()));
+      if (!dl) continue;
+      const int dy = static_cast<int>(dl->year());
+      const bool ok = dy == y || (dy == y + 1 && static_cast<unsigned>(dl->month()) <= 6);
+      if (!ok) throw AppError::validation(p.text);
+    }
+  }
+}
+
+}  // namespace tavorin::cmd::door

@@ -1,0 +1,109 @@
+#pragma once
+// The door: what each command's arguments may hold, declared as data and
+// checked before the handler runs. A call that breaks a declaration is
+// refused with a Romanian text that names the field, before anything of the
+// books is read for it or written; the handlers keep only the rules that need
+// the books (a locked month, a stock level, the last known rate).
+//
+// A declaration names a command, the path of an argument ("companyId",
+// "input.issueDate", "input.lines[].quantity", "ids[]") and its kind. A value
+// of the wrong JSON type is left to the decoder, whose English texts callers
+// rely on; a value left out or null is left to the handler, which knows
+// whether it is needed.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/json_args.h"
+
+namespace tavorin::db {
+class Connection;
+}
+
+namespace tavorin::cmd {
+
+struct Call;
+
+namespace door {
+
+using Json = args::Json;
+
+enum class Kind {
+  Company,   // the company the call works for: it must exist
+  Id,        // an id of a kind (`what`), that must belong to the call's company
+  Date,      // a calendar date "YYYY-MM-DD" that exists (month and day may have one digit), year 1900 to 2099
+  Month,     // "YYYY-MM", or a month number 1 to 12
+  Year,      // a year 1900 to 2099
+  Amount,    // money: `lo`..`hi`, by default -999,999,999,999.99..999,999,999,999.99 (support/plausible)
+  Quantity,  // a quantity: by default -999,999,999.999..999,999,999.999
+  Rate,      // an exchange rate: by default 0.000001..100,000 lei for one unit (the BNR feed's range)
+  Percent,   // a percentage: by default 0..100
+  Count,     // a whole number: `lo`..`hi`
+  Code,      // one of the texts in `what`, separated by '|'
+  Text,      // a text of at most `hi` characters; `lo` = "1": not blank
+  Lines,     // a JSON text holding a list of at least one record (lines kept as text)
+  Free,      // declared and taken as it is; `what` says why
+};
+
+struct Arg {
+  const char* command;
+  const char* path;
+  Kind kind;
+  // The field as the page names it, in the refusal ("Data emiterii",
+  // "Partenerul ales"); none: the kind's own word and the path.
+  const char* label = nullptr;
+  const char* what = "";
+  const char* lo = nullptr;
+  const char* hi = nullptr;
+};
+
+// Two dates of one call (or a year and a date) in the order they must keep.
+enum class Order {
+  NotBefore,  // `later` is the same day as `earlier` or after it
+  YearOf,     // the date `later` lies in the year `earlier` or the first half of the next
+};
+struct Pair {
+  const char* command;
+  const char* earlier;
+  const char* later;
+  Order order;
+  const char* text;  // the refusal
+};
+
+// Fills the table while the program's static objects are built.
+struct Rows {
+  Rows(std::vector<Arg> args, std::vector<Pair> pairs = {});
+};
+
+// An id kind and the table that holds it: the owning domain names it once,
+// the door reads its company column. `company_column` empty: the table is
+// the companies' own.
+struct IdKind {
+  IdKind(const char* kind, const char* table, const char* company_column = "company_id");
+};
+
+const std::vector<Arg>& args_of(std::string_view command);
+const std::vector<Pair>& pairs_of(std::string_view command);
+std::vector<std::string> declared_commands();
+std::vector<std::string> id_kinds();
+// The company of a stored id of the kind; none for an id that is not stored.
+// Throws std::logic_error for a kind nobody registered.
+std::optional<std::string> owner_of(db::Connection& c, std::string_view kind, std::string_view id);
+
+// The refusal of the call, if any (AppError Validation). `conn` is asked for
+// only when a declaration needs the books' ids; none: ids are not looked at.
+void check(const Call& call, const std::function<db::Connection*()>& conn);
+
+// The values under a path of an argument tree (each element of a list).
+std::vector<const Json*> values_at(const Json& args, std::string_view path);
+
+// The default bounds, for messages and tests.
+inline constexpr const char* kMaxAmount = "999999999999.99";
+inline constexpr const char* kMaxQuantity = "999999999.999";
+inline constexpr const char* kMinRate = "0.000001";
+inline constexpr const char* kMaxRate = "100000";
+
+}  // namespace door
+}  // namespace tavorin::cmd

@@ -1,0 +1,68 @@
+// What the commands of this family take, as the door checks it.
+#include "commands/door.h"
+
+namespace tavorin::cmd::door {
+namespace {
+
+const Rows kRows({
+    {"list_accounts", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
+    {"get_account", "id", Kind::Free, nullptr, "an id its handler looks up in the company"},
+    {"get_account", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
+    {"create_account", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
+    {"update_account", "id", Kind::Free, nullptr, "an id its handler looks up in the company"},
+    {"update_account", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
+    {"delete_account", "id", Kind::Free, nullptr, "an id its handler looks up in the company"},
+    {"delete_account", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
+    {"seed_standard_accounts", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
+    {"reconcile_gl", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
+    {"reconcile_gl", "periodFrom", Kind::Free, nullptr, "a date its handler reads strictly"},
+    {"reconcile_gl", "periodTo", Kind::Free, nullptr, "a date its handler reads strictly"},
+    {"lock_period", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
+    {"unlock_period", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
+    {"is_period_locked", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
+    {"list_period_locks", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
+    {"create_manual_journal", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
+    {"create_manual_journal", "date", Kind::Free, nullptr, "a date its handler reads strictly"},
+    {"list_manual_journals", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
+    {"list_manual_journals", "periodFrom", Kind::Free, nullptr, "a date its handler reads strictly"},
+    {"list_manual_journals", "periodTo", Kind::Free, nullptr, "a date its handler reads strictly"},
+    {"delete_manual_journal", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
+    {"delete_manual_journal", "sourceId", Kind::Free, nullptr, "the document a note comes from, looked up with the note"},
+    {"check_gl_balances", "companyId", Kind::Company},
+    {"repair_gl_balances", "companyId", Kind::Company},
+    {"post_income_tax", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
+    {"post_income_tax", "periodFrom", Kind::Free, nullptr, "a date its handler reads strictly"},
+    {"post_income_tax", "periodTo", Kind::Free, nullptr, "a date its handler reads strictly"},
+    {"post_income_tax", "amount", Kind::Free, nullptr, "an amount its handler reads and bounds"},
+    {"close_period", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
+    {"close_period", "periodFrom", Kind::Free, nullptr, "a date its handler reads strictly"},
+    {"close_period", "periodTo", Kind::Free, nullptr, "a date its handler reads strictly"},
+    {"post_annual_close", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
+    {"post_annual_close", "year", Kind::Free, nullptr, "a year its handler bounds"},
+    {"close_vat_period", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
+    {"close_vat_period", "periodFrom", Kind::Free, nullptr, "a date its handler reads strictly"},
+    {"close_vat_period", "periodTo", Kind::Free, nullptr, "a date its handler reads strictly"},
+    {"generate_gl_entries", "companyId", Kind::Company},
+    {"generate_gl_entries", "periodFrom", Kind::Date, "Data de început"},
+    {"generate_gl_entries", "periodTo", Kind::Date, "Data de sfârșit"},
+    {"trial_balance", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
+    {"trial_balance", "periodFrom", Kind::Free, nullptr, "a date its handler reads strictly"},
+    {"trial_balance", "periodTo", Kind::Free, nullptr, "a date its handler reads strictly"},
+    {"journal_register", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
+    {"journal_register", "periodFrom", Kind::Free, nullptr, "a date its handler reads strictly"},
+    {"journal_register", "periodTo", Kind::Free, nullptr, "a date its handler reads strictly"},
+    {"general_ledger", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
+    {"general_ledger", "periodFrom", Kind::Free, nullptr, "a date its handler reads strictly"},
+    {"general_ledger", "periodTo", Kind::Free, nullptr, "a date its handler reads strictly"},
+    {"partner_ledger", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
+    {"partner_ledger", "periodFrom", Kind::Free, nullptr, "a date its handler reads strictly"},
+    {"partner_ledger", "periodTo", Kind::Free, nullptr, "a date its handler reads strictly"},
+    {"profit_and_loss", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
+    {"profit_and_loss", "periodFrom", Kind::Free, nullptr, "a date its handler reads strictly"},
+    {"profit_and_loss", "periodTo", Kind::Free, nullptr, "a date its handler reads strictly"},
+}, {
+    {"generate_gl_entries", "periodFrom", "periodTo", Order::NotBefore, "Data de sfârșit nu poate fi înaintea datei de început."},
+});
+
+}  // namespace
+}  // namespace tavorin::cmd::door

@@ -1,0 +1,10 @@
+// The ids this domain keeps, for the door's check that an id of a call
+// belongs to the call's company.
+#include "commands/door.h"
+
+namespace tavorin {
+namespace {
+const cmd::door::IdKind kAvize("avize", "avize");
+const cmd::door::IdKind kDezmembrari("dezmembrari", "dezmembrari");
+}  // namespace
+}  // namespace tavorin

@@ -1,0 +1,161 @@
+// Every declared argument of every command, called with what no business has:
+// another company's id of the declared kind, a day the calendar lacks, a
+// figure of a quadrillion, a rate of 1e300, a list of no lines. The door
+// refuses each (a Validation naming the field; not found for the document
+// acted on or the company) and the books stay as they were. The door runs
+// once the handler's parameters are taken, so each call is put to it as the
+// dispatcher puts it, with only the argument under test.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "commands/door.h"
+#include "commands/registry.h"
+#include "error/app_error.h"
+#include "support/app_fixture.h"
+#include "support/books/books.h"
+
+using namespace tavorin;
+namespace door = cmd::door;
+using fixture::TestApp;
+
+namespace {
+
+// Sets `value` at a declared path of an argument tree ("input.lines[].productId":
+// a list of one record), keeping what is already there.
+void put(Json& tree, std::string_view path, const Json& value) {
+  if (path.empty()) {
+    tree = value;
+    return;
+  }
+  if (path.substr(0, 2) == "[]") {
+    if (!tree.is_array() || tree.empty()) tree = Json::array({Json::object()});
+    auto rest = path.substr(2);
+    if (!rest.empty() && rest[0] == '.') rest.remove_prefix(1);
+    if (rest.empty()) tree[0] = value;
+    else put(tree[0], rest, value);
+    return;
+  }
+  std::size_t end = 0;
+  while (end < path.size() && path[end] != '.' && path[end] != '[') ++end;
+  if (!tree.is_object()) tree = Json::object();
+  auto rest = path.substr(end);
+  if (!rest.empty() && rest[0] == '.') rest.remove_prefix(1);
+  put(tree[std::string(path.substr(0, end))], rest, value);
+}
+
+// Every table's row count, as one text: what any write would change.
+std::string counts(TestApp& t) {
+  static std::string sql;
+  if (sql.empty()) {
+    auto c = t.pool().acquire();
+    auto st = c->prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
+    while (st.step()) {
+      if (!sql.empty()) sql += " || ',' || ";
+      sql += "(SELECT count(*) FROM \"" + st.get_text(0) + "\")";
+    }
+    sql = "SELECT " + sql;
+  }
+  return fixture::q_text(t, sql);
+}
+
+struct Bad {
+  Json value;
+  std::string what;
+};
+
+// The values no business has for an argument of the kind.
+std::vector<Bad> bad_values(const door::Arg& a, const std::map<std::string, std::string>& foreign) {
+  auto above = [&](const char* dflt) {
+    return a.hi ? std::string(a.hi) + "1" : std::string(dflt);
+  };
+  switch (a.kind) {
+    case door::Kind::Id: {
+      auto it = foreign.find(a.what);
+      if (it == foreign.end()) return {};
+      return {{Json(it->second), "another company's id"}};
+    }
+    case door::Kind::Date: return {{Json("2026-02-30"), "no such day"}, {Json("1899-12-31"), "a year out of range"}};
+    case door::Kind::Month: return {{Json("2026-13"), "no such month"}};
+    case door::Kind::Year: return {{Json(1899), "a year out of range"}};
+    case door::Kind::Amount:
+    case door::Kind::Quantity: return {{Json("1000000000000000.00"), "1e15"}, {Json(1e15), "1e15 as a number"}};
+    case door::Kind::Rate: return {{Json(1e300), "1e300"}, {Json(1e-9), "1e-9"}, {Json("1000000000000000"), "1e15"}};
+    case door::Kind::Percent: return {{Json(above("100") + ".5"), "above its bound"}};
+    case door::Kind::Count: return {{Json(above("999999999") + "0"), "above its bound"}};
+    case door::Kind::Code: return {{Json("NU-EXISTĂ"), "a code off the list"}};
+    case door::Kind::Text: {
+      std::vector<Bad> v;
+      if (a.lo && std::string_view(a.lo) == "1") v.push_back({Json("   "), "blank"});
+      const std::size_t max = a.hi ? std::stoul(a.hi) : 1000;
+      v.push_back({Json(std::string(max + 1, 'x')), "oversized"});
+      return v;
+    }
+    case door::Kind::Lines: return {{Json("[{"), "no list"}, {Json("[]"), "no line"}};
+    case door::Kind::Company: return {{Json("companie-inexistenta"), "an unknown company"}};
+    case door::Kind::Free: return {};
+  }
+  return {};
+}
+
+}  // namespace
+
+TEST(DoorSweep, EveryDeclaredArgumentRefusesWhatNoBusinessHasAndStoresNothing) {
+  books::Books a;
+  books::CompanyOptions other;
+  other.cui = "RO16341004";
+  other.name = "Altă Firmă SRL";
+  books::Books b(a.t, other);
+  // The other company's documents, made through its own commands.
+  std::map<std::string, std::string> foreign;
+  foreign["contacts"] = b.customer();
+  foreign["products"] = b.product().make();
+  foreign["gestiune"] = b.warehouse();
+  foreign["invoices"] = b.invoice().line("Servicii", "100.00").date("2026-03-10").draft();
+  foreign["employees"] = b.employee().make();
+  foreign["fixed_assets"] = b.fixed_asset().make();
+  foreign["company"] = b.co;
+
+  const std::string before = counts(a.t);
+  std::size_t calls = 0;
+  for (const auto& name : door::declared_commands()) {
+    const auto& rows = door::args_of(name);
+    const door::Arg* company = nullptr;
+    for (const auto& r : rows)
+      if (r.kind == door::Kind::Company && !company) company = &r;
+    for (const auto& r : rows) {
+      for (const auto& bad : bad_values(r, foreign)) {
+        Json args = Json::object();
+        if (company && company != &r) put(args, company->path, a.co);
+        put(args, r.path, bad.value);
+        cmd::Call call;
+        call.name = name;
+        call.args = args;
+        call.app = &a.t.app();
+        cmd::Reply reply;
+        try {
+          auto lease = a.t.pool().acquire();
+          door::check(call, [&]() -> db::Connection* { return &*lease; });
+          reply = {true, Json()};
+        } catch (const AppError& e) {
+          reply = {false, serialize_app_error(e)};
+        }
+        ++calls;
+        ASSERT_FALSE(reply.ok) << name << " took " << r.path << " = " << bad.value.dump() << " (" << bad.what << ")";
+        // The document acted on, or a company, of another's books is not found
+        // there; anything else is refused as invalid.
+        const bool by_kind = !r.label && (r.kind == door::Kind::Id || r.kind == door::Kind::Company);
+        EXPECT_EQ(reply.value["kind"], by_kind ? "NotFound" : "Validation")
+            << name << " " << r.path << ": " << reply.value.dump();
+        // The refusal names the field: by its label, or by its path when it has none.
+        const std::string message = reply.value.value("message", "");
+        const std::string named = r.label ? std::string(r.label) : "`" + std::string(r.path) + "`";
+        if (!by_kind)
+          EXPECT_NE(message.find(named), std::string::npos)
+            << name << " " << r.path << " (" << bad.what << "): " << message;
+      }
+    }
+  }
+  EXPECT_GT(calls, 200u);
+  EXPECT_EQ(counts(a.t), before) << "a refused call stored something";
+}

@@ -1,0 +1,112 @@
+// The door's table read against the commands themselves: every argument a
+// handler takes that names an id, a date, a month, an amount, a quantity or a
+// rate is declared, nested records and lists included; every declaration
+// names a command that exists and an id kind some domain registered.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <set>
+
+#include "commands/door.h"
+#include "commands/registry.h"
+
+using namespace tavorin;
+namespace door = cmd::door;
+
+namespace {
+
+std::string last_segment(const std::string& path) {
+  std::string p = path;
+  while (p.size() >= 2 && p.substr(p.size() - 2) == "[]") p.resize(p.size() - 2);
+  const auto dot = p.rfind('.');
+  return dot == std::string::npos ? p : p.substr(dot + 1);
+}
+
+// Names that say what the argument holds.
+const char* looks_like(const std::string& key) {
+  static const std::regex id("^(id|ids|.*Ids?)$");
+  static const std::regex date(
+      "^(date|.*Date|dateFrom|dateTo|from|to|.*From|.*To|validUntil|.*Until|periodStart|periodEnd|data|data[A-Z].*|"
+      "scadenta|.*Scadenta|.*At)$");
+  static const std::regex month("^(month|luna|.*Month|.*Luna)$");
+  static const std::regex year("^(year|an|.*Year)$");
+  static const std::regex amount(
+      "^(amount|.*Amount|price|.*Price|total|.*Total|value|.*Value|suma|suma[A-Z].*|.*Suma|valoare.*|.*Valoare|pret.*|"
+      ".*Pret|cost|.*Cost|numerar|card)$");
+  static const std::regex quantity("^(quantity|.*Quantity|qty|qty[A-Z].*|.*Qty|cantitate.*|.*Cantitate)$");
+  static const std::regex rate("^(rate|.*Rate|curs|curs[A-Z].*|.*Curs|markup|.*Markup|.*Percent|percent|.*Pct|pct|procent.*|.*Procent)$");
+  if (std::regex_match(key, id)) return "an id";
+  if (std::regex_match(key, date)) return "a date";
+  if (std::regex_match(key, month)) return "a month";
+  if (std::regex_match(key, year)) return "a year";
+  if (std::regex_match(key, amount)) return "an amount";
+  if (std::regex_match(key, quantity)) return "a quantity";
+  if (std::regex_match(key, rate)) return "a rate";
+  return nullptr;
+}
+
+bool declared(const std::string& command, const std::string& path) {
+  for (const auto& a : door::args_of(command))
+    if (path == a.path) return true;
+  return false;
+}
+
+}  // namespace
+
+// Walks every registered command and every key its decoders read.
+TEST(DoorTable, EveryIdDateAndAmountOfEveryCommandIsDeclared) {
+  const auto& table = cmd::command_table();
+  std::ofstream dump;
+  if (const char* d = std::getenv("TAVORIN_DOOR_DUMP")) dump.open(d);
+  std::vector<std::string> missing;
+  std::size_t walked = 0;
+  for (const auto& name : table.names()) {
+    const auto* e = table.find(name);
+    ASSERT_NE(e, nullptr);
+    const auto paths = e->probe();
+    for (const auto& p : paths) {
+      ++walked;
+      if (dump.is_open()) dump << name << '\t' << p << '\n';
+      if (const char* what = looks_like(last_segment(p)); what && !declared(name, p))
+        missing.push_back(name + " " + p + " (" + what + ")");
+    }
+  }
+  EXPECT_GT(walked, table.size());  // the walk reached the keys, nested ones too
+  std::string list;
+  for (const auto& m : missing) list += "\n  " + m;
+  EXPECT_TRUE(missing.empty()) << missing.size() << " arguments without a declaration:" << list
+                               << "\n(declare each in its family's src/commands/door_args_*.cpp: its kind, or Free with the reason)";
+}
+
+// The walk itself reaches keys nested inside records and lists.
+TEST(DoorTable, TheWalkReachesNestedRecordsAndLists) {
+  const auto* e = cmd::command_table().find("create_invoice_draft");
+  ASSERT_NE(e, nullptr);
+  const auto paths = e->probe();
+  const std::set<std::string> got(paths.begin(), paths.end());
+  for (const char* p : {"input", "input.companyId", "input.contactId", "input.issueDate", "input.lines",
+                        "input.lines[].quantity", "input.lines[].unitPrice"})
+    EXPECT_TRUE(got.count(p)) << p;
+}
+
+TEST(DoorTable, DeclarationsNameRealCommandsKeysAndIdKinds) {
+  const auto& table = cmd::command_table();
+  const auto kinds_v = door::id_kinds();
+  const std::set<std::string> kinds(kinds_v.begin(), kinds_v.end());
+  EXPECT_TRUE(kinds.count("company"));
+  for (const auto& name : door::declared_commands()) {
+    const auto* e = table.find(name);
+    ASSERT_NE(e, nullptr) << "declared but not registered: " << name;
+    const auto paths = e->probe();
+    const std::set<std::string> got(paths.begin(), paths.end());
+    for (const auto& a : door::args_of(name)) {
+      // A handler that reads a raw tree declares what it reads without the walk seeing it.
+      const std::string top = std::string(a.path).substr(0, std::string(a.path).find_first_of(".["));
+      if (!got.count(top)) ADD_FAILURE() << name << " declares " << a.path << " but takes no `" << top << "`";
+      if (a.kind == door::Kind::Id) EXPECT_TRUE(kinds.count(a.what)) << name << " " << a.path << ": " << a.what;
+      if (a.kind == door::Kind::Free) EXPECT_STRNE(a.what, "") << name << " " << a.path << " says not why";
+    }
+  }
+}
