@@ -1,9 +1,13 @@
 #include "fx/document_rate.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
+#include "error/app_error.h"
 #include "fx/bnr.h"
+#include "fx/bnr_feed.h"
+#include "support/plausible.h"
 #include "fx/fx_revaluation.h"
 #include "support/log.h"
 #include "support/text.h"
@@ -38,6 +42,22 @@ std::optional<double> received_document_rate(db::Pool& pool, std::string_view cu
     log::warn(kTarget, "BNR rate of a received document unavailable — stored without a rate",
               {{"currency", code}, {"date", std::string(date)}, {"error", e.what()}});
     return std::nullopt;
+  }
+}
+
+void check_typed_rate(std::string_view currency, double rate) {
+  const std::string code = text::ascii_upper(text::trim(currency));
+  if (code.empty() || code == "RON") return;
+  const auto d = std::isfinite(rate) ? Decimal::from_double_text(rate, 12) : std::nullopt;
+  auto bounds = [&]() -> std::pair<std::string, std::string> {
+    if (const auto b = support::currency_rate_band(code)) return {b->lo.to_string(), b->hi.to_string()};
+    return {kBnrMinRate, kBnrMaxRate};
+  };
+  if (!d || !bnr_rate_in_range(*d) || !support::rate_in_currency_band(code, *d)) {
+    const auto [lo, hi] = bounds();
+    throw AppError::validation("Cursul " + (d ? d->normalized().to_string() : std::string("introdus")) +
+                               " nu este plauzibil pentru " + code + ": trebuie să fie între " + lo + " și " + hi +
+                               " lei pentru o unitate.");
   }
 }
 

@@ -21,4 +21,9 @@ inline constexpr std::chrono::milliseconds kDocumentRateTimeLimit{4000};
 // without a rate, for the pre-filing checks to name and its page to set.
 std::optional<double> received_document_rate(db::Pool& pool, std::string_view currency, std::string_view date);
 
+// A rate typed for a document in `currency`: a figure the currency cannot
+// have (outside the bounds of any rate, or outside the band of a currency
+// that has one) is refused with AppError Validation naming the currency.
+void check_typed_rate(std::string_view currency, double rate);
+
 }  // namespace tavorin::fx

@@ -1,5 +1,7 @@
 #include "fx/fx_revaluation.h"
 
+#include "support/plausible.h"
+
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -200,7 +202,16 @@ void check_rate_against_books(db::Connection& conn, std::string_view currency, s
       nearest_period = period;
     }
   }
-  if (!nearest || bnr_rate_plausible(rate, nearest->second)) return;
+  if (!nearest) {
+    // The currency's first rate in the books: held to the band the currency
+    // has kept (0.0001 lei for a euro is a broken feed, not a rate).
+    if (support::rate_in_currency_band(currency, rate)) return;
+    const auto band = support::currency_rate_band(currency);
+    throw AppError::other("Cursul BNR pentru " + std::string(currency) + " la " + std::string(date) + " (" +
+                          rate.to_string() + ") nu este plauzibil: un curs al monedei " + std::string(currency) +
+                          " este între " + band->lo.to_string() + " și " + band->hi.to_string() + " lei.");
+  }
+  if (bnr_rate_plausible(rate, nearest->second)) return;
   throw AppError::other("Cursul BNR pentru " + std::string(currency) + " la " + std::string(date) + " (" +
                         rate.to_string() + ") nu este plauzibil față de cursul din " + nearest_period + " (" +
                         nearest->second.to_string() + ").");

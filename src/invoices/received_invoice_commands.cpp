@@ -12,6 +12,7 @@
 
 #include "support/log.h"
 #include "commands/families.h"
+#include "fx/document_rate.h"
 #include "invoices/invoices.h"
 #include "invoices/invoice_files.h"
 #include "invoices/invoices_store.h"
@@ -185,6 +186,7 @@ Json set_received_reverse_charge_rate(Ctx&, AppState& state, std::string id, std
 }
 
 Json set_received_exchange_rate(Ctx&, AppState& state, std::string id, std::string company_id, double rate) {
+  fx::check_typed_rate(db::load_received_invoice(*state.pool, id, company_id).currency, rate);
   change_booked_received(state, company_id, id, "cursul facturii nu poate fi schimbat", [&](db::Connection& c) {
     db::set_received_exchange_rate(c, company_id, id, rate);
     // The reception notes of the invoice hold its lei values: they move with the rate.

@@ -51,4 +51,29 @@ std::optional<Decimal> checked_optional_amount(const std::optional<std::string>&
   return checked_amount(*text, field, allow_negative);
 }
 
+std::optional<RateBand> currency_rate_band(std::string_view currency) {
+  struct Row {
+    const char* code;
+    const char* lo;
+    const char* hi;
+  };
+  // EUR was 3.6 lei in 2005 and 5.1 in 2026; USD 2.4 in 2008 and 4.9 in
+  // 2022; GBP 4.3 in 2009 and 6.0 in 2026; CHF 2.2 in 2007 and 5.5 in 2026.
+  static constexpr Row rows[] = {
+      {"EUR", "3", "10"},
+      {"USD", "2", "10"},
+      {"GBP", "3", "12"},
+      {"CHF", "1.5", "12"},
+  };
+  const std::string code = text::ascii_upper(text::trim(currency));
+  for (const auto& r : rows)
+    if (code == r.code) return RateBand{*Decimal::parse(r.lo), *Decimal::parse(r.hi)};
+  return std::nullopt;
+}
+
+bool rate_in_currency_band(std::string_view currency, const Decimal& rate) {
+  const auto b = currency_rate_band(currency);
+  return !b || (rate >= b->lo && rate <= b->hi);
+}
+
 }  // namespace tavorin::support

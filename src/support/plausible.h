@@ -32,4 +32,16 @@ Decimal checked_amount(std::string_view text, std::string_view field, bool allow
 std::optional<Decimal> checked_optional_amount(const std::optional<std::string>& text, std::string_view field,
                                                bool allow_negative = false);
 
+// The band the lei rate of one unit of a currency has kept for decades and
+// will keep for years yet, for the currencies the books mostly hold (EUR,
+// USD, GBP, CHF): a first rate of such a currency outside it is a misplaced
+// decimal point or another currency's figure, whatever the source. None for
+// a currency without one (its rate is held to the general bounds only).
+struct RateBand {
+  Decimal lo, hi;
+};
+std::optional<RateBand> currency_rate_band(std::string_view currency);
+// True when the currency has no band or the rate lies in it.
+bool rate_in_currency_band(std::string_view currency, const Decimal& rate);
+
 }  // namespace tavorin::support
