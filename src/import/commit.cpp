@@ -252,6 +252,16 @@ std::string invoice_of_file(const db::CommitInvoice& inv) {
   return out;
 }
 
+// A line of the commit's report about an invoice of the file: the text under
+// the invoice's name, as the user finds it in the file (never the staged
+// row's id), said once when the text names it already.
+std::string invoice_report_line(const db::CommitInvoice& inv, const std::string& text) {
+  const std::string name = invoice_of_file(inv);
+  std::string out = text.starts_with(name) ? text : name + ": " + text;
+  out[0] = 'F';
+  return out;
+}
+
 unsigned date_forms_of(std::string_view source) {
   return source == "WINMENTOR_TXT" ? kWinMentorDateForms : kXmlDateForms;
 }
@@ -380,10 +390,10 @@ Resolution plan_resolution(db::Connection& c, std::string_view batch_id, invoici
       update_staged_resolution(c, StagingTable::Contact, r.id, "", std::nullopt, "REVIEW", std::nullopt);
     } else if (!fiscal::is_valid_cif(cui)) {
       update_staged_resolution(c, StagingTable::Contact, r.id, cui, std::nullopt, "REVIEW",
-                                   std::string("CUI fails mod-11 validation"));
+                                   std::string("codul fiscal nu este valid (cifra de control nu corespunde)"));
     } else if (cui == company_cui) {
       update_staged_resolution(c, StagingTable::Contact, r.id, cui, std::nullopt, "REVIEW",
-                                   std::string("CUI matches company's own CUI (self-invoicing)"));
+                                   std::string("codul fiscal este chiar al companiei (autofacturare)"));
     } else if (auto it = contact_map.find(cui); it != contact_map.end()) {
       update_staged_resolution(c, StagingTable::Contact, r.id, cui, it->second, "DUP_IN_BATCH", std::nullopt);
     } else {
@@ -417,7 +427,7 @@ Resolution plan_resolution(db::Connection& c, std::string_view batch_id, invoici
     }
     if (kind < 0) {
       update_staged_resolution(c, StagingTable::Product, r.id, "", std::nullopt, "REVIEW",
-                                   std::string("No barcode, code, or name available for dedup"));
+                                   std::string("produsul nu are cod de bare, cod sau denumire după care să fie recunoscut"));
       continue;
     }
     auto& m = staged_maps[kind];
@@ -439,7 +449,7 @@ Resolution plan_resolution(db::Connection& c, std::string_view batch_id, invoici
     const std::string code = trimmed(r.account_code);
     if (code.empty()) {
       update_staged_resolution(c, StagingTable::Account, r.id, "", std::nullopt, "REVIEW",
-                                   std::string("account_code is empty"));
+                                   std::string("contul nu are cod"));
     } else if (auto it = account_map.find(code); it != account_map.end()) {
       update_staged_resolution(c, StagingTable::Account, r.id, code, it->second, "DUP_IN_BATCH", std::nullopt);
     } else {
@@ -449,7 +459,7 @@ Resolution plan_resolution(db::Connection& c, std::string_view batch_id, invoici
         update_staged_resolution(c, StagingTable::Account, r.id, code, std::nullopt, "MATCH", std::nullopt);
       else if (!trimmed(r.analytic_suffix).empty())
         update_staged_resolution(c, StagingTable::Account, r.id, code, std::nullopt, "REVIEW",
-                                     std::string("Analytic suffix account not in standard chart — manual review required"));
+                                     std::string("contul analitic nu este în planul de conturi — verificați-l înainte de import"));
       else
         update_staged_resolution(c, StagingTable::Account, r.id, code, std::nullopt, "NEW", std::nullopt);
     }
@@ -844,6 +854,7 @@ std::string kept_text(const db::CommitInvoice& inv, const std::vector<std::strin
   std::string out = invoice_of_file(inv) + " a fost importată cu sumele din fișier, care diferă de calculul "
                                            "programului: ";
   for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "; " : "") + lines[i];
+  out[0] = 'F';  // a sentence of its own in the report
   return out + ".";
 }
 
@@ -853,7 +864,7 @@ std::string refusal_text(const db::CommitInvoice& inv, std::string_view what, co
   return out + ".";
 }
 
-const char* const kPartnerNameRequired = "partner_name is required when no contact is resolved";
+const char* const kPartnerNameRequired = "fișierul nu dă denumirea partenerului";
 
 std::string partner_name_of(const db::CommitInvoice& inv) {
   return inv.partner_name ? text::trim(*inv.partner_name) : std::string("(partener necunoscut)");
@@ -1096,7 +1107,7 @@ class InvoicePlanner {
       p.step = PlannedInvoice::Step::Received;
     } else {
       p.step = PlannedInvoice::Step::Refused;
-      p.failure = Failure{"unknown direction: " + inv.direction, false, {}};
+      p.failure = Failure{"tip de factură necunoscut: " + inv.direction, false, {}};
     }
   }
 
@@ -1124,7 +1135,7 @@ class InvoicePlanner {
     }
     const std::string name = partner_name_of(inv);
     key = "name:" + name;
-    if (inv.partner_name && name.empty()) return AppError::validation(kPartnerNameRequired).display();
+    if (inv.partner_name && name.empty()) return std::string(kPartnerNameRequired);
     if (auto it = facts_.refused_names.find(name); it != facts_.refused_names.end()) return it->second;
     return std::nullopt;
   }
@@ -1142,14 +1153,14 @@ class InvoicePlanner {
     }
     if (auto missing = partner_missing(inv, p.contact_key)) {
       p.partner_expected = false;
-      p.failure = Failure{"partner contact unresolved: " + *missing, true, "partner unresolved: " + *missing};
+      p.failure = Failure{"partenerul facturii nu poate fi stabilit: " + *missing, true, {}};
       return;
     }
     const std::string issue_date = inv.issue_date.value_or(kNoIssueDate);
     const std::string series = inv.series.value_or(kImportSeries);
     try {
       if (lines.empty()) {
-        p.failure = Failure{"no valid lines to import", false, {}};
+        p.failure = Failure{"factura nu are linii care să poată fi importate", false, {}};
         return;
       }
       const auto number = inv.number ? invoice_number_digits(*inv.number) : std::nullopt;
@@ -1256,7 +1267,7 @@ class InvoiceWrites {
           break;
         case PlannedInvoice::Step::Refused:
           notes(p);
-          report(p.inv.id, *p.failure);
+          report(p.inv, *p.failure);
           break;
         case PlannedInvoice::Step::Issued:
           issued(p);
@@ -1281,11 +1292,11 @@ class InvoiceWrites {
 
  private:
   void notes(const PlannedInvoice& p) {
-    for (const auto& m : p.messages) r_.errors.push_back("invoice staging " + p.inv.id + ": " + m);
+    for (const auto& m : p.messages) r_.errors.push_back(invoice_report_line(p.inv, m));
   }
 
-  void report(const std::string& id, const Failure& f) {
-    if (f.listed) r_.errors.push_back("invoice staging " + id + ": " + (f.list_text.empty() ? f.text : f.list_text));
+  void report(const db::CommitInvoice& inv, const Failure& f) {
+    if (f.listed) r_.errors.push_back(invoice_report_line(inv, f.list_text.empty() ? f.text : f.list_text));
     ++r_.invoices.errors;
   }
 
@@ -1294,9 +1305,9 @@ class InvoiceWrites {
     plan_.staged_outcome(c_, id, live_id, std::nullopt, false);
   }
 
-  void fail(const std::string& id, const Failure& f) {
-    plan_.staged_outcome(c_, id, std::nullopt, f.text, false);
-    report(id, f);
+  void fail(const db::CommitInvoice& inv, const Failure& f) {
+    plan_.staged_outcome(c_, inv.id, std::nullopt, f.text, false);
+    report(inv, f);
   }
 
   std::optional<std::string> partner_of(const db::CommitInvoice& inv) const {
@@ -1312,7 +1323,7 @@ class InvoiceWrites {
   std::pair<std::optional<std::string>, std::string> partner(const db::CommitInvoice& inv, bool keep) {
     if (auto id = partner_of(inv)) return {id, {}};
     const std::string name = partner_name_of(inv);
-    if (inv.partner_name && name.empty()) return {std::nullopt, AppError::validation(kPartnerNameRequired).display()};
+    if (inv.partner_name && name.empty()) return {std::nullopt, std::string(kPartnerNameRequired)};
     if (auto it = by_name_.find(name); it != by_name_.end()) return {it->second, {}};
     // Made before the lock: written with the invoices when one that is
     // created names it.
@@ -1340,14 +1351,14 @@ class InvoiceWrites {
     const auto [contact, missing] = partner(p.inv, succeeds);
     if (!contact) {
       if (succeeds) throw PartnerRefused{partner_name_of(p.inv), missing};
-      const Failure f{"partner contact unresolved: " + missing, true, "partner unresolved: " + missing};
+      const Failure f{"partenerul facturii nu poate fi stabilit: " + missing, true, {}};
       if (f.text != p.failure->text) otherwise_.emplace_back(p.inv.id, f.text);
-      report(p.inv.id, f);
+      report(p.inv, f);
       return;
     }
     if (!p.partner_expected) throw AppError::other("Importul nu a putut stabili partenerul facturii.");
     if (p.failure) {
-      report(p.inv.id, *p.failure);
+      report(p.inv, *p.failure);
     } else if (p.live_id) {
       ++r_.invoices.matched;
     } else {
@@ -1368,11 +1379,11 @@ class InvoiceWrites {
       if (!d) unreadable = true;
       return d;
     };
-    net = read(inv.subtotal_amount, "subtotal");
+    net = read(inv.subtotal_amount, "valoarea fără TVA");
     vat = read(inv.vat_amount, "TVA");
     total = read(inv.total_amount, "total");
     if (unreadable) {
-      fail(inv.id, Failure{messages.empty() ? std::string("sumă necitibilă") : messages.back(), true, {}});
+      fail(inv, Failure{messages.empty() ? std::string("sumă necitibilă") : messages.back(), true, {}});
       return;
     }
     if (!net && !vat && !total) {
@@ -1390,7 +1401,7 @@ class InvoiceWrites {
           n += q * p;
           v += (q * p * r).div100();
         } catch (const std::exception&) {
-          fail(inv.id, Failure{"sumele facturii depășesc domeniul permis", true, {}});
+          fail(inv, Failure{"sumele facturii depășesc domeniul permis", true, {}});
           return;
         }
       }
@@ -1398,11 +1409,11 @@ class InvoiceWrites {
       vat = v.round_dp(2);
     }
     if (!total) total = net.value_or(Decimal{}) + vat.value_or(Decimal{});
-    for (const auto& m : messages) r_.errors.push_back("invoice staging " + inv.id + ": " + m);
+    for (const auto& m : messages) r_.errors.push_back(invoice_report_line(inv, m));
 
     const std::string issue_date = inv.issue_date.value_or(kNoIssueDate);
     if (auto period = dates::month_of(issue_date); period && db::period_lock_exists(c_, company_, *period)) {
-      fail(inv.id, Failure{lock_text(*period), true, {}});
+      fail(inv, Failure{lock_text(*period), true, {}});
       return;
     }
     std::string issuer_cui;
@@ -1429,8 +1440,7 @@ class InvoiceWrites {
     in.now = now_unix();
     const auto id = db::insert_received_invoice(c_, in);
     if (!id) {
-      fail(inv.id,
-           Failure{"Conflict: Factură primită importată deja (anaf_download_id = " + download_id + ")", true, {}});
+      fail(inv, Failure{"factura primită a fost importată deja", true, {}});
       return;
     }
     finish(inv.id, *id);
@@ -1484,9 +1494,9 @@ class BatchRows {
     settle(c, partners_.write(c), made_[kContacts], StagingTable::Contact);
     settle(c, products_.write(c), made_[kProducts], StagingTable::Product);
     db::write_staged_row_outcomes(c);
-    report(made_[kAccounts], counts_[kAccounts], "account", r.accounts, r);
-    report(made_[kContacts], counts_[kContacts], "contact", r.contacts, r);
-    report(made_[kProducts], counts_[kProducts], "product", r.products, r);
+    report(made_[kAccounts], counts_[kAccounts], r.accounts, r);
+    report(made_[kContacts], counts_[kContacts], r.contacts, r);
+    report(made_[kProducts], counts_[kProducts], r.products, r);
     openings(c, batch_id, company_id, r);
   }
 
@@ -1507,9 +1517,26 @@ class BatchRows {
   enum { kAccounts, kContacts, kProducts };
   struct Made {
     std::string staged_id;
+    std::string label;              // how the report names the row: what the file says of it
     std::optional<std::string> id;  // made under it
     std::string refusal;            // else why not
   };
+
+  static std::string label_of(const db::CommitAccount& a) {
+    std::string out = "Contul " + trimmed(a.account_code);
+    if (const std::string n = trimmed(a.account_name); !n.empty()) out += " (" + n + ")";
+    return out;
+  }
+  static std::string label_of(const db::CommitContact& k) {
+    std::string out = "Partenerul " + trimmed(k.legal_name);
+    if (const std::string cui = trimmed(k.cui_canonical); !cui.empty()) out += " (CUI " + cui + ")";
+    return out;
+  }
+  static std::string label_of(const db::CommitProduct& p) {
+    std::string out = "Produsul " + trimmed(p.name);
+    if (const std::string code = trimmed(p.code); !code.empty()) out += " (cod " + code + ")";
+    return out;
+  }
 
   std::string resolution(const std::string& id, const std::string& staged) const {
     const auto it = resolved_.find(id);
@@ -1553,30 +1580,30 @@ class BatchRows {
     return true;
   }
 
-  template <class Added>
-  void kept(db::Connection& c, StagingTable t, const std::string& staged_id, const Added& added, int kind) {
-    outcome(c, t, staged_id, added.id, added.id ? std::nullopt : std::optional<std::string>(added.refusal));
-    made_[kind].push_back({staged_id, added.id, added.refusal});
+  template <class Row, class Added>
+  void kept(db::Connection& c, StagingTable t, const Row& row, const Added& added, int kind) {
+    outcome(c, t, row.id, added.id, added.id ? std::nullopt : std::optional<std::string>(added.refusal));
+    made_[kind].push_back({row.id, label_of(row), added.id, added.refusal});
   }
 
   void plan_accounts(db::Connection& c, const std::string& batch_id) {
     for (const auto& a : db::commit_accounts(c, batch_id)) {
       if (!to_make(c, StagingTable::Account, a.id, a.resolution, !trimmed(a.account_code).empty(),
-                   "account_code is required", counts_[kAccounts]))
+                   "contul nu are cod", counts_[kAccounts]))
         continue;
       ledger::AccountInput in;
       in.account_code = trimmed(a.account_code);
       in.account_name = a.account_name ? text::trim(*a.account_name) : std::string("(import)");
       in.account_class = a.account_class;
       in.active = true;
-      kept(c, StagingTable::Account, a.id, accounts_.add(c, in), kAccounts);
+      kept(c, StagingTable::Account, a, accounts_.add(c, in), kAccounts);
     }
   }
 
   void plan_contacts(db::Connection& c, const std::string& batch_id, const std::string& company_id) {
     for (const auto& k : db::commit_contacts(c, batch_id)) {
       if (!to_make(c, StagingTable::Contact, k.id, k.resolution, !trimmed(k.legal_name).empty(),
-                   "legal_name is required", counts_[kContacts]))
+                   "partenerul nu are denumire", counts_[kContacts]))
         continue;
       db::NewPartner p;
       p.company_id = company_id;
@@ -1592,13 +1619,13 @@ class BatchRows {
       p.country = k.country;
       p.email = k.email;
       p.phone = k.phone;
-      kept(c, StagingTable::Contact, k.id, partners_.add(c, p), kContacts);
+      kept(c, StagingTable::Contact, k, partners_.add(c, p), kContacts);
     }
   }
 
   void plan_products(db::Connection& c, const std::string& batch_id) {
     for (auto& p : db::commit_products(c, batch_id)) {
-      if (!to_make(c, StagingTable::Product, p.id, p.resolution, !trimmed(p.name).empty(), "name is required",
+      if (!to_make(c, StagingTable::Product, p.id, p.resolution, !trimmed(p.name).empty(), "produsul nu are denumire",
                    counts_[kProducts]))
         continue;
       db::ProductInput in;
@@ -1611,7 +1638,7 @@ class BatchRows {
       in.barcode = p.barcode;
       if (p.is_service) in.is_service = *p.is_service != 0;
       in.active = true;
-      kept(c, StagingTable::Product, p.id, products_.add(c, in), kProducts);
+      kept(c, StagingTable::Product, p, products_.add(c, in), kProducts);
       staged_products_.push_back(std::move(p));
     }
   }
@@ -1630,12 +1657,12 @@ class BatchRows {
         }
   }
 
-  static void report(const std::vector<Made>& made, CommitCounts n, const char* what, CommitCounts& out, Report& r) {
+  static void report(const std::vector<Made>& made, CommitCounts n, CommitCounts& out, Report& r) {
     for (const auto& m : made) {
       if (m.id) {
         ++n.created;
       } else {
-        r.errors.push_back(std::string(what) + " staging " + m.staged_id + ": " + m.refusal);
+        r.errors.push_back(m.label + ": " + m.refusal);
         ++n.errors;
       }
     }

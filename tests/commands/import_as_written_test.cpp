@@ -150,8 +150,8 @@ TEST(ImportAsWritten, NumbersBeyondTheSeriesAreRefusedNamingTheRow) {
        {"Linia 2: număr factură prea mare '9223372036854775807' (cel mult 999999999)."}},
       {"SAGA XML",
        {"SAGA_XML", saga_xml({{"FACT", "100001"}, {"FACT", "9223372036854775807"}, {"FACT", "100000"}})},
-       {"factura 1 din fișier (FACT100001): Date invalide: Numărul 100001" + beyond,
-        "factura 2 din fișier (FACT9223372036854775807): Date invalide: Numărul 9223372036854775807" + beyond}},
+       {"Factura 1 din fișier (FACT100001): Date invalide: Numărul 100001" + beyond,
+        "Factura 2 din fișier (FACT9223372036854775807): Date invalide: Numărul 9223372036854775807" + beyond}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -223,18 +223,18 @@ TEST(ImportAsWritten, FiguresAreTheSourcesOrTheCommitSaysWhichLineDiffers) {
        false, "21.00/4.41/25.41 21.00/4.41", ""},
       {"value 21.02 against 2 x 10.50", {"SAGA_XML", saga_xml({{"F", "1", "05.03.2026", "2", "10,50", "21.02"}})},
        false, nullptr,
-       "factura 1 din fișier (F1) nu a fost importată, are sume care nu se regăsesc în linii: " + value_differs +
+       "Factura 1 din fișier (F1) nu a fost importată, are sume care nu se regăsesc în linii: " + value_differs +
            ". Pentru a păstra sumele din fișier, alegeți „Păstrează sumele din fișier” în previzualizarea importului."},
       {"value 21.02 kept", {"SAGA_XML", saga_xml({{"F", "1", "05.03.2026", "2", "10,50", "21.02"}})}, true,
        "21.02/4.41/25.43 21.02/4.41",
-       "factura 1 din fișier (F1) a fost importată cu sumele din fișier, care diferă de calculul programului: " +
+       "Factura 1 din fișier (F1) a fost importată cu sumele din fișier, care diferă de calculul programului: " +
            value_differs + "."},
       {"VAT two cents off", {"SAGA_XML", saga_xml({{"F", "1", "05.03.2026", "2", "10,50", "21.00", "4.43"}})}, false,
        nullptr, vat_differs},
       {"VAT two cents off kept", {"SAGA_XML", saga_xml({{"F", "1", "05.03.2026", "2", "10,50", "21.00", "4.43"}})},
        true, "21.00/4.43/25.43 21.00/4.43", vat_differs},
       {"unreadable price", {"SAGA_XML", saga_xml({{"F", "1", "05.03.2026", "2", "10,5O"}})}, false, nullptr,
-       "factura 1 din fișier (F1) nu a fost importată, are cifre care nu se pot citi: linia 1 („Marfa”): prețul "
+       "Factura 1 din fișier (F1) nu a fost importată, are cifre care nu se pot citi: linia 1 („Marfa”): prețul "
        "„10,5O” nu este un număr"},
       {"unreadable price, even when keeping", {"SAGA_XML", saga_xml({{"F", "1", "05.03.2026", "2", "10,5O"}})}, true,
        nullptr, "prețul „10,5O” nu este un număr"},

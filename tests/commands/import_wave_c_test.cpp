@@ -349,19 +349,18 @@ TEST_F(ImportWaveC, RowsTheImportCannotTakeSayWhy) {
   stage("SAGA_DBF", write_file(t, "p.dbf", make_dbf({{"COD_FISCAL", 'C', 14}, {"DENUMIRE", 'C', 30}},
                                                      {{"0000", "Zero SRL"}})));
   EXPECT_EQ(fixture::q_text(t, "SELECT resolution || '|' || error FROM import_staging_contact"),
-            "REVIEW|CUI fails mod-11 validation");
+            "REVIEW|codul fiscal nu este valid (cifra de control nu corespunde)");
 
   // Two articles of one code under two barcodes: the second is refused by the product rules.
   const Json staged = stage(
       "SAGA_DBF", write_file(t, "a.dbf", make_dbf({{"COD", 'C', 6}, {"DENUMIRE", 'C', 10}, {"COD_BARE", 'C', 13}},
                                                   {{"P1", "Surub", "5940000000011"}, {"P1", "Surub 2", "5940000000028"}})));
-  const std::string second = fixture::q_text(t, "SELECT id FROM import_staging_product WHERE name = 'Surub 2'");
   auto commit = t.call("import_wave_c_commit", {{"companyId", company}, {"batchId", staged["batchId"]}});
   ASSERT_TRUE(commit.ok) << commit.value.dump();
   EXPECT_EQ(commit.value["products"]["created"], 1);
-  EXPECT_EQ(commit.value["errors"], Json::array({"product staging " + second +
-                                                 ": Date invalide: Există deja un produs cu codul 'P1' pentru "
-                                                 "această companie."}));
+  // The report names the row as the file does, never by the staged row's id.
+  EXPECT_EQ(commit.value["errors"], Json::array({"Produsul Surub 2 (cod P1): Date invalide: Există deja un produs cu "
+                                                 "codul 'P1' pentru această companie."}));
 
   // An issued invoice without series or date: the import's series, the first
   // day of 2000, and the number as the source printed it.
