@@ -154,7 +154,7 @@ describe("archive, backup and personal data", () => {
 
   test("the full backup is written where the save dialog said, with the database and the archive", async () => {
     await settings();
-    await eventually(() => page.getByTestId("archive-size").innerText(), /^arhivă: \d+(\.\d)? K?B$/);
+    await eventually(() => page.getByTestId("archive-size").innerText(), /^arhivă: \d+(,\d)? K?B$/);
     backupPath = path.resolve(server.dataDir, "..", "copie-completa.zip");
     await answer(backupPath);
     await page.getByTestId("backup-download").click();

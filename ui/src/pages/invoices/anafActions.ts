@@ -35,6 +35,23 @@ export async function submitAsking(send: (confirmed: boolean) => Promise<string>
   }
 }
 
+/** The notice of a status check: ANAF's state in the program's words, or the sentence the
+ *  backend made of an upload it is still settling, as it came. */
+export function statusNotice(stare: string, t: (key: string) => string): string {
+  switch (stare.trim()) {
+    case "ok":
+      return t("invoices.anaf.statusOk");
+    case "nok":
+      return t("invoices.anaf.statusNok");
+    case "in prelucrare":
+      return t("invoices.anaf.statusProcessing");
+    case "XML cu erori nepreluat de sistem":
+      return t("invoices.anaf.statusXmlErrors");
+    default:
+      return stare;
+  }
+}
+
 /** Whether the ANAF calls go to the test environment, and whether the setting has loaded. */
 export function useAnafTestModeSetting(): { testMode: boolean; ready: boolean } {
   const setting = useAnafTestModeQuery();
@@ -93,7 +110,7 @@ export function useAnafInvoiceActions(companyId: string | null) {
   const check = useMutation({
     mutationFn: async (id: string) => api.anaf.checkStatus(companyId!, id, await currentTestMode()),
     onSuccess: (stare, id) => {
-      notify.info(t("invoices.anaf.status", { stare }));
+      notify.info(statusNotice(stare, t));
       refresh(id);
     },
     onError: (error) => notify.error(errorText(error, t("invoices.anaf.checkFailed"))),

@@ -13,11 +13,14 @@ describe("archive cards: proposed names and the size", () => {
     [undefined, "0 B"],
     [0, "0 B"],
     [1023, "1023 B"],
-    [1024, "1.0 KB"],
-    [1536, "1.5 KB"],
-    [1024 ** 2 - 1, "1024.0 KB"],
-    [1024 ** 2, "1.0 MB"],
-    [5 * 1024 ** 3 + 1024 ** 3 / 4, "5.25 GB"],
+    [1024, "1,0 KB"],
+    [1536, "1,5 KB"],
+    [29_184, "28,5 KB"],
+    // Rounded up to a whole 1024 of its unit, it is said in the next one.
+    [1024 ** 2 - 1, "1,0 MB"],
+    [1024 ** 2, "1,0 MB"],
+    [1024 ** 3 - 1, "1,00 GB"],
+    [5 * 1024 ** 3 + 1024 ** 3 / 4, "5,25 GB"],
   ])("%s bytes read %s", (bytes, text) => {
     expect(formatArchiveSize(bytes)).toBe(text);
   });

@@ -14,13 +14,27 @@ export function personalDataFileName(now: Date): string {
   return `varnesta-date-${now.toISOString().slice(0, 10)}.zip`;
 }
 
-/** Bytes as read: 512 B, 1.5 KB, 2.0 MB, 1.25 GB (1024 as the step). */
+/**
+ * Bytes as a Romanian reader reads them, with the decimal comma: 512 B, 1,5 KB, 2,0 MB,
+ * 1,25 GB (1024 as the step). A figure that its rounding carries to 1024 is said in the
+ * next unit (1,0 MB, not 1024,0 KB).
+ */
 export function formatArchiveSize(bytes: number | undefined): string {
   const b = bytes ?? 0;
   if (b < 1024) return `${b} B`;
-  if (b < 1024 ** 2) return `${(b / 1024).toFixed(1)} KB`;
-  if (b < 1024 ** 3) return `${(b / 1024 ** 2).toFixed(1)} MB`;
-  return `${(b / 1024 ** 3).toFixed(2)} GB`;
+  const units = [
+    ["KB", 1],
+    ["MB", 1],
+    ["GB", 2],
+  ] as const;
+  let value = b / 1024;
+  for (let i = 0; i < units.length; i++) {
+    const [unit, digits] = units[i];
+    const shown = value.toFixed(digits);
+    if (Number(shown) < 1024 || i === units.length - 1) return `${shown.replace(".", ",")} ${unit}`;
+    value /= 1024;
+  }
+  return `${b} B`;
 }
 
 export const WIPE_WORD = "STERGE";
