@@ -17,6 +17,7 @@
 #include "invoices/vat_reads.h"
 #include "ledger/fx_vat.h"
 #include "ledger/pending_vat_reads.h"
+#include "ledger/vat_carry.h"
 #include "ledger/vat_aggregates.h"
 #include "payments/payment_reads.h"
 #include "support/fiscal_constants.h"
@@ -492,6 +493,13 @@ std::optional<std::int64_t> d300_carried_negative_vat(db::Connection& conn, std:
   if (kept->second) return 0;
   return kept->first;
 }
+
+namespace {
+// The books set the credit a return carries against the VAT it pays.
+const ledger::VatCarryRegistrar kCarry([](db::Connection& read, std::string_view company_id, std::string_view from) {
+  return d300_carried_negative_vat(read, company_id, from).value_or(0);
+});
+}  // namespace
 
 // ---- the submission -------------------------------------------------------------
 

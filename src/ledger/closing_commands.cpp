@@ -17,6 +17,7 @@
 #include "ledger/micro_tax.h"
 #include "ledger/posting.h"
 #include "ledger/reports.h"
+#include "ledger/vat_carry.h"
 #include "support/dates.h"
 #include "support/ids.h"
 #include "support/test_hooks.h"
@@ -147,9 +148,29 @@ Json post_income_tax(Ctx&, AppState& state, std::string company_id, std::string 
 
 // The settlement of a range on the caller's transaction: the earlier one of
 // the same range removed, the new one written unless both accounts stand at zero.
+// The recoverable VAT the range's return carries from the last one filed,
+// set against what the range pays (4423 = 4424): no more than the range pays
+// and than 4424 held at its start, so a credit used once, or refunded, is
+// never set off again.
+Decimal carried_offset(db::Connection& c, const std::string& company_id, const Range& r, const Decimal& payable) {
+  if (!(payable > Decimal())) return Decimal();
+  const std::int64_t carried = ledger::carried_recoverable_vat(c, company_id, r.from);
+  if (carried <= 0) return Decimal();
+  const Decimal open = ledger::recoverable_vat_before(c, company_id, r.from).round_dp(2);
+  Decimal amount = Decimal::from_int(carried);
+  if (payable < amount) amount = payable;
+  if (open < amount) amount = open;
+  return amount > Decimal() ? amount : Decimal();
+}
+
 ledger::VatSettlement settle_range(db::Connection& c, const std::string& company_id, const Range& r) {
   const auto balances = ledger::vat_balances(c, company_id, r.from, r.to);
   auto s = ledger::settle_vat(balances.collected.round_dp(2), balances.deductible.round_dp(2));
+  s.carried = carried_offset(c, company_id, r, s.payable);
+  if (s.carried > Decimal()) {
+    s.lines.push_back({"4423", s.carried, Decimal()});
+    s.lines.push_back({"4424", Decimal(), s.carried});
+  }
   const std::string source_id = r.source_id();
   ledger::delete_source_journal(c, company_id, "VAT_CLOSE", source_id);
   if (!s.lines.empty())
@@ -167,6 +188,8 @@ Json settlement_json(const ledger::VatSettlement& s, const std::string& to) {
   out["netVat"] = ledger::gl_amount_text(s.net);
   out["dePlata"] = ledger::gl_amount_text(s.payable);
   out["deRecuperat"] = ledger::gl_amount_text(s.recoverable);
+  // Only a settlement that set a carried credit against its payable says so.
+  if (s.carried > Decimal()) out["carried"] = ledger::gl_amount_text(s.carried);
   out["entryDate"] = to;
   out["posted"] = !s.lines.empty();
   return out;

@@ -52,6 +52,9 @@ struct VatSettlement {
   Decimal net;          // collected - deductible
   Decimal payable;      // net when positive (4423)
   Decimal recoverable;  // -net when negative (4424)
+  // The recoverable VAT of an earlier return that this one carries, set
+  // against the payable (4423 = 4424); 0 when none. Filled by the closing.
+  Decimal carried;
   std::vector<ClosingLine> lines;  // empty when both accounts stand at zero
 };
 VatSettlement settle_vat(const Decimal& collected, const Decimal& deductible);

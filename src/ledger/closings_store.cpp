@@ -46,6 +46,17 @@ VatBalances vat_balances_left(db::Connection& conn, std::string_view company_id,
   return read_vat_balances(st);
 }
 
+Decimal recoverable_vat_before(db::Connection& conn, std::string_view company_id, std::string_view before) {
+  auto st = conn.cached(
+      "SELECT CAST(e.debit AS TEXT), CAST(e.credit AS TEXT) FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk "
+      "WHERE j.company_id = ?1 AND j.transaction_date < ?2 AND e.account_code = '4424'");
+  st.bind(1, company_id).bind(2, before);
+  Decimal open;
+  while (st.step())
+    open += parse_gl_amount(st.opt_text_view(0).value_or("")) - parse_gl_amount(st.opt_text_view(1).value_or(""));
+  return open;
+}
+
 std::vector<std::string> open_vat_months(db::Connection& conn, std::string_view company_id, std::string_view from,
                                          std::string_view to) {
   // The months that moved the VAT accounts at all; a month without VAT has

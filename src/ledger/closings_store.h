@@ -25,6 +25,10 @@ VatBalances vat_balances(db::Connection& conn, std::string_view company_id, std:
 VatBalances vat_balances_left(db::Connection& conn, std::string_view company_id, std::string_view from,
                               std::string_view to);
 
+// Σdebit − Σcredit of 4424 over journals dated before `before`: the
+// recoverable VAT the books hold at that day.
+support::Decimal recoverable_vat_before(db::Connection& conn, std::string_view company_id, std::string_view before);
+
 // Σcredit − Σdebit of 121 over journals dated from `from` to `to`, both
 // included, the carry-forwards left out.
 support::Decimal result_account_net_credit(db::Connection& conn, std::string_view company_id, std::string_view from,

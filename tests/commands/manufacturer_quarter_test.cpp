@@ -51,17 +51,20 @@ struct ManufacturerQuarter : ::testing::Test {
     b.t.sign_in("admin");
   }
 
-  static Json d300_submission() {
+  // October's return asks the refund of its credit instead of carrying it.
+  bool refund_october = false;
+
+  static Json d300_submission(bool refund = false) {
     return {{"numeDeclar", ""},  {"prenumeDeclar", ""}, {"functieDeclar", ""},
             {"caen", "1623"},    {"banca", "Banca Transilvania"},
             {"cont", "RO49AAAA1B31007593840000"},       {"tipDecont", "L"},
-            {"solicitRamb", false}, {"proRata", 100}};
+            {"solicitRamb", refund}, {"proRata", 100}};
   }
   cmd::Reply file_d300(const std::string& month, const std::string& last) {
     return b.t.call("export_d300_official", {{"companyId", b.co},
                                              {"periodFrom", month + "-01"},
                                              {"periodTo", month + "-" + last},
-                                             {"submission", d300_submission()},
+                                             {"submission", d300_submission(refund_october && month == "2026-10")},
                                              {"destPath", (out / ("d300-" + month + ".xml")).string()},
                                              {"skipDukOverride", false}});
   }
@@ -258,12 +261,18 @@ TEST_F(ManufacturerQuarter, TheTrialBalanceHoldsWhatTheQuarterBooked) {
     return credit;
   };
   EXPECT_EQ((net("4423") + net("4424")).to_fixed(2), "5040.00");
+  // October's credit, carried by November's return as its row 38 (Cod fiscal
+  // art. 303 alin. (3)), is set against November's VAT to pay when November
+  // is closed, 4423 = 4424 1,050.00: 4424 ends at zero and 4423 owes what the
+  // returns ask, 3,990 + 1,050.
+  EXPECT_EQ(got["4424"], "1050.00 1050.00 → 0.00 0.00");
+  EXPECT_EQ(got["4423"], "1050.00 6090.00 → 0.00 5040.00");
   // Every journal balances: the sum of the debits above (and of the closing
-  // debit balances: 4,000 + 1,000 + 37,260 + 1,050 + 22,990 + 6,000 + 7,000
-  // + 1,000 + 1,500 + 54,000 + 1,215, with 4424's 1,050).
-  EXPECT_EQ(tb["totalPeriodDebit"], "239795.00");
-  EXPECT_EQ(tb["totalPeriodCredit"], "239795.00");
-  EXPECT_EQ(tb["totalClosingDebit"], "137015.00");
+  // debit balances: 4,000 + 1,000 + 37,260 + 22,990 + 6,000 + 7,000 + 1,000
+  // + 1,500 + 54,000 + 1,215).
+  EXPECT_EQ(tb["totalPeriodDebit"], "240845.00");
+  EXPECT_EQ(tb["totalPeriodCredit"], "240845.00");
+  EXPECT_EQ(tb["totalClosingDebit"], "135965.00");
   EXPECT_TRUE(tb["balanced"].get<bool>());
 
   // The invoice of October that came in December, after October's return
@@ -273,6 +282,23 @@ TEST_F(ManufacturerQuarter, TheTrialBalanceHoldsWhatTheQuarterBooked) {
   EXPECT_EQ(q_text(b.t, "SELECT COALESCE(group_concat(substr(transaction_date, 1, 7)), '') FROM gl_journal WHERE "
                         "source_type = 'RECEIVED_INVOICE' AND source_id = '" + late + "'"),
             "2026-12");
+}
+
+// A credit whose refund October's return asked is not carried (Cod fiscal
+// art. 303 alin. (4)): it waits on 4424 for the money, and November pays its
+// own 5,040.00 whole.
+TEST_F(ManufacturerQuarter, ACreditWhoseRefundWasAskedWaitsOn4424) {
+  refund_october = true;
+  ASSERT_NO_FATAL_FAILURE(make_quarter());
+  const Json tb = ok("trial_balance", {{"companyId", b.co},
+                                       {"periodFrom", "2026-10-01"},
+                                       {"periodTo", "2026-12-31"},
+                                       {"excludeSourceTypes", Json::array({"PNL_CLOSE"})}});
+  std::map<std::string, std::string> got;
+  for (const auto& r : tb["rows"])
+    got[r["accountCode"]] = r["closingDebit"].get<std::string>() + " " + r["closingCredit"].get<std::string>();
+  EXPECT_EQ(got["4424"], "1050.00 0.00");
+  EXPECT_EQ(got["4423"], "0.00 6090.00");
 }
 
 // October's and November's returns as filed, December's as previewed. On
@@ -541,8 +567,14 @@ TEST_F(ManufacturerQuarter, TheStatementsShowTheMicroTaxOfD100AndNoOpenVat) {
   EXPECT_EQ(bil["inventory"], "5000.00");
   EXPECT_EQ(bil["cashBank"], "22990.00");
   EXPECT_TRUE(bil["balanced"].get<bool>());
-  // Equity: the quarter's gross result −9,715 less the tax 600.
+  // Equity: the quarter's gross result −9,715 less the tax 600. October's
+  // credit, used by November's return, is no receivable: receivables are
+  // 4111's 37,260; debts 14,710 + 31,590 + 13,500 + 5,400 + 1,215 + 3,510
+  // + 4423's 5,040 + 4418's 600 = 75,565; assets 5,000 + 37,260 + 22,990.
   EXPECT_EQ(bil["equity"], "-10315.00");
+  EXPECT_EQ(bil["receivables"], "37260.00");
+  EXPECT_EQ(bil["currentLiabilities"], "75565.00");
+  EXPECT_EQ(bil["totalAssets"], "65250.00");
 }
 
 }  // namespace
