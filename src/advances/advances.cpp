@@ -10,6 +10,7 @@
 #include "support/fiscal_code.h"
 #include "support/ids.h"
 #include "support/json_args.h"
+#include "support/ro_forms.h"
 #include "support/test_hooks.h"
 #include "support/text.h"
 
@@ -76,8 +77,8 @@ void check_ceiling(const Decimal& already, const Decimal& add, const Decimal& ce
   if (already + add > ceiling)
     throw AppError::validation(std::string("Regularizare peste valoarea avansului") +
                                (side == Side::Received ? " primit" : "") + ": deja regularizat " +
-                               already.to_fixed(2) + " + " + add.to_fixed(2) + " > baza avans " +
-                               ceiling.to_fixed(2) + ".");
+                               support::ro_amount(already) + " + " + support::ro_amount(add) + " > baza avans " +
+                               support::ro_amount(ceiling) + ".");
 }
 
 // The checks of the two invoices; answers the base the advance caps at.
@@ -150,8 +151,8 @@ void check_vat(db::Connection& c, Side side, const CreateInput& in, const Amount
   }
   if (!own_rates.empty() && std::find(own_rates.begin(), own_rates.end(), a.rate) == own_rates.end()) {
     std::string named;
-    for (const auto& r : own_rates) named += (named.empty() ? "" : ", ") + r.normalized().to_string() + "%";
-    throw AppError::validation("Cota TVA a regularizării (" + a.rate.normalized().to_string() +
+    for (const auto& r : own_rates) named += (named.empty() ? "" : ", ") + support::ro_number(r) + "%";
+    throw AppError::validation("Cota TVA a regularizării (" + support::ro_number(a.rate) +
                                "%) nu este cota facturii de avans (" + named +
                                ") — avansul se regularizează la cota la care a fost facturat.");
   }
@@ -169,9 +170,9 @@ void check_vat(db::Connection& c, Side side, const CreateInput& in, const Amount
     const Decimal share = Decimal::divide(own_vat * a.base, own_base, 2);
     if (!((a.vat - share).abs() > ban)) return;
   }
-  throw AppError::validation("TVA-ul regularizării (" + a.vat.to_fixed(2) + ") nu corespunde bazei " +
-                             a.base.to_fixed(2) + " la cota " + a.rate.normalized().to_string() +
-                             "%: TVA-ul bazei este " + expected.to_fixed(2) + ".");
+  throw AppError::validation("TVA-ul regularizării (" + support::ro_amount(a.vat) + ") nu corespunde bazei " +
+                             support::ro_amount(a.base) + " la cota " + support::ro_number(a.rate) +
+                             "%: TVA-ul bazei este " + support::ro_amount(expected) + ".");
 }
 
 SettlementRow create_on(db::Connection& c, Side side, const CreateInput& in, const Amounts& a) {

@@ -15,6 +15,7 @@
 #include "support/dates.h"
 #include "support/ids.h"
 #include "support/json_args.h"
+#include "support/ro_forms.h"
 #include "support/test_hooks.h"
 #include "support/text.h"
 
@@ -678,17 +679,17 @@ RevaluationResult revalue_fixed_asset(db::Pool& pool, std::string_view company_i
     // day would book a second revaluation no row names.
     if (auto same = store::revaluation_at(c, company_id, a.id, date)) {
       if (support::parse_decimal_or_zero(same->fair_value) == fair.truncate_dp(2)) return RevaluationResult{*same};
-      throw AppError::validation("Mijlocul fix are deja o reevaluare la " + date +
+      throw AppError::validation("Mijlocul fix are deja o reevaluare la " + dates::iso_to_ro_date(date) +
                                  " — nu se poate înregistra a doua la aceeași dată.");
     }
     if (a.disposed())
-      throw AppError::validation("Mijlocul fix a fost scos din funcțiune la " + *a.disposal_date +
+      throw AppError::validation("Mijlocul fix a fost scos din funcțiune la " + dates::iso_to_ro_date(*a.disposal_date) +
                                  " — nu mai poate fi reevaluat.");
     const auto history = store::asset_revaluations(c, company_id, a.id);
     const AssetRevaluation* previous = history.empty() ? nullptr : &history.back();
     if (previous && date < previous->revaluation_date)
       throw AppError::validation("Reevaluarea trebuie să fie ulterioară ultimei reevaluări (" +
-                                 previous->revaluation_date + ").");
+                                 dates::iso_to_ro_date(previous->revaluation_date) + ").");
 
     Decimal base, accumulated;
     if (!previous) {
@@ -775,7 +776,7 @@ void dispose_asset(db::Pool& pool, std::string_view company_id, std::string_view
     const AssetRevaluation* latest = history.empty() ? nullptr : &history.back();
     if (latest && date < latest->revaluation_date)
       throw AppError::validation("Data scoaterii din funcțiune este anterioară ultimei reevaluări (" +
-                                 latest->revaluation_date + ").");
+                                 dates::iso_to_ro_date(latest->revaluation_date) + ").");
     // A revalued asset stands in the books at its latest fair value, with the
     // depreciation charged after that revaluation's month.
     const Decimal base = latest ? support::parse_decimal_or_zero(latest->fair_value) : depreciable_base(a);

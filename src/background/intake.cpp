@@ -16,8 +16,8 @@
 #include "background/background_store.h"
 #include "fx/document_rate.h"
 #include "invoices/received_invoices.h"
-#include "receipts/receipts.h"
 #include "support/dates.h"
+#include "support/ro_forms.h"
 #include "support/clock.h"
 #include "support/file_hash.h"
 #include "support/ids.h"
@@ -481,7 +481,7 @@ std::vector<IntakeOutcome> intake_spv_messages(App* app, db::Pool& pool, const s
         if (w.outcome == IntakeOutcome::Stored)
           rewrite_claim(*c, company_id, w, "Factură primită de la " + w.summary.issuer_name,
                         // Shown as it is to the user: the amount and the day in their Romanian forms.
-                        "Sumă: " + receipts::format_amount_ro(w.summary.total_amount) + " " + w.summary.currency +
+                        "Sumă: " + support::ro_amount(w.summary.total_amount) + " " + w.summary.currency +
                             " — " + dates::iso_to_ro_date(w.summary.issue_date) +
                             (w.total_flag ? " — de verificat: " + *w.total_flag +
                                                 "; nu se înregistrează în contabilitate până nu o verificați."

@@ -14,6 +14,7 @@
 #include "support/iban.h"
 #include "support/decimal.h"
 #include "support/ids.h"
+#include "support/ro_forms.h"
 #include "support/test_hooks.h"
 #include "support/text.h"
 
@@ -372,12 +373,12 @@ void match_txn(db::Pool& pool, const MatchBankTxnArgs& a) {
     // In lei and bani whatever scale the stored texts keep (an invoice's total
     // is stored as "600", its payments as "600.00").
     if (!a.confirm_overpayment && !(open > Decimal{}))
-      throw AppError::validation("Factura este deja achitată integral (total " + bal->total.to_fixed(2) + ", încasat " +
-                                 bal->paid.to_fixed(2) + ") — tranzacția nu poate fi potrivită cu ea fără "
+      throw AppError::validation("Factura este deja achitată integral (total " + support::ro_amount(bal->total) + ", încasat " +
+                                 support::ro_amount(bal->paid) + ") — tranzacția nu poate fi potrivită cu ea fără "
                                  "confirmarea plății în plus.");
     if (!a.confirm_overpayment && amount.abs() > open)
-      throw AppError::validation("Suma tranzacției (" + amount.abs().to_fixed(2) + ") depășește restul de plată al "
-                                 "facturii (" + open.to_fixed(2) + ") — confirmați plata în plus pentru a o potrivi.");
+      throw AppError::validation("Suma tranzacției (" + support::ro_amount(amount.abs()) + ") depășește restul de plată al "
+                                 "facturii (" + support::ro_amount(open) + ") — confirmați plata în plus pentru a o potrivi.");
   }
   payments::AddPaymentArgs p;
   p.invoice_id = a.invoice_id;

@@ -8,6 +8,7 @@
 
 #include "bank/statement_records.h"
 #include "support/dates.h"
+#include "support/ro_forms.h"
 #include "support/text.h"
 #include "support/xml_pull.h"
 
@@ -264,15 +265,15 @@ ParsedStatement parse_camt053(std::string_view bytes) {
       if (!statement_integrity_check(*open, *s.clbd, s.lines).value_or(true)) {
         Decimal sum;
         for (const auto& l : s.lines) sum += l.amount;
-        refuse_statement("soldurile extrasului " + name + " nu se verifică: sold inițial " + open->to_string() +
-                         " + rulaj " + sum.to_string() + " ≠ sold final " + s.clbd->to_string());
+        refuse_statement("soldurile extrasului " + name + " nu se verifică: sold inițial " + support::ro_amount(*open) +
+                         " + rulaj " + support::ro_amount(sum) + " ≠ sold final " + support::ro_amount(*s.clbd));
       }
       if (prev) {
         const std::optional<Decimal> prev_close = prev->clbd;
         if (!prev_close)
           refuse_statement("extrasele din fișier nu au toate solduri");
         if (*open != *prev_close)
-          refuse_statement("soldul inițial al extrasului " + name + " (" + open->to_string() +
+          refuse_statement("soldul inițial al extrasului " + name + " (" + support::ro_amount(*open) +
                            ") diferă de soldul final al extrasului dinainte (" + prev_close->to_string() + ")");
       }
     } else if (prev && prev->clbd) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "bank/bank_csv.h"
+#include "support/ro_forms.h"
 #include "support/text.h"
 
 namespace tavorin::bank {
@@ -162,8 +163,8 @@ ParsedStatement read_bcr(const std::vector<std::string>& lines, const ProfileMat
   if (st.integrity_ok == false) {
     Decimal sum;
     for (const auto& t : st.transactions) sum += t.amount;
-    refuse_statement("soldurile extrasului BCR nu se verifică: sold inițial " + st.opening_balance.to_string() +
-                     " + rulaj " + sum.to_string() + " ≠ sold final " + st.closing_balance.to_string());
+    refuse_statement("soldurile extrasului BCR nu se verifică: sold inițial " + support::ro_amount(st.opening_balance) +
+                     " + rulaj " + support::ro_amount(sum) + " ≠ sold final " + support::ro_amount(st.closing_balance));
   }
   return st;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bank/statement_records.h"
+#include "support/ro_forms.h"
 #include "support/text.h"
 
 namespace tavorin::bank {
@@ -449,16 +450,16 @@ ParsedStatement parse_mt940(std::string_view bytes) {
         Decimal sum;
         for (const auto& l : m.lines) sum += l.amount;
         refuse_statement("soldurile extrasului " + named(m) + " nu se verifică: sold inițial " +
-                         m.opening->amount.to_string() + " + rulaj " + sum.to_string() + " ≠ sold final " +
-                         m.closing->amount.to_string());
+                         support::ro_amount(m.opening->amount) + " + rulaj " + support::ro_amount(sum) + " ≠ sold final " +
+                         support::ro_amount(m.closing->amount));
       }
       // A statement without balances before one with them leaves no closing
       // balance to open from: the file is as cut as one missing its :62F:.
       if (prev && !prev->closing)
         refuse_statement("extrasul " + named(*prev) + " nu are sold final (:62F:); fișierul pare trunchiat");
       if (prev && m.opening->amount != prev->closing->amount)
-        refuse_statement("soldul inițial al extrasului " + named(m) + " (" + m.opening->amount.to_string() +
-                         ") diferă de soldul final al extrasului dinainte (" + prev->closing->amount.to_string() + ")");
+        refuse_statement("soldul inițial al extrasului " + named(m) + " (" + support::ro_amount(m.opening->amount) +
+                         ") diferă de soldul final al extrasului dinainte (" + support::ro_amount(prev->closing->amount) + ")");
     }
     prev = &m;
   }

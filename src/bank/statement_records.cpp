@@ -4,6 +4,7 @@
 
 #include "bank/siphash.h"
 #include "error/app_error.h"
+#include "support/ro_forms.h"
 #include "support/text.h"
 #include "support/text_decoding.h"
 
@@ -64,8 +65,8 @@ void refuse_several_accounts(std::string_view first, std::string_view second) {
 
 std::string integrity_warning(const Decimal& opening, const Decimal& closing,
                               const std::vector<ParsedTransaction>& lines) {
-  return "Verificarea soldurilor: sold inițial " + opening.to_string() + " + rulaj " + sum_of(lines).to_string() +
-         " \u2260 sold final " + closing.to_string();
+  return "Verificarea soldurilor: sold inițial " + support::ro_amount(opening) + " + rulaj " + support::ro_amount(sum_of(lines)) +
+         " \u2260 sold final " + support::ro_amount(closing);
 }
 
 std::string decode_statement_text(std::string_view bytes) {

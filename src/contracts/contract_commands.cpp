@@ -19,6 +19,15 @@ namespace tavorin::cmd {
 
 namespace {
 
+// A contract's state as its page names it.
+std::string contract_status_words(std::string_view status) {
+  if (status == "draft") return "„Ciornă”";
+  if (status == "active") return "„Activ”";
+  if (status == "expired") return "„Expirat”";
+  if (status == "terminated") return "„Reziliat”";
+  return "„" + std::string(status) + "”";
+}
+
 using OptText = std::optional<std::string>;
 
 contracts::ContractWrite contract_write(const Json& v) {
@@ -168,8 +177,9 @@ Json set_contract_status(Ctx&, AppState& state, std::string id, std::string comp
   contracts::change_contract_status(*state.pool, id, company_id, status, now_unix(),
                                     [](const std::string& current, std::string_view requested) {
                                       if (!contracts::contract_status_allows(current, requested))
-                                        throw AppError::validation("Tranziție de status nepermisă: " + current +
-                                                                   " → " + std::string(requested));
+                                        throw AppError::validation("Contractul în starea " + contract_status_words(current) +
+                                                                   " nu poate trece în starea " +
+                                                                   contract_status_words(requested) + ".");
                                     });
   return nullptr;
 }

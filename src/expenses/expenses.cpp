@@ -15,6 +15,7 @@
 #include "support/dates.h"
 #include "support/ids.h"
 #include "support/json_args.h"
+#include "support/ro_forms.h"
 #include "support/test_hooks.h"
 #include "support/text.h"
 #include "support/text_limits.h"
@@ -217,8 +218,9 @@ TreasuryAdvance return_treasury_advance(db::Pool& pool, std::string_view id, std
     if (a.status != "granted") throw AppError::validation(kNotGrantedReturn);
     const std::string date = ledger::validate_iso_date("Data restituirii", return_date);
     if (date < a.granted_date)
-      throw AppError::validation("Data restituirii (" + date + ") nu poate fi înaintea datei acordării avansului (" +
-                                 a.granted_date + ").");
+      throw AppError::validation("Data restituirii (" + dates::iso_to_ro_date(date) +
+                                 ") nu poate fi înaintea datei acordării avansului (" +
+                                 dates::iso_to_ro_date(a.granted_date) + ").");
     const Decimal amount = Decimal::parse_or_zero(a.amount);
     const std::string treasury = advance_treasury_account(a.method);
     ledger::post_gl_journal(c,
@@ -324,8 +326,8 @@ ExpenseReportDetail create_expense_report(db::Pool& pool, const CreateReportInpu
       user_amount(*vat, "TVA-ul unei linii de cheltuieli trebuie să fie o sumă de cel puțin 0.", false);
       // The sum is the receipt's total: its VAT is part of it, never beside it.
       if (Decimal::parse_or_zero(text::trim(*vat)) >= *amount && !Decimal::parse_or_zero(text::trim(*vat)).is_zero())
-        throw AppError::validation("TVA-ul bonului (" + text::trim(*vat) + ") trebuie să fie mai mic decât suma lui (" +
-                                   l.amount + "): suma este totalul bonului, cu TVA cu tot.");
+        throw AppError::validation("TVA-ul bonului (" + support::ro_amount(text::trim(*vat)) +
+                                   ") trebuie să fie mai mic decât suma lui (" + support::ro_amount(l.amount) + "): suma este totalul bonului, cu TVA cu tot.");
       l.vat_amount = vat;
     }
     l.account_code = li.account_code ? text::trim(*li.account_code) : expense_category_account(li.category);
@@ -404,8 +406,9 @@ ExpenseReportDetail approve_expense_report(db::Pool& pool, std::string_view id, 
       const auto& r = d.report;
       if (r.status != "draft") return d;
       if (date < r.report_date)
-        throw AppError::validation("Data aprobării (" + date + ") nu poate fi înaintea datei decontului (" +
-                                   r.report_date + ").");
+        throw AppError::validation("Data aprobării (" + dates::iso_to_ro_date(date) +
+                                   ") nu poate fi înaintea datei decontului (" +
+                                   dates::iso_to_ro_date(r.report_date) + ").");
       const bool vat_payer = db::load_company(c, company_id).vat_payer;
 
       std::vector<ledger::GlPostingLine> lines;

@@ -44,9 +44,25 @@ const MoveRule& rule_of(Move m) {
   return rules[static_cast<int>(m)];
 }
 
+// A state as the instruments' page names it: „Înregistrat”, „Depus la bancă”…
+std::string status_words(std::string_view status) {
+  if (status == "registered") return "„Înregistrat”";
+  if (status == "deposited") return "„Depus la bancă”";
+  if (status == "discounted") return "„Scontat”";
+  if (status == "collected") return "„Încasat”";
+  if (status == "paid") return "„Plătit”";
+  if (status == "dishonored") return "„Refuzat”";
+  return "„" + std::string(status) + "”";
+}
+
 std::string status_text(std::string_view label, std::string_view required, std::string_view stored) {
-  return "Operația '" + std::string(label) + "' necesită status '" + std::string(required) +
-         "', dar instrumentul are status '" + std::string(stored) + "'.";
+  return "Operația „" + std::string(label) + "” cere instrumentul în starea " + status_words(required) +
+         ", dar el este în starea " + status_words(stored) + ".";
+}
+
+// The number an instrument bears (" nr. AB 123"), never the program's id.
+std::string number_words(const InstrumentRow& r) {
+  return r.number && !text::trim(*r.number).empty() ? " nr. " + text::trim(*r.number) : std::string();
 }
 
 std::string direction_text(std::string_view label, std::string_view required) {
@@ -267,7 +283,7 @@ InstrumentRow update_payment_instrument(db::Pool& pool, const UpdatePaymentInstr
     InstrumentRow r = load_on(c, a.id, a.company_id);
     constexpr const char* kEditable = "registered";
     if (r.status != kEditable)
-      throw AppError::validation("Instrumentul poate fi editat doar în status 'registered'.");
+      throw AppError::validation("Instrumentul poate fi editat doar în starea „Înregistrat”.");
     validate_instrument_scadenta(r.kind, a.scadenta);
     validate_instrument_amount(a.amount);
     r.currency = ron_only(a.currency);
@@ -281,7 +297,7 @@ InstrumentRow update_payment_instrument(db::Pool& pool, const UpdatePaymentInstr
     r.notes = a.notes;
     r.updated_at = now_unix();
     if (!update_instrument_fields(c, r, kEditable))
-      throw AppError::validation("Instrumentul poate fi editat doar în status 'registered'.");
+      throw AppError::validation("Instrumentul poate fi editat doar în starea „Înregistrat”.");
     post_registration(c, r);
     return load_on(c, r.id, r.company_id);
   });
@@ -310,8 +326,7 @@ InstrumentRow move_payment_instrument(db::Pool& pool, Move move, std::string_vie
     const char* x = collection_account(r.kind);
     Lines lines;
     std::string description;
-    // Named by the number it bears (a series and number), never by the program's id.
-    const std::string named = r.number && !text::trim(*r.number).empty() ? " nr. " + text::trim(*r.number) : std::string();
+    const std::string named = number_words(r);
     switch (move) {
       case Move::Deposit:
         lines = two_lines("413", x, amount);
@@ -345,7 +360,7 @@ InstrumentRow discount_payment_instrument(db::Pool& pool, const DiscountArgs& a)
     const InstrumentRow r = load_on(c, a.id, a.company_id);
     if (r.kind != "BO") throw AppError::validation("Scontarea este disponibilă doar pentru Bilete la ordin (BO).");
     if (r.status != "registered" && r.status != "deposited")
-      throw AppError::validation("Scontarea este posibilă doar din status 'registered' sau 'deposited'.");
+      throw AppError::validation("Scontarea este posibilă doar din starea „Înregistrat” sau „Depus la bancă”.");
     if (r.direction != "received") throw AppError::validation(direction_text("scontare", "received"));
     const Decimal amount = parse_stored_amount(r.amount);
     const Decimal discount = parse_stored_amount(a.discount_amount);
@@ -361,19 +376,19 @@ InstrumentRow discount_payment_instrument(db::Pool& pool, const DiscountArgs& a)
     if (r.status == "deposited") {
       const Lines reverse = two_lines(collection_account(r.kind), "413", amount);
       post_instrument_journal(c, {a.id, a.company_id, "deposit_reverse", day,
-                                  "Reverse depunere BO " + a.id + " pentru scontare", reverse, r.partner_cui});
+                                  "Anulare depunere BO" + number_words(r) + " pentru scontare", reverse, r.partner_cui});
     }
     const Lines remit = two_lines("413", "5114", amount);
     post_instrument_journal(
-        c, {a.id, a.company_id, "discount_remit", day, "Remitere BO " + a.id + " spre scontare", remit, r.partner_cui});
+        c, {a.id, a.company_id, "discount_remit", day, "Remitere BO" + number_words(r) + " spre scontare", remit, r.partner_cui});
     test_hooks::pause_point("payment_instruments.discount.between_journals");
     Lines settle = {{"5114", zero, amount}, {"5121", net, zero}, {"667", discount, zero}};
     if (commission > zero) settle.push_back({"627", commission, zero});
     post_instrument_journal(
-        c, {a.id, a.company_id, "collect", day, "Decontare scontare BO " + a.id, settle, r.partner_cui});
+        c, {a.id, a.company_id, "collect", day, "Decontare scontare BO" + number_words(r), settle, r.partner_cui});
     if (!mark_instrument_discounted(c, a.id, a.company_id, r.status, a.discount_amount, a.commission_amount,
                                     now_unix()))
-      throw AppError::validation("Scontarea este posibilă doar din status 'registered' sau 'deposited'.");
+      throw AppError::validation("Scontarea este posibilă doar din starea „Înregistrat” sau „Depus la bancă”.");
     return load_on(c, a.id, a.company_id);
   });
 }

@@ -106,9 +106,6 @@ support::Decimal cash_in_hand(db::Connection& conn, std::string_view company_id,
 // Whether the issued invoice is a credit note (a payment on it is a refund).
 bool is_credit_note(db::Connection& conn, std::string_view invoice_id);
 
-// An amount of lei as the cash box's messages write it: 1.234,50 lei.
-std::string cash_amount_text(const support::Decimal& amount);
-
 // Refuses, with the balance, a payment of `amount` lei out of the cash box on
 // `date` that would take it below zero: Validation "Casa (5311): plata de
 // 1.500,00 lei din 05.03.2026 depășește soldul casei la acea dată (200,00
@@ -120,7 +117,7 @@ void ensure_cash_covers(db::Connection& conn, std::string_view company_id, std::
 // The same check for whatever else takes `amount` lei out of the box on
 // `date` (an inflow undone: a customer's cash payment deleted, a Z report
 // reversed), named by `what` in place of "plata de {amount} lei" (its amount
-// written by cash_amount_text).
+// written by support::ro_lei).
 void ensure_cash_covers(db::Connection& conn, std::string_view company_id, std::string_view date,
                         const support::Decimal& amount, std::string_view what);
 

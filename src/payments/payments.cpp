@@ -17,6 +17,7 @@
 #include "support/dates.h"
 #include "support/ids.h"
 #include "support/json_text.h"
+#include "support/ro_forms.h"
 #include "support/text.h"
 
 namespace tavorin::payments {
@@ -116,7 +117,7 @@ void delete_on(db::Connection& conn, Side side, std::string_view id, std::string
       ledger::is_ron_currency(p->currency) && !is_credit_note(conn, p->invoice_id)) {
     const Decimal amount = support::parse_decimal_or_zero(p->amount);
     ensure_cash_covers(conn, company_id, p->paid_at.substr(0, 10), amount,
-                       "ștergerea încasării de " + cash_amount_text(amount));
+                       "ștergerea încasării de " + support::ro_lei(amount));
   }
   if (!delete_payment_row(conn, side, id, company_id)) throw AppError::not_found();
   ledger::delete_source_journal(conn, company_id, source_type(side), id);

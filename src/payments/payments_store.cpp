@@ -11,9 +11,9 @@
 #include "ledger/gl_journals.h"
 #include "ledger/treasury_reads.h"
 #include "payments/payment_reads.h"
-#include "receipts/receipts.h"
 #include "support/dates.h"
 #include "support/json_text.h"
+#include "support/ro_forms.h"
 #include "support/text.h"
 
 namespace tavorin::payments {
@@ -334,13 +334,9 @@ bool is_credit_note(db::Connection& conn, std::string_view invoice_id) {
   return st.step();
 }
 
-std::string cash_amount_text(const support::Decimal& amount) {
-  return receipts::format_amount_ro(amount.to_string()) + " lei";
-}
-
 void ensure_cash_covers(db::Connection& conn, std::string_view company_id, std::string_view date,
                         const support::Decimal& amount) {
-  ensure_cash_covers(conn, company_id, date, amount, "plata de " + cash_amount_text(amount));
+  ensure_cash_covers(conn, company_id, date, amount, "plata de " + support::ro_lei(amount));
 }
 
 void ensure_cash_covers(db::Connection& conn, std::string_view company_id, std::string_view date,
@@ -351,7 +347,7 @@ void ensure_cash_covers(db::Connection& conn, std::string_view company_id, std::
     // A box with no cash says so: "(0,00 lei)" would only say it less plainly.
     throw AppError::validation("Casa (5311): " + std::string(what) + " din " + day + " depășește soldul casei" +
                                (balance.is_zero() ? std::string(": la acea dată casa nu are numerar.")
-                                                  : " la acea dată (" + cash_amount_text(balance) + ")."));
+                                                  : " la acea dată (" + support::ro_lei(balance) + ")."));
   // A payment dated back must leave every later day of the box covered too.
   std::map<std::string, support::Decimal> later = ledger::account_movements_after(conn, company_id, "5311", date);
   for (const auto& [d, lei] : unbooked_cash(conn, company_id, date, "9999-12-31")) later[d] += lei;
@@ -363,7 +359,7 @@ void ensure_cash_covers(db::Connection& conn, std::string_view company_id, std::
       throw AppError::validation("Casa (5311): " + std::string(what) + " din " + day +
                                  " ar lăsa casa fără acoperire la " + then +
                                  (running.is_zero() ? std::string(" (la acea dată casa nu are numerar).")
-                                                    : " (soldul casei la acea dată: " + cash_amount_text(running) +
+                                                    : " (soldul casei la acea dată: " + support::ro_lei(running) +
                                                           ")."));
     }
   }

@@ -12,6 +12,7 @@
 #include "support/ids.h"
 #include "support/json_args.h"
 #include "support/log.h"
+#include "support/ro_forms.h"
 #include "support/text.h"
 
 namespace tavorin::payroll {
@@ -725,9 +726,9 @@ MedicalLeave create_medical_leave(db::Pool& pool, const MedicalLeaveInput& in) {
     };
     const Decimal total = amount_or_zero(in.suma_angajator) + amount_or_zero(in.suma_fnuass);
     if (total > ceiling + Decimal::from_int(1))
-      throw AppError::validation("Indemnizația (" + total.to_string() + " lei) depășește 100% din media zilnică × " +
-                                 std::to_string(days) + " zile (" + ceiling.to_string() +
-                                 " lei) — verificați sumele D_20/D_21.");
+      throw AppError::validation("Indemnizația (" + support::ro_lei(total) + ") depășește 100% din media zilnică × " +
+                                 std::to_string(days) + " zile (" + support::ro_lei(ceiling) +
+                                 ") — verificați sumele D_20/D_21.");
   }
   m.baza_calcul = parse_leave_amount("Baza de calcul", in.baza_calcul.value_or("0"));
   m.suma_angajator = parse_leave_amount("Indemnizația angajator", in.suma_angajator.value_or("0"));

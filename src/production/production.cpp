@@ -10,6 +10,7 @@
 #include "stock/stock_write.h"
 #include "support/clock.h"
 #include "support/ids.h"
+#include "support/ro_forms.h"
 #include "support/test_hooks.h"
 #include "support/text.h"
 #include "support/text_limits.h"
@@ -131,8 +132,9 @@ void run_production(db::Connection& c, const std::string& company_id, const BomW
   for (const auto& [product, need] : needs) {
     const Decimal available = stock::qty_on_hand(c, company_id, product, run.gestiune_id);
     if (available < need)
-      throw AppError::validation("Stoc insuficient: " + product + " (disponibil " + qty_text(available) +
-                                 ", necesar " + qty_text(need) + ").");
+      throw AppError::validation("Stoc insuficient: " + db::get_product_row(c, product, company_id).name +
+                                 " (disponibil " + support::ro_number(available) + ", necesar " +
+                                 support::ro_number(need) + ").");
   }
   for (const auto& l : bom.lines) stock::ensure_product_exists(c, company_id, l.component_product_id);
   stock::ensure_product_exists(c, company_id, bom.bom.product_id);

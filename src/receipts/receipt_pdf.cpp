@@ -13,6 +13,7 @@
 #include "receipts/receipts.h"
 #include "support/amount_words.h"
 #include "support/decimal.h"
+#include "support/ro_forms.h"
 #include "support/text.h"
 #include "pdf/pdf_page.h"
 
@@ -92,7 +93,7 @@ std::string render_receipt_pdf(const ReceiptPrint& p) {
 
   const auto amount = support::Decimal::parse(text::trim(r.amount)).value_or(support::Decimal::from_int(0));
   const std::string words = support::amount_in_words_for_currency(amount, trimmed_currency(r.currency));
-  block(91, B, 11, "Suma: " + format_amount_ro(r.amount) + " " + r.currency + " (" + words + ").", 3);
+  block(91, B, 11, "Suma: " + support::ro_amount(r.amount) + " " + r.currency + " (" + words + ").", 3);
 
   // Lower block: a running position from 84.5.
   double y = 84.5 - shift;

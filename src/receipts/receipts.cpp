@@ -125,22 +125,4 @@ void delete_receipt(db::Pool& pool, std::string_view id, std::string_view compan
   });
 }
 
-std::string format_amount_ro(std::string_view amount) {
-  const auto d = support::Decimal::parse(text::trim(amount)).value_or(support::Decimal::from_int(0));
-  std::string fixed = d.to_fixed(2);
-  std::string sign;
-  if (!fixed.empty() && fixed[0] == '-') {
-    sign = "-";
-    fixed.erase(0, 1);
-  }
-  const auto dot = fixed.find('.');
-  const std::string whole = fixed.substr(0, dot), cents = fixed.substr(dot + 1);
-  std::string grouped;
-  for (std::size_t i = 0; i < whole.size(); ++i) {
-    if (i > 0 && (whole.size() - i) % 3 == 0) grouped += '.';
-    grouped += whole[i];
-  }
-  return sign + grouped + "," + cents;
-}
-
 }  // namespace tavorin::receipts

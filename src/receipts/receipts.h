@@ -47,11 +47,6 @@ void delete_receipt(db::Pool& pool, std::string_view id, std::string_view compan
 
 // ---- the printed receipt -----------------------------------------------------------------
 
-// The amount in figures as printed: two decimals (halves away from zero), "."
-// between thousands and "," before the decimals: 1234.5 → 1.234,50. A text
-// that is not a decimal prints as 0,00.
-std::string format_amount_ro(std::string_view amount);
-
 struct ReceiptPrint {
   Receipt receipt;
   std::string company_name, company_cui, company_address, company_city, company_country;

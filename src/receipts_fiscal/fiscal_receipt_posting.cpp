@@ -17,6 +17,7 @@
 #include "receipts_fiscal/fiscal_receipts_store.h"
 #include "payments/payment_reads.h"
 #include "support/ids.h"
+#include "support/ro_forms.h"
 #include "support/text.h"
 
 namespace tavorin::fiscal {
@@ -36,6 +37,11 @@ struct Amounts {
 };
 
 Decimal cents(const Decimal& d) { return d.round_dp(2); }
+// A stored rate as a sentence writes it ("9.00" gives 9, "5.5" gives 5,5).
+std::string rate_words(const std::string& stored) {
+  const auto d = Decimal::parse(text::trim(stored));
+  return d ? support::ro_number(*d) : stored;
+}
 Decimal max0(const Decimal& d) { return d.is_negative() ? Decimal() : d; }
 
 FiscalReceipt need_receipt(db::Connection& conn, std::string_view company_id, std::string_view id) {
@@ -124,9 +130,9 @@ BuiltJournal build_journal(db::Connection& conn, std::string_view company_id, co
     if (auto it = invoiced.find(k); it != invoiced.end()) inv = it->second;
     const Decimal rb = a.base - inv.base, rv = a.vat - inv.vat;
     if (rb < shortfall || rv < shortfall)
-      throw AppError::validation("Facturile legate depășesc Z pe cota " + k.second + "%: baza_z=" +
-                                 a.base.to_fixed(2) + " net_facturat=" + inv.base.to_fixed(2) +
-                                 " rest=" + rb.to_fixed(2));
+      throw AppError::validation("Facturile legate depășesc raportul Z pe cota " + rate_words(k.second) +
+                                 "%: baza din raport " + support::ro_lei(a.base) + ", facturat " +
+                                 support::ro_lei(inv.base) + ", rest " + support::ro_lei(rb) + ".");
     // Rounded before the split, so every part and the vouchers' rest are whole cents.
     rest.push_back({k, {cents(max0(rb)), cents(max0(rv))}});
   }
@@ -204,9 +210,9 @@ BuiltJournal build_journal(db::Connection& conn, std::string_view company_id, co
 
   const Decimal identity = link_sum + rest_sum;
   if ((identity - total).abs() > Decimal::parse("0.05").value())
-    throw AppError::validation("Net-once identity eșuată: Σlinks(" + link_sum.to_fixed(2) + ") + Σremainder(" +
-                               rest_sum.to_fixed(2) + ") = " + identity.to_fixed(2) + " ≠ total_Z(" +
-                               total.to_fixed(2) + ")");
+    throw AppError::validation("Facturile legate (" + support::ro_lei(link_sum) + ") și restul raportului (" +
+                               support::ro_lei(rest_sum) + ") dau " + support::ro_lei(identity) +
+                               ", nu totalul raportului Z (" + support::ro_lei(total) + ").");
 
   GlJournal j;
   j.id = new_id();
@@ -288,7 +294,7 @@ void storno_fiscal_receipt(db::Connection& conn, std::string_view company_id, st
     if (cash > Decimal())
       payments::ensure_cash_covers(conn, company_id, r.report_date, cash,
                                    "stornarea raportului Z " + std::to_string(r.nr_z) + " / " + r.serie_casa +
-                                       " (numerar " + payments::cash_amount_text(cash) + ")");
+                                       " (numerar " + support::ro_lei(cash) + ")");
   }
   delete_source_journal(conn, company_id, kSaleSource, receipt_id);
   delete_source_journal(conn, company_id, kSettleSource, receipt_id);

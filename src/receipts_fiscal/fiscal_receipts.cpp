@@ -15,6 +15,7 @@
 #include "support/ids.h"
 #include "support/json_args.h"
 #include "support/test_hooks.h"
+#include "support/ro_forms.h"
 #include "support/text.h"
 #include "support/text_limits.h"
 #include "vat_rates/vat_rates.h"
@@ -211,7 +212,7 @@ FiscalReceipt from_input(std::string_view company_id, const FiscalReceiptInput& 
 
 void ensure_register_day_free(db::Connection& c, const FiscalReceipt& r) {
   if (store::same_register_day(c, r.company_id, r.serie_casa, r.report_date, r.id))
-    throw AppError::validation("Există deja un raport Z pentru casa " + r.serie_casa + " în data " + r.report_date +
+    throw AppError::validation("Există deja un raport Z pentru casa " + r.serie_casa + " în data " + dates::iso_to_ro_date(r.report_date) +
                                ".");
 }
 
@@ -281,8 +282,8 @@ void check_rate_on_day(std::string_view report_date, std::string_view rate, cons
   const auto as_number = Decimal::parse(n);
   if (const auto legal = as_number ? fiscal::known_vat_rate(*as_number) : std::nullopt) {
     if (!fiscal::vat_rate_window_on(report_date, *legal))
-      throw AppError::validation("Cota TVA " + n + "% nu este în vigoare la data raportului Z (" +
-                                 std::string(report_date) + ") — se aplică " + fiscal::vat_rate_window_text(*legal) +
+      throw AppError::validation("Cota TVA " + support::ro_number(*as_number) + "% nu este în vigoare la data raportului Z (" +
+                                 dates::iso_to_ro_date(report_date) + ") — se aplică " + fiscal::vat_rate_window_text(*legal) +
                                  ".");
     return;
   }
@@ -346,8 +347,8 @@ void ensure_left_to_collect(db::Connection& c, std::string_view company_id, std:
   const Decimal left = inv_total - collected;
   if (amount > left)
     throw AppError::validation("Factura este deja încasată (prin alt raport Z sau prin plăți): rămân de încasat " +
-                               (left.is_negative() ? Decimal() : left).to_fixed(2) + " lei, iar suma legată este " +
-                               amount.to_fixed(2) + " lei.");
+                               support::ro_lei(left.is_negative() ? Decimal() : left) + ", iar suma legată este " +
+                               support::ro_lei(amount) + ".");
 }
 
 }  // namespace
@@ -371,12 +372,12 @@ FiscalReceiptInvoiceLink add_invoice_link(db::Pool& pool, std::string_view recei
     const Decimal inv_total = ledger::parse_gl_amount(inv->total_amount);
     if (inv->status != "VALIDATED" || inv->currency != "RON" || inv->storno_of_invoice_id ||
         !(inv_total > Decimal()))
-      throw AppError::validation("Se pot lega doar facturi VALIDATED, în RON, care nu sunt facturi de stornare.");
+      throw AppError::validation("Se pot lega doar facturi validate, în lei, care nu sunt facturi de stornare.");
     const Decimal amount = amount_of("amount", in.amount);
     if (amount.is_zero() || amount > inv_total)
-      throw AppError::validation("Suma legată (" + text::trim(in.amount) +
+      throw AppError::validation("Suma legată (" + support::ro_amount(amount) +
                                  ") trebuie să fie mai mare decât 0 și cel mult totalul facturii (" +
-                                 inv_total.to_fixed(2) + ").");
+                                 support::ro_amount(inv_total) + ").");
     ensure_left_to_collect(c, company_id, receipt_id, in.invoice_id, amount, inv_total);
     FiscalReceiptInvoiceLink l{new_id(), std::string(receipt_id), in.invoice_id, in.amount, in.pay_means};
     store::insert_link(c, l);
@@ -394,6 +395,18 @@ void remove_invoice_link(db::Pool& pool, std::string_view link_id, std::string_v
 }
 
 // ---- status and postings ---------------------------------------------------------------
+
+namespace {
+
+// A report's state as its page names it; an unknown one as it was given.
+std::string status_words(std::string_view status) {
+  if (status == "DRAFT") return "„Ciornă”";
+  if (status == "POSTED") return "„Contabilizat”";
+  if (status == "STORNAT") return "„Stornat”";
+  return "„" + std::string(status) + "”";
+}
+
+}  // namespace
 
 FiscalReceipt set_status(db::Pool& pool, std::string_view id, std::string_view company_id, std::string_view status) {
   return db::with_transaction(pool, [&](db::Connection& c) {
@@ -417,7 +430,10 @@ FiscalReceipt set_status(db::Pool& pool, std::string_view id, std::string_view c
     } else if (r.status == "POSTED" && status == "STORNAT") {
       fiscal::storno_fiscal_receipt(c, company_id, id);
     } else if (!(r.status == "STORNAT" && status == "DRAFT")) {
-      throw AppError::validation("Tranziție de status nevalidă: " + r.status + " → " + std::string(status));
+      throw AppError::validation(r.status == status
+                                     ? "Raportul Z este deja în starea " + status_words(status) + "."
+                                     : "Raportul Z în starea " + status_words(r.status) + " nu poate trece în starea " +
+                                           status_words(status) + ".");
     }
     store::set_status(c, id, company_id, status);
     return load_fiscal_receipt(c, id, company_id);
@@ -433,8 +449,8 @@ FiscalReceipt settle_pos(db::Pool& pool, std::string_view id, std::string_view c
       fee = amount_of("commission", *commission);
       const Decimal card = ledger::parse_gl_amount(r.card);
       if (fee > card)
-        throw AppError::validation("Comisionul (" + fee.to_fixed(2) + ") nu poate depăși suma încasată cu cardul (" +
-                                   card.to_fixed(2) + ").");
+        throw AppError::validation("Comisionul (" + support::ro_amount(fee) + ") nu poate depăși suma încasată cu cardul (" +
+                                   support::ro_amount(card) + ").");
     }
     test_hooks::pause_point("fiscal.settle.before_write");
     fiscal::post_fiscal_receipt_settlement(c, company_id, id, fee);

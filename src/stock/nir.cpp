@@ -20,6 +20,7 @@
 #include "support/fiscal_constants.h"
 #include "support/ids.h"
 #include "support/json_args.h"
+#include "support/ro_forms.h"
 #include "support/test_hooks.h"
 #include "support/text.h"
 #include "support/text_limits.h"
@@ -413,8 +414,8 @@ NirDocument create_nir(db::Pool& pool, std::string_view company_id, const NirInp
     }
     for (std::size_t i = 0; i < lines.size(); ++i)
       if (lines[i].product_id && !store::product_stock_data(*c, text::trim(*lines[i].product_id), company_id))
-        throw AppError::validation("Linia " + std::to_string(i + 1) + ": produsul '" + text::trim(*lines[i].product_id) +
-                                   "' nu există sau nu aparține companiei.");
+        throw AppError::validation("Linia " + std::to_string(i + 1) +
+                                   ": produsul ales nu există sau nu aparține companiei.");
     store::insert_nir_document(*c, d);
     for (const auto& l : lines) store::insert_nir_line(*c, l);
     tx.commit();
@@ -846,8 +847,8 @@ std::vector<std::string> received_again(db::Connection& c, const NirDocument& do
     const auto it = by_product.find(product);
     if (it == by_product.end() || it->second.before.is_zero() || it->second.invoiced.is_zero()) continue;
     if (it->second.before + qty > it->second.invoiced)
-      out.push_back(names[product] + ": " + it->second.before.normalized().to_string() + " din " +
-                    it->second.invoiced.normalized().to_string() + " recepționate deja");
+      out.push_back(names[product] + ": " + support::ro_number(it->second.before) + " din " +
+                    support::ro_number(it->second.invoiced) + " recepționate deja");
   }
   return out;
 }
@@ -884,7 +885,7 @@ NirDocument finalize_nir_document(db::Pool& pool, std::string_view company_id, s
       throw AppError::validation("Linia " + n + " („" + l.denumire +
                                  "”) nu are articol: alegeți articolul din catalog, altfel marfa nu intră în stoc.");
     if (!store::product_stock_data(*c, product, company_id))
-      throw AppError::validation("Linia " + n + ": produsul '" + product + "' nu există sau nu aparține companiei.");
+      throw AppError::validation("Linia " + n + " („" + l.denumire + "”): produsul ales nu există sau nu aparține companiei.");
     parse_decimal_field(l.qty, "Linia " + n + " cantitate");
     parse_decimal_field(l.unit_cost, "Linia " + n + " cost unitar");
   }

@@ -6,6 +6,7 @@
 #include "stock/stock_write.h"
 #include "support/clock.h"
 #include "support/ids.h"
+#include "support/ro_forms.h"
 #include "support/test_hooks.h"
 #include "support/text.h"
 
@@ -48,8 +49,8 @@ store::Transfer transfer_stock(db::Pool& pool, const std::string& company_id, co
       if (d < available) available = d;
     }
     if (available < *qty)
-      throw AppError::validation("Stoc insuficient în gestiunea sursă: disponibil " + qty_text(available) +
-                                 ", solicitat " + qty_text(*qty) + ".");
+      throw AppError::validation("Stoc insuficient în gestiunea sursă: disponibil " + support::ro_number(available) +
+                                 ", solicitat " + support::ro_number(*qty) + ".");
 
     store::Transfer t;
     t.id = new_id();

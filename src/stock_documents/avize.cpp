@@ -28,6 +28,7 @@
 #include "support/clock.h"
 #include "support/dates.h"
 #include "support/ids.h"
+#include "support/ro_forms.h"
 #include "support/test_hooks.h"
 #include "support/text.h"
 #include "support/text_limits.h"
@@ -45,6 +46,14 @@ std::string checked_date(std::string_view date, const char* refusal) {
   const std::string d = text::trim(date);
   if (!dates::parse_date(d)) throw AppError::validation(refusal);
   return d;
+}
+
+// A note's state as its page names it: „Ciornă”, „Emis”, „Facturat”.
+std::string status_words(std::string_view status) {
+  if (status == "DRAFT") return "„Ciornă”";
+  if (status == "ISSUED") return "„Emis”";
+  if (status == "INVOICED") return "„Facturat”";
+  return "„" + std::string(status) + "”";
 }
 
 Aviz load_aviz(db::Connection& c, std::string_view company_id, std::string_view id) {
@@ -232,10 +241,10 @@ void ensure_invoice_covers(const std::vector<AvizLine>& note, const std::vector<
         x.qty.round_dp(6) == y.qty.round_dp(6))
       continue;
     throw AppError::validation("Factura nu poate fi asociată avizului: nu acoperă liniile lui la " + k.first + " " +
-                               Decimal::from_int(k.second).div100().normalized().to_string() + "% — aviz " + support::two_decimals(x.base) +
-                               " + TVA " + support::two_decimals(x.vat) + " pentru cantitatea " + x.qty.normalized().to_string() +
-                               ", factură " + support::two_decimals(y.base) + " + TVA " + support::two_decimals(y.vat) + " pentru cantitatea " +
-                               y.qty.normalized().to_string() + ".");
+                               support::ro_number(Decimal::from_int(k.second).div100()) + "% — aviz " + support::ro_lei(x.base) +
+                               " + TVA " + support::ro_lei(x.vat) + " pentru cantitatea " + support::ro_number(x.qty) +
+                               ", factură " + support::ro_lei(y.base) + " + TVA " + support::ro_lei(y.vat) + " pentru cantitatea " +
+                               support::ro_number(y.qty) + ".");
   }
 }
 
@@ -384,8 +393,8 @@ Aviz issue_aviz(db::Pool& pool, const std::string& company_id, const std::string
     const Aviz draft = load_aviz(c, company_id, id);
     // The claim is the status test: of two issues only one moves the stock.
     if (!store::claim_aviz(c, company_id, id, now_unix()))
-      throw AppError::validation("Avizul are status '" + load_aviz(c, company_id, id).status +
-                                 "'; doar avizele DRAFT pot fi emise.");
+      throw AppError::validation("Avizul are starea " + status_words(load_aviz(c, company_id, id).status) +
+                                 "; doar avizele în starea „Ciornă” pot fi emise.");
     const std::string date = checked_date(draft.aviz_date, kBadDate);
     const std::string period = date.substr(0, 7);
     if (db::period_lock_exists(c, company_id, period))
@@ -432,7 +441,8 @@ Aviz convert_aviz_to_invoice(db::Pool& pool, const std::string& company_id, cons
     const Aviz a = load_aviz(c, company_id, aviz_id);
     if (a.invoice_id && *a.invoice_id == invoice_id) return a;
     if (a.status != "ISSUED")
-      throw AppError::validation("Avizul are status '" + a.status + "'; conversia la factură necesită status ISSUED.");
+      throw AppError::validation("Avizul are starea " + status_words(a.status) +
+                                 "; se poate converti la factură doar un aviz emis.");
     if (a.invoice_id) throw AppError::validation("Avizul este deja asociat altei facturi.");
     std::optional<db::Invoice> inv;
     if (!invoice_id.empty()) {
@@ -488,7 +498,7 @@ db::Invoice invoice_from_aviz(db::Pool& pool, const std::string& company_id, con
     if (auto made = db::invoice_of_aviz(c, company_id, a.id))
       throw AppError::validation("Factura avizului a fost deja creată: " + *made + ".");
     if (a.status != "ISSUED")
-      throw AppError::validation("Avizul are status '" + a.status + "'; se poate factura doar un aviz emis.");
+      throw AppError::validation("Avizul are starea " + status_words(a.status) + "; se poate factura doar un aviz emis.");
     if (a.invoice_id) throw AppError::validation("Avizul este deja asociat unei facturi.");
     const auto lines = store::aviz_lines(c, a.id);
     if (lines.empty()) throw AppError::validation(invoicing::kNoLines);

@@ -18,6 +18,7 @@
 #include "support/clock.h"
 #include "support/dates.h"
 #include "support/ids.h"
+#include "support/ro_forms.h"
 #include "support/test_hooks.h"
 #include "support/text.h"
 #include "support/text_limits.h"
@@ -33,6 +34,13 @@ constexpr const char* kBadDate = "Data dezmembrării este invalidă (aștept for
 constexpr const char* kSourceType = "DEZMEMBRARE";
 
 // The date as a real calendar day, trimmed; the document's own refusal otherwise.
+// A bill's state as its page names it: „Ciornă”, „Postată”.
+std::string status_words(std::string_view status) {
+  if (status == "DRAFT") return "„Ciornă”";
+  if (status == "POSTED") return "„Postată”";
+  return "„" + std::string(status) + "”";
+}
+
 std::string checked_date(std::string_view date) {
   const std::string d = text::trim(date);
   if (!dates::parse_date(d)) throw AppError::validation(kBadDate);
@@ -138,8 +146,8 @@ DezmembrareWithLines create_dezmembrare(db::Pool& pool, const CreateDezmembrareI
     }
     const Decimal on_hand = stock::qty_on_hand(c, in.company_id, in.dismantled_product_id, gestiune);
     if (on_hand < qty->truncate_dp(6))
-      throw AppError::validation("Stoc insuficient: disponibil " + qty_text(on_hand) + ", necesar " +
-                                 qty_text(*qty) + ".");
+      throw AppError::validation("Stoc insuficient: disponibil " + support::ro_number(on_hand) + ", necesar " +
+                                 support::ro_number(*qty) + ".");
     const std::string date = checked_date(in.dezmembrare_date);
     const std::string period = date.substr(0, 7);
     if (db::period_lock_exists(c, in.company_id, period))
@@ -196,8 +204,8 @@ Dezmembrare post_dezmembrare(db::Pool& pool, const std::string& company_id, cons
     // The claim is the status test: of two postings only one finds the draft.
     if (!store::claim_dezmembrare(c, company_id, id, now_unix())) {
       const auto now = store::find_dezmembrare(c, company_id, id);
-      throw AppError::validation("Dezmembrarea este deja '" + (now ? now->status : d->status) +
-                                 "'. Doar bonurile DRAFT pot fi postate.");
+      throw AppError::validation("Dezmembrarea are deja starea " + status_words(now ? now->status : d->status) +
+                                 ". Doar bonurile în starea „Ciornă” pot fi postate.");
     }
     const std::string date = checked_date(d->dezmembrare_date);
     const std::string period = date.substr(0, 7);
@@ -208,8 +216,8 @@ Dezmembrare post_dezmembrare(db::Pool& pool, const std::string& company_id, cons
     const Decimal qty = support::parse_decimal_or_zero(d->dismantled_qty);
     const Decimal on_hand = stock::qty_on_hand(c, company_id, d->dismantled_product_id, d->gestiune_id);
     if (on_hand < qty)
-      throw AppError::validation("Stoc insuficient la postare: disponibil " + qty_text(on_hand) + ", necesar " +
-                                 qty_text(qty) + ".");
+      throw AppError::validation("Stoc insuficient la postare: disponibil " + support::ro_number(on_hand) + ", necesar " +
+                                 support::ro_number(qty) + ".");
 
     stock::StockWrite w(c);
     stock::ensure_product_exists(c, company_id, d->dismantled_product_id);

@@ -7,6 +7,7 @@
 #include "support/code_lists.h"
 #include "support/dates.h"
 #include "support/fiscal_constants.h"
+#include "support/ro_forms.h"
 #include "support/text.h"
 #include "support/xml_pull.h"
 
@@ -104,6 +105,14 @@ bool has_sector(const std::optional<std::string>& a, const std::optional<std::st
 
 bool valid_category(std::string_view c) {
   return c == "S" || c == "Z" || c == "E" || c == "AE" || c == "K" || c == "G" || c == "O";
+}
+
+// A rate as the document writes it, with the decimal comma: two lines whose
+// rates are written differently ("19" and "19.00") stay two groups, and the
+// message keeps them apart ("19%" and "19,00%").
+std::string rate_words(std::string rate) {
+  std::replace(rate.begin(), rate.end(), '.', ',');
+  return rate;
 }
 
 // The rates of category S as the checker lists them: "5%, 9%, 11%, 19% sau 21%".
@@ -213,8 +222,8 @@ void header_rules(const CiusRoCheckInput& in, std::vector<std::string>& errors) 
   if (!iso_date(inv.due_date))
     errors.push_back("[BR-RO-023] Data scadenței '" + inv.due_date + "' nu este în format ISO (YYYY-MM-DD).");
   if (inv.due_date < inv.issue_date)
-    errors.push_back("[BR-RO-024] Data scadenței (" + inv.due_date + ") este înainte de data emiterii (" +
-                     inv.issue_date + "). Scadența trebuie să fie >= data emiterii.");
+    errors.push_back("[BR-RO-024] Data scadenței (" + dates::iso_to_ro_date(inv.due_date) +
+                     ") este înainte de data emiterii (" + dates::iso_to_ro_date(inv.issue_date) + "). Scadența trebuie să fie >= data emiterii.");
   const std::string series = text::trim(inv.series);
   if (series.empty())
     errors.push_back("[BR-RO-025] Seria facturii lipsește.");
@@ -300,11 +309,11 @@ void category_rules(const Lines& lines, std::vector<std::string>& errors) {
     if (l.vat_category == "S") {
       if (!fiscal::known_vat_rate(rate))
         rates.push_back("linia " + std::to_string(i + 1) + ": categoria S trebuie să aibă cota TVA " +
-                        standard_category_rates() + " (actual: " + l.vat_rate + "%)");
+                        standard_category_rates() + " (actual: " + support::ro_number(rate) + "%)");
     } else if (valid_category(l.vat_category)) {
       if (!rate.is_zero())
         rates.push_back("linia " + std::to_string(i + 1) + ": categoria " + l.vat_category +
-                        " trebuie să aibă cota TVA 0% (actual: " + l.vat_rate + "%)");
+                        " trebuie să aibă cota TVA 0% (actual: " + support::ro_number(rate) + "%)");
     }
   }
   if (!rates.empty()) errors.push_back("[BR-RO-035] Cote TVA incorecte pentru categorii: " + join(rates, "; ") + ".");
@@ -319,13 +328,13 @@ void line_amount_rules(const Lines& lines, std::vector<std::string>& errors) {
     const Decimal net = mul(Decimal::parse_or_zero(l.quantity), Decimal::parse_or_zero(l.unit_price).round_dp(6)).round_dp(2);
     const Decimal stored = Decimal::parse_or_zero(l.subtotal_amount).round_dp(2);
     if (differ(net, stored))
-      subs.push_back("linia " + std::to_string(i + 1) + ": calculat " + net.to_fixed(2) + " ≠ stocat " +
-                     stored.to_fixed(2));
+      subs.push_back("linia " + std::to_string(i + 1) + ": calculat " + support::ro_amount(net) + " ≠ stocat " +
+                     support::ro_amount(stored));
     const Decimal vat = mul(net, Decimal::parse_or_zero(l.vat_rate)).div100().round_dp(2);
     const Decimal stored_vat = Decimal::parse_or_zero(l.vat_amount).round_dp(2);
     if (differ(vat, stored_vat))
-      vats.push_back("linia " + std::to_string(i + 1) + ": TVA calculat " + vat.to_fixed(2) + " ≠ TVA stocat " +
-                     stored_vat.to_fixed(2));
+      vats.push_back("linia " + std::to_string(i + 1) + ": TVA calculat " + support::ro_amount(vat) + " ≠ TVA stocat " +
+                     support::ro_amount(stored_vat));
   }
   if (!subs.empty())
     errors.push_back("[BR-RO-036] Subtotaluri linie incorecte (cantitate × preț ≠ subtotal): " + join(subs, "; ") +
@@ -360,7 +369,7 @@ void zero_category_vat_rule(const Lines& lines, std::vector<std::string>& errors
     for (const auto& [rate, vat] : groups)
       if (!vat.is_zero()) {
         errors.push_back("[" + std::string(r.rule) + "] TVA-ul liniilor cu categoria '" + std::string(r.category) +
-                         "' (" + std::string(r.words) + ") trebuie să fie 0, dar suma lor este " + vat.to_fixed(2) +
+                         "' (" + std::string(r.words) + ") trebuie să fie 0, dar suma lor este " + support::ro_amount(vat) +
                          ". Corectați TVA-ul liniilor.");
         break;
       }
@@ -384,28 +393,28 @@ void totals_rules(const CiusRoCheckInput& in, std::vector<std::string>& errors) 
   const Decimal doc_sub = written_amount(inv.subtotal_amount), doc_vat = written_amount(inv.vat_amount),
                 doc_total = written_amount(inv.total_amount);
   if (differ(lines_sub, inv_sub))
-    errors.push_back("[BR-RO-040] Suma subtotaluri linii (" + lines_sub.to_fixed(2) + ") ≠ subtotal factură (" +
-                     inv_sub.to_fixed(2) + "). Diferență: " + sub(lines_sub, inv_sub).abs().to_fixed(2) + " RON.");
+    errors.push_back("[BR-RO-040] Suma subtotaluri linii (" + support::ro_amount(lines_sub) + ") ≠ subtotal factură (" +
+                     support::ro_amount(inv_sub) + "). Diferență: " + support::ro_amount(sub(lines_sub, inv_sub).abs()) + " RON.");
   else if (written_sub != doc_sub)
-    errors.push_back("[BR-CO-10] Suma valorilor nete ale liniilor (" + written_sub.to_fixed(2) +
-                     ") trebuie să fie egală exact cu valoarea netă a facturii (" + doc_sub.to_fixed(2) +
+    errors.push_back("[BR-CO-10] Suma valorilor nete ale liniilor (" + support::ro_amount(written_sub) +
+                     ") trebuie să fie egală exact cu valoarea netă a facturii (" + support::ro_amount(doc_sub) +
                      "); e-Factura nu acceptă nicio diferență. Recalculați factura.");
   const Decimal lines_vat = sum_vat.round_dp(2), inv_vat = Decimal::parse_or_zero(inv.vat_amount).round_dp(2);
   if (differ(lines_vat, inv_vat))
-    errors.push_back("[BR-RO-041] Suma TVA linii (" + lines_vat.to_fixed(2) + ") ≠ TVA total factură (" +
-                     inv_vat.to_fixed(2) + "). Diferență: " + sub(lines_vat, inv_vat).abs().to_fixed(2) + " RON.");
+    errors.push_back("[BR-RO-041] Suma TVA linii (" + support::ro_amount(lines_vat) + ") ≠ TVA total factură (" +
+                     support::ro_amount(inv_vat) + "). Diferență: " + support::ro_amount(sub(lines_vat, inv_vat).abs()) + " RON.");
   else if (!in.lines.empty() && written_vat != doc_vat)
-    errors.push_back("[BR-CO-14] Suma TVA pe categorii (" + written_vat.to_fixed(2) +
-                     ") trebuie să fie egală exact cu TVA-ul total al facturii (" + doc_vat.to_fixed(2) +
+    errors.push_back("[BR-CO-14] Suma TVA pe categorii (" + support::ro_amount(written_vat) +
+                     ") trebuie să fie egală exact cu TVA-ul total al facturii (" + support::ro_amount(doc_vat) +
                      "); e-Factura nu acceptă nicio diferență. Recalculați factura.");
   const Decimal total = Decimal::parse_or_zero(inv.total_amount).round_dp(2);
   const Decimal expected = add(inv_sub, inv_vat).round_dp(2);
   if (differ(total, expected))
-    errors.push_back("[BR-RO-042] Total factură (" + total.to_fixed(2) + ") ≠ subtotal (" + inv_sub.to_fixed(2) +
-                     ") + TVA (" + inv_vat.to_fixed(2) + ") = " + expected.to_fixed(2) + ".");
+    errors.push_back("[BR-RO-042] Total factură (" + support::ro_amount(total) + ") ≠ subtotal (" + support::ro_amount(inv_sub) +
+                     ") + TVA (" + support::ro_amount(inv_vat) + ") = " + support::ro_amount(expected) + ".");
   else if (doc_total != add(doc_sub, doc_vat))
-    errors.push_back("[BR-CO-15] Totalul facturii (" + doc_total.to_fixed(2) +
-                     ") trebuie să fie egal exact cu valoarea netă plus TVA (" + add(doc_sub, doc_vat).to_fixed(2) +
+    errors.push_back("[BR-CO-15] Totalul facturii (" + support::ro_amount(doc_total) +
+                     ") trebuie să fie egal exact cu valoarea netă plus TVA (" + support::ro_amount(add(doc_sub, doc_vat)) +
                      "); e-Factura nu acceptă nicio diferență. Recalculați factura.");
   zero_category_vat_rule(in.lines, errors);
 
@@ -433,8 +442,8 @@ void totals_rules(const CiusRoCheckInput& in, std::vector<std::string>& errors) 
     const Decimal expected_vat = mul(g.base, g.rate).div100().round_dp(2);
     const Decimal group_vat = g.vat.round_dp(2);
     if (differ(expected_vat, group_vat))
-      items.push_back("categoria " + g.category + " @ " + g.rate_text + "%: TVA calculat " + expected_vat.to_fixed(2) +
-                      " ≠ TVA sumă linii " + group_vat.to_fixed(2));
+      items.push_back("categoria " + g.category + " @ " + rate_words(g.rate_text) + "%: TVA calculat " + support::ro_amount(expected_vat) +
+                      " ≠ TVA sumă linii " + support::ro_amount(group_vat));
   }
   if (!items.empty())
     errors.push_back("[BR-RO-043] Defalcare TVA pe categorii incorectă: " + join(items, "; ") + ".");

@@ -272,15 +272,15 @@ TEST(AdvanceSettlements, TheBasesOfOneAdvanceNeverExceedItsSubtotal) {
   const std::string adv = b.invoice("advance", "500.00");
   ASSERT_TRUE(b.settle(b.invoice("standard"), adv, "300.00").ok);
   ASSERT_TRUE(b.settle(b.invoice("standard"), adv, "200.00").ok);  // equal is allowed
-  EXPECT_EQ(compact(b.settle(b.invoice("standard"), adv, "0.01").value), over("", "500.00", "0.01", "500.00"));
+  EXPECT_EQ(compact(b.settle(b.invoice("standard"), adv, "0.01").value), over("", "500,00", "0,01", "500,00"));
   // A zero base still fits.
   EXPECT_TRUE(b.settle(b.invoice("standard"), adv, "0").ok);
 
   const std::string fresh = b.invoice("advance", "500.00");
-  EXPECT_EQ(compact(b.settle(b.invoice("standard"), fresh, "500.01").value), over("", "0.00", "500.01", "500.00"));
+  EXPECT_EQ(compact(b.settle(b.invoice("standard"), fresh, "500.01").value), over("", "0,00", "500,01", "500,00"));
   // A subtotal that cannot be read caps at zero.
   const std::string broken = b.invoice("advance", "abc");
-  EXPECT_EQ(compact(b.settle(b.invoice("standard"), broken, "0.01").value), over("", "0.00", "0.01", "0.00"));
+  EXPECT_EQ(compact(b.settle(b.invoice("standard"), broken, "0.01").value), over("", "0,00", "0,01", "0,00"));
   // An earlier base that cannot be read counts as nothing settled.
   exec(b.t, "UPDATE advance_invoice_settlements SET advance_base = 'n/a' WHERE advance_base = '300.00'");
   EXPECT_TRUE(b.settle(b.invoice("standard"), adv, "300.00").ok);
@@ -404,20 +404,20 @@ TEST(AdvanceReceivedSettlements, TheBaseOfTheAdvanceFallsBackInOrder) {
     std::string base;  // the base the refusal names
   };
   const std::vector<Case> cases = {
-      {"1000.00", "210.00", "1210.00", {}, "1000.00"},
-      {"NULL", "NULL", "1250.00", {"800", "200"}, "1000.00"},
-      {" 0 ", "NULL", "1250.00", {" 800 ", "200", "n/a"}, "1000.00"},
-      {"0", "190", "1190", {}, "1000.00"},
-      {"NULL", "NULL", "1190.00", {}, "1190.00"},
+      {"1000.00", "210.00", "1210.00", {}, "1.000,00"},
+      {"NULL", "NULL", "1250.00", {"800", "200"}, "1.000,00"},
+      {" 0 ", "NULL", "1250.00", {" 800 ", "200", "n/a"}, "1.000,00"},
+      {"0", "190", "1190", {}, "1.000,00"},
+      {"NULL", "NULL", "1190.00", {}, "1.190,00"},
       // Lines that sum to nothing, and a VAT larger than the total, fall through.
-      {"NULL", "1300", "1190.00", {"0.00"}, "1190.00"},
-      {"NULL", "NULL", "abc", {}, "0.00"},
+      {"NULL", "1300", "1190.00", {"0.00"}, "1.190,00"},
+      {"NULL", "NULL", "abc", {}, "0,00"},
   };
   for (const auto& c : cases) {
     const std::string adv = b.stored_received(true, c.net, c.vat, c.total);
     for (const auto& l : c.lines) b.vat_line(adv, l);
     EXPECT_EQ(compact(b.settle_received(b.received(false), adv, "99999").value),
-              over(" primit", "0.00", "99999.00", c.base))
+              over(" primit", "0,00", "99.999,00", c.base))
         << c.net << " " << c.total;
   }
 }
@@ -450,7 +450,7 @@ TEST(AdvanceReceivedSettlements, ChecksCeilingAndRepeatedPair) {
        validation("Avansul și factura finală trebuie să fie în aceeași monedă.")},
       {b.received(false, "1.00", "0", "RO222", " Ron "), adv, "600.00", "ok"},
       {b.received(false, "1.00", "0", "RO222", ""), adv, "400.00", "ok"},
-      {fin, adv, "0.01", over(" primit", "1000.00", "0.01", "1000.00")},
+      {fin, adv, "0.01", over(" primit", "1.000,00", "0,01", "1.000,00")},
   };
   for (const auto& c : cases) {
     auto r = b.settle_received(c.fin, c.adv, c.base, "", c.rate);
@@ -497,7 +497,7 @@ TEST(AdvanceSettlementsConcurrency, OverlappingCreatesNeverSettleMoreThanTheBase
     a.join();
     c.join();
     ASSERT_TRUE(first.ok) << compact(first.value);
-    EXPECT_EQ(compact(second.value), over(received ? " primit" : "", "300.00", "300.00", "500.00"));
+    EXPECT_EQ(compact(second.value), over(received ? " primit" : "", "300,00", "300,00", "500,00"));
     EXPECT_EQ(b.count(received ? "advance_received_settlements" : "advance_invoice_settlements"), 1);
   }
 }

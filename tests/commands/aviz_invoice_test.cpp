@@ -97,6 +97,6 @@ TEST(AvizInvoice, OnlyAnIssuedNoteIsInvoiced) {
   const std::string draft = b.aviz().line(product, "1", "9.00").date("2026-03-12").draft();
   auto r = b.t.call("invoice_from_aviz", {{"companyId", b.co}, {"avizId", draft}});
   ASSERT_FALSE(r.ok);
-  EXPECT_EQ(r.value["message"], "Date invalide: Avizul are status 'DRAFT'; se poate factura doar un aviz emis.");
+  EXPECT_EQ(r.value["message"], "Date invalide: Avizul are starea „Ciornă”; se poate factura doar un aviz emis.");
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM invoices"), 0);
 }

@@ -121,8 +121,8 @@ TEST(BankAsWritten, RefusalsStoreNothing) {
        validation("Fișierul conține extrase pentru mai multe conturi (RO95INGB0000999901234567, "
                   "RO49AAAA1B31007593840000) — importați extrasul fiecărui cont separat.")},
       {"a closing balance missed by 0.01", missed, "MT940",
-       validation("Extrasul nu a fost importat: soldurile extrasului „BT-MARTIE” nu se verifică: sold inițial 5000.00 "
-                  "+ rulaj 4658.75 ≠ sold final 9658.76.")},
+       validation("Extrasul nu a fost importat: soldurile extrasului „BT-MARTIE” nu se verifică: sold inițial 5.000,00 "
+                  "+ rulaj 4.658,75 ≠ sold final 9.658,76.")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -163,9 +163,9 @@ TEST(BankAsWritten, MatchingKeepsToTheOpenBalanceAndRestoresAnIgnoredLineFirst) 
   b.b.payment(paid, "600.00").bank().date("2024-03-02").make();
   const std::string small = b.invoice("500.00");
   const std::string open = b.invoice("600.00");
-  EXPECT_EQ(b.match(in, paid), validation("Factura este deja achitată integral (total 600.00, încasat 600.00) — "
+  EXPECT_EQ(b.match(in, paid), validation("Factura este deja achitată integral (total 600,00, încasat 600,00) — "
                                           "tranzacția nu poate fi potrivită cu ea fără confirmarea plății în plus."));
-  EXPECT_EQ(b.match(in, small), validation("Suma tranzacției (600.00) depășește restul de plată al facturii (500.00) — "
+  EXPECT_EQ(b.match(in, small), validation("Suma tranzacției (600,00) depășește restul de plată al facturii (500,00) — "
                                            "confirmați plata în plus pentru a o potrivi."));
   EXPECT_EQ(b.count("payments"), 1);
   EXPECT_EQ(q_text(b.t, "SELECT status FROM bank_transactions WHERE id = '" + in + "'"), "UNMATCHED");

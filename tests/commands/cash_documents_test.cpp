@@ -59,8 +59,8 @@ TEST(CashDocumentsOnce, AnInvoiceIsCollectedByOneZReportOnly) {
   ASSERT_EQ(reply_text(link(b, z1, inv, "121.00")), "ok");
   ASSERT_EQ(reply_text(z_status(b, z1, "POSTED")), "ok");
   // The whole invoice again, on another report, and any ban of it.
-  EXPECT_EQ(reply_text(link(b, z2, inv, "121.00")), collected_text("0.00", "121.00"));
-  EXPECT_EQ(reply_text(link(b, z2, inv, "0.01", "CARD")), collected_text("0.00", "0.01"));
+  EXPECT_EQ(reply_text(link(b, z2, inv, "121.00")), collected_text("0,00", "121,00"));
+  EXPECT_EQ(reply_text(link(b, z2, inv, "0.01", "CARD")), collected_text("0,00", "0,01"));
   EXPECT_EQ(fixture::q_int(b.t, "SELECT COUNT(*) FROM fiscal_receipt_invoice_links"), 1);
   // 4111 is credited once by the registers: the invoice's 121.00.
   EXPECT_EQ(q_text(b.t, "SELECT printf('%.2f', SUM(CAST(e.credit AS REAL))) FROM gl_entry e JOIN gl_journal j ON "
@@ -73,7 +73,7 @@ TEST(CashDocumentsOnce, AnInvoiceIsCollectedByOneZReportOnly) {
   ASSERT_EQ(reply_text(z_status(b, z2, "POSTED")), "ok");
   // And the first, back in draft with its link, cannot post it a second time.
   ASSERT_EQ(reply_text(z_status(b, z1, "DRAFT")), "ok");
-  EXPECT_EQ(reply_text(z_status(b, z1, "POSTED")), collected_text("0.00", "121.00"));
+  EXPECT_EQ(reply_text(z_status(b, z1, "POSTED")), collected_text("0,00", "121,00"));
   EXPECT_EQ(q_text(b.t, "SELECT status FROM fiscal_receipts WHERE id = '" + z1 + "'"), "DRAFT");
 }
 
@@ -88,10 +88,10 @@ TEST(CashDocumentsOnce, PartsOfAnInvoiceAddUpToItsTotalAtMost) {
     std::string z, invoice, amount, want;
   } cases[] = {
       {z1, inv, "60.50", "ok"},
-      {z2, inv, "60.51", collected_text("60.50", "60.51")},
+      {z2, inv, "60.51", collected_text("60,50", "60,51")},
       {z2, inv, "60.50", "ok"},
       // A bank payment of 100.00 leaves 21.00 of the other invoice to collect.
-      {z1, paid, "21.01", collected_text("21.00", "21.01")},
+      {z1, paid, "21.01", collected_text("21,00", "21,01")},
       {z1, paid, "21.00", "ok"},
   };
   for (const auto& c : cases) EXPECT_EQ(reply_text(link(b, c.z, c.invoice, c.amount)), c.want) << c.amount;
@@ -230,10 +230,10 @@ TEST(CashDocumentsOnce, AZReportTakesTheRatesInForceOnItsDay) {
   } cases[] = {
       {"2025-03-10", "19", "19.00", "ok"},
       {"2025-03-11", "21", "21.00",
-       validation("Cota TVA 21% nu este în vigoare la data raportului Z (2025-03-11) — se aplică de la 01.08.2025.")},
+       validation("Cota TVA 21% nu este în vigoare la data raportului Z (11.03.2025) — se aplică de la 01.08.2025.")},
       {"2025-07-31", "19.00", "19.00", "ok"},
       {"2025-08-01", "19", "19.00",
-       validation("Cota TVA 19% nu este în vigoare la data raportului Z (2025-08-01) — se aplică până la 31.07.2025.")},
+       validation("Cota TVA 19% nu este în vigoare la data raportului Z (01.08.2025) — se aplică până la 31.07.2025.")},
       {"2025-08-02", "21", "21.00", "ok"},
   };
   for (const auto& c : cases) {

@@ -188,15 +188,6 @@ TEST(CashReceiptPdf, TheAmountInWordsFollowsTheCurrency) {
   }
 }
 
-TEST(CashReceiptPdf, FormatsTheAmountInFigures) {
-  const struct {
-    const char *amount, *printed;
-  } cases[] = {{"1234.5", "1.234,50"}, {"1000000", "1.000.000,00"}, {"0.005", "0,01"},
-               {"999.999", "1.000,00"}, {"12", "12,00"},           {"123456.78", "123.456,78"},
-               {"abc", "0,00"},        {"", "0,00"}};
-  for (const auto& c : cases) EXPECT_EQ(receipts::format_amount_ro(c.amount), c.printed) << c.amount;
-}
-
 // The captions and the lines of the lower block sit where the standard layout
 // puts them, for each of its four forms; the upper block never moves.
 TEST(CashReceiptPdf, TheLowerBlockTakesTheFourLayouts) {

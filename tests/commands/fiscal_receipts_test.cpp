@@ -84,7 +84,7 @@ TEST(FiscalReceiptsConcurrency, TenPostsOfOneReportWriteOneJournal) {
       ++posted;
       continue;
     }
-    EXPECT_EQ(compact(r.value), validation("Tranziție de status nevalidă: POSTED → POSTED"));
+    EXPECT_EQ(compact(r.value), validation("Raportul Z este deja în starea „Contabilizat”."));
   }
   EXPECT_EQ(posted, 1);
   EXPECT_EQ(b.journals(id, "FISCAL_RECEIPT"), 1);

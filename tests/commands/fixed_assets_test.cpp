@@ -151,8 +151,8 @@ TEST(AssetRevaluation, TheNetValueChainPostsItsThreeJournalsAndAnswersARepeatWit
     std::string fair, date, text;
   };
   const std::vector<Refusal> refusals = {
-      {"5300", "2021-12-31", "Mijlocul fix are deja o reevaluare la 2021-12-31 — nu se poate înregistra a doua la aceeași dată."},
-      {"5300", "2021-10-15", "Reevaluarea trebuie să fie ulterioară ultimei reevaluări (2021-12-31)."},
+      {"5300", "2021-12-31", "Mijlocul fix are deja o reevaluare la 31.12.2021 — nu se poate înregistra a doua la aceeași dată."},
+      {"5300", "2021-10-15", "Reevaluarea trebuie să fie ulterioară ultimei reevaluări (31.12.2021)."},
       {"5300", "2021-2-15", "Data reevaluării invalidă — folosiți formatul AAAA-LL-ZZ."},
       {"5300,50", "2022-01-31", "Valoarea justă invalidă — folosiți 1234.56."},
       {"-1", "2022-01-31", "Valoarea justă nu poate fi negativă."},
@@ -185,7 +185,7 @@ TEST(AssetRevaluation, TheNetValueChainPostsItsThreeJournalsAndAnswersARepeatWit
   EXPECT_FALSE(b.t.call("delete_fixed_asset", {{"id", a}, {"companyId", b.co}}).ok);
   ASSERT_TRUE(b.dispose(a, "2022-02-28").ok);
   EXPECT_EQ(b.revalue(a, "100", "2022-03-31").value.dump(),
-            validation("Mijlocul fix a fost scos din funcțiune la 2022-02-28 — nu mai poate fi reevaluat."));
+            validation("Mijlocul fix a fost scos din funcțiune la 28.02.2022 — nu mai poate fi reevaluat."));
 }
 
 TEST(AssetDisposal, RemovesThePlainAssetAtCostAndTheRevaluedOneAtItsLatestFairValue) {
@@ -210,7 +210,7 @@ TEST(AssetDisposal, RemovesThePlainAssetAtCostAndTheRevaluedOneAtItsLatestFairVa
   ASSERT_TRUE(b.revalue(r, "7000", "2021-09-30").ok);
   b.charged(r, 2021, 10, 2, "250.00");
   EXPECT_EQ(b.dispose(r, "2021-09-29").value.dump(),
-            validation("Data scoaterii din funcțiune este anterioară ultimei reevaluări (2021-09-30)."));
+            validation("Data scoaterii din funcțiune este anterioară ultimei reevaluări (30.09.2021)."));
   EXPECT_EQ(b.journals("DISPOSAL"), 1);
   b.ok("lock_period", {{"companyId", b.co}, {"period", "2021-12"}, {"note", nullptr}});
   EXPECT_EQ(b.dispose(r, "2021-12-15").value.dump(),
@@ -387,7 +387,7 @@ TEST(AssetConcurrency, ParallelRunsAndRevaluationsBookOnce) {
   }
   EXPECT_NE(replies[0].ok, replies[1].ok) << replies[0].value.dump() << replies[1].value.dump();
   const auto& refused = replies[0].ok ? replies[1] : replies[0];
-  EXPECT_EQ(refused.value.dump(), validation("Mijlocul fix are deja o reevaluare la 2024-06-30 — nu se poate "
+  EXPECT_EQ(refused.value.dump(), validation("Mijlocul fix are deja o reevaluare la 30.06.2024 — nu se poate "
                                              "înregistra a doua la aceeași dată."));
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM asset_revaluations"), 1);
   EXPECT_EQ(b.journals("ASSET_REVAL"), 1);

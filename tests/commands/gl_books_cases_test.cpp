@@ -369,15 +369,15 @@ TEST(GlBooksCases, ASettlementRefusesAVatItsBaseDoesNotCarryAndAnAdvanceNotBooke
   };
   const Refusal refusals[] = {
       {"VAT of another base", issued("adv", "100.00", "900.00"),
-       "TVA-ul regularizării (900.00) nu corespunde bazei 100.00 la cota 21%: TVA-ul bazei este 21.00."},
+       "TVA-ul regularizării (900,00) nu corespunde bazei 100,00 la cota 21%: TVA-ul bazei este 21,00."},
       {"two bani off", issued("adv", "100.00", "21.02"),
-       "TVA-ul regularizării (21.02) nu corespunde bazei 100.00 la cota 21%: TVA-ul bazei este 21.00."},
+       "TVA-ul regularizării (21,02) nu corespunde bazei 100,00 la cota 21%: TVA-ul bazei este 21,00."},
       {"a draft advance", issued("draft", "100.00", "21.00"),
        "Se poate regulariza doar o factură de avans validată; factura de avans are starea DRAFT."},
       {"a cancelled advance", issued("gone", "100.00", "21.00"),
        "Se poate regulariza doar o factură de avans validată; factura de avans are starea STORNED."},
       {"received, VAT of another base", received("radv", "50.00", "21.00"),
-       "TVA-ul regularizării (21.00) nu corespunde bazei 50.00 la cota 21%: TVA-ul bazei este 10.50."},
+       "TVA-ul regularizării (21,00) nu corespunde bazei 50,00 la cota 21%: TVA-ul bazei este 10,50."},
       {"received, rejected advance", received("rrej", "100.00", "21.00"),
        "Factura de avans primită este respinsă și nu este înregistrată în contabilitate — nu poate fi "
        "regularizată."},

@@ -222,7 +222,7 @@ TEST(HostileInput, AnotherCompanysRecordsAreNoReferences) {
                                                                            {"unitCost", "10"}, {"vatRate", "21"},
                                                                            {"productId", b.foreign_product}}})}}}});
        },
-       "Linia 1: produsul '" + b.foreign_product + "' nu există sau nu aparține companiei."},
+       "Linia 1: produsul ales nu există sau nu aparține companiei."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

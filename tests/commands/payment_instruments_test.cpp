@@ -41,9 +41,12 @@ struct Register {
     return id_of(create({{"kind", "CEC"}, {"direction", "received"}, {"amount", amount}, {"issueDate", date},
                          {"partnerCui", "RO111"}}));
   }
-  std::string bo(const std::string& direction, const std::string& amount = "10000.00") {
-    return id_of(create({{"kind", "BO"}, {"direction", direction}, {"amount", amount}, {"issueDate", "2026-03-01"},
-                         {"scadenta", "2026-06-30"}, {"partnerCui", "RO222"}}));
+  std::string bo(const std::string& direction, const std::string& amount = "10000.00",
+                 const std::string& number = "") {
+    Json args = {{"kind", "BO"}, {"direction", direction}, {"amount", amount}, {"issueDate", "2026-03-01"},
+                 {"scadenta", "2026-06-30"}, {"partnerCui", "RO222"}};
+    if (!number.empty()) args["number"] = number;
+    return id_of(create(std::move(args)));
   }
   std::string id_of(const cmd::Reply& r) {
     if (!r.ok) throw std::runtime_error(compact(r.value));
@@ -192,7 +195,7 @@ TEST(InstrumentRegister, AnEditReplacesTheRegistrationAndOnlyWhileRegistered) {
   ASSERT_TRUE(g.move("deposit", id, "2026-04-05").ok);
   r = g.t.call("update_payment_instrument",
                {{"args", {{"id", id}, {"companyId", g.co}, {"amount", "1.00"}, {"issueDate", "2026-04-02"}}}});
-  EXPECT_EQ(g.err(r), validation("Instrumentul poate fi editat doar în status 'registered'."));
+  EXPECT_EQ(g.err(r), validation("Instrumentul poate fi editat doar în starea „Înregistrat”."));
   EXPECT_EQ(q_text(g.t, "SELECT amount FROM payment_instruments"), "300.00");
 }
 
@@ -239,11 +242,15 @@ TEST(InstrumentLifecycle, RefusedMovesWriteNothing) {
     std::string command, id, date, message;
   };
   const std::vector<Case> cases = {
-      {"collect", cec, "2026-03-15", "Operația 'încasare' necesită status 'deposited', dar instrumentul are status 'registered'."},
-      {"deposit", issued, "2026-03-15", "Operația 'depunere' necesită status 'registered', dar instrumentul are status 'paid'."},
-      {"deposit", deposited, "2026-03-15", "Operația 'depunere' necesită status 'registered', dar instrumentul are status 'deposited'."},
+      {"collect", cec, "2026-03-15",
+       "Operația „încasare” cere instrumentul în starea „Depus la bancă”, dar el este în starea „Înregistrat”."},
+      {"deposit", issued, "2026-03-15",
+       "Operația „depunere” cere instrumentul în starea „Înregistrat”, dar el este în starea „Plătit”."},
+      {"deposit", deposited, "2026-03-15",
+       "Operația „depunere” cere instrumentul în starea „Înregistrat”, dar el este în starea „Depus la bancă”."},
       {"pay", cec, "2026-03-15", "Operația 'plată la scadență' este disponibilă doar pentru instrumente cu direction='issued'."},
-      {"pay", issued, "2026-03-15", "Operația 'plată la scadență' necesită status 'registered', dar instrumentul are status 'paid'."},
+      {"pay", issued, "2026-03-15",
+       "Operația „plată la scadență” cere instrumentul în starea „Înregistrat”, dar el este în starea „Plătit”."},
       {"dishonor", cec, "2026-02-30", "Data refuzului invalidă: '2026-02-30' — folosiți o dată calendaristică reală (AAAA-LL-ZZ)."},
       {"dishonor", "nu-exista", "", "Data refuzului invalidă: '' — folosiți o dată calendaristică reală (AAAA-LL-ZZ)."},
       {"collect", deposited, "2026-1-05", "Data încasării invalidă: '2026-1-05' — folosiți o dată calendaristică reală (AAAA-LL-ZZ)."},
@@ -263,18 +270,19 @@ TEST(InstrumentLifecycle, RefusedMovesWriteNothing) {
 
 // ---- discounting -------------------------------------------------------------------
 
+// The journals name the note by the number it bears, never by the program's id.
 TEST(InstrumentDiscount, ARegisteredNoteIsRemittedAndSettledNetOfDiscountAndCommission) {
   Register g;
-  const std::string id = g.bo("received");
+  const std::string id = g.bo("received", "10000.00", "BO 0042");
   auto r = g.discount(id, "150.00", "25.00");
   ASSERT_TRUE(r.ok) << compact(r.value);
   EXPECT_EQ(r.value["status"], "discounted");
   EXPECT_EQ(r.value["discountAmount"], "150.00");
   EXPECT_EQ(r.value["commissionAmount"], "25.00");
-  EXPECT_EQ(g.journal(id, "discount_remit"), "2026-05-20 Remitere BO " + id + " spre scontare " +
+  EXPECT_EQ(g.journal(id, "discount_remit"), "2026-05-20 Remitere BO nr. BO 0042 spre scontare " +
                                                  tag(id, "discount_remit") +
                                                  ":413:0.00:10000.00:RO222 5114:10000.00:0.00");
-  EXPECT_EQ(g.journal(id, "collect"), "2026-05-20 Decontare scontare BO " + id + " " + tag(id, "collect") +
+  EXPECT_EQ(g.journal(id, "collect"), "2026-05-20 Decontare scontare BO nr. BO 0042 " + tag(id, "collect") +
                                           ":5114:0.00:10000.00 5121:9825.00:0.00 667:150.00:0.00 627:25.00:0.00");
   EXPECT_EQ(g.steps(id), "receive discount_remit collect");
 }
@@ -287,10 +295,10 @@ TEST(InstrumentDiscount, ADepositedNoteIsFirstTakenBackFromCollection) {
   ASSERT_TRUE(r.ok) << compact(r.value);
   EXPECT_EQ(r.value["discountAmount"], " 150 ");
   EXPECT_EQ(r.value["commissionAmount"], nullptr);
-  EXPECT_EQ(g.journal(id, "deposit_reverse"), "2026-05-20 Reverse depunere BO " + id + " pentru scontare " +
+  EXPECT_EQ(g.journal(id, "deposit_reverse"), "2026-05-20 Anulare depunere BO pentru scontare " +
                                                   tag(id, "deposit_reverse") +
                                                   ":5113:0.00:10000.00 413:10000.00:0.00:RO222");
-  EXPECT_EQ(g.journal(id, "collect"), "2026-05-20 Decontare scontare BO " + id + " " + tag(id, "collect") +
+  EXPECT_EQ(g.journal(id, "collect"), "2026-05-20 Decontare scontare BO " + tag(id, "collect") +
                                           ":5114:0.00:10000.00 5121:9850.00:0.00 667:150.00:0.00");
   EXPECT_EQ(g.steps(id), "receive deposit deposit_reverse discount_remit collect");
 
@@ -336,7 +344,7 @@ TEST(InstrumentDiscount, RefusalsComeBeforeAnyJournal) {
   ASSERT_TRUE(r.ok) << compact(r.value);
   EXPECT_NE(g.journal(note, "collect").find("5121:0.01:0.00"), std::string::npos);
   EXPECT_EQ(g.err(g.discount(note, "1", nullptr, "2026-06-02")),
-            validation("Scontarea este posibilă doar din status 'registered' sau 'deposited'."));
+            validation("Scontarea este posibilă doar din starea „Înregistrat” sau „Depus la bancă”."));
 }
 
 // ---- delete ------------------------------------------------------------------------
@@ -376,7 +384,7 @@ TEST(InstrumentConcurrency, CollectAndDishonorOfOneChequeOneWins) {
     tb.join();
     EXPECT_NE(a.ok, b.ok) << round;
     const std::string loser = compact(a.ok ? b.value : a.value);
-    EXPECT_NE(loser.find("necesită status 'deposited', dar instrumentul are status '"), std::string::npos) << loser;
+    EXPECT_NE(loser.find("cere instrumentul în starea „Depus la bancă”, dar el este în starea „"), std::string::npos) << loser;
     EXPECT_EQ(g.status(id), a.ok ? "collected" : "dishonored");
     EXPECT_EQ(g.steps(id), std::string("receive deposit ") + (a.ok ? "collect" : "dishonor"));
   }

@@ -174,7 +174,7 @@ TEST_F(StockDocuments, TheConversionRefusesAnInvoiceThatDoesNotCoverTheNote) {
   };
   const auto link = [](const char* why) { return std::string("Factura nu poate fi asociată avizului: ") + why + "."; };
   const Case cases[] = {
-      {"a draft note", draft, original, "Avizul are status 'DRAFT'; conversia la factură necesită status ISSUED."},
+      {"a draft note", draft, original, "Avizul are starea „Ciornă”; se poate converti la factură doar un aviz emis."},
       {"no invoice id", n, "", "Factura specificată nu există."},
       {"no such invoice", n, "nu-exista", "Factura specificată nu există."},
       {"another company's invoice", n, foreign, "Factura specificată nu există."},
@@ -185,15 +185,15 @@ TEST_F(StockDocuments, TheConversionRefusesAnInvoiceThatDoesNotCoverTheNote) {
       {"an invalid date", n, misdated, "Data facturii este invalidă (aștept formatul AAAA-LL-ZZ)."},
       // The invoice books the note's sale in its place: a tenth of it would leave 4111 and 4427 at the note's figures.
       {"a tenth of the note", n, invoice("2026-12-05", "VALIDATED", "RON", "", {{"1", "100.00", "21"}}),
-       "Factura nu poate fi asociată avizului: nu acoperă liniile lui la S 21% — aviz 1000.00 + TVA 210.00 pentru "
-       "cantitatea 10, factură 100.00 + TVA 21.00 pentru cantitatea 1."},
+       "Factura nu poate fi asociată avizului: nu acoperă liniile lui la S 21% — aviz 1.000,00 lei + TVA 210,00 lei "
+       "pentru cantitatea 10, factură 100,00 lei + TVA 21,00 lei pentru cantitatea 1."},
       {"the same value in other quantities", n,
        invoice("2026-12-05", "VALIDATED", "RON", "", {{"1", "1000.00", "21"}}),
-       "Factura nu poate fi asociată avizului: nu acoperă liniile lui la S 21% — aviz 1000.00 + TVA 210.00 pentru "
-       "cantitatea 10, factură 1000.00 + TVA 210.00 pentru cantitatea 1."},
+       "Factura nu poate fi asociată avizului: nu acoperă liniile lui la S 21% — aviz 1.000,00 lei + TVA 210,00 lei "
+       "pentru cantitatea 10, factură 1.000,00 lei + TVA 210,00 lei pentru cantitatea 1."},
       {"another rate", n, invoice("2026-12-05", "VALIDATED", "RON", "", {{"10", "100.00", "11"}}),
-       "Factura nu poate fi asociată avizului: nu acoperă liniile lui la S 11% — aviz 0.00 + TVA 0.00 pentru "
-       "cantitatea 0, factură 1000.00 + TVA 110.00 pentru cantitatea 10."},
+       "Factura nu poate fi asociată avizului: nu acoperă liniile lui la S 11% — aviz 0,00 lei + TVA 0,00 lei "
+       "pentru cantitatea 0, factură 1.000,00 lei + TVA 110,00 lei pentru cantitatea 10."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -211,7 +211,7 @@ TEST_F(StockDocuments, TheConversionRefusesAnInvoiceThatDoesNotCoverTheNote) {
 
   ok("convert_aviz_to_invoice", {{"companyId", co}, {"avizId", n}, {"invoiceId", original}});
   EXPECT_EQ(err(t.call("convert_aviz_to_invoice", {{"companyId", co}, {"avizId", n}, {"invoiceId", invoice("2026-12-06")}})),
-            fixture::validation("Avizul are status 'INVOICED'; conversia la factură necesită status ISSUED."));
+            fixture::validation("Avizul are starea „Facturat”; se poate converti la factură doar un aviz emis."));
 }
 
 TEST_F(StockDocuments, AEuroNoteIsBookedInLeiAndItsConversionReversesExactlyThat) {
@@ -313,8 +313,8 @@ TEST_F(StockDocuments, ParallelIssuesAndPostingsOfOneDocumentMoveStockOnce) {
   std::multiset<std::string> answers;
   for (auto& f : runs) answers.insert(f.get());
   EXPECT_EQ(answers.count("ok"), 2u);
-  EXPECT_EQ(answers.count(fixture::validation("Avizul are status 'ISSUED'; doar avizele DRAFT pot fi emise.")), 9u);
-  EXPECT_EQ(answers.count(fixture::validation("Dezmembrarea este deja 'POSTED'. Doar bonurile DRAFT pot fi postate.")), 9u);
+  EXPECT_EQ(answers.count(fixture::validation("Avizul are starea „Emis”; doar avizele în starea „Ciornă” pot fi emise.")), 9u);
+  EXPECT_EQ(answers.count(fixture::validation("Dezmembrarea are deja starea „Postată”. Doar bonurile în starea „Ciornă” pot fi postate.")), 9u);
   EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM stock_ledger WHERE doc_ref = '" + n + "'"), 1);
   EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM stock_ledger WHERE doc_ref = '" + d + "'"), 2);
   EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM gl_journal WHERE source_id IN ('" + n + "', '" + d + "')"), 3);

@@ -148,7 +148,7 @@ TEST(NirFinalize, RefusalsStoreNothing) {
   // A line an earlier version stored with another company's product (creation refuses it now).
   exec(b.t, "UPDATE nir_lines SET product_id = '" + b.foreign + "' WHERE nir_id = '" + foreign + "' AND line_no = 3");
   EXPECT_EQ(compact(b.finalize(foreign).value),
-            validation("Linia 3: produsul '" + b.foreign + "' nu există sau nu aparține companiei."));
+            validation("Linia 3 („Marfă”): produsul ales nu există sau nu aparține companiei."));
   EXPECT_EQ(b.status(foreign), "draft|-");
   EXPECT_EQ(b.rows_of(foreign), 0);
 

@@ -215,7 +215,7 @@ TEST(NirDrafts, RefusalsStoreNothingAndKeepTheCounter) {
   Json ghost = line();
   ghost["productId"] = "nu-exista";
   EXPECT_EQ(compact(n.create(n.input(Json::array({ghost}))).value),
-            validation("Linia 1: produsul 'nu-exista' nu există sau nu aparține companiei."));
+            validation("Linia 1: produsul ales nu există sau nu aparține companiei."));
   EXPECT_EQ(compact(n.create(with("receivedInvoiceId", "nu-exista")).value),
             validation("Factura primită nu aparține companiei specificate."));
   // Arguments of the wrong JSON type never reach the rules.

@@ -368,7 +368,7 @@ TEST(StockTransfers, OneTransactionWithAReceiptWorthExactlyTheIssue) {
                                                        {"transferDate", date}, {"qty", qty}}}});
   };
   EXPECT_EQ(transfer(main, depot, "1"),
-            validation("Stoc insuficient în gestiunea sursă: disponibil 0.000000, solicitat 1.000000."));
+            validation("Stoc insuficient în gestiunea sursă: disponibil 0, solicitat 1."));
   EXPECT_EQ(transfer(main, main, "x"), validation("Gestiunea sursă și gestiunea destinație nu pot fi identice."));
   EXPECT_EQ(transfer(main, depot, "2,5"), validation("Cantitate invalidă."));
   EXPECT_EQ(transfer(main, depot, "-1"), validation("Cantitatea transferată trebuie să fie > 0."));
@@ -381,7 +381,7 @@ TEST(StockTransfers, OneTransactionWithAReceiptWorthExactlyTheIssue) {
   // Available is the lowest running quantity from the transfer on.
   s.move(false, p, "2025-01-25", "1");
   EXPECT_EQ(transfer(main, depot, "3"),
-            validation("Stoc insuficient în gestiunea sursă: disponibil 2.000000, solicitat 3.000000."));
+            validation("Stoc insuficient în gestiunea sursă: disponibil 2, solicitat 3."));
   s.move(true, p, "2025-01-24", "1", "3.33");
   const auto made = s.t.call("transfer_stock", {{"companyId", s.co},
                                                 {"input", {{"productId", p}, {"fromGestiuneId", main},

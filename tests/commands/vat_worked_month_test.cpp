@@ -789,7 +789,7 @@ TEST(ExpenseReceiptVat, IsPartOfTheTotalAndDeclaredWhereTheLedgerBooksIt) {
   auto refused = b.t.call("create_expense_report",
                           {{"input", {{"companyId", b.co}, {"reportDate", "2026-03-21"},
                                       {"lines", {{{"category", "combustibil"}, {"amount", "50.00"}, {"vatAmount", "60.00"}}}}}}});
-  EXPECT_EQ(compact(refused.value), validation("TVA-ul bonului (60.00) trebuie să fie mai mic decât suma lui (50.00): "
+  EXPECT_EQ(compact(refused.value), validation("TVA-ul bonului (60,00) trebuie să fie mai mic decât suma lui (50,00): "
                                                "suma este totalul bonului, cu TVA cu tot."));
   // In April nothing of it.
   EXPECT_EQ(b.ok("compute_d300", {{"companyId", b.co}, {"periodFrom", "2026-04-01"}, {"periodTo", "2026-04-30"}})

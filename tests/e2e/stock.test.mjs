@@ -150,7 +150,7 @@ describe("stock locations and the stock card", () => {
       companyId: company.id,
       input: { productId: product.id, fromGestiuneId: depot.id, toGestiuneId: `gest-default-${company.id}`, transferDate: "2026-12-10", qty: "5" },
     });
-    assert.equal(JSON.parse(refused.body).message, "Date invalide: Stoc insuficient în gestiunea sursă: disponibil 1.000000, solicitat 5.000000.");
+    assert.equal(JSON.parse(refused.body).message, "Date invalide: Stoc insuficient în gestiunea sursă: disponibil 1, solicitat 5.");
     const made = await command("transfer_stock", {
       companyId: company.id,
       input: { productId: product.id, fromGestiuneId: depot.id, toGestiuneId: `gest-default-${company.id}`, transferDate: "2026-12-10", qty: "1" },

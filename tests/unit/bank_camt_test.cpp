@@ -125,7 +125,7 @@ TEST(Camt053, SeveralStatementsOfOneDocument) {
   EXPECT_EQ(st.transactions.size(), 2u);
   const std::string gap = stmt(bal("OPBD", "160.00") + bal("CLBD", "150.00") + entry("10.00", "DBIT", "2024-03-02"),
                                "<Acct><Id><IBAN>X</IBAN></Id><Ccy>RON</Ccy></Acct>", "B");
-  EXPECT_NE(refusal_of(doc(a + gap)).find("soldul inițial al extrasului „B” (160.00) diferă"), std::string::npos);
+  EXPECT_NE(refusal_of(doc(a + gap)).find("soldul inițial al extrasului „B” (160,00) diferă"), std::string::npos);
   const std::string other = stmt(bal("OPBD", "150.00") + bal("CLBD", "150.00"), "<Acct><Id><IBAN>Y</IBAN></Id><Ccy>RON</Ccy></Acct>", "C");
   EXPECT_NE(refusal_of(doc(a + other)).find("mai multe conturi"), std::string::npos);
 }
@@ -143,7 +143,7 @@ TEST(Camt053, RefusedDocuments) {
       {doc(stmt(entry("1.00", nullptr, "2024-03-05"))), "indicatorul credit/debit"},
       {doc(stmt(entry("1.00", "CRDT", nullptr))), "nu are dată de înregistrare"},
       {doc(stmt(entry("1.00", "CRDT", "2024-02-30"))), "„2024-02-30” nu este o dată calendaristică"},
-      {doc(stmt(ok + entry("2.00", "CRDT", "2024-03-05"))), "sold inițial 0.00 + rulaj 2.00 ≠ sold final 1.00"},
+      {doc(stmt(ok + entry("2.00", "CRDT", "2024-03-05"))), "sold inițial 0,00 + rulaj 2,00 ≠ sold final 1,00"},
       {doc(stmt(bal("OPBD", "1,00") + bal("CLBD", "1.00"))), "soldul OPBD nu poate fi citit"},
       {doc(stmt(bal("OPBD", "1.00"))), "nu are sold final"},
       {doc(""), "niciun extras"},

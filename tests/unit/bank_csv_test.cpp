@@ -146,8 +146,8 @@ TEST(BankProfiles, BcrBalanceCheck) {
   // Balances are exact to the ban: one ban off is refused like two.
   for (const char* off : {"1150,01", "1150,02"}) {
     EXPECT_EQ(refusal_of(file(off)),
-              std::string("Extrasul nu a fost importat: soldurile extrasului BCR nu se verifică: sold inițial 1000.00 + rulaj "
-                          "150.00 ≠ sold final ") + std::string(off).replace(4, 1, ".") + ".");
+              std::string("Extrasul nu a fost importat: soldurile extrasului BCR nu se verifică: sold inițial 1.000,00 + "
+                          "rulaj 150,00 ≠ sold final 1.") + std::string(off).substr(1) + ".");
   }
   EXPECT_EQ(refusal_of(file("")), "Extrasul nu a fost importat: extrasul BCR are sold inițial, dar nu și sold final.");
 }

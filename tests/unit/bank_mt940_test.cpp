@@ -95,13 +95,13 @@ TEST(Mt940, StatementsOfOneFileAreCheckedOneByOne) {
   // A second statement that does not open where the first closed.
   const std::string gap = message("D2", "C240102RON1400,00", {{"2401030103D100,00", "B"}}, "C240103RON1300,00");
   EXPECT_EQ(refusal_of(a + gap),
-            "Extrasul nu a fost importat: soldul inițial al extrasului „D2” (1400.00) diferă de soldul final al "
-            "extrasului dinainte (1500.00).");
+            "Extrasul nu a fost importat: soldul inițial al extrasului „D2” (1.400,00) diferă de soldul final al "
+            "extrasului dinainte (1.500,00).");
   // A statement that does not add up, even when the file as a whole would.
   const std::string off1 = message("D1", "C240101RON1000,00", {{"2401020102C499,00", "A"}}, "C240102RON1500,00");
   EXPECT_EQ(refusal_of(off1),
-            "Extrasul nu a fost importat: soldurile extrasului „D1” nu se verifică: sold inițial 1000.00 + rulaj "
-            "499.00 ≠ sold final 1500.00.");
+            "Extrasul nu a fost importat: soldurile extrasului „D1” nu se verifică: sold inițial 1.000,00 + rulaj "
+            "499,00 ≠ sold final 1.500,00.");
   // Statements without messages ends, each starting with :20:.
   const auto plain = bank::parse_mt940(message("D1", "C240101RON1000,00", {{"2401020102C500,00", "A"}}, "C240102RON1500,00", "") +
                                        message("D2", "C240102RON1500,00", {}, "C240103RON1500,00", ""));

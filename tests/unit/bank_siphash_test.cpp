@@ -44,7 +44,7 @@ TEST(BankHashes, IntegrityCheck) {
   EXPECT_EQ(bank::statement_integrity_check(open, close, {line("30.00"), line("20.02")}), false);
   EXPECT_EQ(bank::statement_integrity_check(Decimal(), Decimal(), {line("5")}), std::nullopt);
   EXPECT_EQ(bank::integrity_warning(open, close, {line("30.00"), line("20.02")}),
-            "Verificarea soldurilor: sold inițial 100.00 + rulaj 50.02 ≠ sold final 150.00");
+            "Verificarea soldurilor: sold inițial 100,00 + rulaj 50,02 ≠ sold final 150,00");
 }
 
 TEST(BankHashes, DecodingOfStatementText) {

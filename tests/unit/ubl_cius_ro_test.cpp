@@ -358,7 +358,7 @@ TEST(UblCiusRo, HeaderAndCreditNoteRules) {
          in.invoice.total_amount = "50";
        },
        {"[BR-RO-020] Factura nu conține nicio linie. Adăugați cel puțin un produs/serviciu.",
-        "[BR-RO-040] Suma subtotaluri linii (0.00) ≠ subtotal factură (50.00). Diferență: 50.00 RON."}},
+        "[BR-RO-040] Suma subtotaluri linii (0,00) ≠ subtotal factură (50,00). Diferență: 50,00 RON."}},
       {"an invoice number without a digit",
        [](Input& in) { in.invoice.full_number = "FCT-A"; },
        {"[BR-RO-010] Numărul facturii 'FCT-A' trebuie să conțină cel puțin o cifră (0-9) pentru e-Factura."}},
@@ -373,7 +373,7 @@ TEST(UblCiusRo, HeaderAndCreditNoteRules) {
          in.invoice.number = -5;
        },
        {"[BR-RO-021] Numărul facturii (full_number) lipsește.",
-        "[BR-RO-024] Data scadenței (2025-02-28) este înainte de data emiterii (2025-03-01). Scadența trebuie să fie "
+        "[BR-RO-024] Data scadenței (28.02.2025) este înainte de data emiterii (01.03.2025). Scadența trebuie să fie "
         ">= data emiterii.",
         "[BR-RO-026] Numărul facturii (-5) trebuie să fie un întreg pozitiv."}},
       {"due date not ISO", [](Input& in) { in.invoice.due_date = "31.12.2025"; },
@@ -467,12 +467,12 @@ TEST(UblCiusRo, LineAndTotalsRules) {
          in.invoice.issue_date = "2025-07-31";
          in.invoice.due_date = "2025-08-30";
        },
-       {"[BR-RO-036] Subtotaluri linie incorecte (cantitate × preț ≠ subtotal): linia 1: calculat 10.00 ≠ stocat "
-        "10.02.",
-        "[BR-RO-037] Sume TVA linie incorecte (net × cotă TVA ≠ TVA stocat): linia 2: TVA calculat 19.00 ≠ TVA stocat "
-        "19.02.",
-        "[BR-RO-043] Defalcare TVA pe categorii incorectă: categoria S @ 19%: TVA calculat 19.00 ≠ TVA sumă linii "
-        "19.02."}},
+       {"[BR-RO-036] Subtotaluri linie incorecte (cantitate × preț ≠ subtotal): linia 1: calculat 10,00 ≠ stocat "
+        "10,02.",
+        "[BR-RO-037] Sume TVA linie incorecte (net × cotă TVA ≠ TVA stocat): linia 2: TVA calculat 19,00 ≠ TVA stocat "
+        "19,02.",
+        "[BR-RO-043] Defalcare TVA pe categorii incorectă: categoria S @ 19%: TVA calculat 19,00 ≠ TVA sumă linii "
+        "19,02."}},
       {"credit-note line rounds the same way", [](Input& in) { set_line(in, 0, "-1", "100", "-100.00", "21", "-21.00");
          retotal(in); }, {}},
       {"unreadable quantity",
@@ -504,28 +504,28 @@ TEST(UblCiusRo, LineAndTotalsRules) {
          in.invoice.vat_amount = "0";
          in.invoice.total_amount = "19.99";
        },
-       {"[BR-RO-040] Suma subtotaluri linii (20.01) ≠ subtotal factură (19.99). Diferență: 0.02 RON."}},
+       {"[BR-RO-040] Suma subtotaluri linii (20,01) ≠ subtotal factură (19,99). Diferență: 0,02 RON."}},
       {"total off by two bani",
        [](Input& in) { in.invoice.total_amount = "121.02"; },
-       {"[BR-RO-042] Total factură (121.02) ≠ subtotal (100.00) + TVA (21.00) = 121.00."}},
+       {"[BR-RO-042] Total factură (121,02) ≠ subtotal (100,00) + TVA (21,00) = 121,00."}},
       // Within the tolerance, but the written document must add up exactly.
       {"total off by one ban",
        [](Input& in) { in.invoice.total_amount = "121.01"; },
-       {"[BR-CO-15] Totalul facturii (121.01) trebuie să fie egal exact cu valoarea netă plus TVA (121.00); "
+       {"[BR-CO-15] Totalul facturii (121,01) trebuie să fie egal exact cu valoarea netă plus TVA (121,00); "
         "e-Factura nu acceptă nicio diferență. Recalculați factura."}},
       {"subtotal off by one ban",
        [](Input& in) {
          in.invoice.subtotal_amount = "100.01";
          in.invoice.total_amount = "121.01";
        },
-       {"[BR-CO-10] Suma valorilor nete ale liniilor (100.00) trebuie să fie egală exact cu valoarea netă a facturii "
-        "(100.01); e-Factura nu acceptă nicio diferență. Recalculați factura."}},
+       {"[BR-CO-10] Suma valorilor nete ale liniilor (100,00) trebuie să fie egală exact cu valoarea netă a facturii "
+        "(100,01); e-Factura nu acceptă nicio diferență. Recalculați factura."}},
       {"VAT off by one ban",
        [](Input& in) {
          in.invoice.vat_amount = "21.01";
          in.invoice.total_amount = "121.01";
        },
-       {"[BR-CO-14] Suma TVA pe categorii (21.00) trebuie să fie egală exact cu TVA-ul total al facturii (21.01); "
+       {"[BR-CO-14] Suma TVA pe categorii (21,00) trebuie să fie egală exact cu TVA-ul total al facturii (21,01); "
         "e-Factura nu acceptă nicio diferență. Recalculați factura."}},
       {"invoice VAT differs; message in RON whatever the currency",
        [](Input& in) {
@@ -534,7 +534,7 @@ TEST(UblCiusRo, LineAndTotalsRules) {
          in.invoice.vat_amount = "20.00";
          in.invoice.total_amount = "120.00";
        },
-       {"[BR-RO-041] Suma TVA linii (21.00) ≠ TVA total factură (20.00). Diferență: 1.00 RON."}},
+       {"[BR-RO-041] Suma TVA linii (21,00) ≠ TVA total factură (20,00). Diferență: 1,00 RON."}},
       {"ten small lines: each line passes, the group does not",
        [](Input& in) {
          in.lines.clear();
@@ -546,8 +546,8 @@ TEST(UblCiusRo, LineAndTotalsRules) {
          in.invoice.issue_date = "2025-07-01";
          in.invoice.due_date = "2025-07-31";
        },
-       {"[BR-RO-043] Defalcare TVA pe categorii incorectă: categoria S @ 19%: TVA calculat 0.06 ≠ TVA sumă linii "
-        "0.10."}},
+       {"[BR-RO-043] Defalcare TVA pe categorii incorectă: categoria S @ 19%: TVA calculat 0,06 ≠ TVA sumă linii "
+        "0,10."}},
       {"19 and 19.00 are two groups",
        [](Input& in) {
          in.lines.clear();
@@ -559,10 +559,10 @@ TEST(UblCiusRo, LineAndTotalsRules) {
          in.invoice.issue_date = "2025-07-01";
          in.invoice.due_date = "2025-07-31";
        },
-       {"[BR-RO-037] Sume TVA linie incorecte (net × cotă TVA ≠ TVA stocat): linia 1: TVA calculat 0.19 ≠ TVA stocat "
-        "0.22; linia 2: TVA calculat 0.19 ≠ TVA stocat 0.22.",
-        "[BR-RO-043] Defalcare TVA pe categorii incorectă: categoria S @ 19%: TVA calculat 0.19 ≠ TVA sumă linii 0.22; "
-        "categoria S @ 19.00%: TVA calculat 0.19 ≠ TVA sumă linii 0.22."}},
+       {"[BR-RO-037] Sume TVA linie incorecte (net × cotă TVA ≠ TVA stocat): linia 1: TVA calculat 0,19 ≠ TVA stocat "
+        "0,22; linia 2: TVA calculat 0,19 ≠ TVA stocat 0,22.",
+        "[BR-RO-043] Defalcare TVA pe categorii incorectă: categoria S @ 19%: TVA calculat 0,19 ≠ TVA sumă linii 0,22; "
+        "categoria S @ 19,00%: TVA calculat 0,19 ≠ TVA sumă linii 0,22."}},
       // A category without VAT carries exactly none, even within the tolerance.
       {"one ban of VAT on an exempt line",
        [](Input& in) {
@@ -570,7 +570,7 @@ TEST(UblCiusRo, LineAndTotalsRules) {
          in.lines[0].vat_category = "E";
          retotal(in);
        },
-       {"[BR-E-09] TVA-ul liniilor cu categoria 'E' (scutit de TVA) trebuie să fie 0, dar suma lor este 0.01. "
+       {"[BR-E-09] TVA-ul liniilor cu categoria 'E' (scutit de TVA) trebuie să fie 0, dar suma lor este 0,01. "
         "Corectați TVA-ul liniilor."}},
       {"a line name the document cannot carry",
        [](Input& in) { in.lines[0].name = "\x01\x02"; },
@@ -602,10 +602,10 @@ TEST(UblCiusRo, VatCategoryAndRateRules) {
   const std::vector<Case> cases = {
       {"lower-case s", lines({{"A", "1", "buc", "100", "21", "s"}}),
        {"[BR-RO-034] Cod categorie TVA invalid: linia 1 ('s'). Valori permise: S, Z, E, AE, K, G, O.",
-        "[BR-RO-037] Sume TVA linie incorecte (net × cotă TVA ≠ TVA stocat): linia 1: TVA calculat 21.00 ≠ TVA stocat "
-        "0.00.",
-        "[BR-RO-043] Defalcare TVA pe categorii incorectă: categoria s @ 21%: TVA calculat 21.00 ≠ TVA sumă linii "
-        "0.00."}},
+        "[BR-RO-037] Sume TVA linie incorecte (net × cotă TVA ≠ TVA stocat): linia 1: TVA calculat 21,00 ≠ TVA stocat "
+        "0,00.",
+        "[BR-RO-043] Defalcare TVA pe categorii incorectă: categoria s @ 21%: TVA calculat 21,00 ≠ TVA sumă linii "
+        "0,00."}},
       {"S at 20 and E at 19",
        [](Input& in) {
          in.lines.push_back(testcases::make_line(2, {"B", "1", "buc", "10", "0", "E"}));
@@ -616,10 +616,10 @@ TEST(UblCiusRo, VatCategoryAndRateRules) {
        },
        {"[BR-RO-035] Cote TVA incorecte pentru categorii: linia 1: categoria S trebuie să aibă cota TVA 5%, 9%, 11%, "
         "19% sau 21% (actual: 20%); linia 2: categoria E trebuie să aibă cota TVA 0% (actual: 19%).",
-        "[BR-RO-037] Sume TVA linie incorecte (net × cotă TVA ≠ TVA stocat): linia 2: TVA calculat 1.90 ≠ TVA stocat "
-        "0.00.",
-        "[BR-RO-043] Defalcare TVA pe categorii incorectă: categoria E @ 19%: TVA calculat 1.90 ≠ TVA sumă linii "
-        "0.00."}},
+        "[BR-RO-037] Sume TVA linie incorecte (net × cotă TVA ≠ TVA stocat): linia 2: TVA calculat 1,90 ≠ TVA stocat "
+        "0,00.",
+        "[BR-RO-043] Defalcare TVA pe categorii incorectă: categoria E @ 19%: TVA calculat 1,90 ≠ TVA sumă linii "
+        "0,00."}},
       {"S at 19.00 after August 2025 passes with a warning", [](Input& in) {
          in.lines[0].vat_rate = "19.00";
          in.lines[0].vat_amount = "19.00";
@@ -633,10 +633,10 @@ TEST(UblCiusRo, VatCategoryAndRateRules) {
       {"O at 19 from a non-payer", non_payer_with({{"A", "1", "buc", "100", "19", "O"}}),
        {"[BR-RO-035] Cote TVA incorecte pentru categorii: linia 1: categoria O trebuie să aibă cota TVA 0% (actual: "
         "19%).",
-        "[BR-RO-037] Sume TVA linie incorecte (net × cotă TVA ≠ TVA stocat): linia 1: TVA calculat 19.00 ≠ TVA stocat "
-        "0.00.",
-        "[BR-RO-043] Defalcare TVA pe categorii incorectă: categoria O @ 19%: TVA calculat 19.00 ≠ TVA sumă linii "
-        "0.00.",
+        "[BR-RO-037] Sume TVA linie incorecte (net × cotă TVA ≠ TVA stocat): linia 1: TVA calculat 19,00 ≠ TVA stocat "
+        "0,00.",
+        "[BR-RO-043] Defalcare TVA pe categorii incorectă: categoria O @ 19%: TVA calculat 19,00 ≠ TVA sumă linii "
+        "0,00.",
         kS02}},
       {"K and Z from a non-payer, buyer without code",
        non_payer_with({{"A", "1", "buc", "100", "0", "K"}, {"B", "1", "buc", "100", "0", "Z"}}, false),
