@@ -1,32 +1,10 @@
 #include "background/intake_checks.h"
 
 #include "support/decimal.h"
+#include "support/ro_forms.h"
 #include "support/text.h"
 
 namespace tavorin::background {
-
-namespace {
-
-// 999999.00 as "999.999,00": how the notices write an amount.
-std::string money_ro(std::string_view amount) {
-  const auto d = support::Decimal::parse(text::trim(amount)).value_or(support::Decimal::from_int(0));
-  std::string fixed = d.to_fixed(2);
-  std::string sign;
-  if (!fixed.empty() && fixed[0] == '-') {
-    sign = "-";
-    fixed.erase(0, 1);
-  }
-  const auto dot = fixed.find('.');
-  const std::string whole = fixed.substr(0, dot), cents = fixed.substr(dot + 1);
-  std::string grouped;
-  for (std::size_t i = 0; i < whole.size(); ++i) {
-    if (i > 0 && (whole.size() - i) % 3 == 0) grouped += '.';
-    grouped += whole[i];
-  }
-  return sign + grouped + "," + cents;
-}
-
-}  // namespace
 
 std::optional<std::string> unreadable_reason(const ubl::ReceivedUblSummary& s) {
   if (s.read_error) return "fișierul XML nu poate fi citit (" + *s.read_error + ")";
@@ -71,8 +49,8 @@ std::optional<std::string> total_disagreement(const ubl::ReceivedUblSummary& s) 
     // nothing makes it larger than the lines by more than a leu.
     const Decimal over = total->abs() - expected->abs();
     if (!(over > Decimal::parse("1.00").value())) return std::nullopt;
-    return "totalul de plată " + money_ro(s.total_amount) + " " + s.currency +
-           " depășește valoarea liniilor cu TVA, " + money_ro(expected->to_string()) + " " + s.currency;
+    return "totalul de plată " + support::ro_amount(s.total_amount) + " " + s.currency +
+           " depășește valoarea liniilor cu TVA, " + support::ro_amount(*expected) + " " + s.currency;
   } catch (const support::DecimalOverflow&) {
     return "totalul de plată sau sumele liniilor depășesc domeniul sumelor";
   }
