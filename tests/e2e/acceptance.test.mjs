@@ -263,7 +263,7 @@ describe("the accountant's walk", () => {
     await dialog.getByRole("columnheader", { name: "Câmp intern" }).waitFor({ timeout: limit(10_000) });
     await dialog.getByLabel("ORASUL", { exact: true }).selectOption("city");
     await dialog.getByRole("button", { name: "Înainte →" }).click();
-    await dialog.getByText("Rezumat rezoluții (după staging + dedup)").waitFor({ timeout: limit(15_000) });
+    await dialog.getByText("Rezumat: ce se importă, după citirea fișierului și căutarea dublurilor").waitFor({ timeout: limit(15_000) });
     if (shotPrefix) await shot(`${shotPrefix}-preview`);
     await dialog.getByRole("button", { name: "Importă acum" }).click();
     await dialog.getByTestId("import-report").waitFor({ timeout: limit(15_000) });

@@ -259,7 +259,7 @@ describe("import from another accounting program", () => {
     await shot("dbf-columns");
     await dialog.getByRole("button", { name: "Înainte →" }).click();
 
-    await dialog.getByText("Rezumat rezoluții (după staging + dedup)").waitFor({ timeout: limit(15_000) });
+    await dialog.getByText("Rezumat: ce se importă, după citirea fișierului și căutarea dublurilor").waitFor({ timeout: limit(15_000) });
     await eventually(() => tableOf("import-preview-counts"), {
       Contacte: [2, 0, 1, 0],
       Produse: [0, 0, 0, 0],
@@ -299,7 +299,7 @@ describe("import from another accounting program", () => {
     const dialog = await openWith("SAGA_DBF", "SAGA C. — fișiere DBF", file("Articole.dbf", ARTICLE_DBF));
     await dialog.getByRole("columnheader", { name: "Câmp intern" }).waitFor({ timeout: limit(10_000) });
     await dialog.getByRole("button", { name: "Înainte →" }).click();
-    await dialog.getByText("Rezumat rezoluții (după staging + dedup)").waitFor({ timeout: limit(15_000) });
+    await dialog.getByText("Rezumat: ce se importă, după citirea fișierului și căutarea dublurilor").waitFor({ timeout: limit(15_000) });
     await eventually(async () => (await tableOf("import-preview-counts")).Produse, [1, 0, 0, 0]);
     await dialog.getByTestId("import-warnings").getByText("SAGA DBF: fișier citit ca articole.", { exact: true }).waitFor();
 
@@ -319,7 +319,7 @@ describe("import from another accounting program", () => {
 
   test("WinMentor package: partner, articles and the invoice come in; the invoice is an imported draft", async () => {
     const dialog = await openWith("WINMENTOR_TXT", "WinMentor — export TXT", file("pachet.txt", WINMENTOR));
-    await dialog.getByText("Rezumat rezoluții (după staging + dedup)").waitFor({ timeout: limit(15_000) });
+    await dialog.getByText("Rezumat: ce se importă, după citirea fișierului și căutarea dublurilor").waitFor({ timeout: limit(15_000) });
     await eventually(() => tableOf("import-preview-counts"), {
       Contacte: [1, 0, 0, 0],
       Produse: [2, 0, 0, 0],
@@ -357,7 +357,7 @@ describe("import from another accounting program", () => {
   test("SAGA XML: the issued invoice becomes a draft, the received one is recorded; the same file again creates nothing", async () => {
     const xml = file("facturi.xml", SAGA_XML);
     let dialog = await openWith("SAGA_XML", "SAGA C. — export XML", xml);
-    await dialog.getByText("Rezumat rezoluții (după staging + dedup)").waitFor({ timeout: limit(15_000) });
+    await dialog.getByText("Rezumat: ce se importă, după citirea fișierului și căutarea dublurilor").waitFor({ timeout: limit(15_000) });
     await eventually(() => tableOf("import-preview-counts"), {
       Contacte: [1, 0, 0, 0],
       Produse: [0, 0, 0, 0],
@@ -378,7 +378,7 @@ describe("import from another accounting program", () => {
 
     // Staged again, everything is found and the commit creates nothing.
     dialog = await openWith("SAGA_XML", "SAGA C. — export XML", xml);
-    await dialog.getByText("Rezumat rezoluții (după staging + dedup)").waitFor({ timeout: limit(15_000) });
+    await dialog.getByText("Rezumat: ce se importă, după citirea fișierului și căutarea dublurilor").waitFor({ timeout: limit(15_000) });
     const counts = (testId) => async () => {
       const table = await tableOf(testId);
       return [table.Contacte, table.Facturi];
@@ -394,7 +394,7 @@ describe("import from another accounting program", () => {
   test("twelve refused invoices: the report lists ten and counts the other two", async () => {
     await ipc("lock_period", { companyId, period: "2024-02", note: "D300 depus" });
     const dialog = await openWith("SAGA_XML", "SAGA C. — export XML", file("blocate.xml", LOCKED_XML));
-    await dialog.getByText("Rezumat rezoluții (după staging + dedup)").waitFor({ timeout: limit(15_000) });
+    await dialog.getByText("Rezumat: ce se importă, după citirea fișierului și căutarea dublurilor").waitFor({ timeout: limit(15_000) });
     await eventually(async () => (await tableOf("import-preview-counts")).Facturi, [12, 0, 0, 0]);
     await commit(dialog);
     await eventually(() => dialog.getByTestId("import-commit-status").innerText(), "Import finalizat cu 12 erori.");
@@ -424,7 +424,7 @@ describe("import from another accounting program", () => {
     const stored = () => sql(`SELECT COUNT(*) FROM invoices WHERE company_id = '${companyId}' AND series = 'DT'`);
 
     let dialog = await openWith("SAGA_XML", "SAGA C. — export XML", file("data-rea.xml", xmlOf("31.02.2026")));
-    await dialog.getByText("Rezumat rezoluții (după staging + dedup)").waitFor({ timeout: limit(15_000) });
+    await dialog.getByText("Rezumat: ce se importă, după citirea fișierului și căutarea dublurilor").waitFor({ timeout: limit(15_000) });
     const reason = "data emiterii „31.02.2026” nu este o dată reală (februarie 2026 are 28 de zile)";
     await dialog.getByTestId("import-sample").getByText(reason).waitFor();
     await shot("bad-date-preview");
@@ -442,7 +442,7 @@ describe("import from another accounting program", () => {
     await close(dialog);
 
     dialog = await openWith("SAGA_XML", "SAGA C. — export XML", file("data-buna.xml", xmlOf("28.02.2026")));
-    await dialog.getByText("Rezumat rezoluții (după staging + dedup)").waitFor({ timeout: limit(15_000) });
+    await dialog.getByText("Rezumat: ce se importă, după citirea fișierului și căutarea dublurilor").waitFor({ timeout: limit(15_000) });
     await commit(dialog);
     await eventually(() => dialog.getByTestId("import-commit-status").innerText(), "Import finalizat cu succes.");
     await shot("bad-date-corrected");
