@@ -183,6 +183,10 @@ describe("products", () => {
   });
 
   test("settings: set and reset the accounts of a type, add and remove a group", async () => {
+    // A mapping names an account of the company's chart: the standard chart, and the analytic
+    // account of the shop's sales the accountant adds to it.
+    await ipc("seed_standard_accounts", { companyId });
+    await ipc("create_account", { companyId, input: { accountCode: "7071", accountName: "Venituri din vânzarea mărfurilor — magazin", accountClass: 7 } });
     await page.locator(".account-card").click();
     await page.getByRole("menuitem", { name: "Setări" }).click();
     const card = page.getByTestId("account-mapping-card");
