@@ -298,4 +298,37 @@ TEST_F(Agree, OneMonthOfSalesIsOneFigureInEveryReport) {
   EXPECT_EQ(csv.find(",EUR,VALIDATED"), std::string::npos) << csv;
 }
 
+// The same for a month's purchases: the journal on the screen counts the
+// received invoices the return deducts, a foreign one in lei at its rate.
+TEST_F(Agree, OneMonthOfPurchasesIsOneFigureOnTheJournalTheReturnAndTheLedger) {
+  const std::string from = "2026-12-01", to = "2026-12-31";
+  b.received().number("FZ-1").line("Materiale", "500.00", "21").date("2026-12-03").make();
+  b.received().from("DE123456789", "Lieferant GmbH").number("DE-7").currency("EUR", "5.0000")
+      .line("Piese", "200.00", "0", "K").date("2026-12-08").make();
+  b.generate_ledger(from, to);
+
+  // By hand: bases 500.00 + 200 EUR × 5.0000 = 1,000.00 → 1,500.00; deductible VAT
+  // 21 % of 500.00 = 105.00 and, on the intra-Community acquisition, the 21 % the
+  // buyer self-assesses and deducts (Cod fiscal art. 307(2), art. 297) = 210.00 → 315.00.
+  const Json journal = b.ok("compute_purchase_journal", {{"companyId", b.co}, {"dateFrom", from}, {"dateTo", to}});
+  ASSERT_EQ(journal["rows"].size(), 2u) << compact(journal);
+  EXPECT_EQ(journal["net"], "1500.00");
+  EXPECT_EQ(journal["vat"], "315.00");
+  EXPECT_EQ(journal["total"], "1605.00");
+  const Json& eur = journal["rows"][1];
+  EXPECT_EQ(eur["net"], "1000.00");
+  EXPECT_EQ(eur["total"], "1000.00");
+  EXPECT_EQ(eur["currency"], "EUR");
+  EXPECT_EQ(eur["exchangeRate"], 5.0);
+  EXPECT_EQ(eur["totalInCurrency"], "200.00");
+  EXPECT_EQ(eur["unparsed"], false);
+  const Json d300 = b.ok("compute_d300", {{"companyId", b.co}, {"periodFrom", from}, {"periodTo", to}});
+  EXPECT_EQ(support::parse_decimal_or_zero(d300["totalDeductibleVat"].get<std::string>()).to_fixed(2), "315.00")
+      << compact(d300);
+  EXPECT_EQ(q_text(b.t, "SELECT printf('%.2f', COALESCE(SUM(CAST(e.debit AS REAL) - CAST(e.credit AS REAL)), 0)) FROM "
+                        "gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = '" + b.co +
+                        "' AND e.account_code = '4426'"),
+            "315.00");
+}
+
 }  // namespace

@@ -158,19 +158,34 @@ Json compute_sales_journal(Ctx&, AppState& state, std::string company_id, std::s
   });
 }
 
+decl::journals::PurchaseJournal read_purchase_journal(db::Connection& c, const std::string& company_id,
+                                                      const std::string& from, const std::string& to) {
+  auto invoices = invoicing::purchase_journal_invoices(c, company_id, from, to);
+  std::vector<invoicing::JournalVatLine> lines;
+  if (!invoices.empty()) lines = invoicing::purchase_journal_vat_lines(c, company_id, from, to);
+  return decl::journals::purchase_journal(invoices, lines);
+}
+
 Json export_purchase_journal(Ctx& cx, AppState& state, std::string company_id, std::string date_from,
                              std::string date_to, std::string dest_path) {
   const std::string from = decl::journals::checked_date(date_from, "Data de început");
   const std::string to = decl::journals::checked_date(date_to, "Data de sfârșit");
   const auto dest = support::validate_dest_path(dest_path, cx.app.app_data_dir());
   const std::string csv = db::with_read_transaction(*state.pool, [&](db::Connection& c) {
-    auto invoices = invoicing::purchase_journal_invoices(c, company_id, from, to);
-    std::vector<invoicing::JournalVatLine> lines;
-    if (!invoices.empty()) lines = invoicing::purchase_journal_vat_lines(c, company_id, from, to);
-    return decl::journals::purchase_journal_csv(invoices, lines);
+    return decl::journals::purchase_journal_csv(read_purchase_journal(c, company_id, from, to));
   });
   write_whole(dest, csv, true);
   return dest.string();
+}
+
+// The same journal for the screen, with the period's totals in lei.
+Json compute_purchase_journal(Ctx&, AppState& state, std::string company_id, std::string date_from,
+                              std::string date_to) {
+  const std::string from = decl::journals::checked_date(date_from, "Data de început");
+  const std::string to = decl::journals::checked_date(date_to, "Data de sfârșit");
+  return db::with_read_transaction(*state.pool, [&](db::Connection& c) {
+    return decl::journals::purchase_journal_json(read_purchase_journal(c, company_id, from, to));
+  });
 }
 
 void register_d394_commands(CommandTable& t) {
@@ -183,6 +198,8 @@ void register_d394_commands(CommandTable& t) {
   t.add("export_sales_journal", Mode::Async, export_sales_journal,
         {"state", "companyId", "dateFrom", "dateTo", "destPath"});
   t.add("compute_sales_journal", Mode::Async, compute_sales_journal, {"state", "companyId", "dateFrom", "dateTo"});
+  t.add("compute_purchase_journal", Mode::Async, compute_purchase_journal,
+        {"state", "companyId", "dateFrom", "dateTo"});
   t.add("export_purchase_journal", Mode::Async, export_purchase_journal,
         {"state", "companyId", "dateFrom", "dateTo", "destPath"});
 }

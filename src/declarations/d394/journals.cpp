@@ -199,23 +199,11 @@ std::size_t pair_of(const std::string& category, const Decimal& rate) {
 
 }  // namespace
 
-std::string purchase_journal_csv(const std::vector<invoicing::PurchaseJournalInvoice>& invoices,
+PurchaseJournal purchase_journal(const std::vector<invoicing::PurchaseJournalInvoice>& invoices,
                                  const std::vector<invoicing::JournalVatLine>& lines) {
   const LinesById by_id = by_document(lines);
-  std::vector<std::string> out;
-  out.reserve(invoices.size() + 3);
-  out.emplace_back(kPurchaseComment);
-  std::vector<std::string> header;
-  for (const char* h : {"Furnizor", "CUI", "Serie", "Numar", "Data", "Valoare Totala", "Baza@21%", "TVA@21%",
-                        "Baza@11%", "TVA@11%", "Baza@9%", "TVA@9%", "Baza@19%(ist)", "TVA@19%(ist)",
-                        "TaxInv.Baza(art.331)", "TaxInv.TVA(art.331)", "AIC.Baza(art.320)", "AIC.TVA(art.320)",
-                        "Nealocat.Baza", "Nealocat.TVA", "Moneda", "Moneda factura", "Curs", "Total in moneda facturii",
-                        "TVA Deductibila Total"})
-    header.push_back(csv::csv_safe_field(h));
-  out.push_back(text::join(header, ","));
-
-  Pairs period{};
-  Decimal period_total;
+  PurchaseJournal out;
+  out.rows.reserve(invoices.size());
   std::vector<std::string> missing;
   for (const auto& inv : invoices) {
     const auto rate = ledger::usable_rate(inv.exchange_rate);
@@ -230,8 +218,20 @@ std::string purchase_journal_csv(const std::vector<invoicing::PurchaseJournalInv
       if (any) note_missing(missing, inv.ref);
       continue;
     }
-    Pairs p{};
-    const Decimal total = ledger::amount_in_ron(total_doc, inv.currency, rate);
+    PurchaseJournalRow row;
+    row.id = inv.id;
+    row.supplier = inv.issuer_name;
+    row.cui = inv.issuer_cui;
+    row.series = inv.series;
+    row.number = inv.number;
+    row.date = inv.issue_date;
+    row.currency = inv.currency;
+    if (!ledger::is_ron_currency(inv.currency)) {
+      row.rate = rate;
+      row.total_in_currency = total_doc;
+    }
+    auto& p = row.pairs;
+    row.total = ledger::amount_in_ron(total_doc, inv.currency, rate);
     if (it != by_id.end()) {
       for (const auto& [key, g] : ledger::vat_groups_in_ron(group_lines(it->second), inv.currency, rate)) {
         const std::size_t at = pair_of(key.category, g.rate);
@@ -242,35 +242,82 @@ std::string purchase_journal_csv(const std::vector<invoicing::PurchaseJournalInv
       p[12] = ledger::amount_in_ron(net_doc, inv.currency, rate);
       p[13] = ledger::amount_in_ron(vat_doc, inv.currency, rate);
     } else {
-      p[12] = total;
+      // No VAT read from its file yet: its whole total stands unallocated.
+      p[12] = row.total;
+      row.unparsed = !inv.net_amount.has_value();
     }
-    Decimal deductible;
-    for (std::size_t i = 0; i < kPairs; ++i) deductible += p[i * 2 + 1];
-    period_total += total;
-    for (std::size_t i = 0; i < p.size(); ++i) period[i] += p[i];
-    std::vector<std::string> row = {csv::csv_safe_field(inv.issuer_name), csv::csv_safe_field(inv.issuer_cui),
-                                    csv::csv_safe_field(inv.series), csv::csv_safe_field(inv.number),
-                                    csv::csv_safe_field(inv.issue_date), amount_cell(total)};
-    for (const auto& a : p) row.push_back(amount_cell(a));
-    // The amounts are lei; the invoice's own currency, rate and total come last.
-    row.emplace_back("RON");
-    row.push_back(csv::csv_safe_field(inv.currency));
-    const bool foreign = !ledger::is_ron_currency(inv.currency);
-    row.push_back(foreign ? rate->to_string() : std::string());
-    row.push_back(foreign ? amount_cell(total_doc) : std::string());
-    row.push_back(amount_cell(deductible));
-    out.push_back(text::join(row, ","));
+    for (std::size_t i = 0; i < kPairs; ++i) {
+      row.net += p[i * 2];
+      row.deductible += p[i * 2 + 1];
+    }
+    out.total += row.total;
+    out.net += row.net;
+    out.deductible += row.deductible;
+    for (std::size_t i = 0; i < p.size(); ++i) out.pairs[i] += p[i];
+    out.rows.push_back(std::move(row));
   }
   if (!missing.empty()) throw AppError::validation(ledger::missing_rate_text(missing));
+  return out;
+}
 
-  Decimal period_deductible;
-  for (std::size_t i = 0; i < kPairs; ++i) period_deductible += period[i * 2 + 1];
-  std::vector<std::string> row = {"TOTAL PERIOADA", "", "", "", "", amount_cell(period_total)};
-  for (const auto& a : period) row.push_back(amount_cell(a));
+std::string purchase_journal_csv(const PurchaseJournal& journal) {
+  std::vector<std::string> out;
+  out.reserve(journal.rows.size() + 3);
+  out.emplace_back(kPurchaseComment);
+  std::vector<std::string> header;
+  for (const char* h : {"Furnizor", "CUI", "Serie", "Numar", "Data", "Valoare Totala", "Baza@21%", "TVA@21%",
+                        "Baza@11%", "TVA@11%", "Baza@9%", "TVA@9%", "Baza@19%(ist)", "TVA@19%(ist)",
+                        "TaxInv.Baza(art.331)", "TaxInv.TVA(art.331)", "AIC.Baza(art.320)", "AIC.TVA(art.320)",
+                        "Nealocat.Baza", "Nealocat.TVA", "Moneda", "Moneda factura", "Curs", "Total in moneda facturii",
+                        "TVA Deductibila Total"})
+    header.push_back(csv::csv_safe_field(h));
+  out.push_back(text::join(header, ","));
+  for (const auto& r : journal.rows) {
+    std::vector<std::string> row = {csv::csv_safe_field(r.supplier), csv::csv_safe_field(r.cui),
+                                    csv::csv_safe_field(r.series),   csv::csv_safe_field(r.number),
+                                    csv::csv_safe_field(r.date),     amount_cell(r.total)};
+    for (const auto& a : r.pairs) row.push_back(amount_cell(a));
+    // The amounts are lei; the invoice's own currency, rate and total follow.
+    row.emplace_back("RON");
+    row.push_back(csv::csv_safe_field(r.currency));
+    row.push_back(r.rate ? r.rate->to_string() : std::string());
+    row.push_back(r.total_in_currency ? amount_cell(*r.total_in_currency) : std::string());
+    row.push_back(amount_cell(r.deductible));
+    out.push_back(text::join(row, ","));
+  }
+  std::vector<std::string> row = {"TOTAL PERIOADA", "", "", "", "", amount_cell(journal.total)};
+  for (const auto& a : journal.pairs) row.push_back(amount_cell(a));
   row.insert(row.end(), 4, std::string());  // Moneda and the document's currency, rate and total
-  row.push_back(amount_cell(period_deductible));
+  row.push_back(amount_cell(journal.deductible));
   out.push_back(text::join(row, ","));
   return joined_lines(out);
+}
+
+Json purchase_journal_json(const PurchaseJournal& journal) {
+  Json rows = Json::array();
+  for (const auto& r : journal.rows) {
+    Json o = Json::object();
+    o["id"] = r.id;
+    o["supplier"] = r.supplier;
+    o["cui"] = r.cui;
+    o["series"] = r.series;
+    o["number"] = r.number;
+    o["date"] = r.date;
+    o["net"] = support::two_decimals(r.net);
+    o["vat"] = support::two_decimals(r.deductible);
+    o["total"] = support::two_decimals(r.total);
+    o["currency"] = r.currency;
+    o["exchangeRate"] = r.rate ? Json(r.rate->to_double()) : Json(nullptr);
+    o["totalInCurrency"] = r.total_in_currency ? Json(support::two_decimals(*r.total_in_currency)) : Json(nullptr);
+    o["unparsed"] = r.unparsed;
+    rows.push_back(std::move(o));
+  }
+  Json j = Json::object();
+  j["rows"] = std::move(rows);
+  j["net"] = support::two_decimals(journal.net);
+  j["vat"] = support::two_decimals(journal.deductible);
+  j["total"] = support::two_decimals(journal.total);
+  return j;
 }
 
 }  // namespace tavorin::decl::journals

@@ -6,6 +6,7 @@
 // once, as the posting converts it. "Moneda" names the currency of the
 // amounts (RON) and is followed by the document's own currency, its rate and
 // its own total, so a lei amount never sits under "EUR".
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,8 +42,34 @@ std::string sales_journal_csv(const SalesJournal& journal);
 // two-decimal texts, exchangeRate a number and totalInCurrency a text for a
 // foreign invoice, both null for a lei one.
 Json sales_journal_json(const SalesJournal& journal);
-std::string purchase_journal_csv(const std::vector<invoicing::PurchaseJournalInvoice>& invoices,
+
+// One received invoice of the purchase journal in lei: its total, its bases
+// and VAT in seven pairs (21 %, 11 %, 9 %, 19 %, art. 331 reverse charge,
+// intra-Community acquisition, unallocated), their sums; a foreign one also
+// carries its rate and its own total. `unparsed`: no VAT read from its file
+// yet, its total stands unallocated.
+struct PurchaseJournalRow {
+  std::string id, supplier, cui, series, number, date;
+  support::Decimal total, net, deductible;
+  std::array<support::Decimal, 14> pairs{};
+  std::string currency;
+  std::optional<support::Decimal> rate, total_in_currency;
+  bool unparsed = false;
+};
+struct PurchaseJournal {
+  std::vector<PurchaseJournalRow> rows;
+  std::array<support::Decimal, 14> pairs{};
+  support::Decimal total, net, deductible;  // the period's
+};
+// A foreign document without a usable rate (and with any amount) refuses the
+// journal with AppError Validation ledger::missing_rate_text.
+PurchaseJournal purchase_journal(const std::vector<invoicing::PurchaseJournalInvoice>& invoices,
                                  const std::vector<invoicing::JournalVatLine>& lines);
+std::string purchase_journal_csv(const PurchaseJournal& journal);
+// {rows: [{id, supplier, cui, series, number, date, net, vat, total, currency,
+// exchangeRate, totalInCurrency, unparsed}], net, vat, total}: lei amounts as
+// two-decimal texts, vat the deductible VAT.
+Json purchase_journal_json(const PurchaseJournal& journal);
 
 // The purchase journal's opening comment (239 bytes with the mark).
 inline constexpr const char* kPurchaseComment =

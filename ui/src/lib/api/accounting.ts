@@ -374,8 +374,28 @@ export type SalesJournalRow = {
 /** The month's sales journal as the VAT return counts it, with its totals in lei. */
 export type SalesJournal = { rows: SalesJournalRow[]; net: string; vat: string; total: string };
 
+/** One line of the purchase journal: amounts in lei, vat the deductible VAT; unparsed until its VAT is read from its file. */
+export type PurchaseJournalRow = {
+  id: string;
+  supplier: string;
+  cui: string;
+  series: string;
+  number: string;
+  date: string;
+  net: string;
+  vat: string;
+  total: string;
+  currency: string;
+  exchangeRate: number | null;
+  totalInCurrency: string | null;
+  unparsed: boolean;
+};
+/** The month's purchase journal as the VAT return counts it, with its totals in lei. */
+export type PurchaseJournal = { rows: PurchaseJournalRow[]; net: string; vat: string; total: string };
+
 export const journals = {
   sales: command("compute_sales_journal(companyId, dateFrom, dateTo)").as<(companyId: string, dateFrom: string, dateTo: string) => SalesJournal>(),
+  purchases: command("compute_purchase_journal(companyId, dateFrom, dateTo)").as<(companyId: string, dateFrom: string, dateTo: string) => PurchaseJournal>(),
   exportSales: command("export_sales_journal(companyId, dateFrom, dateTo, destPath)").as<
     (companyId: string, dateFrom: string, dateTo: string, destPath: string) => string
   >(),

@@ -20,8 +20,8 @@ export const receivedKeys = {
   advanceCandidatesOf: (companyId: string) => ["received-advance-candidates", companyId] as const,
   advanceCandidates: (companyId: string, issuerCui: string, invoiceId: string) => ["received-advance-candidates", companyId, issuerCui, invoiceId] as const,
   advanceSettlements: (companyId: string, invoiceId: string) => ["received-advance-settlements", companyId, invoiceId] as const,
-  /** Every received invoice of a company, for the purchases journal; under the prefix, so a change refreshes it. */
-  journal: (companyId: string) => ["received", "journal", companyId] as const,
+  /** The month's purchase journal in lei; under the prefix, so a change of a received invoice refreshes it. */
+  journal: (companyId: string, dateFrom: string, dateTo: string) => ["received", "journal", companyId, dateFrom, dateTo] as const,
   /** How many a company received, issued between two days; under the prefix, so a change refreshes it. */
   count: (companyId: string, dateFrom: string, dateTo: string) => ["received", "count", companyId, dateFrom, dateTo] as const,
   /** The files kept apart and the totals to review; under the prefix, so a download refreshes it. */
@@ -84,8 +84,13 @@ export function useReceivedForNote(companyId: string, invoiceId: string | null) 
 }
 
 /** Every received invoice of a company, for the purchases journal; `enabled` false while no company is chosen. */
-export function useReceivedJournal(companyId: string, enabled: boolean) {
-  return useQuery({ queryKey: receivedKeys.journal(companyId), queryFn: () => api.received.list({ companyId }), enabled });
+/** The month's purchase journal as the VAT return counts it: the received invoices booked in it, in lei. */
+export function usePurchaseJournal(companyId: string, dateFrom: string, dateTo: string) {
+  return useQuery({
+    queryKey: receivedKeys.journal(companyId, dateFrom, dateTo),
+    queryFn: () => api.journals.purchases(companyId, dateFrom, dateTo),
+    enabled: companyId !== "",
+  });
 }
 
 /** The company's received invoices a reception note may be taken from (one long page, newest first). */

@@ -1,5 +1,5 @@
-// The reports page's VAT journals: the sales journal (the month's invoices the VAT return
-// counts, in lei, as the backend lists them) and the purchase journal (the month's received invoices),
+// The reports page's VAT journals: the sales journal and the purchase journal, the month's
+// issued and received invoices the VAT return counts, in lei, as the backend lists them,
 // each with its CSV export; the purchase tab also reads the VAT of received invoices again.
 
 import { useState, type ReactNode } from "react";
@@ -10,15 +10,15 @@ import { QueryErrorPanel } from "../../../components/QueryErrorPanel";
 import { DataTable, type Column } from "../../../components/kit";
 import { tdClass } from "../../../components/parts";
 import { api } from "../../../lib/api";
-import { useReceivedJournal, useReceivedRefresh } from "../../../lib/queries/received";
+import { usePurchaseJournal, useReceivedRefresh } from "../../../lib/queries/received";
 import { useSalesJournal } from "../../../lib/queries/reports";
-import type { SalesJournalRow } from "../../../lib/api/accounting";
+import type { PurchaseJournalRow, SalesJournalRow } from "../../../lib/api/accounting";
 import { formatDate, formatMoney } from "../../../lib/format";
 import { knownStatus } from "../../../lib/invoiceStatus";
 import { errorText, notify } from "../../../lib/invoke";
 import { openPath, saveDialog } from "../../../lib/shell";
 import type { ReportTabProps } from "../frame";
-import { journalFileName, periodTotals, receivedOfMonth } from "./journalRules";
+import { journalFileName } from "./journalRules";
 
 const CSV_FILTER = [{ name: "CSV", extensions: ["csv"] }];
 
@@ -79,7 +79,7 @@ function amountColumns<R>(t: TFunction, net: (row: R) => ReactNode, vat: (row: R
 }
 
 /** The journal's totals row under its three amount columns; `after` is the number of columns that follow them. */
-function TotalsRow({ totals, after }: { totals: ReturnType<typeof periodTotals>; after?: number }) {
+function TotalsRow({ totals, after }: { totals: readonly string[]; after?: number }) {
   const { t } = useTranslation();
   return (
     <tr className="font-semibold">
@@ -92,6 +92,11 @@ function TotalsRow({ totals, after }: { totals: ReturnType<typeof periodTotals>;
       <td className={tdClass} colSpan={after} />
     </tr>
   );
+}
+
+/** The amounts are lei; a foreign invoice shows its own total and currency in this column. */
+function inCurrency(r: { totalInCurrency: string | null; currency: string }): string {
+  return r.totalInCurrency === null ? "RON" : `${formatMoney(r.totalInCurrency)} ${r.currency}`;
 }
 
 export function SalesJournalTab({ companyId, dateFrom, dateTo }: ReportTabProps) {
@@ -129,8 +134,7 @@ export function SalesJournalTab({ companyId, dateFrom, dateTo }: ReportTabProps)
             {
               key: "currency",
               header: t("d394.journals.colCurrency"),
-              // The amounts are lei; a foreign invoice shows its own total and currency here.
-              cell: (r) => (r.totalInCurrency === null ? "RON" : `${formatMoney(r.totalInCurrency)} ${r.currency}`),
+              cell: (r) => inCurrency(r),
             },
             { key: "status", header: t("d394.journals.colStatus"), cell: (r) => t(`invoices.status.${knownStatus(r.status)}`) },
           ]}
@@ -146,10 +150,11 @@ export function PurchaseJournalTab({ companyId, dateFrom, dateTo }: ReportTabPro
   const refreshReceived = useReceivedRefresh();
   const ex = useJournalExport("purchases", companyId, dateFrom, dateTo);
   const [reparsing, setReparsing] = useState(false);
-  const list = useReceivedJournal(companyId, Boolean(companyId));
-  const items = receivedOfMonth(list.data?.items ?? [], dateFrom, dateTo);
-  const unparsed = items.some((i) => i.netAmount === null);
-  const totals = periodTotals(items.map((i) => [i.netAmount ?? "0", i.vatAmount ?? "0", i.totalAmount]));
+  // The backend's lines: the received invoices the VAT return counts in the month, in lei.
+  const list = usePurchaseJournal(companyId, dateFrom, dateTo);
+  const items = list.data?.rows ?? [];
+  const unparsed = items.some((i) => i.unparsed);
+  const totals = list.data ? [list.data.net, list.data.vat, list.data.total] : ["0.00", "0.00", "0.00"];
 
   const reparse = async () => {
     setReparsing(true);
@@ -189,16 +194,16 @@ export function PurchaseJournalTab({ companyId, dateFrom, dateTo }: ReportTabPro
           rowKey={(i) => i.id}
           testId="purchase-journal-table"
           columns={[
-            { key: "supplier", header: t("d394.journals.colSupplier"), cell: (i) => i.issuerName },
-            { key: "number", header: t("d394.journals.colNumber"), cell: (i) => `${i.series ?? ""}${i.number ?? ""}` },
-            { key: "date", header: t("d394.journals.colDate"), cell: (i) => formatDate(i.issueDate) },
-            ...amountColumns<(typeof items)[number]>(
+            { key: "supplier", header: t("d394.journals.colSupplier"), cell: (i) => i.supplier },
+            { key: "number", header: t("d394.journals.colNumber"), cell: (i) => `${i.series}${i.number}` },
+            { key: "date", header: t("d394.journals.colDate"), cell: (i) => formatDate(i.date) },
+            ...amountColumns<PurchaseJournalRow>(
               t,
-              (i) => (i.netAmount === null ? t("d394.journals.noVat") : formatMoney(i.netAmount)),
-              (i) => (i.vatAmount === null ? "—" : formatMoney(i.vatAmount)),
-              (i) => formatMoney(i.totalAmount),
+              (i) => (i.unparsed ? t("d394.journals.noVat") : formatMoney(i.net)),
+              (i) => (i.unparsed ? "—" : formatMoney(i.vat)),
+              (i) => formatMoney(i.total),
             ),
-            { key: "currency", header: t("d394.journals.colCurrency"), cell: (i) => i.currency },
+            { key: "currency", header: t("d394.journals.colCurrency"), cell: (i) => inCurrency(i) },
           ]}
           foot={<TotalsRow totals={totals} />}
         />
