@@ -15,6 +15,9 @@ export const ledgerKeys = {
   all: [GL] as const,
   /** One tab's figures for a month; `refresh` counts the postings made since the page opened. */
   tab: (tab: string, companyId: string, periodFrom: string, periodTo: string, refresh: number) => [GL, tab, companyId, periodFrom, periodTo, refresh] as const,
+  /** One page of a tab read a page at a time; the tab's own key is its prefix. */
+  tabPage: (tab: string, companyId: string, periodFrom: string, periodTo: string, refresh: number, page: number) =>
+    [GL, tab, companyId, periodFrom, periodTo, refresh, page] as const,
   partner: (companyId: string, cui: string, periodFrom: string, periodTo: string, refresh: number) => [GL, "partner", companyId, cui, periodFrom, periodTo, refresh] as const,
   periodLocks: (companyId: string) => ["periodLocks", companyId] as const,
 };

@@ -35,7 +35,7 @@ export function JournalTab(props: TabProps) {
   const asked = Math.max(1, page);
   const pageKey = ledgerKeys.tab("journal-page", companyId, periodFrom, periodTo, refresh);
   const paged = useTabQuery(
-    [...pageKey, asked],
+    ledgerKeys.tabPage("journal-page", companyId, periodFrom, periodTo, refresh, asked),
     !searching,
     () => api.gl.journalRegisterPage(companyId, periodFrom, periodTo, (asked - 1) * REGISTER_PAGE_SIZE, REGISTER_PAGE_SIZE),
     t("gl.notify.journalError"),
