@@ -11,7 +11,15 @@ using support::Decimal;
 
 namespace {
 
-VatBalances read_vat_balances(db::Statement& st) {
+// 4426 and 4427 over the journals dated from `from` to `to`; the VAT
+// settlements counted or left out.
+VatBalances read_vat_balances(db::Connection& conn, std::string_view company_id, std::string_view from,
+                              std::string_view to, bool with_settlements) {
+  auto st = conn.cached(
+      "SELECT e.account_code, CAST(e.debit AS TEXT), CAST(e.credit AS TEXT) FROM gl_entry e "
+      "JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = ?1 AND j.transaction_date >= ?2 "
+      "AND j.transaction_date <= ?3 AND (?4 OR j.source_type <> 'VAT_CLOSE') AND e.account_code IN ('4426','4427')");
+  st.bind(1, company_id).bind(2, from).bind(3, to).bind(4, with_settlements ? 1 : 0);
   VatBalances out;
   while (st.step()) {
     const Decimal debit = parse_gl_amount(st.opt_text_view(1).value_or(""));
@@ -28,22 +36,12 @@ VatBalances read_vat_balances(db::Statement& st) {
 
 VatBalances vat_balances(db::Connection& conn, std::string_view company_id, std::string_view from,
                          std::string_view to) {
-  auto st = conn.cached(
-      "SELECT e.account_code, CAST(e.debit AS TEXT), CAST(e.credit AS TEXT) FROM gl_entry e "
-      "JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = ?1 AND j.transaction_date >= ?2 "
-      "AND j.transaction_date <= ?3 AND j.source_type <> 'VAT_CLOSE' AND e.account_code IN ('4426','4427')");
-  st.bind(1, company_id).bind(2, from).bind(3, to);
-  return read_vat_balances(st);
+  return read_vat_balances(conn, company_id, from, to, /*with_settlements=*/false);
 }
 
 VatBalances vat_balances_left(db::Connection& conn, std::string_view company_id, std::string_view from,
                               std::string_view to) {
-  auto st = conn.cached(
-      "SELECT e.account_code, CAST(e.debit AS TEXT), CAST(e.credit AS TEXT) FROM gl_entry e "
-      "JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = ?1 AND j.transaction_date >= ?2 "
-      "AND j.transaction_date <= ?3 AND e.account_code IN ('4426','4427')");
-  st.bind(1, company_id).bind(2, from).bind(3, to);
-  return read_vat_balances(st);
+  return read_vat_balances(conn, company_id, from, to, /*with_settlements=*/true);
 }
 
 Decimal recoverable_vat_before(db::Connection& conn, std::string_view company_id, std::string_view before) {
