@@ -8,6 +8,7 @@
 
 #include "support/json_args.h"
 #include "support/pending_file.h"
+#include "support/xlsx_cells.h"
 
 namespace tavorin::decl {
 
@@ -41,24 +42,8 @@ namespace {
 
 constexpr lxw_col_t kMaxColumns = 16384;
 
-[[noreturn]] void refuse(lxw_error e) { throw AppError(AppError::Kind::Xlsx, lxw_strerror(e)); }
-
-void check(lxw_error e) {
-  if (e != LXW_NO_ERROR) refuse(e);
-}
-
-lxw_format* style(lxw_workbook* wb, double size, bool bold, std::uint32_t color) {
-  lxw_format* f = workbook_add_format(wb);
-  format_set_font_size(f, size);
-  if (bold) format_set_bold(f);
-  if (color) format_set_font_color(f, color);
-  return f;
-}
-
-void borders(lxw_format* f, std::uint8_t kind, std::uint32_t color) {
-  format_set_border(f, kind);
-  format_set_border_color(f, color);
-}
+using support::xlsx::check;
+using support::xlsx::refuse;
 
 }  // namespace
 
@@ -87,15 +72,14 @@ void declaration_tables_workbook(const std::vector<DeclTable>& tables, const std
 
   lxw_worksheet* ws = workbook_add_worksheet(wb, "Declarație");
   if (!ws) refuse(LXW_ERROR_SHEETNAME_ALREADY_USED);
-  lxw_format* title = style(wb, 12, true, 0x1E3A5F);
-  lxw_format* header = style(wb, 10, true, 0xFFFFFF);
-  format_set_pattern(header, LXW_PATTERN_SOLID);
-  format_set_bg_color(header, 0x1E3A5F);
-  borders(header, LXW_BORDER_THIN, 0x1E3A5F);
-  lxw_format* text = style(wb, 10, false, 0);
-  borders(text, LXW_BORDER_HAIR, 0xE5E7EB);
-  lxw_format* number = style(wb, 10, false, 0);
-  borders(number, LXW_BORDER_HAIR, 0xE5E7EB);
+  lxw_format* title = support::xlsx::font(wb, 12, true, support::xlsx::kNavy);
+  lxw_format* header = support::xlsx::font(wb, 10, true, support::xlsx::kWhite);
+  support::xlsx::fill(header, support::xlsx::kNavy);
+  support::xlsx::border(header, LXW_BORDER_THIN, support::xlsx::kNavy);
+  lxw_format* text = support::xlsx::font(wb, 10, false, 0);
+  support::xlsx::border(text, LXW_BORDER_HAIR, support::xlsx::kGrid);
+  lxw_format* number = support::xlsx::font(wb, 10, false, 0);
+  support::xlsx::border(number, LXW_BORDER_HAIR, support::xlsx::kGrid);
   format_set_align(number, LXW_ALIGN_RIGHT);
 
   auto put_text = [&](lxw_row_t r, std::size_t c, const std::string& s, lxw_format* f) {

@@ -14,18 +14,14 @@
 #include "support/dates.h"
 #include "support/decimal.h"
 #include "support/pending_file.h"
+#include "support/xlsx_cells.h"
 
 namespace tavorin::payroll {
 
 namespace {
 
-[[noreturn]] void refuse(lxw_error e) { throw AppError(AppError::Kind::Xlsx, lxw_strerror(e)); }
+using namespace support::xlsx;
 
-void check(lxw_error e) {
-  if (e != LXW_NO_ERROR) refuse(e);
-}
-
-constexpr std::uint32_t kNavy = 0x1E3A5F, kGrid = 0xE5E7EB, kShade = 0xF9FAFB, kWhite = 0xFFFFFF;
 
 const char* const kMonths[] = {"ianuarie", "februarie", "martie",     "aprilie",   "mai",      "iunie",
                                "iulie",    "august",    "septembrie", "octombrie", "noiembrie", "decembrie"};
@@ -51,24 +47,6 @@ struct Styles {
   lxw_format *text[2], *code[2], *count[2], *amount[2];  // [0] shaded, [1] plain
   lxw_format *total_label, *total_amount;
 };
-
-lxw_format* font(lxw_workbook* wb, double size, bool bold = false, std::uint32_t color = 0) {
-  lxw_format* f = workbook_add_format(wb);
-  format_set_font_size(f, size);
-  if (bold) format_set_bold(f);
-  if (color) format_set_font_color(f, color);
-  return f;
-}
-
-void fill(lxw_format* f, std::uint32_t color) {
-  format_set_pattern(f, LXW_PATTERN_SOLID);
-  format_set_bg_color(f, color);
-}
-
-void border(lxw_format* f, std::uint8_t kind, std::uint32_t color) {
-  format_set_border(f, kind);
-  format_set_border_color(f, color);
-}
 
 // The invoice register's look, so the two workbooks read alike.
 Styles make_styles(lxw_workbook* wb) {
@@ -111,21 +89,6 @@ Styles make_styles(lxw_workbook* wb) {
   format_set_num_format(s.total_amount, "#,##0.00");
   return s;
 }
-
-struct Sheet {
-  lxw_worksheet* ws;
-  void text(lxw_row_t r, lxw_col_t c, const std::string& s, lxw_format* f) {
-    check(s.empty() ? worksheet_write_blank(ws, r, c, f) : worksheet_write_string(ws, r, c, s.c_str(), f));
-  }
-  // The nearest double of the two-decimal text, so 4325.17 reads back as 4325.17.
-  void number(lxw_row_t r, lxw_col_t c, const support::Decimal& d, lxw_format* f) {
-    check(worksheet_write_number(ws, r, c, std::strtod(d.round_dp(2).to_fixed(2).c_str(), nullptr), f));
-  }
-  void merged(lxw_row_t r, lxw_col_t last, const std::string& s, lxw_format* f) {
-    check(worksheet_merge_range(ws, r, 0, r, last, s.c_str(), f));
-  }
-  void height(lxw_row_t r, double h) { check(worksheet_set_row(ws, r, h, nullptr)); }
-};
 
 std::string generated_line(std::int64_t at) {
   const LocalDateTime l = to_local(Clock::time_point(std::chrono::seconds(at)));

@@ -14,6 +14,7 @@
 #include "support/clock.h"
 #include "support/decimal.h"
 #include "support/pending_file.h"
+#include "support/xlsx_cells.h"
 #include "support/dates.h"
 #include "ubl/primitives.h"
 
@@ -23,14 +24,9 @@ using support::Decimal;
 
 namespace {
 
-[[noreturn]] void refuse(lxw_error e) { throw AppError(AppError::Kind::Xlsx, lxw_strerror(e)); }
-
-void check(lxw_error e) {
-  if (e != LXW_NO_ERROR) refuse(e);
-}
+using namespace support::xlsx;
 
 constexpr lxw_col_t kLastColumn = 10;  // K
-constexpr std::uint32_t kNavy = 0x1E3A5F, kGrid = 0xE5E7EB, kShade = 0xF9FAFB, kWhite = 0xFFFFFF;
 
 struct Styles {
   lxw_format *title, *subtitle, *header, *header_amount;
@@ -38,24 +34,6 @@ struct Styles {
   lxw_format *status, *status_validated, *status_rejected;
   lxw_format *total_label, *total_amount;
 };
-
-lxw_format* font(lxw_workbook* wb, double size, bool bold = false, std::uint32_t color = 0) {
-  lxw_format* f = workbook_add_format(wb);
-  format_set_font_size(f, size);
-  if (bold) format_set_bold(f);
-  if (color) format_set_font_color(f, color);
-  return f;
-}
-
-void fill(lxw_format* f, std::uint32_t color) {
-  format_set_pattern(f, LXW_PATTERN_SOLID);
-  format_set_bg_color(f, color);
-}
-
-void border(lxw_format* f, std::uint8_t kind, std::optional<std::uint32_t> color) {
-  format_set_border(f, kind);
-  if (color) format_set_border_color(f, *color);
-}
 
 Styles make_styles(lxw_workbook* wb) {
   Styles s{};
@@ -103,35 +81,6 @@ Styles make_styles(lxw_workbook* wb) {
   format_set_num_format(s.total_amount, "#,##0.00");
   return s;
 }
-
-struct Sheet {
-  lxw_worksheet* ws;
-  void text(lxw_row_t r, lxw_col_t c, const std::string& s, lxw_format* f) {
-    check(s.empty() ? worksheet_write_blank(ws, r, c, f) : worksheet_write_string(ws, r, c, s.c_str(), f));
-  }
-  // The nearest double of the two-decimal text, so 8734.81 reads back as 8734.81.
-  void number(lxw_row_t r, lxw_col_t c, const Decimal& d, lxw_format* f) {
-    check(worksheet_write_number(ws, r, c, std::strtod(d.round_dp(2).to_fixed(2).c_str(), nullptr), f));
-  }
-  // A stored day as a date of the spreadsheet (its cell formatted dd.mm.yyyy);
-  // a text that is no YYYY-MM-DD day stays the text it is.
-  void date(lxw_row_t r, lxw_col_t c, const std::string& s, lxw_format* date_style, lxw_format* text_style) {
-    int y = 0, m = 0, d = 0;
-    char tail = 0;
-    if (s.size() == 10 && std::sscanf(s.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) == 3 && m >= 1 && m <= 12 &&
-        d >= 1 && d <= 31) {
-      lxw_datetime when{y, m, d, 0, 0, 0.0};
-      check(worksheet_write_datetime(ws, r, c, &when, date_style));
-      return;
-    }
-    text(r, c, s, text_style);
-  }
-  // One row's cells A..last merged, every cell carrying the style.
-  void merged(lxw_row_t r, lxw_col_t last, const std::string& s, lxw_format* f) {
-    check(worksheet_merge_range(ws, r, 0, r, last, s.c_str(), f));
-  }
-  void height(lxw_row_t r, double h) { check(worksheet_set_row(ws, r, h, nullptr)); }
-};
 
 // "1 factură", "19 facturi", "20 de facturi", "101 facturi": the count as Romanian says it.
 std::string invoices_count(std::int64_t n) {
