@@ -56,7 +56,12 @@ UploadResult upload_failed(Kind k, std::string text, std::vector<std::string> me
   return r;
 }
 
-UploadResult unreadable(const std::string& why) { return upload_failed(Kind::Unreadable, "Răspuns ANAF invalid: " + why); }
+// The reason may quote the answer (an element's name): bytes that are no
+// UTF-8 are replaced, so the text reaches the page and the logs whole.
+UploadResult unreadable(const std::string& why) {
+  return upload_failed(Kind::Unreadable,
+                       "Răspuns ANAF invalid: " + (text::valid_utf8(why) ? why : text::utf8_lossy_per_byte(why)));
+}
 
 // A claimed filing: taken only with an index of the service's form.
 UploadResult filed_under(const std::string& index) {

@@ -269,6 +269,11 @@ TEST(AnafUpload, AnIndexOutOfFormIsAnUnknownOutcome) {
   }
   const auto sound = anaf::parse_upload_reply(h + std::string(18, '9') + R"("/>)");
   EXPECT_TRUE(sound.ok) << sound.error.text;
+  // The reason quotes the root's name; bytes of it that are no UTF-8 are
+  // replaced, so the text can be sent to the page as JSON.
+  const auto garbled = anaf::parse_upload_reply("<head\xCF" "er ExecutionStatus=\"0\" index\xB8incarcare=\"../../x\"/>");
+  EXPECT_EQ(garbled.error.kind, anaf::UploadError::Kind::Unreadable);
+  EXPECT_TRUE(tavorin::text::valid_utf8(garbled.error.text)) << garbled.error.text;
 }
 
 TEST(AnafUpload, StallIsAnUnknownOutcomeAndNoConnectionIsNotSent) {
