@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tavorin_version.h"
+
 #include "platform/autostart.h"
 #include "platform/events.h"
 #include "platform/opener.h"
@@ -46,7 +48,7 @@ class App {
 
   static constexpr const char* kIdentifier = "com.merovan.rovendra";
   static constexpr const char* kName = "Tavorin";
-  static constexpr const char* kVersion = "0.7.16";
+  static constexpr const char* kVersion = TAVORIN_VERSION;
 
   // The application-data folder (not created here). Throws AppError Shell when
   // the system names no data folder.
