@@ -4,10 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <system_error>
 
 #include "support/json_args.h"
-#include "support/pending_file.h"
 #include "support/xlsx_cells.h"
 
 namespace tavorin::decl {
@@ -49,29 +47,9 @@ using support::xlsx::refuse;
 
 void declaration_tables_workbook(const std::vector<DeclTable>& tables, const std::filesystem::path& path,
                                  const std::filesystem::path& scratch_dir) {
-  // The writer saves by name: it writes the private file beside the target,
-  // which is renamed over the target once the workbook is whole. Rows go out
-  // in order, so the writer keeps one row in memory at a time.
-  support::PendingFile file(path);
-  file.finish();
-  std::string scratch = scratch_dir.string();
-  lxw_workbook_options options{};
-  options.constant_memory = LXW_TRUE;
-  options.tmpdir = scratch.empty() ? nullptr : scratch.data();
-  options.use_zip64 = LXW_TRUE;
-  lxw_workbook* wb = workbook_new_opt(file.temp_path().c_str(), &options);
-  if (!wb) throw AppError::other("Nu s-a putut crea registrul XLSX.");
-  struct Close {
-    lxw_workbook*& wb;
-    ~Close() {
-      if (wb) {
-        workbook_close(wb);
-      }
-    }
-  } close_guard{wb};
-
-  lxw_worksheet* ws = workbook_add_worksheet(wb, "Declarație");
-  if (!ws) refuse(LXW_ERROR_SHEETNAME_ALREADY_USED);
+  support::xlsx::Workbook book(path, scratch_dir, true, "Nu s-a putut crea registrul XLSX.");
+  lxw_workbook* wb = book.get();
+  lxw_worksheet* ws = book.sheet("Declarație");
   lxw_format* title = support::xlsx::font(wb, 12, true, support::xlsx::kNavy);
   lxw_format* header = support::xlsx::font(wb, 10, true, support::xlsx::kWhite);
   support::xlsx::fill(header, support::xlsx::kNavy);
@@ -112,15 +90,7 @@ void declaration_tables_workbook(const std::vector<DeclTable>& tables, const std
   if (widest > kMaxColumns) refuse(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
   check(worksheet_set_column(ws, 0, static_cast<lxw_col_t>(widest - 1), 20, nullptr));
 
-  lxw_workbook* done = wb;
-  wb = nullptr;
-  const lxw_error saved = workbook_close(done);
-  if (saved != LXW_NO_ERROR) throw AppError::other(lxw_strerror(saved));
-  try {
-    file.commit();
-  } catch (const std::system_error& e) {
-    throw AppError::other(e.what());
-  }
+  book.save();
 }
 
 }  // namespace tavorin::decl

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <system_error>
 
 #include "companies/companies.h"
 #include "db/sqlite.h"
@@ -13,7 +12,6 @@
 #include "support/clock.h"
 #include "support/dates.h"
 #include "support/decimal.h"
-#include "support/pending_file.h"
 #include "support/xlsx_cells.h"
 
 namespace tavorin::payroll {
@@ -101,22 +99,9 @@ std::string generated_line(std::int64_t at) {
 
 void write_register_workbook(const PayrollMonth& pm, const RegisterWorkbookHeading& heading,
                              const std::filesystem::path& path, const std::filesystem::path& scratch_dir) {
-  support::PendingFile file(path);
-  file.finish();  // the writer saves by name, into the private temporary file
-  std::string scratch = scratch_dir.string();
-  lxw_workbook_options options{};
-  options.tmpdir = scratch.empty() ? nullptr : scratch.data();
-  lxw_workbook* wb = workbook_new_opt(file.temp_path().c_str(), &options);
-  if (!wb) throw AppError::other("Nu s-a putut crea statul de salarii XLSX.");
-  struct Close {
-    lxw_workbook*& wb;
-    ~Close() {
-      if (wb) workbook_close(wb);
-    }
-  } close_guard{wb};
-
-  lxw_worksheet* ws = workbook_add_worksheet(wb, "Stat de salarii");
-  if (!ws) refuse(LXW_ERROR_SHEETNAME_ALREADY_USED);
+  Workbook book(path, scratch_dir, false, "Nu s-a putut crea statul de salarii XLSX.");
+  lxw_workbook* wb = book.get();
+  lxw_worksheet* ws = book.sheet("Stat de salarii");
   const Styles st = make_styles(wb);
   Sheet sh{ws};
   for (lxw_col_t c = 0; c <= kLast; ++c) check(worksheet_set_column(ws, c, c, kColumns[c].width, nullptr));
@@ -163,15 +148,7 @@ void write_register_workbook(const PayrollMonth& pm, const RegisterWorkbookHeadi
                                       &t.net,   &t.total_retinut, &t.net_employee, &t.cam};
   for (lxw_col_t c = kFirstAmount; c <= kLast; ++c) sh.number(row, c, *totals[c - kFirstAmount], st.total_amount);
 
-  lxw_workbook* done = wb;
-  wb = nullptr;
-  const lxw_error saved = workbook_close(done);
-  if (saved != LXW_NO_ERROR) throw AppError::other(lxw_strerror(saved));
-  try {
-    file.commit();
-  } catch (const std::system_error& e) {
-    throw AppError::other(e.what());
-  }
+  book.save();
 }
 
 void export_register_workbook(db::Pool& pool, std::string_view company_id, std::string_view period_from,

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <system_error>
 #include <unordered_map>
 
 #include "contacts/partner_reads.h"
@@ -13,7 +12,6 @@
 #include "state/app.h"
 #include "support/clock.h"
 #include "support/decimal.h"
-#include "support/pending_file.h"
 #include "support/xlsx_cells.h"
 #include "support/dates.h"
 #include "ubl/primitives.h"
@@ -134,24 +132,9 @@ void write_invoice_register(db::Connection& conn, const invoicing::RegisterFilte
                             const std::filesystem::path& path, const std::filesystem::path& scratch_dir) {
   const std::int64_t n = invoicing::count_register_invoices(conn, filter);
 
-  support::PendingFile file(path);
-  file.finish();  // the writer saves by name, into the private temporary file
-  std::string scratch = scratch_dir.string();
-  lxw_workbook_options options{};
-  options.constant_memory = LXW_TRUE;
-  options.tmpdir = scratch.data();
-  options.use_zip64 = LXW_TRUE;
-  lxw_workbook* wb = workbook_new_opt(file.temp_path().c_str(), &options);
-  if (!wb) throw AppError::other("Nu s-a putut crea registrul XLSX.");
-  struct Close {
-    lxw_workbook*& wb;
-    ~Close() {
-      if (wb) workbook_close(wb);
-    }
-  } close_guard{wb};
-
-  lxw_worksheet* ws = workbook_add_worksheet(wb, "Registru facturi");
-  if (!ws) refuse(LXW_ERROR_SHEETNAME_ALREADY_USED);
+  Workbook book(path, scratch_dir, true, "Nu s-a putut crea registrul XLSX.");
+  lxw_workbook* wb = book.get();
+  lxw_worksheet* ws = book.sheet("Registru facturi");
   const Styles st = make_styles(wb);
   Sheet sh{ws};
   for (lxw_col_t c = 0; c <= kLastColumn; ++c) check(worksheet_set_column(ws, c, c, kColumns[c].width, nullptr));
@@ -239,15 +222,7 @@ void write_invoice_register(db::Connection& conn, const invoicing::RegisterFilte
   sh.number(total_row, 7, sum_vat, st.total_amount);
   sh.number(total_row, 8, sum_total, st.total_amount);
 
-  lxw_workbook* done = wb;
-  wb = nullptr;
-  const lxw_error saved = workbook_close(done);
-  if (saved != LXW_NO_ERROR) throw AppError::other(lxw_strerror(saved));
-  try {
-    file.commit();
-  } catch (const std::system_error& e) {
-    throw AppError::other(e.what());
-  }
+  book.save();
 }
 
 }  // namespace tavorin::reports

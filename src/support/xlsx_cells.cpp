@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 
 #include "error/app_error.h"
 
@@ -11,6 +12,42 @@ void refuse(lxw_error e) { throw AppError(AppError::Kind::Xlsx, lxw_strerror(e))
 
 void check(lxw_error e) {
   if (e != LXW_NO_ERROR) refuse(e);
+}
+
+Workbook::Workbook(const std::filesystem::path& destination, const std::filesystem::path& scratch_dir, bool streaming,
+                   const char* cannot_create)
+    : file_(destination), scratch_(scratch_dir.string()) {
+  file_.finish();  // the writer saves by name, into the private temporary file
+  lxw_workbook_options options{};
+  if (streaming) {
+    options.constant_memory = LXW_TRUE;
+    options.use_zip64 = LXW_TRUE;
+  }
+  options.tmpdir = scratch_.empty() ? nullptr : scratch_.data();
+  wb_ = workbook_new_opt(file_.temp_path().c_str(), &options);
+  if (!wb_) throw AppError::other(cannot_create);
+}
+
+Workbook::~Workbook() {
+  if (wb_) workbook_close(wb_);
+}
+
+lxw_worksheet* Workbook::sheet(const char* name) {
+  lxw_worksheet* ws = workbook_add_worksheet(wb_, name);
+  if (!ws) refuse(LXW_ERROR_SHEETNAME_ALREADY_USED);
+  return ws;
+}
+
+void Workbook::save() {
+  lxw_workbook* done = wb_;
+  wb_ = nullptr;
+  const lxw_error saved = workbook_close(done);
+  if (saved != LXW_NO_ERROR) throw AppError::other(lxw_strerror(saved));
+  try {
+    file_.commit();
+  } catch (const std::system_error& e) {
+    throw AppError::other(e.what());
+  }
 }
 
 lxw_format* font(lxw_workbook* wb, double size, bool bold, std::uint32_t color) {

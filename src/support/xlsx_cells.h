@@ -5,12 +5,38 @@
 #include <xlsxwriter.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "support/decimal.h"
+#include "support/pending_file.h"
 
 namespace tavorin::support::xlsx {
+
+// A workbook that reaches its destination only whole: the writer saves by
+// name into the private temporary file beside the destination, which `save`
+// renames over it. Left without `save` (a refusal, an exception), the
+// destination is as it was. `streaming`: rows go out in order and the writer
+// keeps one in memory at a time, with ZIP64 for registers of any size.
+class Workbook {
+ public:
+  Workbook(const std::filesystem::path& destination, const std::filesystem::path& scratch_dir, bool streaming,
+           const char* cannot_create);
+  ~Workbook();
+  Workbook(const Workbook&) = delete;
+  Workbook& operator=(const Workbook&) = delete;
+  lxw_workbook* get() const { return wb_; }
+  // A new worksheet of the name.
+  lxw_worksheet* sheet(const char* name);
+  // Writes the workbook out and puts it in the destination's place.
+  void save();
+
+ private:
+  PendingFile file_;
+  std::string scratch_;
+  lxw_workbook* wb_ = nullptr;
+};
 
 // The palette the workbooks share.
 inline constexpr std::uint32_t kNavy = 0x1E3A5F, kGrid = 0xE5E7EB, kShade = 0xF9FAFB, kWhite = 0xFFFFFF;
