@@ -7,7 +7,6 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "commands/door_store.h"
 #include "commands/registry.h"
 #include "db/sqlite.h"
 #include "error/app_error.h"
@@ -24,10 +23,7 @@ struct Table {
   std::mutex mu;
   std::map<std::string, std::vector<Arg>, std::less<>> args;
   std::map<std::string, std::vector<Pair>, std::less<>> pairs;
-  struct Kind {
-    std::string table, company_column;
-  };
-  std::map<std::string, Kind, std::less<>> kinds;
+  std::map<std::string, OwnerLookup, std::less<>> kinds;
 };
 
 Table& table() {
@@ -53,11 +49,12 @@ Rows::Rows(std::vector<Arg> args, std::vector<Pair> pairs) {
   for (auto& p : pairs) t.pairs[p.command].push_back(p);
 }
 
-IdKind::IdKind(const char* kind, const char* table_name, const char* company_column) {
+IdKind::IdKind(const char* kind, OwnerLookup owner) {
   auto& t = table();
   std::lock_guard lk(t.mu);
   if (t.kinds.count(kind)) throw std::logic_error(std::string("id kind registered twice: ") + kind);
-  t.kinds[kind] = {table_name, company_column};
+  if (!owner) throw std::logic_error(std::string("id kind without its owner lookup: ") + kind);
+  t.kinds[kind] = owner;
 }
 
 const std::vector<Arg>& args_of(std::string_view command) {
@@ -88,7 +85,7 @@ std::optional<std::string> owner_of(db::Connection& c, std::string_view kind, st
   auto& t = table();
   auto it = t.kinds.find(kind);
   if (it == t.kinds.end()) throw std::logic_error("id kind nobody registered: " + std::string(kind));
-  return stored_owner(c, it->second.table, it->second.company_column, id);
+  return it->second(c, id);
 }
 
 namespace {

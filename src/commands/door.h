@@ -77,12 +77,17 @@ struct Rows {
   Rows(std::vector<Arg> args, std::vector<Pair> pairs = {});
 };
 
-// An id kind and the table that holds it: the owning domain names it once,
-// the door reads its company column. `company_column` empty: the table is
-// the companies' own.
+// An id kind and how its owning domain finds the company of a stored id:
+// none when no row has the id, an empty text for a row of no company. The
+// domain keeps its own tables; the door only asks.
+using OwnerLookup = std::optional<std::string> (*)(db::Connection& c, std::string_view id);
 struct IdKind {
-  IdKind(const char* kind, const char* table, const char* company_column = "company_id");
+  IdKind(const char* kind, OwnerLookup owner);
 };
+
+// For a domain's lookup: the first column of the row its `sql` finds with the
+// id bound as ?1 (NULL as an empty text); none when no row is found.
+std::optional<std::string> owner_by(db::Connection& c, std::string_view sql, std::string_view id);
 
 const std::vector<Arg>& args_of(std::string_view command);
 const std::vector<Pair>& pairs_of(std::string_view command);

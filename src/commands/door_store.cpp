@@ -1,15 +1,11 @@
-#include "commands/door_store.h"
-
+// The one read the door makes for a domain: the row its lookup names.
+#include "commands/door.h"
 #include "db/sqlite.h"
 
 namespace tavorin::cmd::door {
 
-std::optional<std::string> stored_owner(db::Connection& c, const std::string& table, const std::string& company_column,
-                                        std::string_view id) {
-  // The table and column names come from the domains' own registrations,
-  // never from a call.
-  const std::string column = company_column.empty() ? "id" : company_column;
-  auto st = c.cached("SELECT " + column + " FROM " + table + " WHERE id = ?1");
+std::optional<std::string> owner_by(db::Connection& c, std::string_view sql, std::string_view id) {
+  auto st = c.cached(sql);
   st.bind(1, id);
   std::optional<std::string> owner;
   if (st.step()) owner = st.is_null(0) ? std::string() : st.get_text(0);

@@ -1,7 +1,6 @@
 #include "declarations/filings.h"
 
 #include "anaf/submit.h"
-#include "commands/door.h"
 #include "declarations/filings_store.h"
 #include "ledger/posting.h"
 #include "support/clock.h"
@@ -9,9 +8,6 @@
 #include "support/ids.h"
 
 namespace tavorin::decl {
-
-// The door checks that a filing named by a call is the company's own.
-const cmd::door::IdKind kFilingIdKind("declaration_filings", "declaration_filings");
 
 Json filing_json(const DeclarationFiling& f) {
   Json j = Json::object();

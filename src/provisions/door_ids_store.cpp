@@ -4,7 +4,8 @@
 
 namespace tavorin {
 namespace {
-const cmd::door::IdKind kInventorySessions("inventory_sessions", "inventory_sessions");
-const cmd::door::IdKind kRegistruInventarEntries("registru_inventar_entries", "registru_inventar_entries");
+const cmd::door::IdKind kProvisions("provisions", [](db::Connection& c, std::string_view id) {
+  return cmd::door::owner_by(c, "SELECT company_id FROM provisions WHERE id = ?1", id);
+});
 }  // namespace
 }  // namespace tavorin

@@ -4,6 +4,8 @@
 
 namespace tavorin {
 namespace {
-const cmd::door::IdKind kProvisions("provisions", "provisions");
+const cmd::door::IdKind kAccruals("accruals", [](db::Connection& c, std::string_view id) {
+  return cmd::door::owner_by(c, "SELECT company_id FROM accruals WHERE id = ?1", id);
+});
 }  // namespace
 }  // namespace tavorin

@@ -4,6 +4,8 @@
 
 namespace tavorin {
 namespace {
-const cmd::door::IdKind kSmartbillPushes("smartbill_pushes", "smartbill_pushes");
+const cmd::door::IdKind kDividends("dividends", [](db::Connection& c, std::string_view id) {
+  return cmd::door::owner_by(c, "SELECT company_id FROM dividends WHERE id = ?1", id);
+});
 }  // namespace
 }  // namespace tavorin

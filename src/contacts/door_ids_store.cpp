@@ -4,7 +4,8 @@
 
 namespace tavorin {
 namespace {
-const cmd::door::IdKind kBom("bom", "bom");
-const cmd::door::IdKind kProductieOrders("productie_orders", "productie_orders");
+const cmd::door::IdKind kContacts("contacts", [](db::Connection& c, std::string_view id) {
+  return cmd::door::owner_by(c, "SELECT company_id FROM contacts WHERE id = ?1", id);
+});
 }  // namespace
 }  // namespace tavorin

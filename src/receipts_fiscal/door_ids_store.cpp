@@ -4,6 +4,8 @@
 
 namespace tavorin {
 namespace {
-const cmd::door::IdKind kAccruals("accruals", "accruals");
+const cmd::door::IdKind kFiscalReceipts("fiscal_receipts", [](db::Connection& c, std::string_view id) {
+  return cmd::door::owner_by(c, "SELECT company_id FROM fiscal_receipts WHERE id = ?1", id);
+});
 }  // namespace
 }  // namespace tavorin

@@ -4,6 +4,8 @@
 
 namespace tavorin {
 namespace {
-const cmd::door::IdKind kDividends("dividends", "dividends");
+const cmd::door::IdKind kReceipts("receipts", [](db::Connection& c, std::string_view id) {
+  return cmd::door::owner_by(c, "SELECT company_id FROM receipts WHERE id = ?1", id);
+});
 }  // namespace
 }  // namespace tavorin

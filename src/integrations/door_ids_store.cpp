@@ -4,7 +4,8 @@
 
 namespace tavorin {
 namespace {
-const cmd::door::IdKind kCapitalGoodAdjustments("capital_good_adjustments", "capital_good_adjustments");
-const cmd::door::IdKind kCapitalGoods("capital_goods", "capital_goods");
+const cmd::door::IdKind kSmartbillPushes("smartbill_pushes", [](db::Connection& c, std::string_view id) {
+  return cmd::door::owner_by(c, "SELECT company_id FROM smartbill_pushes WHERE id = ?1", id);
+});
 }  // namespace
 }  // namespace tavorin

@@ -4,7 +4,8 @@
 
 namespace tavorin {
 namespace {
-const cmd::door::IdKind kAvize("avize", "avize");
-const cmd::door::IdKind kDezmembrari("dezmembrari", "dezmembrari");
+const cmd::door::IdKind kCompany("company", [](db::Connection& c, std::string_view id) {
+  return cmd::door::owner_by(c, "SELECT id FROM companies WHERE id = ?1", id);
+});
 }  // namespace
 }  // namespace tavorin

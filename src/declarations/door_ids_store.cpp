@@ -1,0 +1,11 @@
+// The ids this domain keeps, for the door's check that an id of a call
+// belongs to the call's company.
+#include "commands/door.h"
+
+namespace tavorin {
+namespace {
+const cmd::door::IdKind kDeclarationFilings("declaration_filings", [](db::Connection& c, std::string_view id) {
+  return cmd::door::owner_by(c, "SELECT company_id FROM declaration_filings WHERE id = ?1", id);
+});
+}  // namespace
+}  // namespace tavorin

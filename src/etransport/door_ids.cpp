@@ -1,9 +1,0 @@
-// The ids this domain keeps, for the door's check that an id of a call
-// belongs to the call's company.
-#include "commands/door.h"
-
-namespace tavorin {
-namespace {
-const cmd::door::IdKind kEtransportDeclarations("etransport_declarations", "etransport_declarations");
-}  // namespace
-}  // namespace tavorin

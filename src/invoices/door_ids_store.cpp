@@ -1,0 +1,14 @@
+// The ids this domain keeps, for the door's check that an id of a call
+// belongs to the call's company.
+#include "commands/door.h"
+
+namespace tavorin {
+namespace {
+const cmd::door::IdKind kInvoices("invoices", [](db::Connection& c, std::string_view id) {
+  return cmd::door::owner_by(c, "SELECT company_id FROM invoices WHERE id = ?1", id);
+});
+const cmd::door::IdKind kReceivedInvoices("received_invoices", [](db::Connection& c, std::string_view id) {
+  return cmd::door::owner_by(c, "SELECT company_id FROM received_invoices WHERE id = ?1", id);
+});
+}  // namespace
+}  // namespace tavorin

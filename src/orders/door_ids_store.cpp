@@ -1,0 +1,14 @@
+// The ids this domain keeps, for the door's check that an id of a call
+// belongs to the call's company.
+#include "commands/door.h"
+
+namespace tavorin {
+namespace {
+const cmd::door::IdKind kOrders("orders", [](db::Connection& c, std::string_view id) {
+  return cmd::door::owner_by(c, "SELECT company_id FROM orders WHERE id = ?1", id);
+});
+const cmd::door::IdKind kQuotes("quotes", [](db::Connection& c, std::string_view id) {
+  return cmd::door::owner_by(c, "SELECT company_id FROM quotes WHERE id = ?1", id);
+});
+}  // namespace
+}  // namespace tavorin

@@ -1,0 +1,14 @@
+// The ids this domain keeps, for the door's check that an id of a call
+// belongs to the call's company.
+#include "commands/door.h"
+
+namespace tavorin {
+namespace {
+const cmd::door::IdKind kAvize("avize", [](db::Connection& c, std::string_view id) {
+  return cmd::door::owner_by(c, "SELECT company_id FROM avize WHERE id = ?1", id);
+});
+const cmd::door::IdKind kDezmembrari("dezmembrari", [](db::Connection& c, std::string_view id) {
+  return cmd::door::owner_by(c, "SELECT company_id FROM dezmembrari WHERE id = ?1", id);
+});
+}  // namespace
+}  // namespace tavorin
