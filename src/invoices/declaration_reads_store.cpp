@@ -80,7 +80,10 @@ std::vector<DeclaredPurchaseLine> declared_purchase_lines(db::Connection& conn, 
       "COALESCE(ri.currency, 'RON'), "
       "ri.exchange_rate, vl.vat_category, vl.vat_rate, vl.vat_rate, vl.base_amount, vl.vat_amount "
       "FROM received_invoices ri JOIN received_invoice_vat_lines vl ON vl.received_invoice_id = ri.id WHERE") +
-      kReceivedOfPeriod + " ORDER BY ri.issue_date, ri.id, vl.rowid";
+      // The plus keeps the planner on the index of the booked day, the period's
+      // rows alone then sorted, rather than walking the company's every
+      // received invoice in the order of their issue dates.
+      kReceivedOfPeriod + " ORDER BY +ri.issue_date, ri.id, vl.rowid";
   return period_rows(conn, sql, company_id, from, to, [](const db::Statement& st) {
     DeclaredPurchaseLine l;
     l.invoice_id = text_or_empty(st, 0);

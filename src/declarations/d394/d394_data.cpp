@@ -1,8 +1,7 @@
 // The D394 source data: the period's issued and received invoices grouped by
 // partner, VAT category, rate and (sales) art. 331 code, in lei.
 #include <algorithm>
-#include <map>
-#include <set>
+#include <functional>
 #include <tuple>
 #include <unordered_map>
 
@@ -33,13 +32,26 @@ std::string dec_text(const Decimal& d) {
 // last one empty.
 using GroupKey = std::tuple<std::string, std::string, std::string, std::string>;
 
+struct GroupKeyHash {
+  std::size_t operator()(const GroupKey& k) const noexcept {
+    const std::hash<std::string> h;
+    std::size_t v = h(std::get<0>(k));
+    for (const std::string* s : {&std::get<1>(k), &std::get<2>(k), &std::get<3>(k)})
+      v = v * 1000003u ^ h(*s);
+    return v;
+  }
+};
+
 struct GroupState {
   std::string partner_name;
   std::optional<std::string> art331_code;
-  std::set<std::string> invoices;
+  // The documents counted in the group: each is added once, all its lines
+  // together, so the last one added tells a document already counted.
+  std::size_t invoices = 0;
+  std::size_t last_doc = static_cast<std::size_t>(-1);
   Decimal base, vat;
 };
-using GroupMap = std::map<GroupKey, GroupState>;
+using GroupMap = std::unordered_map<GroupKey, GroupState, GroupKeyHash>;
 
 // One line of a document as the grouping needs it.
 struct DocLine {
@@ -58,60 +70,91 @@ struct Doc {
 
 std::string art331_key(const DocLine& l) { return l.category == "AE" && l.art331_code ? *l.art331_code : std::string(); }
 
+bool same_group(const DocLine& a, const DocLine& b) {
+  return a.partner_cui == b.partner_cui && a.category == b.category && a.rate_key == b.rate_key &&
+         art331_key(a) == art331_key(b);
+}
+
+bool declared_category(const std::string& c) { return c == "S" || c == "SR" || c == "AE"; }
+
+// How many documents of the side landed in a group, and (sales) in a group
+// of a category the sales count declares.
+struct DocCounts {
+  std::size_t all = 0, declared = 0;
+};
+
 // A document's lines into the groups: converted per (category, ledger rate
 // key) group once, as the posting converts them, and a group that falls into
 // several D394 groups (two rate texts, two art. 331 codes) split so its parts
-// add up to the converted group exactly.
-void add_document(GroupMap& m, const Doc& doc, const std::optional<Decimal>& rate) {
+// add up to the converted group exactly. `index` tells the document apart
+// from every other added to `m`.
+void add_document(GroupMap& m, const Doc& doc, std::size_t index, const std::optional<Decimal>& rate,
+                  DocCounts& counts) {
   std::vector<ledger::VatGroupLine> gl;
+  std::vector<std::int64_t> ledger_keys;
   gl.reserve(doc.lines.size());
-  for (const auto& l : doc.lines) gl.push_back(ledger::VatGroupLine{l.category, l.rate, l.base, l.vat});
+  ledger_keys.reserve(doc.lines.size());
+  for (const auto& l : doc.lines) {
+    gl.push_back(ledger::VatGroupLine{l.category, l.rate, l.base, l.vat});
+    ledger_keys.push_back(ledger::vat_rate_key(l.rate));
+  }
   const auto groups = ledger::vat_groups_in_ron(gl, doc.currency, rate);
+  bool in_any = false, in_declared = false;
+  std::vector<const DocLine*> openers;
+  std::vector<Decimal> base_parts, vat_parts;
   for (const auto& [key, g] : groups) {
-    std::vector<GroupKey> keys;
-    std::vector<const DocLine*> openers;
-    std::vector<Decimal> base_parts, vat_parts;
+    openers.clear();
+    base_parts.clear();
+    vat_parts.clear();
     for (std::size_t i = 0; i < doc.lines.size(); ++i) {
-      if (gl[i].category != key.category || ledger::vat_rate_key(gl[i].rate) != key.rate_key) continue;
+      if (gl[i].category != key.category || ledger_keys[i] != key.rate_key) continue;
       const auto& l = doc.lines[i];
-      GroupKey k{l.partner_cui, l.category, l.rate_key, art331_key(l)};
-      auto at = std::find(keys.begin(), keys.end(), k);
-      if (at == keys.end()) {
-        keys.push_back(k);
+      auto at = std::find_if(openers.begin(), openers.end(), [&](const DocLine* o) { return same_group(*o, l); });
+      if (at == openers.end()) {
         openers.push_back(&l);
         base_parts.push_back(l.base);
         vat_parts.push_back(l.vat);
       } else {
-        const auto n = static_cast<std::size_t>(at - keys.begin());
+        const auto n = static_cast<std::size_t>(at - openers.begin());
         base_parts[n] += l.base;
         vat_parts[n] += l.vat;
       }
     }
     std::vector<Decimal> base_lei, vat_lei;
-    if (keys.size() == 1) {
+    if (openers.size() == 1) {
       base_lei = {g.base};
       vat_lei = {g.vat};
     } else {
       base_lei = ledger::split_in_ron(base_parts, doc.currency, rate);
       vat_lei = ledger::split_in_ron(vat_parts, doc.currency, rate);
     }
-    for (std::size_t n = 0; n < keys.size(); ++n) {
-      auto [it, fresh] = m.try_emplace(keys[n]);
+    for (std::size_t n = 0; n < openers.size(); ++n) {
+      const DocLine& o = *openers[n];
+      auto [it, fresh] = m.try_emplace(GroupKey{o.partner_cui, o.category, o.rate_key, art331_key(o)});
       if (fresh) {
-        it->second.partner_name = openers[n]->partner_name;
-        it->second.art331_code = openers[n]->art331_code;
+        it->second.partner_name = o.partner_name;
+        it->second.art331_code = o.art331_code;
       }
-      it->second.invoices.insert(doc.id);
+      if (it->second.last_doc != index) {
+        it->second.last_doc = index;
+        ++it->second.invoices;
+      }
+      in_any = true;
+      in_declared = in_declared || declared_category(o.category);
       it->second.base += base_lei[n];
       it->second.vat += vat_lei[n];
     }
   }
+  counts.all += in_any ? 1 : 0;
+  counts.declared += in_declared ? 1 : 0;
 }
 
 // Every document of the side into `m`; the references of foreign documents
 // without a usable rate (and with amounts) into `missing`.
-void add_documents(GroupMap& m, const std::vector<Doc>& docs, std::vector<std::string>& missing) {
-  for (const auto& doc : docs) {
+DocCounts add_documents(GroupMap& m, const std::vector<Doc>& docs, std::vector<std::string>& missing) {
+  DocCounts counts;
+  for (std::size_t i = 0; i < docs.size(); ++i) {
+    const auto& doc = docs[i];
     const auto rate = ledger::usable_rate(doc.exchange_rate);
     if (ledger::lacks_usable_rate(doc.currency, rate)) {
       const bool any = std::any_of(doc.lines.begin(), doc.lines.end(),
@@ -119,8 +162,9 @@ void add_documents(GroupMap& m, const std::vector<Doc>& docs, std::vector<std::s
       if (any && std::find(missing.begin(), missing.end(), doc.ref) == missing.end()) missing.push_back(doc.ref);
       continue;
     }
-    add_document(m, doc, rate);
+    add_document(m, doc, i, rate, counts);
   }
+  return counts;
 }
 
 struct Side {
@@ -128,42 +172,75 @@ struct Side {
   std::string total_base, total_vat;
 };
 
+// The groups by key, then (stable) by their printed base, largest first.
 Side side_of(const GroupMap& m, bool sales) {
+  std::vector<const GroupMap::value_type*> by_key;
+  by_key.reserve(m.size());
+  for (const auto& e : m) by_key.push_back(&e);
+  std::sort(by_key.begin(), by_key.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+  struct Printed {
+    Decimal base;
+    PartnerGroup group;
+  };
+  std::vector<Printed> printed;
+  printed.reserve(by_key.size());
   Side s;
   Decimal tb, tv;
-  for (const auto& [key, g] : m) {
+  for (const auto* e : by_key) {
+    const auto& [key, g] = *e;
     PartnerGroup p;
     p.partner_cui = std::get<0>(key);
     p.partner_name = g.partner_name;
     p.vat_category = std::get<1>(key);
     p.vat_rate = std::get<2>(key);
-    p.invoice_count = g.invoices.size();
+    p.invoice_count = g.invoices;
     p.base = dec_text(g.base);
     p.vat = dec_text(g.vat);
     if (sales) p.art331_code = g.art331_code;
     tb += g.base;
     tv += g.vat;
-    s.groups.push_back(std::move(p));
+    printed.push_back(Printed{g.base.round_dp(2), std::move(p)});
   }
-  std::stable_sort(s.groups.begin(), s.groups.end(), [](const PartnerGroup& a, const PartnerGroup& b) {
-    return support::parse_decimal_or_zero(a.base) > support::parse_decimal_or_zero(b.base);
-  });
+  std::stable_sort(printed.begin(), printed.end(), [](const Printed& a, const Printed& b) { return a.base > b.base; });
+  s.groups.reserve(printed.size());
+  for (auto& p : printed) s.groups.push_back(std::move(p.group));
   s.total_base = dec_text(tb);
   s.total_vat = dec_text(tv);
   return s;
 }
 
+// The lines of one read into their documents, in the order the read gives
+// them; each line's texts are moved, not copied.
 template <class Line, class Make>
-std::vector<Doc> by_document(const std::vector<Line>& lines, Make make) {
+std::vector<Doc> by_document(std::vector<Line> lines, Make make) {
   std::vector<Doc> docs;
   std::unordered_map<std::string, std::size_t> at;
-  for (const auto& l : lines) {
-    auto [it, fresh] = at.try_emplace(l.invoice_id, docs.size());
-    if (fresh) docs.push_back(Doc{l.invoice_id, l.ref, l.currency, l.exchange_rate, {}});
-    docs[it->second].lines.push_back(make(l));
+  for (auto& l : lines) {
+    std::size_t n;
+    if (!docs.empty() && docs.back().id == l.invoice_id) {
+      n = docs.size() - 1;
+    } else {
+      auto [it, fresh] = at.try_emplace(l.invoice_id, docs.size());
+      if (fresh) docs.push_back(Doc{l.invoice_id, std::move(l.ref), std::move(l.currency), l.exchange_rate, {}});
+      n = it->second;
+    }
+    docs[n].lines.push_back(make(l));
   }
   return docs;
 }
+
+// A stored rate's key, read once per distinct text.
+class RateKeys {
+ public:
+  const std::string& of(const std::string& text) {
+    auto it = keys_.find(text);
+    if (it == keys_.end()) it = keys_.emplace(text, rate_key(text)).first;
+    return it->second;
+  }
+
+ private:
+  std::unordered_map<std::string, std::string> keys_;
+};
 
 Json group_json(const PartnerGroup& g) {
   Json j = Json::object();
@@ -207,13 +284,15 @@ D394Data load_d394_data(db::Connection& conn, std::string_view company_id, std::
   d.period_to = std::string(period_to);
 
   std::vector<std::string> missing;
+  RateKeys keys;
   GroupMap sales;
   const auto sales_docs = by_document(invoicing::declared_sales_lines(conn, company_id, period_from, period_to),
-                                      [](const invoicing::DeclaredSalesLine& l) {
-                                        return DocLine{l.partner_cui, l.partner_name, l.category.value_or("S"),
-                                                       rate_key(l.rate_text), l.rate, l.base, l.vat, l.art331_code};
+                                      [&](invoicing::DeclaredSalesLine& l) {
+                                        return DocLine{std::move(l.partner_cui), std::move(l.partner_name),
+                                                       l.category.value_or("S"), keys.of(l.rate_text), l.rate,
+                                                       l.base, l.vat, std::move(l.art331_code)};
                                       });
-  add_documents(sales, sales_docs, missing);
+  const DocCounts sales_counts = add_documents(sales, sales_docs, missing);
 
   d.purchase_invoice_count =
       static_cast<std::uint64_t>(invoicing::count_declared_received(conn, company_id, period_from, period_to, false));
@@ -222,21 +301,15 @@ D394Data load_d394_data(db::Connection& conn, std::string_view company_id, std::
   GroupMap purchases;
   const auto purchase_docs =
       by_document(invoicing::declared_purchase_lines(conn, company_id, period_from, period_to),
-                  [](const invoicing::DeclaredPurchaseLine& l) {
-                    return DocLine{l.issuer_cui, l.issuer_name, l.category.value_or("S"), rate_key(l.rate_text),
-                                   l.rate, l.base, l.vat, std::nullopt};
+                  [&](invoicing::DeclaredPurchaseLine& l) {
+                    return DocLine{std::move(l.issuer_cui), std::move(l.issuer_name), l.category.value_or("S"),
+                                   keys.of(l.rate_text), l.rate, l.base, l.vat, std::nullopt};
                   });
   add_documents(purchases, purchase_docs, missing);
   if (!missing.empty()) throw AppError::validation(ledger::missing_rate_text(missing));
 
-  std::set<std::string> all, declared;
-  for (const auto& [key, g] : sales) {
-    all.insert(g.invoices.begin(), g.invoices.end());
-    const auto& cat = std::get<1>(key);
-    if (cat == "S" || cat == "SR" || cat == "AE") declared.insert(g.invoices.begin(), g.invoices.end());
-  }
-  d.invoice_count = all.size();
-  d.declared_sales_invoice_count = declared.size();
+  d.invoice_count = sales_counts.all;
+  d.declared_sales_invoice_count = sales_counts.declared;
 
   Side s = side_of(sales, true);
   d.partners = std::move(s.groups);
