@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "support/log.h"
 #include "db/row.h"
@@ -490,12 +491,15 @@ std::vector<ReceivableLine> receivable_lines(db::Connection& c, std::string_view
   std::vector<ReceivableLine> out;
   for (auto& l : accounts.lines(received_invoice_id, issuer_cui)) {
     ReceivableLine r;
+    // The account the invoice books the line on decides first: what it books
+    // as an expense that is no stock (624, 628) never enters stock, so the
+    // stock and the ledger stay one figure. A product's own account is the
+    // one its stock is booked against.
+    if (l.source != invoicing::AccountSource::Product && !goods_account(l.account)) continue;
     if (l.product_id) {
-      // The product the invoice books the line on decides: a service holds no stock.
+      // Then the product: a service holds no stock.
       if (!db::product_accounts(c, company_id, *l.product_id).uses_stock) continue;
       r.product_id = l.product_id;
-    } else if (!goods_account(l.account)) {
-      continue;
     }
     r.line = std::move(l.line);
     out.push_back(std::move(r));
@@ -708,7 +712,8 @@ JournalSums note_sums(db::Connection& c, const NirDocument& doc, const std::vect
     if (const auto head = store::received_invoice_head(c, doc.company_id, *doc.received_invoice_id)) {
       invoicing::PurchaseAccounts accounts(c, doc.company_id);
       for (const auto& l : accounts.lines(head->id, head->issuer_cui))
-        if (l.product_id) invoice_accounts.emplace(*l.product_id, l.account);
+        if (l.product_id && (l.source == invoicing::AccountSource::Product || goods_account(l.account)))
+          invoice_accounts.emplace(*l.product_id, l.account);
     }
   for (const auto& l : lines) {
     const std::string product = l.product_id ? text::trim(*l.product_id) : std::string();
@@ -889,6 +894,31 @@ NirDocument finalize_nir_document(db::Pool& pool, std::string_view company_id, s
     parse_decimal_field(l.qty, "Linia " + n + " cantitate");
     parse_decimal_field(l.unit_cost, "Linia " + n + " cost unitar");
   }
+  // A product the note's invoice books only as an expense that is no stock
+  // (a line set to 624 on the invoice's page) is not received by its note:
+  // the stock would grow while the ledger holds the cost as spent.
+  if (doc->received_invoice_id)
+    if (const auto head = store::received_invoice_head(*c, company_id, *doc->received_invoice_id)) {
+      std::map<std::string, std::string> expense_only;  // product → the account the invoice books it on
+      std::set<std::string> stocked;
+      invoicing::PurchaseAccounts accounts(*c, std::string(company_id));
+      for (const auto& l : accounts.lines(head->id, head->issuer_cui)) {
+        if (!l.product_id) continue;
+        if (l.source == invoicing::AccountSource::Product || goods_account(l.account))
+          stocked.insert(*l.product_id);
+        else
+          expense_only.emplace(*l.product_id, l.account);
+      }
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string product = text::trim(*lines[i].product_id);
+        const auto it = expense_only.find(product);
+        if (it == expense_only.end() || stocked.count(product)) continue;
+        throw AppError::validation("Linia " + std::to_string(i + 1) + " („" + lines[i].denumire +
+                                   "”): factura o înregistrează în contul " + it->second +
+                                   ", care nu este un cont de stoc — scoateți linia din NIR sau alegeți pe factură "
+                                   "un cont de stoc.");
+      }
+    }
   // A foreign invoice's note enters stock in lei at the invoice's rate as it
   // stands now, and never without one.
   if (doc->received_invoice_id)

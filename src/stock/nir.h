@@ -142,9 +142,10 @@ LineValues compute_line_values(const Decimal& qty, const Decimal& unit_cost, con
 
 NirDocument create_nir(db::Pool& pool, std::string_view company_id, const NirInput& in);
 // The lines of a received invoice that bring goods into stock, each with the
-// product its journal books it on (none when it names none): a line booked on
-// a service product, or with no product on an account that is not one of
-// goods, is left out. On the caller's connection.
+// product its journal books it on (none when it names none): a line on an
+// account that is not one of goods (transport 624, a licence 628, whatever the
+// user chose for it on the invoice's page, even for a stocked product) or
+// booked on a service product is left out. On the caller's connection.
 struct ReceivableLine {
   db::ReceivedLine line;
   OptText product_id;

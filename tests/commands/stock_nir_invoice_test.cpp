@@ -222,3 +222,64 @@ TEST_F(FromInvoice, GoodsAlreadyReceivedFromTheInvoiceAreReceivedAgainOnlyOnTheU
   ASSERT_TRUE(finalize(again, true).ok);
   EXPECT_EQ(ok("get_product", {{"id", veneer}, {"companyId", b.co}})["stockQty"], "200.000000");
 }
+
+// Stock and books are one figure on the purchase side: a line the invoice
+// books as an expense that is no stock (packaging film set to 624 on the
+// invoice's page, though it is matched to a stocked product) does not enter
+// stock by the invoice's note, and a note that names it is refused naming the
+// line; a line set to a stock account (371) enters stock and the note credits
+// 371 with what the invoice debited it. Hand figures: veneer 10 × 20.00 =
+// 200.00 on 601 → 301; glue 5 × 10.00 = 50.00 on 371; film 2 × 30.00 = 60.00
+// on 624, a cost of the month.
+TEST_F(FromInvoice, ALineBookedOnANonStockAccountDoesNotEnterStock) {
+  const std::string glue = b.product().name("Adeziv PVA").type("marfa").make();
+  const std::string film = b.product().name("Folie ambalaj").type("marfa").make();
+  const std::string ri = b.received()
+                             .date("2026-03-05")
+                             .line(books::Line{.name = "Furnir stejar", .quantity = "10", .unit_price = "20.00"})
+                             .line(books::Line{.name = "Adeziv PVA", .quantity = "5", .unit_price = "10.00"})
+                             .line(books::Line{.name = "Folie ambalaj", .quantity = "2", .unit_price = "30.00"})
+                             .make();
+  ok("set_received_line_account", {{"companyId", b.co}, {"id", ri}, {"position", 2}, {"account", "371"}});
+  ok("set_received_line_account", {{"companyId", b.co}, {"id", ri}, {"position", 3}, {"account", "624"}});
+  EXPECT_EQ(journal("RECEIVED_INVOICE", ri), "C401 375.10 D371 50.00 D4426 65.10 D601 200.00 D624 60.00");
+
+  const Json p = proposal(ri).value;
+  ASSERT_EQ(p["lines"].size(), 2u) << compact(p);
+  EXPECT_EQ(p["lines"][0]["productId"], veneer);
+  EXPECT_EQ(p["lines"][1]["productId"], glue);
+
+  // The film put on a note by hand is refused, naming its line; nothing enters stock.
+  {
+    Json lines = p["lines"];
+    Json extra = lines[1];
+    extra["productId"] = film;
+    extra["denumire"] = "Folie ambalaj";
+    extra["qty"] = "2";
+    extra["unitCost"] = "30.00";
+    extra["lineNo"] = 3;
+    lines.push_back(extra);
+    Json in = {{"gestiuneId", b.warehouse()}, {"receivedInvoiceId", ri}, {"nirDate", "2026-03-06"}, {"lines", lines}};
+    const std::string with_film = ok("create_nir", {{"companyId", b.co}, {"input", in}})["id"];
+    EXPECT_EQ(compact(finalize(with_film).value),
+              validation("Linia 3 („Folie ambalaj”): factura o înregistrează în contul 624, care nu este un cont de "
+                         "stoc — scoateți linia din NIR sau alegeți pe factură un cont de stoc."));
+    EXPECT_EQ(rows_of(with_film), "");
+  }
+
+  const std::string nir = note(ri);
+  ASSERT_TRUE(finalize(nir).ok);
+  EXPECT_EQ(rows_of(nir), "IN 10.000000 200.00 | IN 5.000000 50.00");
+  for (const auto& [product, want] : std::vector<std::pair<std::string, std::string>>{
+           {veneer, R"(["10.000000","200.00"])"}, {glue, R"(["5.000000","50.00"])"}, {film, R"(["0.000000","0.00"])"}})
+    EXPECT_EQ(b.t.call_text("stock_on_hand", {{"companyId", b.co}, {"productId", product}, {"gestiuneId", nullptr}}),
+              want);
+  // The glue's receipt books 371 = 607 and the note takes it back off 371 (607 = 371):
+  // 371 holds the invoice's 50.00 once.
+  EXPECT_EQ(journal("NIR", nir), "C371 50.00 D607 50.00");
+
+  b.generate_ledger("2026-03-01", "2026-03-31");
+  for (const auto& [account, want] : std::vector<std::pair<std::string, std::string>>{
+           {"301", "200.00"}, {"371", "50.00"}, {"601", "0.00"}, {"607", "0.00"}, {"624", "60.00"}})
+    EXPECT_EQ(balance(account), want) << account;
+}
