@@ -12,6 +12,7 @@ const char* counter_column(DocumentCounter k) {
     case DocumentCounter::Order: return "last_order_number";
     case DocumentCounter::Quote: return "last_quote_number";
     case DocumentCounter::ReceptionNote: return "last_nir_number";
+    case DocumentCounter::ProductionOrder: return "last_production_number";
   }
   return "last_invoice_number";
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The company's running numbers of its documents (invoices, orders, quotes,
-// reception notes), kept on the company's row: one way to take the next one.
+// reception notes, production orders), kept on the company's row: one way
+// to take the next one.
 #include <cstdint>
 #include <string_view>
 
@@ -12,7 +13,7 @@ namespace tavorin::db {
 inline constexpr const char* kDocumentNumbersExhausted =
     "Numărul documentului a ajuns la valoarea maximă: nu se mai pot aloca numere noi.";
 
-enum class DocumentCounter { Invoice, Order, Quote, ReceptionNote };
+enum class DocumentCounter { Invoice, Order, Quote, ReceptionNote, ProductionOrder };
 
 struct TakenDocumentNumber {
   enum class Outcome { Taken, NoCompany, Exhausted };

@@ -2,6 +2,9 @@
 
 #include "support/plausible.h"
 
+#include <cstdio>
+
+#include "db/document_numbers.h"
 #include "ledger/posting.h"
 #include "production/production_costs.h"
 #include "production/production_store.h"
@@ -193,6 +196,17 @@ void run_production(db::Connection& c, const std::string& company_id, const BomW
   o.full_unit_cost = money_text(k.full_unit_cost);
 }
 
+// The order's number, taken on the transaction that writes it: a rollback
+// gives it back, so the series has no gaps.
+void number_order(db::Connection& c, const std::string& company_id, ProductieOrder& o) {
+  const auto taken = store::take_order_number(c, company_id);
+  if (taken.outcome == db::TakenDocumentNumber::Outcome::NoCompany) throw AppError::not_found();
+  if (taken.outcome == db::TakenDocumentNumber::Outcome::Exhausted)
+    throw AppError::validation(db::kDocumentNumbersExhausted);
+  o.series = kProductionSeries;
+  o.number = taken.number;
+}
+
 [[noreturn]] void refuse_closed(const ProductieOrder& o, bool executing) {
   if (o.status == "finalized")
     throw AppError::validation(executing
@@ -210,6 +224,14 @@ void run_production(db::Connection& c, const std::string& company_id, const BomW
 // ---- records ------------------------------------------------------------------------
 
 bool is_open_status(std::string_view s) { return s == "planned" || s == "draft" || s == "in_progress"; }
+
+std::string ProductieOrder::full_number() const {
+  if (number <= 0) return {};
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%04lld", static_cast<long long>(number));
+  const std::string s = series ? text::trim(*series) : std::string();
+  return s.empty() ? std::string(digits) : s + "-" + digits;
+}
 
 Json bom_json(const Bom& b) {
   Json j = Json::object();
@@ -266,6 +288,10 @@ Json order_json(const ProductieOrder& o) {
   j["notes"] = opt(o.notes);
   j["plannedDate"] = opt(o.planned_date);
   j["createdAt"] = o.created_at;
+  j["series"] = opt(o.series);
+  j["number"] = o.number > 0 ? Json(o.number) : Json(nullptr);
+  const std::string full = o.full_number();
+  j["fullNumber"] = full.empty() ? Json(nullptr) : Json(full);
   return j;
 }
 
@@ -451,6 +477,7 @@ std::pair<ProductieOrder, PlannedOrderEstimate> create_planned_order(db::Pool& p
     o.notes = in.notes;
     o.planned_date = planned;
     o.created_at = now_unix();
+    number_order(c, company_id, o);
     store::insert_order(c, o);
 
     PlannedOrderEstimate est;
@@ -514,6 +541,7 @@ ProductieOrder produce(db::Pool& pool, const std::string& company_id, const Prod
     o.status = "finalized";
     o.notes = in.notes;
     o.created_at = now_unix();
+    number_order(c, company_id, o);
     Run run{o.id, in.gestiune_id, date, qty, e};
     run_production(c, company_id, bom, run, o);
     store::insert_order(c, o);

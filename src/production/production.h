@@ -47,8 +47,16 @@ struct ProductieOrder {
   std::string overhead_absorbed, overhead_unabsorbed, full_cost, full_unit_cost, status;
   std::optional<std::string> notes, planned_date;
   std::int64_t created_at = 0;
+  // The order's series and running number in the company, taken when the
+  // order is made ("PRD-0001"); the document's number in the books.
+  std::optional<std::string> series;
+  std::int64_t number = 0;
+  std::string full_number() const;
 };
 Json order_json(const ProductieOrder& o);
+
+// The series production orders are numbered in.
+inline constexpr const char* kProductionSeries = "PRD";
 
 // An order may still be executed or cancelled.
 bool is_open_status(std::string_view status);

@@ -1,5 +1,6 @@
 #include "production/production_store.h"
 
+#include "db/document_numbers.h"
 #include "db/row.h"
 
 namespace tavorin::production::store {
@@ -27,8 +28,8 @@ constexpr const char* kOrderColumns =
     "unit_cost, COALESCE(labour_cost,'0') as labour_cost, COALESCE(overhead_cost,'0') as overhead_cost, "
     "overhead_fixed, overhead_variable, normal_capacity_qty, COALESCE(overhead_absorbed,'0') as overhead_absorbed, "
     "COALESCE(overhead_unabsorbed,'0') as overhead_unabsorbed, COALESCE(full_cost, total_material_cost) as "
-    "full_cost, COALESCE(full_unit_cost, unit_cost) as full_unit_cost, status, notes, planned_date, created_at "
-    "FROM productie_orders ";
+    "full_cost, COALESCE(full_unit_cost, unit_cost) as full_unit_cost, status, notes, planned_date, created_at, "
+    "series, COALESCE(number, 0) AS number FROM productie_orders ";
 
 ProductieOrder read_order(const db::Statement& st) {
   db::NamedRow r(st);
@@ -55,6 +56,8 @@ ProductieOrder read_order(const db::Statement& st) {
   o.notes = r.opt_text("notes");
   o.planned_date = r.opt_text("planned_date");
   o.created_at = r.integer("created_at");
+  o.series = r.opt_text("series");
+  o.number = r.integer("number");
   return o;
 }
 
@@ -163,15 +166,36 @@ void insert_order(db::Connection& c, const ProductieOrder& o) {
       "INSERT INTO productie_orders (id, company_id, bom_id, product_id, gestiune_id, qty_produced, "
       "production_date, total_material_cost, unit_cost, labour_cost, overhead_cost, overhead_fixed, "
       "overhead_variable, normal_capacity_qty, overhead_absorbed, overhead_unabsorbed, full_cost, full_unit_cost, "
-      "status, notes, planned_date, created_at) "
-      "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19,?20,?21,?22)");
+      "status, notes, planned_date, created_at, series, number) "
+      "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19,?20,?21,?22,?23,?24)");
   st.bind(1, o.id).bind(2, o.company_id).bind(3, o.bom_id).bind(4, o.product_id).bind(5, o.gestiune_id);
   st.bind(6, o.qty_produced).bind(7, o.production_date).bind(8, o.total_material_cost).bind(9, o.unit_cost);
   st.bind(10, o.labour_cost).bind(11, o.overhead_cost).bind(12, o.overhead_fixed).bind(13, o.overhead_variable);
   st.bind(14, o.normal_capacity_qty).bind(15, o.overhead_absorbed).bind(16, o.overhead_unabsorbed);
   st.bind(17, o.full_cost).bind(18, o.full_unit_cost).bind(19, o.status).bind(20, o.notes);
-  st.bind(21, o.planned_date).bind(22, o.created_at);
+  st.bind(21, o.planned_date).bind(22, o.created_at).bind(23, o.series).bind(24, o.number);
   st.run();
+}
+
+db::TakenDocumentNumber take_order_number(db::Connection& c, std::string_view company_id) {
+  db::require_transaction(c, "take_order_number");
+  return db::take_document_number(c, company_id, db::DocumentCounter::ProductionOrder);
+}
+
+std::unordered_map<std::string, std::string> order_numbers(db::Connection& c, std::string_view company_id,
+                                                           std::string_view from, std::string_view to) {
+  auto st = c.cached(
+      "SELECT id, series, COALESCE(number, 0) FROM productie_orders WHERE company_id = ?1 AND production_date >= ?2 "
+      "AND production_date <= ?3 AND number IS NOT NULL");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  std::unordered_map<std::string, std::string> out;
+  while (st.step()) {
+    ProductieOrder o;
+    o.series = st.opt_text(1);
+    o.number = st.get_int(2);
+    out.emplace(st.get_text(0), o.full_number());
+  }
+  return out;
 }
 
 bool claim_open_order(db::Connection& c, std::string_view company_id, std::string_view order_id,

@@ -4,8 +4,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "db/document_numbers.h"
 #include "db/pool.h"
 #include "production/production.h"
 
@@ -33,5 +35,10 @@ bool claim_open_order(db::Connection& c, std::string_view company_id, std::strin
                       std::string_view status);
 // The cost columns of an executed order.
 void set_order_costs(db::Connection& c, const ProductieOrder& o);
+// The company's next production order number, on the caller's transaction.
+db::TakenDocumentNumber take_order_number(db::Connection& c, std::string_view company_id);
+// The numbered orders produced in [from, to]: id → "PRD-0001".
+std::unordered_map<std::string, std::string> order_numbers(db::Connection& c, std::string_view company_id,
+                                                           std::string_view from, std::string_view to);
 
 }  // namespace tavorin::production::store

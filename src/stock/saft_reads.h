@@ -46,6 +46,8 @@ struct SaftStockDocRow {
   // The document's number where it has one: a reception note's series and
   // number, a transfer's reference.
   std::optional<std::string_view> doc_number;
+  // A reception note's received invoice, whose issuer is the note's supplier.
+  std::optional<std::string_view> received_invoice_id;
   bool receipt = true;
   support::Decimal qty, value;
 };

@@ -69,7 +69,8 @@ void for_each_saft_stock_doc_row(db::Connection& c, std::string_view company_id,
                                   "COALESCE(NULLIF(TRIM(n.nir_series), '') || '-', '') || n.nir_number FROM "
                                   "nir_documents n WHERE n.id = k.doc AND n.company_id = ?1) WHEN 'TRANSFER' THEN "
                                   "(SELECT NULLIF(TRIM(t.transfer_ref), '') FROM stock_transfers t WHERE t.id = k.doc "
-                                  "AND t.company_id = ?1) END FROM (SELECT ") +
+                                  "AND t.company_id = ?1) END, CASE k.kind WHEN 'NIR' THEN (SELECT NULLIF(TRIM(n.received_invoice_id), '') "
+                                  "FROM nir_documents n WHERE n.id = k.doc AND n.company_id = ?1) END FROM (SELECT ") +
                       kKind +
                       " AS kind, CASE WHEN s.source_type IN ('TRANSFER', 'INVENTORY') THEN COALESCE(s.source_id, "
                       "s.doc_ref, s.id) ELSE COALESCE(s.doc_ref, s.source_id, s.id) END AS doc, s.entry_date, "
@@ -92,6 +93,7 @@ void for_each_saft_stock_doc_row(db::Connection& c, std::string_view company_id,
     r.doc_type = db::text_view_or_none(st, 9);
     r.doc_ref = db::text_view_or_none(st, 10);
     r.doc_number = db::text_view_or_none(st, 11);
+    r.received_invoice_id = db::text_view_or_none(st, 12);
     f(r);
   }
 }

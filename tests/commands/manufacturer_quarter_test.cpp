@@ -494,6 +494,26 @@ TEST_F(ManufacturerQuarter, D406HoldsEachMonthsPaymentsAndMovementsOfGoods) {
   std::sort(lines.begin(), lines.end());
   EXPECT_EQ(lines, (std::vector<std::string>{"10 301 FUR-ST 100.00 10000.00", "50 301 FUR-ST 60.00 6000.00",
                                              "50 345 USA-ST 12.00 6000.00"}));
+  // Each movement is named by its document's number as the user sees it (the
+  // reception note 1, the production order PRD-0001), never by an id of the
+  // program's; the note's lines name its invoice's supplier, a partner of the
+  // file's suppliers.
+  std::vector<std::string> named;  // reference | document type and number | suppliers of its lines
+  for (const auto& m : goods.children("StockMovement")) {
+    std::string suppliers;
+    for (const auto& l : m.children("StockMovementLine"))
+      suppliers += std::string(suppliers.empty() ? "" : " ") + l.child("SupplierID").text().get();
+    named.push_back(std::string(m.child("MovementReference").text().get()) + " | " +
+                    m.child("DocumentReference").child("DocumentType").text().get() + " " +
+                    m.child("DocumentReference").child("DocumentNumber").text().get() + " | " + suppliers);
+  }
+  std::sort(named.begin(), named.end());
+  EXPECT_EQ(named, (std::vector<std::string>{"1 | NIR 1 | 04DE811569869", "PRD-0001 | PRODUCTIE PRD-0001 | 0 0"}));
+  bool listed = false;
+  for (const auto& x : d.select_nodes("//MasterFiles/Suppliers/Supplier"))
+    if (std::string(x.node().child("SupplierID").text().get()) == "04DE811569869")
+      listed = std::string(x.node().child("CompanyStructure").child("Name").text().get()) == "Holz Furnier GmbH";
+  EXPECT_TRUE(listed) << "the veneer's supplier has its record";
   // October's four suppliers' invoices, the transport of October received in
   // December among them no more than in the return.
   EXPECT_EQ(std::string(d.select_node("//SourceDocuments/PurchaseInvoices/NumberOfEntries").node().text().get()), "4");

@@ -239,6 +239,60 @@ TEST_F(Production, ProductionRacingAnIssueGivesTheFiguresOfASerialRecompute) {
   EXPECT_EQ(ledger_balance("345"), stock_value("345"));
 }
 
+// A production order is numbered in the company's series when it is made,
+// planned or produced at once, in the transaction that writes it: an order
+// refused gives its number back, a cancelled one keeps its own, parallel
+// orders take consecutive numbers, and another company counts from 1.
+TEST_F(Production, OrdersAreNumberedPerCompanyWithoutGaps) {
+  const auto fg = product("Masă", "345"), a = product("Lemn", "301");
+  move(true, a, "2026-12-01", "100", "5");
+  const auto r = bom(fg, "1", Json::array({{{"componentProductId", a}, {"qty", "1"}, {"lineNo", 1}}}));
+  auto plan = [&] {
+    return ok("create_planned_order", {{"companyId", co},
+                                       {"input", {{"bomId", r}, {"gestiuneId", g}, {"qtyProduced", "1"}, {"plannedDate", "2026-12-10"}}}})[0];
+  };
+  const Json planned = plan();
+  EXPECT_EQ(planned["fullNumber"], "PRD-0001");
+  EXPECT_EQ(planned["series"], "PRD");
+  EXPECT_EQ(planned["number"], 1);
+  EXPECT_EQ(produce(r, "2", "2026-12-03")["fullNumber"], "PRD-0002");
+  // More than the stock holds: refused, and its number is not spent.
+  EXPECT_EQ(err(t.call("produce", {{"companyId", co},
+                                   {"input", {{"bomId", r}, {"gestiuneId", g}, {"qtyProduced", "1000"}, {"productionDate", "2026-12-03"}}}})),
+            fixture::validation("Stoc insuficient: Lemn (disponibil 98, necesar 1.000)."));
+  const std::string cancelled = plan()["id"];
+  EXPECT_EQ(ok("cancel_order", {{"companyId", co}, {"orderId", cancelled}})["fullNumber"], "PRD-0003");
+  // Executing a planned order keeps the number it was given.
+  EXPECT_EQ(ok("execute_order", {{"companyId", co}, {"orderId", planned["id"]}})["fullNumber"], "PRD-0001");
+
+  std::vector<std::future<std::string>> runs;
+  for (int i = 0; i < 6; ++i)
+    runs.push_back(std::async(std::launch::async, [&] {
+      auto reply = t.call("produce", {{"companyId", co},
+                                      {"input", {{"bomId", r}, {"gestiuneId", g}, {"qtyProduced", "1"}, {"productionDate", "2026-12-04"}}}});
+      return reply.ok ? reply.value["fullNumber"].get<std::string>() : err(reply);
+    }));
+  std::set<std::string> numbers;
+  for (auto& f : runs) numbers.insert(f.get());
+  EXPECT_EQ(numbers, (std::set<std::string>{"PRD-0004", "PRD-0005", "PRD-0006", "PRD-0007", "PRD-0008", "PRD-0009"}));
+  EXPECT_EQ(q_int(t, "SELECT last_production_number FROM companies WHERE id = '" + co + "'"), 9);
+  const Json listed = ok("list_productie", {{"companyId", co}});
+  std::set<std::string> all;
+  for (const auto& o : listed) all.insert(o["fullNumber"].get<std::string>());
+  EXPECT_EQ(all.size(), 9u);
+
+  const std::string other = t.add_company("RO18547290", "Alta Firma SRL");
+  const std::string og = t.call("get_default_gestiune_id", {{"companyId", other}}).value;
+  const std::string ofg = ok("create_product", {{"companyId", other}, {"input", {{"name", "Raft"}, {"unit", "buc"}}}})["id"];
+  const std::string oa = ok("create_product", {{"companyId", other}, {"input", {{"name", "Placă"}, {"unit", "buc"}}}})["id"];
+  const std::string ob = ok("create_bom", {{"companyId", other},
+                                           {"input", {{"productId", ofg}, {"name", "R"}, {"outputQty", "1"},
+                                                      {"lines", Json::array({{{"componentProductId", oa}, {"qty", "1"}, {"lineNo", 1}}})}}}})["id"];
+  EXPECT_EQ(ok("create_planned_order", {{"companyId", other},
+                                        {"input", {{"bomId", ob}, {"gestiuneId", og}, {"qtyProduced", "1"}, {"plannedDate", "2026-12-10"}}}})[0]["fullNumber"],
+            "PRD-0001");
+}
+
 }  // namespace
 
 // A listed bill of materials or production order is the stored one and its

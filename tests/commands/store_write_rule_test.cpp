@@ -351,7 +351,8 @@ TEST(DocumentNumbers, EachKindRaisesItsOwnCounterInsideTheCallersTransaction) {
   const Case cases[] = {{db::DocumentCounter::Invoice, "last_invoice_number"},
                         {db::DocumentCounter::Order, "last_order_number"},
                         {db::DocumentCounter::Quote, "last_quote_number"},
-                        {db::DocumentCounter::ReceptionNote, "last_nir_number"}};
+                        {db::DocumentCounter::ReceptionNote, "last_nir_number"},
+                        {db::DocumentCounter::ProductionOrder, "last_production_number"}};
   using Outcome = db::TakenDocumentNumber::Outcome;
   auto c = t.pool().acquire();
   for (const auto& k : cases) {

@@ -162,6 +162,9 @@ describe("production", () => {
     await row.getByText("(planif.)").waitFor();
     const [planned] = await ipc("list_productie", { companyId });
     assert.equal(planned.status, "planned");
+    // Numbered when it is made, in the company's series of production orders.
+    assert.equal(planned.fullNumber, "PRD-0001");
+    await row.getByText("PRD-0001").waitFor();
     // No is no.
     await confirmNext("Cancel");
     await row.getByTestId("order-execute").click();
@@ -225,7 +228,10 @@ describe("production", () => {
     assert.equal(sql(`SELECT value FROM stock_ledger WHERE doc_ref = '${direct.id}' AND direction = 'IN'`), "5280.00");
     await shot("detail");
 
-    const tail = direct.id.slice(-8).toUpperCase();
+    // The order is named by its number on the screen and on both notes.
+    assert.equal(direct.fullNumber, "PRD-0002");
+    await eventually(() => detail.getByTestId("detail-number").innerText(), "PRD-0002");
+    const tail = direct.fullNumber;
     const consum = await noteText("print-consum", "bon-consum");
     assert.match(consum, /BON DE CONSUM \(cod 14-3-4A\)/);
     assert.match(consum, new RegExp(tail));

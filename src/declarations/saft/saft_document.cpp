@@ -22,6 +22,7 @@
 #include "ledger/saft_tax_codes.h"
 #include "ledger/vat_aggregates.h"
 #include "payments/saft_reads.h"
+#include "production/saft_reads.h"
 #include "products/saft_reads.h"
 #include "state/app.h"
 #include "stock/saft_reads.h"
@@ -1236,9 +1237,12 @@ void for_each_movement(db::Connection& c, const SaftRequest& r, const std::funct
   auto opt = [](const std::optional<std::string_view>& v) {
     return v ? std::optional<std::string>(std::string(*v)) : std::nullopt;
   };
+  // The references the file has given, each movement's its own.
+  std::unordered_set<std::string> refs;
   stock::for_each_saft_movement_row(c, r.company.id, r.first, r.last, [&](const stock::SaftMovementRow& x) {
     if (!have || m.id != x.id) {
       if (have) f(m);
+      refs.insert(cut(std::string(x.ref), kId));
       m = Movement{std::string(x.id),        std::string(x.ref), std::string(x.date), std::string(x.movement_type),
                    std::string(x.direction), opt(x.posting_date), opt(x.document_type), opt(x.document_number),
                    {}};
@@ -1271,7 +1275,19 @@ void for_each_movement(db::Connection& c, const SaftRequest& r, const std::funct
     contacts::for_each_saft_contact(c, r.company.id, [&](const contacts::SaftContactRow& k) {
       cui_of.emplace(std::string(k.id), std::string(k.cui));
     });
-  std::string customer = "0";
+  const auto orders = production::saft_order_numbers(c, r.company.id, r.first, r.last);
+  // A reception note's supplier is the issuer of its received invoice, the
+  // partner the file's suppliers hold; "0" for a note without one.
+  std::unordered_map<std::string, std::string> issuer_of;  // received invoice id → partner id
+  auto supplier_of = [&](std::string_view invoice_id) {
+    auto it = issuer_of.find(std::string(invoice_id));
+    if (it == issuer_of.end()) {
+      const auto inv = invoicing::saft_received_party(c, r.company.id, invoice_id);
+      it = issuer_of.emplace(std::string(invoice_id), inv ? movement_partner(inv->issuer_cui) : std::string("0")).first;
+    }
+    return it->second;
+  };
+  std::string customer = "0", supplier = "0";
   stock::for_each_saft_stock_doc_row(c, r.company.id, r.first, r.last, [&](const stock::SaftStockDocRow& x) {
     const std::string k = std::string(x.kind) + "\x1f" + std::string(x.doc_id) + "\x1f" + std::string(x.date);
     const codes::StockMovementCodes& kind_codes = codes::saft_stock_movement_codes(x.kind);
@@ -1285,15 +1301,34 @@ void for_each_movement(db::Connection& c, const SaftRequest& r, const std::funct
       const bool manual = x.kind == "MANUAL";
       std::string doc_type = kind_codes.document_type, doc_number(x.doc_id);
       if (manual && x.doc_type && !text::trim(*x.doc_type).empty()) doc_type = text::trim(*x.doc_type);
-      if (x.doc_number && !x.doc_number->empty()) doc_number = *x.doc_number;
+      // The document's number as the user sees it, where it has one.
+      std::string shown;
+      if (x.doc_number && !x.doc_number->empty()) shown = *x.doc_number;
       customer = "0";
+      supplier = "0";
       if (x.kind == "AVIZ")
         if (auto it = notes.find(std::string(x.doc_id)); it != notes.end()) {
-          if (!it->second.number.empty()) doc_number = it->second.number;
+          if (!it->second.number.empty()) shown = it->second.number;
           const auto cui = cui_of.find(it->second.contact_id);
           customer = ledger::saft_partner_id(cui == cui_of.end() ? std::string() : cui->second, it->second.contact_id);
         }
-      m = Movement{std::string(x.doc_id), kind_codes.prefix + compact, std::string(x.date), kind_codes.type,
+      if (x.kind == "PRODUCTION")
+        if (auto it = orders.find(std::string(x.doc_id)); it != orders.end()) shown = it->second;
+      if (x.kind == "NIR" && x.received_invoice_id) supplier = supplier_of(*x.received_invoice_id);
+      if (!shown.empty()) doc_number = shown;
+      // The movement is referred to by its document's number; should another
+      // movement of the file hold that text already (a note and a delivery
+      // note both numbered 7), the kind's prefix tells them apart, and only
+      // then the document's id.
+      std::string ref = kind_codes.prefix + compact;
+      if (!manual && !shown.empty())
+        for (const std::string& candidate : {shown, kind_codes.prefix + " " + shown})
+          if (!refs.count(cut(candidate, kId))) {
+            ref = candidate;
+            break;
+          }
+      refs.insert(cut(ref, kId));
+      m = Movement{std::string(x.doc_id), ref, std::string(x.date), kind_codes.type,
                    "", std::nullopt, doc_type, doc_number, {}};
       have = true;
     }
@@ -1302,7 +1337,7 @@ void for_each_movement(db::Connection& c, const SaftRequest& r, const std::funct
     l.product = x.product_code;
     l.account = x.stock_account;
     l.customer = customer;
-    l.supplier = "0";
+    l.supplier = supplier;
     l.unit = ubl::unit_code(x.unit);
     l.factor = "1";
     l.subtype = x.receipt ? kind_codes.subtype_in : kind_codes.subtype_out;

@@ -49,6 +49,10 @@ export type ProductieOrder = {
   notes: string | null;
   plannedDate: string | null;
   createdAt: number;
+  /** The order's series and running number in the company ("PRD-0001"), given when it is made. */
+  series: string | null;
+  number: number | null;
+  fullNumber: string | null;
   /** In the lists: the product as named now ("" when it is gone). */
   productName?: string;
 };

@@ -4,7 +4,7 @@ import { useTranslation } from "react-i18next";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { DataTable, type Column } from "../../components/kit";
 import { formatDateDots } from "../../lib/format";
-import { consumedNoteRows, formatAmount, formatQty, handoverNoteRows, noteHtml, printNote, type NoteLabels } from "./productieRules";
+import { consumedNoteRows, formatAmount, formatQty, handoverNoteRows, noteHtml, orderNumber, printNote, type NoteLabels } from "./productieRules";
 import type { Lookups } from "./lookups";
 import type { ConsumedRow } from "../../lib/api/productionTypes";
 import { useProductionOrder } from "../../lib/queries/production";
@@ -65,7 +65,7 @@ export function OrderDetail(props: { companyId: string; orderId: string; look: L
     semnPrimitor: t("productie.print.semnPrimitor"),
     semnatura: t("productie.print.semnatura"),
   });
-  const noteHead = { date: o.productionDate, gestiune: look.locationName(o.gestiuneId), orderId: o.id };
+  const noteHead = { date: o.productionDate, gestiune: look.locationName(o.gestiuneId), orderNumber: orderNumber(o) };
   const printConsum = () => {
     const { rows, total } = consumedNoteRows(o.consumed, item);
     printNote(noteHtml(labels(t("productie.print.bonConsum"), t("productie.print.titleConsum")), noteHead, rows, total));
@@ -95,6 +95,7 @@ export function OrderDetail(props: { companyId: string; orderId: string; look: L
       {head}
       <div className="card p-4 max-w-[860px] gap-3 flex flex-col">
         <div className="gap-x-6 gap-y-1.5 grid grid-cols-[max-content_1fr] text-[13px]">
+          {pair(t("productie.order.colNumber"), orderNumber(o), "detail-number")}
           {pair(t("productie.order.colDate"), formatDateDots(o.productionDate))}
           {pair(t("productie.order.colBom"), look.bomName(o.bomId))}
           {pair(t("productie.order.colProduct"), item(o.productId).name)}

@@ -11,7 +11,7 @@ import type { Bom, ProductieOrder } from "../../lib/api/productionTypes";
 import { formatDateDots } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
-import { formatAmount, formatQty, OPEN_STATUSES, shownDate } from "./productieRules";
+import { formatAmount, formatQty, OPEN_STATUSES, orderNumber, shownDate } from "./productieRules";
 import { Lookups } from "./lookups";
 import { View } from "./views";
 import { useBoms, useProductionOrders, useProductionRefresh } from "../../lib/queries/production";
@@ -131,6 +131,7 @@ export function ListView(props: {
     },
   ];
   const orderColumns: Column<ProductieOrder>[] = [
+    { key: "number", header: t("productie.order.colNumber"), className: "whitespace-nowrap font-semibold tabular-nums", cell: (o) => orderNumber(o) },
     { key: "status", header: t("productie.order.colStatus"), cell: (o) => <StatusBadge status={o.status} /> },
     {
       key: "date",

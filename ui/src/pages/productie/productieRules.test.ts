@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { bomProblem, componentChoices, consumedNoteRows, escapeHtml, finishedChoices, formatQty, handoverNoteRows, noteHtml, shownDate, unabsorbedPreview, type NoteLabels } from "./productieRules";
+import { bomProblem, componentChoices, consumedNoteRows, escapeHtml, finishedChoices, formatQty, handoverNoteRows, noteHtml, orderNumber, shownDate, unabsorbedPreview, type NoteLabels } from "./productieRules";
 import type { ProductieOrder } from "../../lib/api/productionTypes";
 
 const product = (id: string, productType: string, stockAccount: string | null = null) => ({ id, name: id, productType, stockAccount });
@@ -75,10 +75,13 @@ describe("the printed notes", () => {
     );
     expect(rows.map((r) => r.unitValue)).toEqual(["25.00", "3.33"]);
     expect(total).toBe("197.50");
-    const html = noteHtml(labels, { date: "2026-12-12", gestiune: "Depozit & Co", orderId: "0190abcd-1234-7000-8000-00000000beef" }, rows, total);
+    const html = noteHtml(labels, { date: "2026-12-12", gestiune: "Depozit & Co", orderNumber: "PRD-0007" }, rows, total);
     expect(html).toContain("Lemn &lt;fag&gt;");
     expect(html).toContain("Depozit &amp; Co");
-    expect(html).toContain("<b>0000BEEF</b>");
+    expect(html).toContain("<b>PRD-0007</b>");
+    // An order from before numbering is still named, by the end of its id.
+    expect(orderNumber({ id: "0190abcd-1234-7000-8000-00000000beef", fullNumber: null })).toBe("0000BEEF");
+    expect(orderNumber({ id: "0190abcd-1234-7000-8000-00000000beef", fullNumber: "PRD-0007" })).toBe("PRD-0007");
     expect(html).toContain("<b>12.12.2026</b>");
     expect(html).toContain("7,500");
     expect(html).toContain("197,50");

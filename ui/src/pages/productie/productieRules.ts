@@ -124,8 +124,13 @@ export function handoverNoteRows(o: ProductieOrder, product: { name: string; uni
   };
 }
 
+/** The order as the user and the books name it: its number, else (an order from before numbering) the end of its id. */
+export function orderNumber(o: Pick<ProductieOrder, "id" | "fullNumber">): string {
+  return o.fullNumber || o.id.slice(-8).toUpperCase();
+}
+
 /** One printed note as a whole HTML document; every name and text put into it is escaped. */
-export function noteHtml(labels: NoteLabels, head: { date: string; gestiune: string; orderId: string }, rows: NoteRow[], total: string): string {
+export function noteHtml(labels: NoteLabels, head: { date: string; gestiune: string; orderNumber: string }, rows: NoteRow[], total: string): string {
   const e = escapeHtml;
   const sep = "&nbsp;|&nbsp;";
   const body = rows
@@ -147,7 +152,7 @@ export function noteHtml(labels: NoteLabels, head: { date: string; gestiune: str
     "</style></head><body>" +
     `<h1>${e(labels.heading)}</h1>` +
     `<p>${e(labels.date)}: <b>${e(formatDateDots(head.date) || head.date)}</b>${sep}${e(labels.gestiune)}: <b>${e(head.gestiune)}</b>${sep}` +
-    `${e(labels.orderRef)}: <b>${e(head.orderId.slice(-8).toUpperCase())}</b></p>` +
+    `${e(labels.orderRef)}: <b>${e(head.orderNumber)}</b></p>` +
     `<table><thead><tr><th>${e(labels.colNo)}</th><th>${e(labels.colDenumire)}</th><th>${e(labels.colCod)}</th>` +
     `<th>${e(labels.colUm)}</th><th>${e(labels.colQty)}</th><th>${e(labels.colUnitCost)}</th><th>${e(labels.colValue)}</th></tr></thead>` +
     `<tbody>${body}</tbody>` +
