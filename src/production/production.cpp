@@ -3,8 +3,10 @@
 #include "support/plausible.h"
 
 #include <cstdio>
+#include <map>
 
 #include "db/document_numbers.h"
+#include "ledger/journal_documents.h"
 #include "ledger/posting.h"
 #include "production/production_costs.h"
 #include "production/production_store.h"
@@ -548,6 +550,29 @@ ProductieOrder produce(db::Pool& pool, const std::string& company_id, const Prod
     return o;
   });
 }
+
+namespace {
+
+// The stock card and the registers name a production order by its number and
+// day, as the notes it prints do.
+std::map<std::string, ledger::JournalDocument> order_documents(db::Connection& c, std::string_view company_id,
+                                                               const std::vector<std::string>& ids) {
+  std::map<std::string, ledger::JournalDocument> out;
+  for (const auto& id : ids) {
+    const auto o = store::find_order(c, company_id, id);
+    if (!o) continue;
+    ledger::JournalDocument doc;
+    doc.number = o->full_number();
+    doc.date = o->production_date;
+    doc.kind = "Producție";
+    out.emplace(id, std::move(doc));
+  }
+  return out;
+}
+
+const ledger::JournalDocumentRegistrar kDocuments({"PRODUCTION"}, order_documents);
+
+}  // namespace
 
 ProductieOrder cancel_order(db::Pool& pool, const std::string& company_id, const std::string& order_id) {
   return db::with_transaction(pool, [&](db::Connection& c) {

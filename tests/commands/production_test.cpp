@@ -262,8 +262,12 @@ TEST_F(Production, OrdersAreNumberedPerCompanyWithoutGaps) {
             fixture::validation("Stoc insuficient: Lemn (disponibil 98, necesar 1.000)."));
   const std::string cancelled = plan()["id"];
   EXPECT_EQ(ok("cancel_order", {{"companyId", co}, {"orderId", cancelled}})["fullNumber"], "PRD-0003");
-  // Executing a planned order keeps the number it was given.
+  // Executing a planned order keeps the number it was given; the stock card names it by that number.
   EXPECT_EQ(ok("execute_order", {{"companyId", co}, {"orderId", planned["id"]}})["fullNumber"], "PRD-0001");
+  std::set<std::string> documents;
+  for (const auto& row : ok("stock_ledger", {{"companyId", co}, {"productId", fg}, {"gestiuneId", nullptr}}))
+    documents.insert(row["document"].get<std::string>());
+  EXPECT_EQ(documents, (std::set<std::string>{"Producție PRD-0002 din 03.12.2026", "Producție PRD-0001 din 10.12.2026"}));
 
   std::vector<std::future<std::string>> runs;
   for (int i = 0; i < 6; ++i)
