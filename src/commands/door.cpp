@@ -169,6 +169,9 @@ std::optional<support::Decimal> number_of(const Json& v, bool& huge) {
   } else if (v.is_string()) {
     t = text::trim(v.get<std::string>());
     if (!t.empty() && t[0] == '+') t.erase(0, 1);
+    // A fraction written without its zero (".5", "-.5") is the figure it reads as.
+    if (!t.empty() && t[0] == '.') t.insert(t.begin(), '0');
+    if (t.size() > 1 && t[0] == '-' && t[1] == '.') t.insert(t.begin() + 1, '0');
     // An exponent: its size alone says whether the figure is absurd.
     const auto e = t.find_first_of("eE");
     if (e != std::string::npos) {

@@ -4,25 +4,45 @@
 namespace tavorin::cmd::door {
 namespace {
 
+constexpr const char* kDistributionDay = "Data distribuirii trebuie să fie o dată calendaristică validă (AAAA-LL-ZZ).";
+constexpr const char* kPaymentDay = "Data plății trebuie să fie o dată calendaristică validă (AAAA-LL-ZZ).";
+constexpr const char* kDestination = "a destination the handler checks against the data folder's own rules";
+
 const Rows kRows({
-    {"list_dividends", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
-    {"create_dividend", "input.companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
-    {"create_dividend", "input.distributionDate", Kind::Free, nullptr, "a date its handler reads strictly"},
-    {"create_dividend", "input.paymentDate", Kind::Free, nullptr, "a date its handler reads strictly"},
-    {"create_dividend", "input.grossAmount", Kind::Free, nullptr, "an amount its handler reads and bounds"},
-    {"create_dividend", "input.beneficiaryForeignTaxId", Kind::Free, nullptr, "a tax number abroad, no id of the books"},
-    {"update_dividend_beneficiary", "update.id", Kind::Free, nullptr, "an id its handler looks up in the company"},
-    {"update_dividend_beneficiary", "update.companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
-    {"delete_dividend", "id", Kind::Free, nullptr, "an id its handler looks up in the company"},
-    {"delete_dividend", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
-    {"preview_d205_xml", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
-    {"preview_d205_xml", "year", Kind::Free, nullptr, "a year its handler bounds"},
-    {"export_d205_official", "params.companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
-    {"export_d205_official", "params.year", Kind::Free, nullptr, "a year its handler bounds"},
-    {"preview_d207_xml", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
-    {"preview_d207_xml", "year", Kind::Free, nullptr, "a year its handler bounds"},
-    {"export_d207_official", "params.companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
-    {"export_d207_official", "params.year", Kind::Free, nullptr, "a year its handler bounds"},
+    {"list_dividends", "companyId", Kind::Company},
+    {"create_dividend", "input.companyId", Kind::Company},
+    {"create_dividend", "input.distributionDate", Kind::Date, kDistributionDay},
+    {"create_dividend", "input.paymentDate", Kind::Date, kPaymentDay},
+    {"create_dividend", "input.grossAmount", Kind::Amount, "Suma brută"},
+    {"create_dividend", "input.shareholder", Kind::Text, "Beneficiar — nume", "", nullptr, "200"},
+    {"create_dividend", "input.beneficiaryCnp", Kind::Text, "CNP beneficiar", "", nullptr, "20"},
+    {"create_dividend", "input.beneficiaryType", Kind::Text, "Tipul beneficiarului", "", nullptr, "20"},
+    {"create_dividend", "input.beneficiaryCountry", Kind::Text, "Țara de rezidență", "", nullptr, "50"},
+    {"create_dividend", "input.beneficiaryForeignTaxId", Kind::Text, "NIF / cod fiscal străin", "", nullptr, "50"},
+    {"create_dividend", "input.note", Kind::Text, "Notă", "", nullptr, "1000"},
+    // A beneficiary's data changed on a recorded distribution: each field
+    // left out stays as it is.
+    {"update_dividend_beneficiary", "update.id", Kind::Id, nullptr, "dividends"},
+    {"update_dividend_beneficiary", "update.companyId", Kind::Company},
+    {"update_dividend_beneficiary", "update.paymentDate", Kind::Date, kPaymentDay},
+    {"update_dividend_beneficiary", "update.shareholder", Kind::Text, "Beneficiar — nume", "", nullptr, "200"},
+    {"update_dividend_beneficiary", "update.beneficiaryCnp", Kind::Text, "CNP beneficiar", "", nullptr, "20"},
+    {"update_dividend_beneficiary", "update.beneficiaryType", Kind::Text, "Tipul beneficiarului", "", nullptr, "20"},
+    {"update_dividend_beneficiary", "update.beneficiaryCountry", Kind::Text, "Țara de rezidență", "", nullptr, "50"},
+    {"update_dividend_beneficiary", "update.beneficiaryForeignTaxId", Kind::Text, "NIF / cod fiscal străin", "", nullptr, "50"},
+    {"update_dividend_beneficiary", "update.note", Kind::Text, "Notă", "", nullptr, "1000"},
+    {"delete_dividend", "id", Kind::Id, nullptr, "dividends"},
+    {"delete_dividend", "companyId", Kind::Company},
+    {"preview_d205_xml", "companyId", Kind::Company},
+    {"preview_d205_xml", "year", Kind::Year, "Anul"},
+    {"export_d205_official", "params.companyId", Kind::Company},
+    {"export_d205_official", "params.year", Kind::Year, "Anul"},
+    {"export_d205_official", "params.destPath", Kind::Free, nullptr, kDestination},
+    {"preview_d207_xml", "companyId", Kind::Company},
+    {"preview_d207_xml", "year", Kind::Year, "Anul"},
+    {"export_d207_official", "params.companyId", Kind::Company},
+    {"export_d207_official", "params.year", Kind::Year, "Anul"},
+    {"export_d207_official", "params.destPath", Kind::Free, nullptr, kDestination},
 });
 
 }  // namespace

@@ -175,7 +175,7 @@ TEST(AdvanceSettlements, AmountsAreReadStrictlyAndStoredInTheirOwnForm) {
       {"x", "-1", "21", "advance_base nu este un număr valid"},
       {"-1", "-1", "21", "advance_base trebuie să fie pozitiv"},
       {"5", "-0.01", "21", "advance_vat trebuie să fie pozitiv"},
-      {"5", "0", "-21", "advance_vat_rate trebuie să fie pozitiv"},
+      {"5", "0", "-21", "Cota TVA a avansului: nu poate fi negativă."},
       {"+5", "+1.05", "21.00", "=5|1.05|21.00"},
       {"100.50", "21.11", "21", "=100.50|21.11|21"},
       {"0", "0", "21", "=0|0|21"},

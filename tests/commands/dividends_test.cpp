@@ -520,7 +520,7 @@ TEST(DividendExports, DestinationsAreRefusedBeforeAnyRead) {
     SCOPED_TRACE(c.dest);
     for (const char* cmd : {"export_d205_official", "export_d207_official"}) {
       Json args = {{"params",
-                    {{"companyId", "nu-exista"}, {"year", 2025}, {"destPath", c.dest}, {"isRectificative", false}}}};
+                    {{"companyId", e.co}, {"year", 2025}, {"destPath", c.dest}, {"isRectificative", false}}}};
       if (std::string(cmd) == "export_d205_official") args["skipDukOverride"] = false;
       EXPECT_EQ(e.t.call_text(cmd, args), validation(c.message)) << cmd;
     }

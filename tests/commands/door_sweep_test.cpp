@@ -115,6 +115,50 @@ TEST(DoorSweep, EveryDeclaredArgumentRefusesWhatNoBusinessHasAndStoresNothing) {
   foreign["employees"] = b.employee().make();
   foreign["fixed_assets"] = b.fixed_asset().make();
   foreign["company"] = b.co;
+  {
+    // Sales, money and payroll of the other company.
+    const std::string sold = b.invoice().line("Servicii", "100.00").date("2026-03-10").marked();
+    const std::string bought = b.received().line("Marfă", "100.00", "21").make();
+    foreign["received_invoices"] = bought;
+    foreign["payments"] = b.payment(sold, "10.00").date("2026-03-11").make();
+    foreign["received_invoice_payments"] = b.supplier_payment(bought, "10.00").date("2026-03-11").make();
+    foreign["fiscal_receipts"] = b.z_report().draft();
+    const Json line = {{"name", "Servicii"}, {"quantity", 1}, {"unitPrice", 100}, {"vatRate", 21}, {"vatCategory", "S"}};
+    foreign["orders"] = b.ok("create_order", {{"args", {{"companyId", b.co}, {"orderDate", "2026-03-01"},
+                                                        {"lines", Json::array({line})}}}})["id"];
+    foreign["quotes"] = b.ok("create_quote", {{"args", {{"companyId", b.co}, {"issueDate", "2026-03-01"},
+                                                        {"lines", Json::array({line})}}}})["id"];
+    foreign["payment_instruments"] =
+        b.ok("create_payment_instrument", {{"args", {{"companyId", b.co}, {"kind", "CEC"}, {"direction", "received"},
+                                                     {"amount", "100"}, {"issueDate", "2026-03-10"}}}})["id"];
+    foreign["receipts"] = b.ok("create_receipt", {{"companyId", b.co},
+                                                  {"input", {{"amount", "50"}, {"issueDate", "2026-03-10"},
+                                                             {"payerName", "Ion Pop"}}}})["id"];
+    foreign["dividends"] = b.ok("create_dividend", {{"input", {{"companyId", b.co}, {"distributionDate", "2026-03-10"},
+                                                               {"grossAmount", "1000"}}}})["id"];
+    const std::string worker = foreign["employees"];
+    const Json month = {{"companyId", b.co}, {"employeeId", worker}, {"period", "2026-03"}};
+    Json pontaj = month, spor = month, retinere = month;
+    pontaj["workedDays"] = 20;
+    spor["amount"] = "100";
+    retinere["amount"] = "50";
+    foreign["pontaje"] = b.ok("create_pontaj", {{"input", pontaj}})["id"];
+    foreign["payroll_sporuri"] = b.ok("create_spor", {{"input", spor}})["id"];
+    foreign["payroll_retineri"] = b.ok("create_retinere", {{"input", retinere}})["id"];
+    foreign["medical_leaves"] =
+        b.ok("create_medical_leave", {{"input", {{"companyId", b.co}, {"employeeId", worker}, {"periodYm", "2026-03"},
+                                                 {"serie", "CC"}, {"numar", "1"}, {"codIndemnizatie", "01"},
+                                                 {"dataAcordare", "2026-03-02"}, {"dataInceput", "2026-03-02"},
+                                                 {"dataSfarsit", "2026-03-06"}, {"zileAngajator", 5}, {"procent", 75}}}})["id"];
+    const std::string advance = b.invoice().kind("advance").line("Avans", "100.00").date("2026-03-12").marked();
+    const std::string final_invoice = b.invoice().line("Lucrări", "500.00").date("2026-03-20").marked();
+    foreign["advance_invoice_settlements"] =
+        b.ok("create_advance_settlement", {{"input", {{"companyId", b.co}, {"finalInvoiceId", final_invoice},
+                                                      {"advanceInvoiceId", advance}, {"advanceBase", "100.00"},
+                                                      {"advanceVat", "21.00"}, {"advanceVatRate", "21"}}}})["id"];
+    foreign["secondary_offices"] =
+        b.ok("create_secondary_office", {{"companyId", b.co}, {"cif", "RO18547290"}, {"name", "Punct de lucru"}})["id"];
+  }
 
   const std::string before = counts(a.t);
   std::size_t calls = 0;

@@ -198,8 +198,12 @@ TEST(Dispatcher, IntegersOutsideTheirTypeAreRefused) {
   // The ends of each range are taken as they are.
   EXPECT_EQ(raw("vat_registration_status", year("2147483647")).find("invalid"), std::string::npos);
   EXPECT_EQ(raw("vat_registration_status", year("-2147483648")).find("invalid"), std::string::npos);
-  EXPECT_EQ(raw("create_contact", term("9223372036854775807")).find("invalid"), std::string::npos);
-  EXPECT_EQ(fixture::q_int(t, "SELECT payment_term_days FROM contacts"), INT64_MAX);
+  // A whole number the type holds but no payment term can be is read, then
+  // refused by the command's declaration, naming the field; nothing is stored.
+  const std::string term_max = raw("create_contact", term("9223372036854775807"));
+  EXPECT_EQ(term_max.find("invalid value"), std::string::npos) << term_max;
+  EXPECT_NE(term_max.find("Termen de plată (zile)"), std::string::npos) << term_max;
+  EXPECT_EQ(fixture::q_int(t, "SELECT COUNT(*) FROM contacts"), 0);
 }
 
 TEST(SystemCommands, CsvTemplates) {

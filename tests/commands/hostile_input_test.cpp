@@ -315,8 +315,8 @@ TEST(HostileInput, FiguresOutOfRangeAreRefusedNotZeroed) {
     const char* refusal_part;
   };
   const std::vector<Case> cases = {
-      {line(1, 10, 1e308), "Cotă TVA invalidă"},
-      {line(1, 10, -1e308), "Cotă TVA invalidă"},
+      {line(1, 10, 1e308), "Cota de TVA: 1e+308 nu este o valoare plauzibilă (între 0 și 100)."},
+      {line(1, 10, -1e308), "Cota de TVA: -1e+308 nu este o valoare plauzibilă (între 0 și 100)."},
       {line(1e308, 10), "Cantitatea: cantitatea 1e+308 depășește limita de 999.999.999,999."},
       {line(1, 1e308), "Prețul unitar: suma 1e+308 depășește limita de 999.999.999.999,99."},
       {line(1, -1e308), "Prețul unitar: suma -1e+308 depășește limita de 999.999.999.999,99."},

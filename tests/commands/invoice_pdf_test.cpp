@@ -322,11 +322,12 @@ TEST(InvoicePdf, LongItemNameWrapsWithinItsColumn) {
 TEST(InvoicePdf, LongNotesWrapAndContinue) {
   Books b;
   std::string notes;
-  for (int i = 0; i < 400; ++i) notes += "cuvânt" + std::to_string(i) + " ";
+  // As long as a note may be: a thousand characters.
+  for (int i = 0; notes.size() < 980; ++i) notes += "cuvânt" + std::to_string(i) + " ";
   const std::string path = b.pdf(b.lines(40).notes(notes).make()).value;
   const std::string text = pdf_text(path);
   // Every word is printed; none runs off the page.
-  for (int i : {0, 57, 199, 399}) EXPECT_NE(text.find("cuvânt" + std::to_string(i)), std::string::npos) << i;
+  for (int i : {0, 41, 89}) EXPECT_NE(text.find("cuvânt" + std::to_string(i)), std::string::npos) << i;
   EXPECT_GE(pdf_pages(path), 2);
 }
 

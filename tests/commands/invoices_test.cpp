@@ -459,7 +459,8 @@ TEST(CreditNotes, NegateTheLinesAndCancelTheInvoiceOnce) {
   EXPECT_EQ(s.err(s.storno(note)), validation("Nu se poate storna o factură care este deja un storno."));
   EXPECT_EQ(s.err(s.storno(s.draft())), kAgain);
   EXPECT_EQ(s.err(s.storno(inv, "x", "")), validation("Data scadență invalidă: "));
-  EXPECT_EQ(s.err(s.storno(inv, "x", "2026-02-30")), validation("Data scadență invalidă: 2026-02-30"));
+  EXPECT_EQ(s.err(s.storno(inv, "x", "2026-02-30")),
+            validation("Data scadenței invalidă: '2026-02-30' — folosiți o dată calendaristică reală (AAAA-LL-ZZ)."));
   EXPECT_EQ(s.err(s.t.call("storno_invoice", {{"invoiceId", inv}, {"companyId", s.other}, {"reason", ""}})),
             kNotFound);
 

@@ -281,7 +281,7 @@ TEST(PaymentLists, LatestDateFirstAndEmptyForStrangers) {
   std::string dates;
   for (auto& p : r.value) dates += p["paidAt"].get<std::string>() + " ";
   EXPECT_EQ(dates, "2026-03-15 2026-03-01 2026-02-28 ");
-  EXPECT_EQ(b.t.call_text("list_payments", {{"invoiceId", inv}, {"companyId", b.other}}), "[]");
+  EXPECT_EQ(b.t.call_text("list_payments", {{"invoiceId", inv}, {"companyId", b.other}}), kNotFound);
   EXPECT_EQ(b.t.call_text("list_payments", {{"invoiceId", "nu-exista"}, {"companyId", b.co}}), "[]");
   EXPECT_EQ(b.t.call_text("list_received_payments", {{"receivedInvoiceId", inv}, {"companyId", b.co}}), "[]");
 }
@@ -347,17 +347,18 @@ TEST(PaymentSummaries, PaidSumsRoundOnceAndTheStatusFollowsTheRoundedValues) {
     // The list and the single summary answer the same record, byte for byte.
     EXPECT_EQ(compact(by_id[ids[i]]), compact(one.value)) << i;
   }
-  EXPECT_EQ(b.t.call_text("list_payment_summaries", {{"companyId", "fara-facturi"}}), "[]");
+  EXPECT_EQ(b.t.call_text("list_payment_summaries", {{"companyId", "fara-facturi"}}), kNotFound);
   EXPECT_EQ(b.t.call_text("get_payment_summary", {{"invoiceId", ids[0]}, {"companyId", b.other}}), kNotFound);
 
   // A list's page asks for its rows only: the same records, of those ids
-  // alone (an unknown id, another company's and a repeated one add nothing).
+  // alone (an unknown id and a repeated one add nothing; another company's
+  // invoices are not found there).
   const Json page = Json::array({ids[3], ids[1], "nu-exista", ids[1]});
   auto some = b.t.call("list_payment_summaries", {{"companyId", b.co}, {"invoiceIds", page}});
   ASSERT_TRUE(some.ok);
   ASSERT_EQ(some.value.size(), 2u);
   for (const auto& s : some.value) EXPECT_EQ(compact(s), compact(by_id[s["invoiceId"]]));
-  EXPECT_EQ(b.t.call_text("list_payment_summaries", {{"companyId", b.other}, {"invoiceIds", page}}), "[]");
+  EXPECT_EQ(b.t.call_text("list_payment_summaries", {{"companyId", b.other}, {"invoiceIds", page}}), kNotFound);
   EXPECT_EQ(b.t.call_text("list_payment_summaries", {{"companyId", b.co}, {"invoiceIds", Json::array()}}), "[]");
   EXPECT_EQ(b.t.call("list_payment_summaries", {{"companyId", b.co}, {"invoiceIds", nullptr}}).value.size(),
             cases.size());
@@ -407,8 +408,7 @@ TEST(PaymentSummaries, TheCollectedTotalIsEveryInvoicesPaidSumInLei) {
   EXPECT_EQ(got["collected"], "252.00");
   EXPECT_EQ(got["withoutRate"], Json::array({unrated}));
   EXPECT_EQ(b.ok("get_payments_collected", {{"companyId", b.other}})["collected"], "500.00");
-  EXPECT_EQ(b.t.call_text("get_payments_collected", {{"companyId", "fara-facturi"}}),
-            R"({"collected":"0.00","withoutRate":[]})");
+  EXPECT_EQ(b.t.call_text("get_payments_collected", {{"companyId", "fara-facturi"}}), kNotFound);
   // The lei sum the payments' writes keep follows a removed payment; a plain
   // amount it leaves out (an earlier version's blanks around it) is counted
   // with the rest.

@@ -368,14 +368,20 @@ TEST(PayrollPartMonth, D112AsksForEveryHireDate) {
 
 // Two salaries each within the fifteen digits of the declaration's fields add
 // up past them: D112 is refused naming the field instead of wrapping its sums.
-TEST(PayrollPartMonth, AD112SumTooLargeForItsFieldIsRefusedByName) {
+// A salary no D112 field could hold is refused when it is typed, naming the
+// field, so the declaration never meets it.
+TEST(PayrollPartMonth, ASalaryNoD112FieldHoldsIsRefusedWhenTyped) {
   books::Books b;
-  b.employee().name("Ion Popescu").cnp("1800101123450").salary("600000000000000").hired("2026-01-05").make();
-  b.employee().name("Ana Pop").cnp("2800202123459").salary("600000000000000").hired("2026-01-05").make();
-  b.payroll("2026-03");
-  const Json args = {{"companyId", b.co}, {"year", 2026}, {"month", 3}, {"caen", books::kCaen},
-                     {"isRectificative", false}};
-  EXPECT_EQ(b.t.call_text("preview_d112_xml", args),
-            fixture::validation("Suma din câmpul B_brutSalarii (1200000000000000) depășește 15 cifre, cât are câmpul "
-                                "în formular. Verificați sumele înregistrate."));
+  for (const char* cmd : {"create_employee", "update_employee"}) {
+    Json args = {{"input", {{"companyId", b.co}, {"cnp", "1800101123450"}, {"fullName", "Ion Popescu"},
+                            {"grossSalary", "600000000000000"}, {"employmentDate", "2026-01-05"}}}};
+    if (std::string(cmd) == "update_employee") {
+      args = {{"id", b.employee().name("Ana Pop").cnp("2800202123459").make()}, {"companyId", b.co},
+              {"input", {{"grossSalary", "600000000000000"}}}};
+    }
+    EXPECT_EQ(b.t.call_text(cmd, args),
+              fixture::validation("Salariu brut: suma 600000000000000 depășește limita de 999.999.999.999,99."))
+        << cmd;
+  }
+  EXPECT_EQ(fixture::q_int(b.t, "SELECT COUNT(*) FROM employees WHERE gross_salary = '600000000000000'"), 0);
 }

@@ -705,8 +705,7 @@ TEST(ReceivedCsv, BytesOfASelection) {
                               .no_net().payable("10").make();
   in.set_status(feb, "REJECTED");
   in.b.received().date("2025-02-02").make();  // not selected
-  const std::string other = in.b.received().of(in.other).make();
-  auto r = in.t.call("export_received_csv", {{"companyId", in.co}, {"ids", {march, jan, feb, jan, other}}});
+  auto r = in.t.call("export_received_csv", {{"companyId", in.co}, {"ids", {march, jan, feb, jan}}});
   ASSERT_TRUE(r.ok) << in.err(r);
   EXPECT_EQ(r.value.get<std::string>(),
             "\xEF\xBB\xBF"
@@ -721,7 +720,8 @@ TEST(ReceivedCsv, EmptyAndForeignSelections) {
   const std::string other = in.b.received().of(in.other).make();
   EXPECT_EQ(in.err(in.t.call("export_received_csv", {{"companyId", in.co}, {"ids", Json::array()}})),
             validation("Selectați cel puțin o factură pentru export."));
-  auto r = in.t.call("export_received_csv", {{"companyId", in.co}, {"ids", {other}}});
-  ASSERT_TRUE(r.ok) << in.err(r);
-  EXPECT_EQ(r.value.get<std::string>(), "\xEF\xBB\xBF" "Furnizor,CUI,Serie-Număr,Dată,Net,TVA,Total,Monedă,Status\r\n");
+  // Another company's invoice is not found in these books, alone or among ours.
+  const std::string ours = in.b.received().make();
+  for (const Json& ids : {Json::array({other}), Json::array({ours, other})})
+    EXPECT_EQ(in.t.call_text("export_received_csv", {{"companyId", in.co}, {"ids", ids}}), kNotFound) << compact(ids);
 }

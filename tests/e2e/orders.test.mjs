@@ -135,7 +135,7 @@ describe("orders and quotes", () => {
     await toast("Factură creată cu succes").waitFor();
     const converted = await ipc("get_order", { id: stored.id, companyId });
     assert.equal(converted.order.status, "invoiced");
-    const invoice = (await ipc("list_invoices", { filter: { companyId, dateFrom: "2000-01-01", dateTo: "2100-12-31", statuses: ["DRAFT"] } })).items[0];
+    const invoice = (await ipc("list_invoices", { filter: { companyId, dateFrom: "2000-01-01", dateTo: "2099-12-31", statuses: ["DRAFT"] } })).items[0];
     assert.equal(invoice.id, converted.order.convertedInvoiceId);
     // It falls due by the client's 14-day term, as a new invoice of that client does.
     const due = new Date(`${invoice.issueDate}T12:00:00Z`);
