@@ -6,6 +6,7 @@
 #include "invoices/received_posting.h"
 #include "ledger/chart_reads.h"
 #include "products/account_mappings.h"
+#include "stock/nir.h"
 #include "support/fiscal_code.h"
 #include "support/text.h"
 
@@ -243,6 +244,8 @@ void choose(db::Pool& pool, std::string_view company_id, std::string_view receiv
     if (!db::set_received_line_choice(c, received_id, company_id, position, new_product, new_account))
       throw AppError::not_found();
     invoices::repost_received_invoice(c, company_id, received_id);
+    // The reception notes of the invoice follow it, or the choice is refused.
+    stock::nir::follow_received_line_choices(c, company_id, received_id);
   });
 }
 

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "support/log.h"
 #include "db/row.h"
 #include "ledger/journal_documents.h"
+#include "ledger/journal_lines.h"
 #include "ledger/journal_sources.h"
 #include "ledger/posting.h"
 #include "invoices/purchase_accounts.h"
@@ -810,6 +812,36 @@ std::vector<std::string> value_note_at_invoice_rate(db::Connection& c, NirDocume
   return changed;
 }
 
+// The first of the note's lines whose product its invoice books only on an
+// account that is no stock (a line set to 624 on the invoice's page): its
+// index and that account. None for a note without an invoice.
+struct SpentLine {
+  std::size_t index = 0;
+  std::string account;
+};
+std::optional<SpentLine> line_booked_as_expense(db::Connection& c, const NirDocument& doc,
+                                                const std::vector<NirLine>& lines) {
+  if (!doc.received_invoice_id) return std::nullopt;
+  const auto head = store::received_invoice_head(c, doc.company_id, *doc.received_invoice_id);
+  if (!head) return std::nullopt;
+  std::map<std::string, std::string> expense_only;  // product → the account the invoice books it on
+  std::set<std::string> stocked;
+  invoicing::PurchaseAccounts accounts(c, doc.company_id);
+  for (const auto& l : accounts.lines(head->id, head->issuer_cui)) {
+    if (!l.product_id) continue;
+    if (l.source == invoicing::AccountSource::Product || goods_account(l.account))
+      stocked.insert(*l.product_id);
+    else
+      expense_only.emplace(*l.product_id, l.account);
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string product = lines[i].product_id ? text::trim(*lines[i].product_id) : std::string();
+    const auto it = expense_only.find(product);
+    if (it != expense_only.end() && !stocked.count(product)) return SpentLine{i, it->second};
+  }
+  return std::nullopt;
+}
+
 // Each product's quantity on the invoice and what its other finalised notes received.
 struct Received {
   Decimal invoiced, before;
@@ -897,28 +929,11 @@ NirDocument finalize_nir_document(db::Pool& pool, std::string_view company_id, s
   // A product the note's invoice books only as an expense that is no stock
   // (a line set to 624 on the invoice's page) is not received by its note:
   // the stock would grow while the ledger holds the cost as spent.
-  if (doc->received_invoice_id)
-    if (const auto head = store::received_invoice_head(*c, company_id, *doc->received_invoice_id)) {
-      std::map<std::string, std::string> expense_only;  // product → the account the invoice books it on
-      std::set<std::string> stocked;
-      invoicing::PurchaseAccounts accounts(*c, std::string(company_id));
-      for (const auto& l : accounts.lines(head->id, head->issuer_cui)) {
-        if (!l.product_id) continue;
-        if (l.source == invoicing::AccountSource::Product || goods_account(l.account))
-          stocked.insert(*l.product_id);
-        else
-          expense_only.emplace(*l.product_id, l.account);
-      }
-      for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string product = text::trim(*lines[i].product_id);
-        const auto it = expense_only.find(product);
-        if (it == expense_only.end() || stocked.count(product)) continue;
-        throw AppError::validation("Linia " + std::to_string(i + 1) + " („" + lines[i].denumire +
-                                   "”): factura o înregistrează în contul " + it->second +
-                                   ", care nu este un cont de stoc — scoateți linia din NIR sau alegeți pe factură "
-                                   "un cont de stoc.");
-      }
-    }
+  if (const auto spent = line_booked_as_expense(*c, *doc, lines))
+    throw AppError::validation("Linia " + std::to_string(spent->index + 1) + " („" + lines[spent->index].denumire +
+                               "”): factura o înregistrează în contul " + spent->account +
+                               ", care nu este un cont de stoc — scoateți linia din NIR sau alegeți pe factură "
+                               "un cont de stoc.");
   // A foreign invoice's note enters stock in lei at the invoice's rate as it
   // stands now, and never without one.
   if (doc->received_invoice_id)
@@ -965,6 +980,34 @@ void revalue_notes_of_received_invoice(db::Connection& c, std::string_view compa
                            Decimal::parse(text::trim(l.value_cost)));
     w.finish();
     post_note_journal(c, *doc, note_sums(c, *doc, lines, [](const std::string&, const NirLine&) {}));
+  }
+}
+
+void follow_received_line_choices(db::Connection& c, std::string_view company_id,
+                                  std::string_view received_invoice_id) {
+  db::require_transaction(c, "follow_received_line_choices");
+  for (const auto& id : store::notes_of_received_invoice(c, company_id, received_invoice_id)) {
+    const auto doc = store::load_nir_document(c, company_id, id);
+    if (!doc || doc->status != "finalized") continue;
+    const auto lines = store::load_nir_lines(c, id);
+    if (const auto spent = line_booked_as_expense(c, *doc, lines)) {
+      const std::string series = doc->nir_series ? text::trim(*doc->nir_series) : std::string();
+      throw AppError::validation("„" + lines[spent->index].denumire + "” a intrat în stoc prin NIR " +
+                                 (series.empty() ? "" : series + "-") + std::to_string(doc->nir_number) +
+                                 ": contul " + spent->account +
+                                 " nu este un cont de stoc — alegeți un cont de stoc pentru această linie.");
+    }
+    // The cost the note moves to its products' accounts comes from the
+    // accounts the invoice books them on now; a journal that stays as it is
+    // is left alone (its month may be closed).
+    const JournalSums sums = note_sums(c, *doc, lines, [](const std::string&, const NirLine&) {});
+    const auto now = sums.stocked ? journal_lines(sums) : std::vector<ledger::GlPostingLine>{};
+    using Entry = std::tuple<std::string, std::string, std::string>;
+    std::multiset<Entry> wanted, stored;
+    for (const auto& l : now) wanted.emplace(l.account_code, l.debit.to_fixed(2), l.credit.to_fixed(2));
+    if (const auto kept = ledger::source_journal_lines(c, company_id, "NIR", id))
+      for (const auto& l : *kept) stored.emplace(l.account_code, l.debit.to_fixed(2), l.credit.to_fixed(2));
+    if (wanted != stored) post_note_journal(c, *doc, sums);
   }
 }
 

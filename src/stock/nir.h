@@ -174,6 +174,14 @@ NirDocument finalize_nir_document(db::Pool& pool, std::string_view company_id, s
 // write refuses a locked month; a rate that is not usable leaves the notes.
 void revalue_notes_of_received_invoice(db::Connection& c, std::string_view company_id,
                                        std::string_view received_invoice_id);
+// After a change of the account or product of a received invoice's line, on
+// the caller's write transaction: refused (Validation naming the good and its
+// note) when a finalised note of the invoice received a product the invoice
+// now books only on an account that is no stock; otherwise each finalised
+// note's own journal is booked again from the invoice's accounts as they are
+// now, so that what the invoice debits and the note moves stay one figure.
+void follow_received_line_choices(db::Connection& c, std::string_view company_id,
+                                  std::string_view received_invoice_id);
 std::vector<NirDocument> list_nir(db::Pool& pool, std::string_view company_id);
 // The list as the notes page shows it: each note with its value at cost
 // ("valueCost", two decimals), read in one snapshot.

@@ -278,6 +278,18 @@ TEST_F(FromInvoice, ALineBookedOnANonStockAccountDoesNotEnterStock) {
   // 371 holds the invoice's 50.00 once.
   EXPECT_EQ(journal("NIR", nir), "C371 50.00 D607 50.00");
 
+  // Once received, the glue cannot be moved to an expense on the invoice:
+  // the stock would keep what the ledger spent.
+  EXPECT_EQ(compact(call("set_received_line_account", {{"companyId", b.co}, {"id", ri}, {"position", 2}, {"account", "624"}}).value),
+            validation("„Adeziv PVA” a intrat în stoc prin NIR 2: contul 624 nu este un cont de stoc — alegeți un cont "
+                       "de stoc pentru această linie."));
+  EXPECT_EQ(journal("RECEIVED_INVOICE", ri), "C401 375.10 D371 50.00 D4426 65.10 D601 200.00 D624 60.00");
+  // The veneer moved from 601 to its stock account 301 on the invoice: the
+  // note takes the 200.00 back off 301 onto 601, which its receipt credits.
+  ok("set_received_line_account", {{"companyId", b.co}, {"id", ri}, {"position", 1}, {"account", "301"}});
+  EXPECT_EQ(journal("RECEIVED_INVOICE", ri), "C401 375.10 D301 200.00 D371 50.00 D4426 65.10 D624 60.00");
+  EXPECT_EQ(journal("NIR", nir), "C301 200.00 C371 50.00 D601 200.00 D607 50.00");
+
   b.generate_ledger("2026-03-01", "2026-03-31");
   for (const auto& [account, want] : std::vector<std::pair<std::string, std::string>>{
            {"301", "200.00"}, {"371", "50.00"}, {"601", "0.00"}, {"607", "0.00"}, {"624", "60.00"}})
