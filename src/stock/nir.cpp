@@ -983,6 +983,16 @@ void revalue_notes_of_received_invoice(db::Connection& c, std::string_view compa
   }
 }
 
+namespace {
+
+// A note's number as the user sees it: "12", or "A-12" in a series.
+std::string note_number(const NirDocument& d) {
+  const std::string series = d.nir_series ? text::trim(*d.nir_series) : std::string();
+  return (series.empty() ? "" : series + "-") + std::to_string(d.nir_number);
+}
+
+}  // namespace
+
 void follow_received_line_choices(db::Connection& c, std::string_view company_id,
                                   std::string_view received_invoice_id) {
   db::require_transaction(c, "follow_received_line_choices");
@@ -991,9 +1001,7 @@ void follow_received_line_choices(db::Connection& c, std::string_view company_id
     if (!doc || doc->status != "finalized") continue;
     const auto lines = store::load_nir_lines(c, id);
     if (const auto spent = line_booked_as_expense(c, *doc, lines)) {
-      const std::string series = doc->nir_series ? text::trim(*doc->nir_series) : std::string();
-      throw AppError::validation("„" + lines[spent->index].denumire + "” a intrat în stoc prin NIR " +
-                                 (series.empty() ? "" : series + "-") + std::to_string(doc->nir_number) +
+      throw AppError::validation("„" + lines[spent->index].denumire + "” a intrat în stoc prin NIR " + note_number(*doc) +
                                  ": contul " + spent->account +
                                  " nu este un cont de stoc — alegeți un cont de stoc pentru această linie.");
     }
@@ -1007,7 +1015,21 @@ void follow_received_line_choices(db::Connection& c, std::string_view company_id
     for (const auto& l : now) wanted.emplace(l.account_code, l.debit.to_fixed(2), l.credit.to_fixed(2));
     if (const auto kept = ledger::source_journal_lines(c, company_id, "NIR", id))
       for (const auto& l : *kept) stored.emplace(l.account_code, l.debit.to_fixed(2), l.credit.to_fixed(2));
-    if (wanted != stored) post_note_journal(c, *doc, sums);
+    if (wanted == stored) continue;
+    // A good the note received from a line that now names another product
+    // would leave the note's cost on an account nothing books: the line keeps
+    // its product while the note stands.
+    std::set<std::string> invoiced;
+    if (const auto head = store::received_invoice_head(c, company_id, received_invoice_id)) {
+      invoicing::PurchaseAccounts accounts(c, std::string(company_id));
+      for (const auto& l : accounts.lines(head->id, head->issuer_cui))
+        if (l.product_id) invoiced.insert(*l.product_id);
+    }
+    for (const auto& l : lines)
+      if (l.product_id && !invoiced.count(text::trim(*l.product_id)))
+        throw AppError::validation("„" + l.denumire + "” a intrat în stoc prin NIR " + note_number(*doc) +
+                                   " din această factură: articolul liniei nu se mai poate schimba.");
+    post_note_journal(c, *doc, sums);
   }
 }
 

@@ -177,7 +177,8 @@ void revalue_notes_of_received_invoice(db::Connection& c, std::string_view compa
 // After a change of the account or product of a received invoice's line, on
 // the caller's write transaction: refused (Validation naming the good and its
 // note) when a finalised note of the invoice received a product the invoice
-// now books only on an account that is no stock; otherwise each finalised
+// now books only on an account that is no stock, or no longer names while the
+// note's journal would change; otherwise each finalised
 // note's own journal is booked again from the invoice's accounts as they are
 // now, so that what the invoice debits and the note moves stay one figure.
 void follow_received_line_choices(db::Connection& c, std::string_view company_id,

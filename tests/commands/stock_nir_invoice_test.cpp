@@ -289,6 +289,11 @@ TEST_F(FromInvoice, ALineBookedOnANonStockAccountDoesNotEnterStock) {
   ok("set_received_line_account", {{"companyId", b.co}, {"id", ri}, {"position", 1}, {"account", "301"}});
   EXPECT_EQ(journal("RECEIVED_INVOICE", ri), "C401 375.10 D301 200.00 D371 50.00 D4426 65.10 D624 60.00");
   EXPECT_EQ(journal("NIR", nir), "C301 200.00 C371 50.00 D601 200.00 D607 50.00");
+  // Nor can the veneer's line name another product while the note holds the veneer.
+  EXPECT_EQ(compact(call("set_received_line_product", {{"companyId", b.co}, {"id", ri}, {"position", 1}, {"productId", film}}).value),
+            validation("„Furnir stejar” a intrat în stoc prin NIR 2 din această factură: articolul liniei nu se mai "
+                       "poate schimba."));
+  EXPECT_EQ(journal("RECEIVED_INVOICE", ri), "C401 375.10 D301 200.00 D371 50.00 D4426 65.10 D624 60.00");
 
   b.generate_ledger("2026-03-01", "2026-03-31");
   for (const auto& [account, want] : std::vector<std::pair<std::string, std::string>>{
