@@ -48,6 +48,13 @@ const Rows kRows({
     {"update_contact", "input.defaultExpenseAccount", Kind::Text, "Cont de cheltuială implicit", "", nullptr, "20"},
     {"delete_contact", "id", Kind::Id, nullptr, "contacts"},
     {"delete_contact", "companyId", Kind::Company},
+    {"create_contact", "input.vatPayer", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
+    {"create_contact", "input.isIndividual", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
+    {"create_contact", "input.cashVat", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
+    {"update_contact", "input.vatPayer", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
+    {"update_contact", "input.isIndividual", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
+    {"update_contact", "input.cashVat", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
+    {"search_contacts", "withCode", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
 });
 
 }  // namespace

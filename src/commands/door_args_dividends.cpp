@@ -43,6 +43,15 @@ const Rows kRows({
     {"export_d207_official", "params.companyId", Kind::Company},
     {"export_d207_official", "params.year", Kind::Year, "Anul"},
     {"export_d207_official", "params.destPath", Kind::Free, nullptr, kDestination},
+    {"create_dividend", "input.interim2025", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
+    {"create_dividend", "input.beneficiaryResident", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
+    {"create_dividend", "input.exemptArt434", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
+    {"update_dividend_beneficiary", "update.beneficiaryResident", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
+    {"preview_d205_xml", "isRectificative", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
+    {"preview_d207_xml", "isRectificative", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
+    {"export_d205_official", "params.isRectificative", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
+    {"export_d205_official", "skipDukOverride", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
+    {"export_d207_official", "params.isRectificative", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
 });
 
 }  // namespace

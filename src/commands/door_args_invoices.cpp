@@ -127,6 +127,12 @@ const Rows kRows({
     {"update_invoice_draft", "input.lines[].cpvCode", Kind::Text, "Cod CPV", "", nullptr, "20"},
     {"update_invoice_draft", "input.lines[].art331Code", Kind::Text, "Cod art. 331", "", nullptr, "20"},
     {"update_invoice_draft", "input.lines[].revenueKind", Kind::Text, "Tipul venitului", "", nullptr, "20"},
+    {"list_invoices", "filter.brief", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
+    {"preview_invoice_template", "showWords", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
+    {"preview_invoice_template", "showVatDetail", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
+    {"set_received_advance_flag", "isAdvance", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
+    {"list_invoices", "filter.statuses[]", Kind::Free, nullptr, "a status word its decoder reads from the fixed list, with the text callers rely on"},
+    {"list_received_invoices", "filter.statuses[]", Kind::Free, nullptr, "a status word its decoder reads from the fixed list, with the text callers rely on"},
 }, {
     {"create_invoice_draft", "input.issueDate", "input.dueDate", Order::NotBefore, "Data scadenței nu poate fi înaintea datei emiterii."},
     {"update_invoice_draft", "input.issueDate", "input.dueDate", Order::NotBefore, "Data scadenței nu poate fi înaintea datei emiterii."},

@@ -156,6 +156,12 @@ TEST(DoorSweep, EveryDeclaredArgumentRefusesWhatNoBusinessHasAndStoresNothing) {
         b.ok("create_advance_settlement", {{"input", {{"companyId", b.co}, {"finalInvoiceId", final_invoice},
                                                       {"advanceInvoiceId", advance}, {"advanceBase", "100.00"},
                                                       {"advanceVat", "21.00"}, {"advanceVatRate", "21"}}}})["id"];
+    const std::string prepaid = b.received().number("AV-1").line("Avans", "100.00", "21").make();
+    b.ok("set_received_advance_flag", {{"receivedInvoiceId", prepaid}, {"companyId", b.co}, {"isAdvance", true}});
+    foreign["advance_received_settlements"] = b.ok(
+        "create_advance_received_settlement",
+        {{"input", {{"companyId", b.co}, {"finalReceivedId", bought}, {"advanceReceivedId", prepaid},
+                    {"advanceBase", "100.00"}, {"advanceVat", "21.00"}, {"advanceVatRate", "21"}}}})["id"];
     foreign["secondary_offices"] =
         b.ok("create_secondary_office", {{"companyId", b.co}, {"cif", "RO18547290"}, {"name", "Punct de lucru"}})["id"];
   }
