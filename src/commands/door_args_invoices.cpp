@@ -74,7 +74,7 @@ const Rows kRows({
     {"set_received_reverse_charge_rate", "receivedInvoiceId", Kind::Id, nullptr, "received_invoices"},
     {"set_received_reverse_charge_rate", "companyId", Kind::Company},
     {"set_received_reverse_charge_rate", "lineId", Kind::Free, nullptr, "a line of the document named beside it, looked up with it"},
-    {"set_received_reverse_charge_rate", "rate", Kind::Free, nullptr, "a VAT rate its handler holds to 0..100 with its own words"},
+    {"set_received_reverse_charge_rate", "rate", Kind::Free, nullptr, "a VAT rate, held to 0..100 by the reverse-charge check in its own words"},
     {"set_received_exchange_rate", "receivedInvoiceId", Kind::Id, nullptr, "received_invoices"},
     {"set_received_exchange_rate", "companyId", Kind::Company},
     {"set_received_exchange_rate", "exchangeRate", Kind::Rate, "Cursul de schimb"},
