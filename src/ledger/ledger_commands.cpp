@@ -17,11 +17,12 @@ namespace {
 // ---- period locks --------------------------------------------------------------
 
 // The month a lock command names, trimmed; anything but a real month would
-// match no date and lock (or unlock) nothing.
+// match no date and lock (or unlock) nothing. Refused in the words the
+// command's other month checks use.
 std::string lock_month(const std::string& period) {
   std::string month = text::trim(period);
   if (!dates::parse_month(month))
-    throw AppError::validation("Perioadă invalidă: '" + period + "' — folosiți formatul AAAA-LL.");
+    throw AppError::validation("Perioadă invalidă: '" + period + "' — folosiți o lună reală (AAAA-LL).");
   return month;
 }
 

@@ -130,13 +130,16 @@ TEST(BilantExport, WritesTheFileAndRecordsOneFilingPerExport) {
 }
 
 // A row beyond the fifteen digits of its field refuses the statement with the
-// row's name (two notes, each within what a note takes); nothing is written.
+// row's name (two notes of a thousand lines, each line within the largest
+// amount a line takes); nothing is written.
 TEST(BilantExport, ARowTooLargeForItsFieldIsRefusedByName) {
   TestApp t;
   t.sign_in("admin");
   const std::string co = company(t);
-  for (const char* date : {"2025-03-01", "2025-03-02"})
-    journal(t, co, date, {line("5121", "600000000000000", ""), line("1012", "", "600000000000000")});
+  Json lines = Json::array();
+  for (int i = 0; i < 1000; ++i) lines.push_back(line("5121", "600000000000", ""));
+  for (int i = 0; i < 1000; ++i) lines.push_back(line("1012", "", "600000000000"));
+  for (const char* date : {"2025-03-01", "2025-03-02"}) journal(t, co, date, lines);
   fixture::TempDir out;
   Json args = request(co);
   args["destPath"] = (out.path() / "bilant.xml").string();

@@ -165,6 +165,36 @@ TEST(DoorSweep, EveryDeclaredArgumentRefusesWhatNoBusinessHasAndStoresNothing) {
     foreign["secondary_offices"] =
         b.ok("create_secondary_office", {{"companyId", b.co}, {"cif", "RO18547290"}, {"name", "Punct de lucru"}})["id"];
   }
+  {
+    // The ledger, stock, production and expenses of the other company.
+    b.ok("seed_standard_accounts", {{"companyId", b.co}});
+    foreign["chart_of_accounts"] =
+        b.ok("create_account", {{"companyId", b.co}, {"input", {{"accountCode", "4999"}, {"accountName", "Cont"}}}})["id"];
+    const std::string stocked = b.product().name("Piesă").make();
+    foreign["nir_documents"] = b.nir().warehouse(b.warehouse()).line(stocked, "5", "10").make();
+    foreign["stock_transfers"] =
+        b.transfer(stocked, "1").to(b.ok("get_default_gestiune_id", {{"companyId", b.co}})).make();
+    foreign["stock_movements"] =
+        b.ok("create_stock_movement",
+             {{"companyId", b.co},
+              {"input", {{"movementRef", "M-1"}, {"movementDate", "2026-03-10"}, {"movementType", "10"},
+                         {"lines", Json::array({{{"productId", stocked}, {"productCode", "P1"}, {"quantity", "1"},
+                                                 {"movementSubtype", "10"}}})}}}})["id"];
+    foreign["bom"] = b.production().component(stocked, "1").bom();
+    foreign["productie_orders"] = b.production().component(stocked, "1").warehouse(b.warehouse()).planned();
+    foreign["avize"] = b.aviz().to(b.customer()).line(stocked, "1", "20").draft();
+    foreign["dezmembrari"] =
+        b.ok("create_dezmembrare",
+             {{"input", {{"companyId", b.co}, {"dismantledProductId", stocked}, {"dismantledQty", 1},
+                         {"dezmembrareDate", "2026-03-15"},
+                         {"lines", Json::array({{{"productId", foreign["products"]}, {"qty", 1}, {"unitFairValue", 1}}})}}}})
+            ["dezmembrare"]["id"];
+    foreign["treasury_advances"] =
+        b.ok("create_treasury_advance", {{"input", {{"companyId", b.co}, {"employeeId", foreign["employees"]},
+                                                    {"amount", "100"}, {"grantedDate", "2026-03-02"}, {"method", "bank"}}}})
+            ["id"];
+    foreign["expense_reports"] = b.expense_report().employee(foreign["employees"]).line("transport", "150.00").make();
+  }
 
   const std::string before = counts(a.t);
   std::size_t calls = 0;

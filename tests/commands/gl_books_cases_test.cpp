@@ -221,8 +221,8 @@ TEST(GlBooksCases, UnlockPeriodRefusesWhatItCannotUnlockAndAuditsNothingThen) {
     const char* message;
   };
   const Refusal refusals[] = {
-      {"xx", "Validation", "Date invalide: Perioadă invalidă: 'xx' — folosiți formatul AAAA-LL."},
-      {"2026-13", "Validation", "Date invalide: Perioadă invalidă: '2026-13' — folosiți formatul AAAA-LL."},
+      {"xx", "Validation", "Date invalide: Perioadă invalidă: 'xx' — folosiți o lună reală (AAAA-LL)."},
+      {"2026-13", "Validation", "Date invalide: Perioadă invalidă: '2026-13' — folosiți o lună reală (AAAA-LL)."},
       {"2026-10", "NotFound", "Perioada 2026-10 nu este blocată."},
   };
   for (const auto& r : refusals) {

@@ -54,10 +54,9 @@ TEST(ReconcileGl, AnEmptyPeriodIsBalancedWithZeros) {
   EXPECT_EQ(r.t.call_text("reconcile_gl", {{"companyId", r.co}, {"periodFrom", "2025-03-01"}, {"periodTo", "2025-03-31"}}),
             R"({"balanced":true,"totalDebit":"0.00","totalCredit":"0.00","vatCollectedGl":"0.00",)"
             R"("vatCollectedD300":"0.00","vatDeductibleGl":"0.00","vatDeductibleD300":"0.00","discrepancies":[]})");
-  // An unknown company is no error either.
-  auto other = r.t.call("reconcile_gl", {{"companyId", "nobody"}, {"periodFrom", "2025-03-01"}, {"periodTo", "2025-03-31"}});
-  ASSERT_TRUE(other.ok);
-  EXPECT_TRUE(other.value["balanced"].get<bool>());
+  // An unknown company is not found: its books are not "balanced".
+  EXPECT_EQ(r.t.call_text("reconcile_gl", {{"companyId", "nobody"}, {"periodFrom", "2025-03-01"}, {"periodTo", "2025-03-31"}}),
+            fixture::kNotFound);
 }
 
 TEST(ReconcileGl, AgreeingBooksAndTheirReply) {
@@ -132,9 +131,15 @@ TEST(ReconcileGl, OnlyTheExactVatAccountsAndNoClosingJournalsCount) {
 
 TEST(ReconcileGl, SumsAreExactDecimalsOfTheStoredTexts) {
   Reconcile r;
-  // As floating point, 99999999999999.99 is 99999999999999.984375 and its sum
-  // would come out a ban short; three 0.10 lines would not make 0.30 exactly.
-  r.note("2025-03-10", {line("5121", "99999999999999.99", ""), line("1012", "", "99999999999999.99")});
+  // As floating point, 99999999999999.99 (a hundred lines of the largest
+  // amount a line takes, and 0.99) is 99999999999999.984375 and its sum would
+  // come out a ban short; three 0.10 lines would not make 0.30 exactly.
+  Json big = Json::array();
+  for (int i = 0; i < 100; ++i) big.push_back(line("5121", "999999999999.99", ""));
+  big.push_back(line("5121", "0.99", ""));
+  for (int i = 0; i < 100; ++i) big.push_back(line("1012", "", "999999999999.99"));
+  big.push_back(line("1012", "", "0.99"));
+  r.note("2025-03-10", big);
   r.note("2025-03-11", {line("4426", "0.10", ""), line("4426", "0.10", ""), line("4426", "0.10", ""),
                         line("401", "", "0.30")});
   r.note("2025-03-12", {line("4426", "12.5", ""), line("401", "", "12.50")});

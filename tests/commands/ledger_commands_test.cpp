@@ -97,10 +97,11 @@ TEST(LedgerPeriodLocks, LockUnlockListAndTheFirstLockWins) {
   EXPECT_EQ(compact(list.value[1]).substr(compact(list.value[1]).find("\"period\"")),
             R"("period":"2025-01","lockedAt":)" + std::to_string(fixture::kStartUnix + 60) +
                 R"(,"source":"declaration:D300","lockedBy":null,"note":null})");
-  EXPECT_EQ(l.text("list_period_locks", {{"companyId", "nu-exista"}}), "[]");
+  EXPECT_EQ(l.text("list_period_locks", {{"companyId", "nu-exista"}}), kNotFound);
 
   EXPECT_EQ(l.text("is_period_locked", {{"companyId", l.co}, {"period", "2025-03"}}), "true");
-  EXPECT_EQ(l.text("is_period_locked", {{"companyId", l.co}, {"period", "2025-3"}}), "false");
+  EXPECT_EQ(l.text("is_period_locked", {{"companyId", l.co}, {"period", "2025-3"}}),
+            validation("Perioadă invalidă: '2025-3' — folosiți o lună reală (AAAA-LL)."));
   EXPECT_EQ(l.text("is_period_locked", {{"companyId", l.other}, {"period", "2025-03"}}), "false");
 
   EXPECT_EQ(l.text("unlock_period", {{"companyId", l.co}, {"period", "2025-03"}}), "null");
@@ -117,7 +118,7 @@ TEST(LedgerPeriodLocks, LockUnlockListAndTheFirstLockWins) {
 TEST(LedgerPeriodLocks, OnlyRealMonthsCanBeLocked) {
   Ledger l;
   for (const char* bad : {"2025-3", "2025-13", "2025-00", "25-03", "2025-03-01", "", "martie"})
-    EXPECT_EQ(l.lock(bad), validation(std::string("Perioadă invalidă: '") + bad + "' — folosiți formatul AAAA-LL."))
+    EXPECT_EQ(l.lock(bad), validation(std::string("Perioadă invalidă: '") + bad + "' — folosiți o lună reală (AAAA-LL)."))
         << bad;
   EXPECT_EQ(l.count("period_locks"), 0);
   EXPECT_EQ(l.lock(" 2025-03 "), "null");
@@ -177,8 +178,8 @@ TEST(LedgerAccounts, SeedingWritesTheStandardChartOnceThenTheProgramAccounts) {
   l.t.call("update_account", {{"id", id}, {"companyId", l.other}, {"input", {{"active", false}}}});
   EXPECT_EQ(l.seed(l.other), "0");
   EXPECT_EQ(q_int(l.t, "SELECT COUNT(*) FROM chart_of_accounts WHERE company_id = '" + l.other + "'"), 1);
-  // No such company: the foreign key refuses, nothing stays.
-  EXPECT_EQ(l.seed("nu-exista"), kDatabase);
+  // No such company: not found, nothing stays.
+  EXPECT_EQ(l.seed("nu-exista"), kNotFound);
   EXPECT_EQ(q_int(l.t, "SELECT COUNT(*) FROM chart_of_accounts WHERE company_id = 'nu-exista'"), 0);
 }
 
@@ -242,7 +243,7 @@ TEST(LedgerAccounts, CreateUpdateDeleteAsStoredAndTheirRefusals) {
   std::string codes;
   for (auto& a : list.value) codes += std::string(a["accountCode"]) + ",";
   EXPECT_EQ(codes, "401,401 ,411,4111,419,");
-  EXPECT_EQ(l.text("list_accounts", {{"companyId", "nu-exista"}}), "[]");
+  EXPECT_EQ(l.text("list_accounts", {{"companyId", "nu-exista"}}), kNotFound);
 
   // An account is known by its code: none is stored without one.
   for (const char* blank : {"", "   "})
@@ -340,7 +341,7 @@ TEST(LedgerManualJournals, RefusalsInTheirOrderWriteNothing) {
       {"2025-03-05", {line("5121", "12.345", ""), ok2}, "Linia 1: suma debit invalidă «12.345»."},
       {"2025-03-05", {line("5121", "0.001", ""), ok2}, "Linia 1: suma debit invalidă «0.001»."},
       {"2025-03-05", {ok1, line("411", "", "1e3")}, "Linia 2: suma credit invalidă «1e3»."},
-      {"2025-03-05", {ok1, line("411", "", "1000000000000000")}, "Linia 2: suma credit invalidă «1000000000000000»."},
+      {"2025-03-05", {ok1, line("411", "", "1000000000000000")}, "Credit: suma 1000000000000000 depășește limita de 999.999.999.999,99."},
       {"2025-03-05", {line("5121", "-5", "1"), ok2}, "Linia 1: sumele debit/credit nu pot fi negative."},
       {"2025-03-05", {line("5121", "5", "1"), ok2},
        "Linia 1: o linie contabilă nu poate avea atât debit cât și credit completate."},

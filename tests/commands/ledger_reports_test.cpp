@@ -154,8 +154,10 @@ TEST(TrialBalance, OpeningPeriodClosingAndTheAccountsLeftOut) {
   EXPECT_EQ(r401["periodDebit"], "0.00");
   EXPECT_EQ(r401["closingCredit"], "50.00");
   EXPECT_EQ(row_of(april["rows"], "4111"), nullptr);
-  // A month text as the end leaves out every day of that month.
-  EXPECT_EQ(b.range("trial_balance", "2025-03-01", "2025-03")["totalPeriodDebit"], "0.00");
+  // A month text is no end of a range: refused, naming the field.
+  EXPECT_EQ(compact(b.t.call("trial_balance", {{"companyId", b.co}, {"periodFrom", "2025-03-01"}, {"periodTo", "2025-03"}})
+                        .value),
+            fixture::validation("Data de sfârșit invalidă: '2025-03' — folosiți o dată calendaristică reală (AAAA-LL-ZZ)."));
 }
 
 TEST(TrialBalance, EmptyBooksUnbalancedTotalsAndEverySourceType) {
@@ -237,8 +239,9 @@ TEST(JournalRegister, RowsInRegisterOrderWithDocumentsAndTotals) {
   EXPECT_EQ(r["totalDebit"], "119.34");
   EXPECT_EQ(r["totalCredit"], "119.34");
   EXPECT_TRUE(r["balanced"].get<bool>());
-  EXPECT_EQ(compact(b.range("journal_register", "2025-03-01", "2025-03")),
-            R"({"rows":[],"totalDebit":"0.00","totalCredit":"0.00","balanced":true})");
+  EXPECT_EQ(compact(b.t.call("journal_register", {{"companyId", b.co}, {"periodFrom", "2025-03-01"}, {"periodTo", "2025-02-30"}})
+                        .value),
+            fixture::validation("Data de sfârșit invalidă: '2025-02-30' — folosiți o dată calendaristică reală (AAAA-LL-ZZ)."));
 }
 
 TEST(JournalRegister, UnreadableAmountsCountAsZeroAndAShortCreditIsUnbalanced) {

@@ -231,18 +231,20 @@ TEST(SaftBooks, ACompanyWithoutAChartListsTheAccountsOfItsLines) {
 
 // An amount beyond the eighteen digits (two of them decimals) of the file's
 // monetary elements refuses the file with the element's name; nothing is
-// written or filed. Eleven notes, each within what a note takes.
+// written or filed. Eleven notes of a thousand lines each, every line within
+// the largest amount a line takes.
 TEST(SaftBooks, AnAmountTooLargeForTheSchemaIsRefusedByName) {
   books::Books b;
   b.ok("seed_standard_accounts", {{"companyId", b.co}});
+  Json lines = Json::array();
+  for (int i = 0; i < 1000; ++i) lines.push_back({{"accountCode", "5121"}, {"debit", "999999999999.99"}, {"credit", ""}});
+  for (int i = 0; i < 1000; ++i) lines.push_back({{"accountCode", "1012"}, {"debit", ""}, {"credit", "999999999999.99"}});
   for (int i = 0; i < 11; ++i)
-    b.ok("create_manual_journal",
-         {{"companyId", b.co}, {"date", "2026-03-0" + std::to_string(1 + i % 9)}, {"description", "Aport"},
-          {"lines", {{{"accountCode", "5121"}, {"debit", "999999999999999"}, {"credit", ""}},
-                     {{"accountCode", "1012"}, {"debit", ""}, {"credit", "999999999999999"}}}}});
+    b.ok("create_manual_journal", {{"companyId", b.co}, {"date", "2026-03-0" + std::to_string(1 + i % 9)},
+                                   {"description", "Aport"}, {"lines", lines}});
   const Json params = {{"companyId", b.co}, {"year", 2026}, {"month", 3}, {"quarter", nullptr}, {"destPath", ""}};
   const std::string refusal = fixture::validation(
-      "Suma din câmpul ClosingCreditBalance (10999999999999989.00) depășește 16 cifre, cât are câmpul în formular. "
+      "Suma din câmpul ClosingCreditBalance (10999999999999890.00) depășește 16 cifre, cât are câmpul în formular. "
       "Verificați sumele înregistrate.");
   EXPECT_EQ(compact(b.t.call("preview_saft_official_xml", {{"params", params}}).value), refusal);
   fixture::TempDir out;

@@ -254,9 +254,11 @@ TEST(StockValuation, CostMethodAndStockAccount) {
   EXPECT_EQ(q_int(s.t, "SELECT COUNT(*) FROM gl_entry WHERE account_code='371'"), 0);
   EXPECT_EQ(q_int(s.t, "SELECT COUNT(*) FROM gl_entry WHERE account_code='3021'"), 4);
   EXPECT_EQ(s.booked(), "38.00");
-  // A lower-case method is CMP.
-  s.t.call_text("set_stock_valuation", {{"companyId", s.co}, {"productId", p}, {"method", "fifo"}, {"stockAccount", "3021"}});
-  EXPECT_EQ(q_text(s.t, "SELECT valuation_method FROM products WHERE id='" + p + "'"), "CMP");
+  // A method off the list (a lower-case one too) is refused, not read as CMP.
+  EXPECT_EQ(s.t.call_text("set_stock_valuation",
+                          {{"companyId", s.co}, {"productId", p}, {"method", "fifo"}, {"stockAccount", "3021"}}),
+            validation("Metodă de evaluare: valoarea 'fifo' nu este una dintre: CMP,FIFO,LIFO."));
+  EXPECT_EQ(q_text(s.t, "SELECT valuation_method FROM products WHERE id='" + p + "'"), "FIFO");
 }
 
 TEST(StockValuation, QueriesReadTheCardInLedgerOrder) {
@@ -276,7 +278,7 @@ TEST(StockValuation, QueriesReadTheCardInLedgerOrder) {
   EXPECT_EQ(rows[0]["entryDate"], "2025-01-10");
   EXPECT_EQ(rows[1]["gestiuneId"], depot);
   EXPECT_EQ(rows[0].dump().substr(0, 60).find("\"id\""), 1u);
-  EXPECT_EQ(s.t.call("stock_ledger", {{"companyId", s.other}, {"productId", p}}).value.size(), 0u);
+  EXPECT_EQ(s.t.call_text("stock_ledger", {{"companyId", s.other}, {"productId", p}}), kNotFound);
 }
 
 // Over all locations the card's balance after each row is the stock of every
@@ -488,7 +490,7 @@ TEST(StockMovementDocuments, CreationChecksWhatItStores) {
       {doc("X", "2025-01-10", with("productId", foreign)),
        validation("Linia 1: produsul nu există sau nu aparține companiei.")},
       {s.t.call_text("create_stock_movement", {{"companyId", s.co}, {"input", {{"movementRef", "NIR-001"},
-                                                                                {"movementDate", "x"},
+                                                                                {"movementDate", "2025-01-10"},
                                                                                 {"movementType", "10"},
                                                                                 {"lines", Json::array()}}}}),
        validation("O mișcare de stoc trebuie să aibă cel puțin o linie.")},
