@@ -1,11 +1,18 @@
 // The stock card along the command road: a product with 10,000 rows in one
 // location (receipts and issues, valued and booked), then a receipt dated
 // after all of them and a receipt back-dated to the first day, which values
-// the whole card again and rebooks every issue. Prints figures (the median
-// among them); asserts nothing.
+// the whole card again and rebooks every issue. Then the stock card as the
+// products screen reads it, on a catalogue of 20,000 products made through
+// create_product and one product with 5,000 movements in two locations made
+// through record_stock_receipt and record_stock_issue (TAVORIN_BENCH_SCALE=10:
+// 50,000): the whole card as the screen read it before, against one page of
+// a hundred rows at the start and in the middle of the history, beside the
+// floor (the page's rows read by sqlite3 through the database layer). Prints
+// figures (the median among them); asserts nothing.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -91,5 +98,107 @@ BENCHMARK(BM_ReceiptBackDatedToTheFirstDayOn10kRows)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true)
     ->UseRealTime();
+
+// ---- the stock card on a real catalogue ------------------------------------------------------
+
+int card_scale() {
+  const char* v = std::getenv("TAVORIN_BENCH_SCALE");
+  return v && std::atoi(v) == 10 ? 10 : 1;
+}
+
+constexpr int kCatalogue = 20000;
+constexpr int kCardMovements = 5000;
+
+struct CardBooks : bench::BenchBooks {
+  std::string co, product, depot, shop;
+  int movements = 0;
+
+  CardBooks() : BenchBooks("stock-card") {
+    co = create_company();
+    for (int i = 0; i < kCatalogue; ++i) {
+      char name[64], code[32];
+      std::snprintf(name, sizeof name, "Articol %05d %s", i, i % 7 == 0 ? "Șurub" : "Piesă");
+      std::snprintf(code, sizeof code, "ART-%05d", i);
+      auto r = cmd::invoke(*app, "create_product", {{"companyId", co}, {"input", {{"name", name}, {"code", code}}}});
+      if (!r.ok) throw std::runtime_error("create_product: " + compact(r.value));
+      if (i == kCatalogue / 2) product = r.value["id"];
+    }
+    depot = location("DEP");
+    shop = location("MAG");
+    movements = kCardMovements * card_scale();
+    // Receipts and issues in the order of their dates over ten years from
+    // 2016, three a day (thirty at 10x) in one location a day: two receipts of
+    // 10 for one issue of 12.5.
+    for (int i = 0; i < movements; ++i) {
+      const int day = i / (3 * card_scale());
+      char date[16];
+      std::snprintf(date, sizeof date, "%04d-%02d-%02d", 2016 + day / 336, day / 28 % 12 + 1, day % 28 + 1);
+      const bool in = i % 3 != 2;
+      Json input = {{"companyId", co}, {"productId", product}, {"entryDate", date},
+                    {"qty", in ? "10" : "12.5"}, {"gestiuneId", day % 2 == 0 ? depot : shop},
+                    {"docType", in ? "NIR" : "BC"}, {"docRef", (in ? "NIR " : "BC ") + std::to_string(i)}};
+      if (in) input["unitCost"] = std::to_string(5 + i % 7) + ".25";
+      auto r = cmd::invoke(*app, in ? "record_stock_receipt" : "record_stock_issue", {{"input", input}});
+      if (!r.ok) throw std::runtime_error("movement: " + compact(r.value));
+    }
+    std::printf("stock card books: %d products, %d movements of one product\n", kCatalogue, movements);
+  }
+
+  std::string location(const std::string& cod) {
+    auto r = cmd::invoke(*app, "create_gestiune", {{"companyId", co}, {"input", {{"cod", cod}, {"denumire", "Depozit " + cod}}}});
+    if (!r.ok) throw std::runtime_error("create_gestiune: " + compact(r.value));
+    return r.value["id"];
+  }
+};
+
+CardBooks& card_books() {
+  static CardBooks b;
+  return b;
+}
+
+// The whole card, every location, as the screen read it before it paged.
+void BM_StockCardWhole(benchmark::State& st) {
+  auto& b = card_books();
+  const std::string answer = b.time(st, "stock_ledger", {{"companyId", b.co}, {"productId", b.product}}, "runQty");
+  st.counters["bytes"] = static_cast<double>(answer.size());
+}
+BENCHMARK(BM_StockCardWhole)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+
+// A page of 100 rows: /0 the first of every location, /1 the middle of the
+// history of every location, /2 the middle of one location's.
+void BM_StockCardPage(benchmark::State& st) {
+  auto& b = card_books();
+  Json args = {{"companyId", b.co}, {"productId", b.product}, {"limit", 100}};
+  args["offset"] = st.range(0) == 0 ? 0 : (st.range(0) == 1 ? b.movements / 2 : b.movements / 4);
+  args["gestiuneId"] = st.range(0) == 2 ? Json(b.depot) : Json(nullptr);
+  const std::string answer = b.time(st, "stock_ledger", args, "balanceQty");
+  st.counters["bytes"] = static_cast<double>(answer.size());
+}
+BENCHMARK(BM_StockCardPage)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+
+// The floor of the page: its 100 rows in ledger order, and the card's rows
+// counted, read by sqlite3 without the command's work. /0 /1 /2 as above.
+void BM_FloorStockCardPage(benchmark::State& st) {
+  auto& b = card_books();
+  auto c = b.app->state()->pool->acquire();
+  const std::int64_t offset = st.range(0) == 0 ? 0 : (st.range(0) == 1 ? b.movements / 2 : b.movements / 4);
+  const bool one = st.range(0) == 2;
+  const std::string where = std::string("company_id = ?1 AND product_id = ?2") + (one ? " AND gestiune_id = ?4" : "");
+  long long rows = 0;
+  for (auto _ : st) {
+    rows = 0;
+    auto page = c->prepare("SELECT * FROM stock_ledger WHERE " + where +
+                           " ORDER BY entry_date, seq, created_at, rowid LIMIT 100 OFFSET ?3");
+    page.bind(1, b.co).bind(2, b.product).bind(3, offset);
+    if (one) page.bind(4, b.depot);
+    while (page.step()) ++rows;
+    auto count = c->prepare("SELECT COUNT(*) FROM stock_ledger WHERE " + where);
+    count.bind(1, b.co).bind(2, b.product);
+    if (one) count.bind(4, b.depot);
+    while (count.step()) ++rows;
+  }
+  st.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_FloorStockCardPage)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The stock commands: manual receipts and issues, stock locations, the stock
 // queries and the cost method of a product, transfers, and the movement
 // documents of the audit file.
+#include <algorithm>
 #include <map>
 #include <regex>
+#include <tuple>
 
 #include "commands/families.h"
 #include "db/row.h"
@@ -217,43 +219,41 @@ std::string movement_document(const stock::store::LedgerView& r,
   return kind;
 }
 
-}  // namespace
-
-Json stock_ledger(Ctx&, AppState& state, std::string company_id, std::string product_id,
-                  std::optional<std::string> gestiune_id) {
-  auto c = state.pool->acquire();
-  Json out = Json::array();
-  // Over all locations a row's own running figures are its location's; the
-  // card's balance is the stock of every location after that row: the last
-  // figures of each location so far, plus the rows kept without a location,
-  // as the product's stock on hand is added up.
+// Over all locations a row's own running figures are its location's; the
+// card's balance is the stock of every location after that row: the last
+// figures of each location so far, plus the rows kept without a location,
+// as the product's stock on hand is added up. It starts from the figures
+// before the first row listed.
+struct CardBalance {
   std::map<std::string, std::pair<Decimal, Decimal>> by_location;
   Decimal unlocated_qty, unlocated_value;
-  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
-  const auto rows = stock::store::ledger_view(*c, company_id, product_id, gestiune_id);
-  std::vector<std::pair<std::string, std::string>> keys;
-  for (const auto& r : rows) {
-    if (r.doc_type && r.doc_ref) keys.emplace_back(*r.doc_type, *r.doc_ref);
-    if (r.source_type && r.source_id) keys.emplace_back(*r.source_type, *r.source_id);
+
+  void add(const std::optional<std::string>& gestiune_id, std::string_view run_qty, std::string_view run_value) {
+    const Decimal q = support::parse_decimal_or_zero(run_qty), v = support::parse_decimal_or_zero(run_value);
+    if (gestiune_id) {
+      by_location[*gestiune_id] = {q, v};
+    } else {
+      unlocated_qty = unlocated_qty + q;
+      unlocated_value = unlocated_value + v;
+    }
   }
-  const auto docs = ledger::named_documents(*c, company_id, keys);
-  tx.commit();
-  for (auto r : rows) {
-    if (!gestiune_id) {
-      const Decimal q = support::parse_decimal_or_zero(r.run_qty), v = support::parse_decimal_or_zero(r.run_value);
-      if (r.gestiune_id) {
-        by_location[*r.gestiune_id] = {q, v};
-      } else {
-        unlocated_qty = unlocated_qty + q;
-        unlocated_value = unlocated_value + v;
-      }
-      Decimal all_qty = unlocated_qty, all_value = unlocated_value;
-      for (const auto& [g, f] : by_location) {
-        all_qty = all_qty + f.first;
-        all_value = all_value + f.second;
-      }
-      r.run_qty = stock::qty_text(all_qty.round_dp(6));
-      r.run_value = stock::money_text(all_value.round_dp(2));
+  std::pair<std::string, std::string> figures() const {
+    Decimal all_qty = unlocated_qty, all_value = unlocated_value;
+    for (const auto& [g, f] : by_location) {
+      all_qty = all_qty + f.first;
+      all_value = all_value + f.second;
+    }
+    return {stock::qty_text(all_qty.round_dp(6)), stock::money_text(all_value.round_dp(2))};
+  }
+};
+
+Json card_rows(std::vector<stock::store::LedgerView>& rows, bool all_locations, CardBalance& balance,
+               const std::map<std::pair<std::string, std::string>, ledger::JournalDocument>& docs) {
+  Json out = Json::array();
+  for (auto& r : rows) {
+    if (all_locations) {
+      balance.add(r.gestiune_id, r.run_qty, r.run_value);
+      std::tie(r.run_qty, r.run_value) = balance.figures();
     }
     Json j = Json::object();
     j["id"] = r.id;
@@ -270,6 +270,92 @@ Json stock_ledger(Ctx&, AppState& state, std::string company_id, std::string pro
     j["document"] = movement_document(r, docs);
     out.push_back(std::move(j));
   }
+  return out;
+}
+
+std::map<std::pair<std::string, std::string>, ledger::JournalDocument> card_documents(
+    db::Connection& c, const std::string& company_id, const std::vector<stock::store::LedgerView>& rows) {
+  std::vector<std::pair<std::string, std::string>> keys;
+  for (const auto& r : rows) {
+    if (r.doc_type && r.doc_ref) keys.emplace_back(*r.doc_type, *r.doc_ref);
+    if (r.source_type && r.source_id) keys.emplace_back(*r.source_type, *r.source_id);
+  }
+  return ledger::named_documents(c, company_id, keys);
+}
+
+constexpr std::int64_t kMaxCardPage = 1000;
+
+}  // namespace
+
+// Without `limit` every row of the card, in ledger order (what an export
+// takes). With it (and `offset`, 0 when absent) one page of them, beside the
+// number of rows of the whole card, what came in and went out over all of
+// them and the balance after its last row: the page's balances start from
+// the stored running figures before it, and no row outside the page is read
+// whole.
+Json stock_ledger(Ctx&, AppState& state, std::string company_id, std::string product_id,
+                  std::optional<std::string> gestiune_id, std::optional<std::int64_t> offset,
+                  std::optional<std::int64_t> limit) {
+  auto c = state.pool->acquire();
+  CardBalance balance;
+  const bool all = !gestiune_id;
+  if (!limit) {
+    db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+    auto rows = stock::store::ledger_view(*c, company_id, product_id, gestiune_id);
+    const auto docs = card_documents(*c, company_id, rows);
+    tx.commit();
+    return card_rows(rows, all, balance, docs);
+  }
+  const std::int64_t from = std::max<std::int64_t>(0, offset.value_or(0));
+  const std::int64_t count = std::clamp<std::int64_t>(*limit, 1, kMaxCardPage);
+  // One snapshot: the page, the figures before it and the totals agree.
+  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+  auto rows = stock::store::ledger_page(*c, company_id, product_id, gestiune_id, from, count);
+  if (all && from > 0 && !rows.empty()) {
+    for (const auto& g : stock::store::product_locations(*c, company_id, product_id))
+      if (auto f = stock::store::figures_before(*c, company_id, product_id, g, rows.front()))
+        balance.add(g, f->first, f->second);
+    for (const auto& f : stock::store::unlocated_figures_before(*c, company_id, product_id, rows.front()))
+      balance.add(std::nullopt, f.first, f.second);
+  }
+  std::int64_t total = 0;
+  Decimal in_qty, in_value, out_qty, out_value;
+  stock::store::for_each_ledger_amount(*c, company_id, product_id, gestiune_id,
+                                       [&](std::string_view direction, std::string_view qty, std::string_view value) {
+                                         ++total;
+                                         const Decimal q = support::parse_decimal_or_zero(qty);
+                                         const Decimal v = support::parse_decimal_or_zero(value);
+                                         if (direction == "IN") {
+                                           in_qty = in_qty + q;
+                                           in_value = in_value + v;
+                                         } else {
+                                           out_qty = out_qty + q;
+                                           out_value = out_value + v;
+                                         }
+                                       });
+  CardBalance closing;
+  if (gestiune_id) {
+    if (auto f = stock::store::last_figures(*c, company_id, product_id, *gestiune_id))
+      closing.add(gestiune_id, f->first, f->second);
+  } else {
+    for (const auto& g : stock::store::product_locations(*c, company_id, product_id))
+      if (auto f = stock::store::last_figures(*c, company_id, product_id, g)) closing.add(g, f->first, f->second);
+    for (const auto& f : stock::store::unlocated_figures(*c, company_id, product_id))
+      closing.add(std::nullopt, f.first, f.second);
+  }
+  const auto docs = card_documents(*c, company_id, rows);
+  tx.commit();
+  Json out = Json::object();
+  out["rows"] = card_rows(rows, all, balance, docs);
+  out["offset"] = from;
+  out["totalRows"] = total;
+  out["inQty"] = stock::qty_text(in_qty.round_dp(6));
+  out["inValue"] = stock::money_text(in_value.round_dp(2));
+  out["outQty"] = stock::qty_text(out_qty.round_dp(6));
+  out["outValue"] = stock::money_text(out_value.round_dp(2));
+  const auto [q, v] = closing.figures();
+  out["balanceQty"] = q;
+  out["balanceValue"] = v;
   return out;
 }
 
@@ -370,7 +456,7 @@ void register_stock_commands(CommandTable& t) {
   t.add("delete_gestiune", Mode::Async, delete_gestiune, {"state", "id", "companyId"});
   t.add("get_default_gestiune_id", Mode::Async, get_default_gestiune_id, {"state", "companyId"});
   t.add("stock_on_hand", Mode::Async, stock_on_hand, {"state", "companyId", "productId", "gestiuneId"});
-  t.add("stock_ledger", Mode::Async, stock_ledger, {"state", "companyId", "productId", "gestiuneId"});
+  t.add("stock_ledger", Mode::Async, stock_ledger, {"state", "companyId", "productId", "gestiuneId", "offset", "limit"});
   t.add("set_stock_valuation", Mode::Async, set_stock_valuation,
         {"state", "companyId", "productId", "method", "stockAccount"});
   t.add("transfer_stock", Mode::Async, transfer_stock, {"state", "companyId", "input"});

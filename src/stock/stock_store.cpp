@@ -356,13 +356,13 @@ std::vector<std::string> orphan_transfer_refs(db::Connection& c, std::string_vie
   return out;
 }
 
-std::vector<LedgerView> ledger_view(db::Connection& c, std::string_view company_id, std::string_view product_id,
-                                    const std::optional<std::string>& gestiune_id) {
-  auto st = c.cached(
-      "SELECT id, entry_date, direction, qty, unit_cost, value, run_qty, run_value, doc_type, doc_ref, gestiune_id, "
-      "source_type, source_id, notes FROM stock_ledger WHERE company_id=?1 AND product_id=?2 AND (?3 IS NULL OR gestiune_id=?3) "
-      "ORDER BY entry_date, seq, created_at, rowid");
-  st.bind(1, company_id).bind(2, product_id).bind(3, gestiune_id);
+namespace {
+
+constexpr const char* kViewCols =
+    "id, entry_date, direction, qty, unit_cost, value, run_qty, run_value, doc_type, doc_ref, gestiune_id, "
+    "source_type, source_id, notes, seq, created_at, rowid AS rid";
+
+std::vector<LedgerView> read_views(db::Statement& st) {
   std::vector<LedgerView> out;
   db::NamedRow r(st);
   while (st.step()) {
@@ -381,8 +381,82 @@ std::vector<LedgerView> ledger_view(db::Connection& c, std::string_view company_
     v.source_type = r.opt_text("source_type");
     v.source_id = r.opt_text("source_id");
     v.notes = r.opt_text("notes");
+    v.seq = r.integer("seq");
+    v.created_at = r.integer("created_at");
+    v.rowid = r.integer("rid");
     out.push_back(std::move(v));
   }
+  return out;
+}
+
+void bind_place(db::Statement& st, int first, const LedgerView& at) {
+  st.bind(first, at.entry_date).bind(first + 1, at.seq).bind(first + 2, at.created_at).bind(first + 3, at.rowid);
+}
+
+}  // namespace
+
+std::vector<LedgerView> ledger_view(db::Connection& c, std::string_view company_id, std::string_view product_id,
+                                    const std::optional<std::string>& gestiune_id) {
+  auto st = c.cached(std::string("SELECT ") + kViewCols +
+                     " FROM stock_ledger WHERE company_id=?1 AND product_id=?2 AND (?3 IS NULL OR gestiune_id=?3) "
+                     "ORDER BY entry_date, seq, created_at, rowid");
+  st.bind(1, company_id).bind(2, product_id).bind(3, gestiune_id);
+  return read_views(st);
+}
+
+// The page's places are picked first (along an index of the card's order),
+// then only the page's rows are read whole.
+std::vector<LedgerView> ledger_page(db::Connection& c, std::string_view company_id, std::string_view product_id,
+                                    const std::optional<std::string>& gestiune_id, std::int64_t offset,
+                                    std::int64_t limit) {
+  const std::string order = " ORDER BY entry_date, seq, created_at, rowid";
+  const std::string picked =
+      gestiune_id ? "SELECT rowid FROM stock_ledger WHERE company_id=?1 AND product_id=?2 AND gestiune_id=?3" + order +
+                        " LIMIT ?5 OFFSET ?4"
+                  : "SELECT rowid FROM stock_ledger WHERE company_id=?1 AND product_id=?2 AND ?3 IS NULL" + order +
+                        " LIMIT ?5 OFFSET ?4";
+  auto st = c.cached(std::string("SELECT ") + kViewCols + " FROM stock_ledger WHERE rowid IN (" + picked + ")" + order);
+  st.bind(1, company_id).bind(2, product_id).bind(3, gestiune_id).bind(4, offset).bind(5, limit);
+  return read_views(st);
+}
+
+void for_each_ledger_amount(db::Connection& c, std::string_view company_id, std::string_view product_id,
+                            const std::optional<std::string>& gestiune_id,
+                            const std::function<void(std::string_view, std::string_view, std::string_view)>& fn) {
+  auto st = gestiune_id
+                ? c.cached("SELECT direction, qty, value FROM stock_ledger WHERE company_id=?1 AND product_id=?2 AND "
+                           "gestiune_id=?3")
+                : c.cached("SELECT direction, qty, value FROM stock_ledger WHERE company_id=?1 AND product_id=?2");
+  st.bind(1, company_id).bind(2, product_id);
+  if (gestiune_id) st.bind(3, *gestiune_id);
+  while (st.step())
+    fn(st.opt_text_view(0).value_or(""), st.opt_text_view(1).value_or(""), st.opt_text_view(2).value_or(""));
+}
+
+std::optional<std::pair<std::string, std::string>> figures_before(db::Connection& c, std::string_view company_id,
+                                                                  std::string_view product_id,
+                                                                  std::string_view gestiune_id, const LedgerView& at) {
+  auto st = c.cached(
+      "SELECT run_qty, run_value FROM stock_ledger WHERE company_id=?1 AND product_id=?2 AND gestiune_id=?3 AND "
+      "(entry_date, seq, created_at, rowid) < (?4, ?5, ?6, ?7) "
+      "ORDER BY entry_date DESC, seq DESC, created_at DESC, rowid DESC LIMIT 1");
+  st.bind(1, company_id).bind(2, product_id).bind(3, gestiune_id);
+  bind_place(st, 4, at);
+  if (!st.step()) return std::nullopt;
+  return std::make_pair(st.get_text(0), st.get_text(1));
+}
+
+std::vector<std::pair<std::string, std::string>> unlocated_figures_before(db::Connection& c,
+                                                                          std::string_view company_id,
+                                                                          std::string_view product_id,
+                                                                          const LedgerView& at) {
+  auto st = c.cached(
+      "SELECT run_qty, run_value FROM stock_ledger WHERE company_id=?1 AND product_id=?2 AND gestiune_id IS NULL "
+      "AND (entry_date, seq, created_at, rowid) < (?3, ?4, ?5, ?6)");
+  st.bind(1, company_id).bind(2, product_id);
+  bind_place(st, 3, at);
+  std::vector<std::pair<std::string, std::string>> out;
+  while (st.step()) out.emplace_back(st.get_text(0), st.get_text(1));
   return out;
 }
 

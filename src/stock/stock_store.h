@@ -4,6 +4,7 @@
 // Every function runs on the connection it is given (the caller's
 // transaction for writes).
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -108,9 +109,32 @@ std::vector<std::string> orphan_transfer_refs(db::Connection& c, std::string_vie
 struct LedgerView {
   std::string id, entry_date, direction, qty, unit_cost, value, run_qty, run_value;
   std::optional<std::string> doc_type, doc_ref, gestiune_id, source_type, source_id, notes;
+  // The row's place in the card's order, after its date.
+  std::int64_t seq = 0, created_at = 0, rowid = 0;
 };
 std::vector<LedgerView> ledger_view(db::Connection& c, std::string_view company_id, std::string_view product_id,
                                     const std::optional<std::string>& gestiune_id);
+// The card's rows in ledger order from the `offset`-th (0 the first) on, at
+// most `limit` of them: one location's, or those of every location (and the
+// rows kept without one) when none is given.
+std::vector<LedgerView> ledger_page(db::Connection& c, std::string_view company_id, std::string_view product_id,
+                                    const std::optional<std::string>& gestiune_id, std::int64_t offset,
+                                    std::int64_t limit);
+// Each row of the card's direction, quantity and value, in no order: what the
+// card's totals add up.
+void for_each_ledger_amount(db::Connection& c, std::string_view company_id, std::string_view product_id,
+                            const std::optional<std::string>& gestiune_id,
+                            const std::function<void(std::string_view, std::string_view, std::string_view)>& fn);
+// The running figures (run_qty, run_value) of the location's last row before
+// `at` in ledger order; none when it has no row before it.
+std::optional<std::pair<std::string, std::string>> figures_before(db::Connection& c, std::string_view company_id,
+                                                                  std::string_view product_id,
+                                                                  std::string_view gestiune_id, const LedgerView& at);
+// The running figures of every row kept without a location before `at`.
+std::vector<std::pair<std::string, std::string>> unlocated_figures_before(db::Connection& c,
+                                                                          std::string_view company_id,
+                                                                          std::string_view product_id,
+                                                                          const LedgerView& at);
 
 // ---- gestiune ------------------------------------------------------------------------
 

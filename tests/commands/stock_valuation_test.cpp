@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -301,6 +302,77 @@ TEST(StockValuation, TheAllLocationsCardEndsOnTheStockOnHand) {
   EXPECT_EQ(runs(nullptr), "7.000000/700.00 10.000000/1000.00 9.500000/950.00 10.750000/1050.00 ");
   EXPECT_EQ(runs(shop), "3.000000/300.00 4.250000/400.00 ");
   EXPECT_EQ(s.t.call_text("stock_on_hand", {{"companyId", s.co}, {"productId", p}}), R"(["10.750000","1050.00"])");
+}
+
+// A page of the card is the same slice of rows the whole card lists, the
+// balances across locations carried in from before the page, and beside it
+// the whole card's row count, what came in and went out and its balance.
+TEST(StockValuation, APageOfTheCardIsItsSliceOfTheWholeCard) {
+  Stock s;
+  const auto p = s.product();
+  const auto depot = s.location("DEP"), shop = s.location("MAG");
+  s.move(true, p, "2025-01-10", "7", "100", depot);
+  s.move(true, p, "2025-01-11", "3", "100", shop);
+  s.move(false, p, "2025-01-12", "0.5", "", depot);
+  s.move(true, p, "2025-01-12", "1.25", "80", shop);
+  s.move(false, p, "2025-01-13", "2", "", shop);
+  s.move(true, p, "2025-01-14", "4", "90", depot);
+  s.move(false, p, "2025-01-15", "1", "", depot);
+  auto card = [&](const Json& gest, std::optional<int> offset, std::optional<int> limit) {
+    Json args = {{"companyId", s.co}, {"productId", p}, {"gestiuneId", gest}};
+    if (offset) args["offset"] = *offset;
+    if (limit) args["limit"] = *limit;
+    auto r = s.t.call("stock_ledger", args);
+    EXPECT_TRUE(r.ok) << r.value.dump();
+    return r.value;
+  };
+  struct Case {
+    const char* name;
+    std::string gest;
+    int offset, limit;
+    std::size_t from, to;  // the slice of the whole card
+  };
+  const Case cases[] = {
+      {"first page, every location", "", 0, 3, 0, 3},
+      {"middle page carries both locations in", "", 3, 2, 3, 5},
+      {"last page, shorter than asked", "", 5, 10, 5, 7},
+      {"past the end", "", 9, 5, 7, 7},
+      {"negative offset is the first row", "", -4, 2, 0, 2},
+      {"one location's middle page", "depot", 1, 2, 1, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Json gest = c.gest.empty() ? Json(nullptr) : Json(depot);
+    const Json whole = card(gest, std::nullopt, std::nullopt);
+    const Json page = card(gest, c.offset, c.limit);
+    ASSERT_TRUE(page.is_object()) << page.dump();
+    Json slice = Json::array();
+    for (std::size_t i = c.from; i < c.to; ++i) slice.push_back(whole[i]);
+    EXPECT_EQ(page["rows"], slice);
+    EXPECT_EQ(page["totalRows"], whole.size());
+    EXPECT_EQ(page["balanceQty"], whole.back()["runQty"]);
+    EXPECT_EQ(page["balanceValue"], whole.back()["runValue"]);
+  }
+  // In: 7 x 100 + 3 x 100 + 1.25 x 80 + 4 x 90 = 1460.00 for 15.25. Out, at
+  // the weighted average of their location when they left: 0.5 x 100 = 50.00
+  // and 1 x 1010 / 10.5 = 96.19 from DEP, 2 x 400 / 4.25 = 188.24 from MAG,
+  // 334.43 for 3.5; what is left, 11.75 worth 1125.57.
+  const Json all = card(nullptr, 0, 1);
+  EXPECT_EQ(all["inQty"], "15.250000");
+  EXPECT_EQ(all["inValue"], "1460.00");
+  EXPECT_EQ(all["outQty"], "3.500000");
+  EXPECT_EQ(all["balanceQty"], "11.750000");
+  EXPECT_EQ(all["outValue"], "334.43");
+  EXPECT_EQ(all["balanceValue"], "1125.57");
+  EXPECT_EQ(s.t.call_text("stock_on_hand", {{"companyId", s.co}, {"productId", p}}), R"(["11.750000","1125.57"])");
+  // A product without movements: an empty page of an empty card.
+  const Json none = s.t.call("stock_ledger", {{"companyId", s.co}, {"productId", s.product()}, {"offset", 0}, {"limit", 50}}).value;
+  EXPECT_EQ(none["rows"].size(), 0u);
+  EXPECT_EQ(none["totalRows"], 0);
+  EXPECT_EQ(none["balanceQty"], "0.000000");
+  EXPECT_EQ(none["balanceValue"], "0.00");
+  EXPECT_EQ(s.t.call_text("stock_ledger", {{"companyId", s.other}, {"productId", p}, {"offset", 0}, {"limit", 50}}),
+            kNotFound);
 }
 
 TEST(StockLocations, DefaultLocationCodesAndDeletes) {

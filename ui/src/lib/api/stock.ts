@@ -87,6 +87,8 @@ export const stockValuation = {
   recordReceipt: "record_stock_receipt(input)",
   recordIssue: "record_stock_issue(input)",
   ledger: "stock_ledger(companyId, productId, gestiuneId?)",
+  /** One page of the card, with the whole card's row count, totals and balance. */
+  ledgerPage: "stock_ledger(companyId, productId, gestiuneId, offset, limit)",
   setValuation: "set_stock_valuation(companyId, productId, method, stockAccount)",
 } as const;
 

@@ -35,3 +35,17 @@ export type StockLedgerRow = {
   /** The movement's document as the card names it ("NIR 12 din 11.03.2026"); never an internal id. */
   document?: string;
 };
+
+/** A page of a product's stock card: its rows from `offset`, and what the whole card adds up to. */
+export type StockCardPage = {
+  rows: StockLedgerRow[];
+  offset: number;
+  totalRows: number;
+  inQty: string;
+  inValue: string;
+  outQty: string;
+  outValue: string;
+  /** The balance after the card's last row. */
+  balanceQty: string;
+  balanceValue: string;
+};

@@ -2,9 +2,9 @@
 // hand, the transfers between locations, the reception notes (NIR) and the inventory counts.
 // Each write of stock makes stale what it moves, the products' stock figures included.
 
-import { useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { useInfiniteQuery, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { api } from "../api";
-import type { Gestiune, StockLedgerRow } from "../api/stockTypes";
+import type { Gestiune, StockCardPage } from "../api/stockTypes";
 import { productKeys } from "./products";
 
 export const stockKeys = {
@@ -89,11 +89,23 @@ export function useLocations(companyId: string, { staleTime }: { staleTime?: num
   });
 }
 
-/** A product's stock card in one location, or in all of them when none is chosen. */
-export function useStockLedger(companyId: string, productId: string, locationId: string | null) {
-  return useQuery({
+/** The rows of the stock card read at a time; the next page is read as the view nears the end of those read. */
+export const STOCK_CARD_PAGE = 200;
+
+/** Where the page after `last` starts; none when the card has no more rows. */
+export function nextCardOffset(last: StockCardPage): number | undefined {
+  const next = last.offset + last.rows.length;
+  return last.rows.length > 0 && next < last.totalRows ? next : undefined;
+}
+
+/** A product's stock card in one location, or in all of them when none is chosen, read a page at a time. */
+export function useStockCard(companyId: string, productId: string, locationId: string | null) {
+  return useInfiniteQuery({
     queryKey: stockKeys.ledger(productId, locationId),
-    queryFn: async () => (await api.stockValuation.ledger(companyId, productId, locationId)) as StockLedgerRow[],
+    queryFn: async ({ pageParam }) =>
+      (await api.stockValuation.ledgerPage(companyId, productId, locationId, pageParam, STOCK_CARD_PAGE)) as StockCardPage,
+    initialPageParam: 0,
+    getNextPageParam: nextCardOffset,
   });
 }
 

@@ -3,7 +3,7 @@
 // of all of them.
 
 import { useMutation } from "@tanstack/react-query";
-import { useState, type ReactNode } from "react";
+import { useCallback, useMemo, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
@@ -12,14 +12,15 @@ import { api } from "../../lib/api";
 import type { Product } from "../../lib/api/types";
 import { formatMoney } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
-import { useLocations, useStockLedger, useStockRefresh } from "../../lib/queries/stock";
+import { useLocations, useStockCard, useStockRefresh } from "../../lib/queries/stock";
 import { useAppStore } from "../../lib/store";
-import { DataTable, type Column } from "../../components/kit";
+import { type Column } from "../../components/kit";
 import { Chip, Tabs } from "../../components/parts";
 import { localToday } from "../../lib/format";
 import { cardDate, isPlainQuantity } from "../../lib/stockText";
 import { type StockLedgerRow } from "../../lib/api/stockTypes";
-import { formatQty, methodOf, stockAccountOf } from "./productRules";
+import { cardRows, formatQty, methodOf, stockAccountOf } from "./productRules";
+import { StockCardRows } from "./StockCardRows";
 
 type Method = "CMP" | "FIFO" | "LIFO";
 
@@ -56,7 +57,7 @@ export function StockCard({ product }: { product: Product }) {
   const [gestiune, setGestiune] = useState<string | null>(null);
 
   const locations = useLocations(company);
-  const ledger = useStockLedger(company, product.id, gestiune);
+  const ledger = useStockCard(company, product.id, gestiune);
   const reload = () => {
     refreshStock.moved();
     // A company's first movement makes its default location: every location list learns of it.
@@ -95,44 +96,52 @@ export function StockCard({ product }: { product: Product }) {
     onError: (e) => notify.error(errorText(e, t("gestiuni.card.movementError"))),
   });
 
-  const rows = ledger.data ?? [];
-  // The running figures of the last row are the card's balance: in bold.
-  const running = (i: number) => (i === rows.length - 1 ? "mono font-semibold" : "mono");
-  const columns: Column<StockLedgerRow>[] = [
-    { key: "date", header: t("products.stock.cols.date"), cell: (r) => cardDate(r.entryDate) },
-    {
-      key: "kind",
-      header: t("products.stock.cols.kind"),
-      cell: (r) => `${r.direction === "IN" ? t("gestiuni.card.rowIn") : t("gestiuni.card.rowOut")}${r.document ? ` · ${r.document}` : ""}`,
-    },
-    {
-      key: "qty",
-      header: t("products.stock.cols.qty"),
-      align: "right",
-      className: "mono",
-      cell: (r) => (
-        <span style={{ color: r.direction === "IN" ? "var(--vr-success, #16a34a)" : "var(--vr-error, #dc2626)" }}>
-          {r.direction === "IN" ? "+" : "-"}
-          {formatQty(r.qty)}
-        </span>
-      ),
-    },
-    {
-      key: "unitCost",
-      header: t("products.stock.cols.unitCost"),
-      align: "right",
-      className: "mono",
-      cell: (r) => (
-        <>
-          {formatMoney(r.unitCost)}
-          {r.direction !== "IN" && method === "FIFO" && <span className="text-(--text-dim)"> (FIFO)</span>}
-        </>
-      ),
-    },
-    { key: "value", header: t("products.stock.cols.value"), align: "right", className: "mono", cell: (r) => formatMoney(r.value) },
-    { key: "runQty", header: t("products.stock.cols.runQty"), align: "right", cell: (r, i) => <span className={running(i)}>{formatQty(r.runQty)}</span> },
-    { key: "runValue", header: t("products.stock.cols.runValue"), align: "right", cell: (r, i) => <span className={running(i)}>{formatMoney(r.runValue)}</span> },
-  ];
+  const pages = ledger.data?.pages;
+  const rows = useMemo(() => cardRows(pages ?? []), [pages]);
+  // The whole card's figures as its last page read gives them.
+  const card = pages?.[pages.length - 1];
+  const totalRows = card?.totalRows ?? 0;
+  const { fetchNextPage } = ledger;
+  const readMore = useCallback(() => void fetchNextPage(), [fetchNextPage]);
+  const columns: Column<StockLedgerRow>[] = useMemo(() => {
+    // The running figures of the card's last row are its balance: in bold.
+    const running = (i: number) => (i === totalRows - 1 ? "mono font-semibold" : "mono");
+    return [
+      { key: "date", header: t("products.stock.cols.date"), cell: (r) => cardDate(r.entryDate) },
+      {
+        key: "kind",
+        header: t("products.stock.cols.kind"),
+        cell: (r) => `${r.direction === "IN" ? t("gestiuni.card.rowIn") : t("gestiuni.card.rowOut")}${r.document ? ` · ${r.document}` : ""}`,
+      },
+      {
+        key: "qty",
+        header: t("products.stock.cols.qty"),
+        align: "right",
+        className: "mono",
+        cell: (r) => (
+          <span style={{ color: r.direction === "IN" ? "var(--vr-success, #16a34a)" : "var(--vr-error, #dc2626)" }}>
+            {r.direction === "IN" ? "+" : "-"}
+            {formatQty(r.qty)}
+          </span>
+        ),
+      },
+      {
+        key: "unitCost",
+        header: t("products.stock.cols.unitCost"),
+        align: "right",
+        className: "mono",
+        cell: (r) => (
+          <>
+            {formatMoney(r.unitCost)}
+            {r.direction !== "IN" && method === "FIFO" && <span className="text-(--text-dim)"> (FIFO)</span>}
+          </>
+        ),
+      },
+      { key: "value", header: t("products.stock.cols.value"), align: "right", className: "mono", cell: (r) => formatMoney(r.value) },
+      { key: "runQty", header: t("products.stock.cols.runQty"), align: "right", cell: (r, i) => <span className={running(i)}>{formatQty(r.runQty)}</span> },
+      { key: "runValue", header: t("products.stock.cols.runValue"), align: "right", cell: (r, i) => <span className={running(i)}>{formatMoney(r.runValue)}</span> },
+    ];
+  }, [t, method, totalRows]);
   const many = (locations.data ?? []).length > 1;
   return (
     <section className="card p-4 gap-3 flex flex-col" data-testid="stock-card">
@@ -230,15 +239,19 @@ export function StockCard({ product }: { product: Product }) {
         </button>
       </div>
       <p className="m-0 text-[11.5px] text-(--text-dim)">{t("products.stock.note")}</p>
-      <DataTable
-        rows={rows}
-        columns={columns}
-        rowKey={(r) => r.id}
-        empty={t("products.stock.empty")}
-        emptyTestId="stock-ledger-empty"
-        emptyPadding={14}
-        testId="stock-ledger"
-      />
+      {ledger.isError ? (
+        <p className="m-0 text-[12.5px] text-(--vr-error, #dc2626)" data-testid="stock-ledger-error">
+          {errorText(ledger.error, t("products.stock.loadError"))}
+        </p>
+      ) : !card ? (
+        <p className="m-0 text-[12.5px] text-(--text-dim)">{t("products.stock.loading")}</p>
+      ) : totalRows === 0 ? (
+        <p className="m-0 py-3.5 text-center text-[12.5px] text-(--text-dim)" data-testid="stock-ledger-empty">
+          {t("products.stock.empty")}
+        </p>
+      ) : (
+        <StockCardRows rows={rows} columns={columns} card={card} more={ledger.hasNextPage} reading={ledger.isFetchingNextPage} readMore={readMore} />
+      )}
     </section>
   );
 }

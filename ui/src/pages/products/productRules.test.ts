@@ -1,6 +1,9 @@
 import { describe, expect, it } from "vitest";
 import {
   buildInput,
+  CARD_READ_AHEAD,
+  cardNeedsMore,
+  cardRows,
   filterProducts,
   initialValues,
   initials,
@@ -14,6 +17,8 @@ import {
   withType,
 } from "./productRules";
 import type { Product } from "../../lib/api/types";
+import type { StockCardPage } from "../../lib/api/stockTypes";
+import { nextCardOffset } from "../../lib/queries/stock";
 
 function product(over: Partial<Product>): Product {
   return {
@@ -167,5 +172,37 @@ describe("the form", () => {
     expect(vatOptions("21")).toEqual(["0", "9", "11", "21"]);
     expect(vatOptions("19")).toEqual(["0", "9", "11", "21", "19"]);
     expect(vatOptions("5")).toContain("5");
+  });
+});
+
+describe("the stock card read a page at a time", () => {
+  const row = (id: string) => ({ id });
+  it("lists the rows of the pages read in their order, each once", () => {
+    expect(cardRows([])).toEqual([]);
+    expect(cardRows([{ rows: [row("a"), row("b")] }, { rows: [row("c")] }]).map((r) => r.id)).toEqual(["a", "b", "c"]);
+    // A page read again after a movement came in before it starts on a row already listed.
+    expect(cardRows([{ rows: [row("a"), row("b")] }, { rows: [row("b"), row("c")] }]).map((r) => r.id)).toEqual(["a", "b", "c"]);
+  });
+
+  it.each([
+    ["a first page of a longer card: the next starts after it", 0, 200, 450, 200],
+    ["a middle page", 200, 200, 450, 400],
+    ["the last page", 400, 50, 450, undefined],
+    ["an empty card", 0, 0, 0, undefined],
+    // The card lost rows since: a page past its end reads nothing more.
+    ["a page past the end of a card that shrank", 400, 0, 380, undefined],
+  ])("where the next page starts: %s", (_, offset, rows, totalRows, expected) => {
+    const page = { offset, totalRows, rows: Array.from({ length: rows }, (_, i) => ({ id: String(offset + i) })) } as unknown as StockCardPage;
+    expect(nextCardOffset(page)).toBe(expected);
+  });
+
+  it.each([
+    ["the rows drawn far from the end of those read", 100, 400, true, false, false],
+    ["the rows drawn near the end of those read", 400 - CARD_READ_AHEAD + 1, 400, true, false, true],
+    ["every row read drawn", 200, 200, true, false, true],
+    ["the card read whole", 200, 200, false, false, false],
+    ["a page being read already", 200, 200, true, true, false],
+  ])("reads the next page: %s", (_, lastDrawn, read, more, reading, expected) => {
+    expect(cardNeedsMore(lastDrawn, read, more, reading)).toBe(expected);
   });
 });

@@ -213,3 +213,24 @@ export function vatOptions(current: string): string[] {
   if (current !== "" && !list.includes(current)) list.push(current);
   return list;
 }
+
+/** The stock card's rows read so far, page after page, each row once (a page read again after a movement may repeat some). */
+export function cardRows<R extends { id: string }>(pages: readonly { rows: readonly R[] }[]): R[] {
+  const seen = new Set<string>();
+  const out: R[] = [];
+  for (const page of pages)
+    for (const row of page.rows) {
+      if (seen.has(row.id)) continue;
+      seen.add(row.id);
+      out.push(row);
+    }
+  return out;
+}
+
+/** The rows left under the last one drawn before the card reads its next page. */
+export const CARD_READ_AHEAD = 60;
+
+/** Whether the card should read its next page: the rows drawn come within `CARD_READ_AHEAD` of the end of those read. */
+export function cardNeedsMore(lastDrawn: number, read: number, more: boolean, reading: boolean): boolean {
+  return more && !reading && read - lastDrawn < CARD_READ_AHEAD;
+}
