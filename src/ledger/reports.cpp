@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "ledger/balances_store.h"
 #include "ledger/closings.h"
 #include "ledger/micro_tax.h"
 #include "ledger/journal_documents.h"
@@ -489,6 +490,77 @@ void write_amount_key(support::JsonText& w, const char* key, const Decimal& v) {
   w.string(gl_amount_text(v));
 }
 
+// One entry of an account's ledger, appended to its comma-separated objects:
+// the line, its document, its contra account and the balance after it.
+void write_entry(std::string& entries, const LedgerLine& l,
+                 const std::map<std::pair<std::string, std::string>, JournalDocument>& documents,
+                 const std::string& contra, const Decimal& running) {
+  if (!entries.empty()) entries.push_back(',');
+  support::JsonText w(entries);
+  w.begin_object();
+  w.key("date");
+  w.string(l.date);
+  const auto found = documents.find({l.source_type, l.source_id});
+  const JournalDocument* doc = found == documents.end() ? nullptr : &found->second;
+  w.key("document");
+  w.string(doc && !doc->number.empty() ? document_text(l.journal_code, doc->number)
+                                       : document_text(l.journal_code, l.transaction_id));
+  w.key("explanation");
+  w.string(doc && !doc->explanation.empty() ? doc->explanation : without_record_ids(l.description));
+  w.key("contra");
+  w.string(contra);
+  write_amount_key(w, "debit", l.debit);
+  write_amount_key(w, "credit", l.credit);
+  write_amount_key(w, "balance", running.abs());
+  w.key("balanceSide");
+  w.string(running.is_negative() ? "C" : "D");
+  if (!is_blank(l.amount_fx_foreign)) {
+    w.key("amountFxForeign");
+    w.string(*l.amount_fx_foreign);
+  }
+  if (!is_blank(l.currency_code)) {
+    w.key("currencyCode");
+    w.string(*l.currency_code);
+  }
+  w.end_object();
+}
+
+// The ledgers as the answer's JSON text, in code order; `windowed` adds each
+// one's count of entries.
+std::string ledgers_text(const std::map<std::string, Ledger>& accounts, const AccountNames& names, bool windowed) {
+  std::string out;
+  out.push_back('[');
+  bool first = true;
+  for (const auto& [code, a] : accounts) {
+    if (!first) out.push_back(',');
+    first = false;
+    support::JsonText w(out);
+    w.begin_object();
+    w.key("accountCode");
+    w.string(code);
+    w.key("accountName");
+    w.string(account_name(names, code));
+    write_amount_key(w, "openingDebit", a.opening.is_negative() ? zero() : a.opening);
+    write_amount_key(w, "openingCredit", a.opening.is_negative() ? -a.opening : zero());
+    w.key("entries");
+    w.begin_array();
+    out.append(a.entries);  // whole objects, already comma separated
+    w.end_array();
+    if (windowed) {
+      w.key("entryCount");
+      w.integer(a.count);
+    }
+    const Decimal closing = a.opening + a.total_debit - a.total_credit;
+    write_amount_key(w, "totalDebit", a.total_debit);
+    write_amount_key(w, "totalCredit", a.total_credit);
+    write_amount_key(w, "closingDebit", closing.is_negative() ? zero() : closing);
+    write_amount_key(w, "closingCredit", closing.is_negative() ? -closing : zero());
+    w.end_object();
+  }
+  out.push_back(']');
+  return out;
+}
+
 }  // namespace
 
 std::string account_ledgers_json(const std::map<std::string, Decimal>& opening, const std::vector<LedgerLine>& lines,
@@ -527,67 +599,141 @@ std::string account_ledgers_json(const std::map<std::string, Decimal>& opening, 
     a.total_credit += l.credit;
     ++a.count;
     if (!listed[i]) continue;
-    if (!a.entries.empty()) a.entries.push_back(',');
-    support::JsonText w(a.entries);
-    w.begin_object();
-    w.key("date");
-    w.string(l.date);
-    const auto found = documents.find({l.source_type, l.source_id});
-    const JournalDocument* doc = found == documents.end() ? nullptr : &found->second;
-    w.key("document");
-    w.string(doc && !doc->number.empty() ? document_text(l.journal_code, doc->number)
-                                         : document_text(l.journal_code, l.transaction_id));
-    w.key("explanation");
-    w.string(doc && !doc->explanation.empty() ? doc->explanation : without_record_ids(l.description));
-    w.key("contra");
-    w.string(contra_account(other, l.account_code));
-    write_amount_key(w, "debit", l.debit);
-    write_amount_key(w, "credit", l.credit);
-    write_amount_key(w, "balance", a.running.abs());
-    w.key("balanceSide");
-    w.string(a.running.is_negative() ? "C" : "D");
-    if (!is_blank(l.amount_fx_foreign)) {
-      w.key("amountFxForeign");
-      w.string(*l.amount_fx_foreign);
-    }
-    if (!is_blank(l.currency_code)) {
-      w.key("currencyCode");
-      w.string(*l.currency_code);
-    }
-    w.end_object();
+    write_entry(a.entries, l, documents, contra_account(other, l.account_code), a.running);
   }
-  std::string out;
-  out.push_back('[');
-  bool first = true;
-  for (const auto& [code, a] : accounts) {
-    if (!first) out.push_back(',');
-    first = false;
-    support::JsonText w(out);
-    w.begin_object();
-    w.key("accountCode");
-    w.string(code);
-    w.key("accountName");
-    w.string(account_name(names, code));
-    write_amount_key(w, "openingDebit", a.opening.is_negative() ? zero() : a.opening);
-    write_amount_key(w, "openingCredit", a.opening.is_negative() ? -a.opening : zero());
-    w.key("entries");
-    w.begin_array();
-    out.append(a.entries);  // whole objects, already comma separated
-    w.end_array();
-    if (window) {
-      w.key("entryCount");
-      w.integer(a.count);
-    }
-    const Decimal closing = a.opening + a.total_debit - a.total_credit;
-    write_amount_key(w, "totalDebit", a.total_debit);
-    write_amount_key(w, "totalCredit", a.total_credit);
-    write_amount_key(w, "closingDebit", closing.is_negative() ? zero() : closing);
-    write_amount_key(w, "closingCredit", closing.is_negative() ? -closing : zero());
-    w.end_object();
-  }
-  out.push_back(']');
-  return out;
+  return ledgers_text(accounts, names, window.has_value());
 }
+
+namespace {
+
+// A page of the ledgers of every account, or of one, without a partner: each
+// account's opening, totals, count and closing come from the stored monthly
+// sums, and its entries before the page only add to its running balance as
+// they are walked, their amounts alone read; only the page's lines (and the
+// lines of their journals, for the contra accounts) are read whole. The walk
+// goes a month at a time and passes over a whole month, by its stored counts,
+// when it holds no line of an account still short of its page, or only lines
+// before that account's page (their stored sums then add to the balance).
+// None when the stored sums cannot stand for the lines (a month counting an
+// amount only the lines give exactly, lines the counts do not account for):
+// the caller then reads every line.
+std::optional<std::string> ledger_page_text(db::Connection& c, std::string_view company_id, std::string_view from,
+                                            std::string_view to, const LedgerWindow& window,
+                                            const AccountNames& names) {
+  const auto plan = balances::plan_range(c, company_id, from, to);
+  if (!plan) return std::nullopt;
+  const auto months = read_month_sums(c, company_id, plan->first_month.text, plan->last_month.text);
+  if (!months) return std::nullopt;
+  const auto opening = read_opening_nets(c, company_id, from, std::nullopt);
+  const auto turnover = read_account_turnover(c, company_id, from, to);
+  const auto shown = [&](const std::string& code) { return !window.account || code == *window.account; };
+
+  std::map<std::string, Ledger, std::less<>> accounts;
+  for (const auto& [code, net] : opening) {
+    if (!shown(code)) continue;
+    Ledger& a = accounts[code];
+    a.opening = net;
+    a.running = net;
+  }
+  // The accounts with entries on the page: how many of their lines the walk
+  // must pass (those before the page and the page's), and has passed.
+  struct Walk {
+    std::int64_t need = 0, seen = 0;
+    Ledger* ledger = nullptr;
+  };
+  std::map<std::string, Walk, std::less<>> walks;
+  for (const auto& [code, t] : turnover) {
+    if (!shown(code) || t.period_lines == 0) continue;
+    Ledger& a = accounts[code];
+    a.total_debit = t.period_debit.value();
+    a.total_credit = t.period_credit.value();
+    a.count = t.period_lines;
+    const std::int64_t end = window.limit == LedgerWindow::kAll
+                                 ? t.period_lines
+                                 : std::min(t.period_lines, window.offset + window.limit);
+    if (end > window.offset) walks[code] = Walk{end, 0, &a};
+  }
+  std::size_t short_of = walks.size();
+  struct Listed {
+    std::int64_t rowid;
+    Walk* walk;
+    Decimal running;
+  };
+  std::vector<Listed> listed;
+  std::optional<balances::Month> m = plan->first_month;
+  while (short_of > 0 && m) {
+    const bool first = m->text == plan->first_month.text, last = m->text == plan->last_month.text;
+    bool walk = (first && !plan->first_whole) || (last && !plan->last_whole);
+    if (!walk) {
+      for (auto& [code, w] : walks) {
+        if (w.seen >= w.need) continue;
+        const auto it = months->find({m->text, code});
+        if (it != months->end() && w.seen + it->second.lines > window.offset) walk = true;
+      }
+    }
+    if (!walk) {
+      for (auto& [code, w] : walks) {
+        if (w.seen >= w.need) continue;
+        const auto it = months->find({m->text, code});
+        if (it == months->end()) continue;
+        w.seen += it->second.lines;
+        AmountSum net;
+        net.add_cents(static_cast<__int128>(it->second.debit_cents) - it->second.credit_cents);
+        w.ledger->running += net.value();
+      }
+    } else {
+      for_each_ledger_step(c, company_id, first ? from : std::string_view(m->text), m->next, to,
+                           [&](const LedgerStep& l) {
+                             const auto it = walks.find(l.account_code);
+                             if (it == walks.end() || it->second.seen >= it->second.need) return true;
+                             Walk& w = it->second;
+                             const std::int64_t place = w.seen++;
+                             w.ledger->running += read_gl_amount(l.debit);
+                             w.ledger->running -= read_gl_amount(l.credit);
+                             if (place >= window.offset) listed.push_back({l.rowid, &w, w.ledger->running});
+                             if (w.seen == w.need) --short_of;
+                             return short_of > 0;
+                           });
+    }
+    if (last) break;
+    m = balances::month_of(m->next);
+  }
+  if (short_of > 0) return std::nullopt;
+
+  std::vector<std::int64_t> rowids;
+  rowids.reserve(listed.size());
+  for (const auto& l : listed) rowids.push_back(l.rowid);
+  const auto lines = read_ledger_lines_at(c, rowids);
+  if (lines.size() != rowids.size()) return std::nullopt;
+  std::vector<std::string> journals;
+  std::vector<std::pair<std::string, std::string>> keys;
+  for (const auto& [rowid, l] : lines) {
+    journals.push_back(l.journal_pk);
+    keys.emplace_back(l.source_type, l.source_id);
+  }
+  std::sort(journals.begin(), journals.end());
+  journals.erase(std::unique(journals.begin(), journals.end()), journals.end());
+  std::unordered_map<std::string, Sides> sides;
+  for (const auto& l : read_journal_lines(c, journals)) {
+    if (!l.debit.is_zero() && !l.debit.is_negative())
+      sides[l.journal_pk].debit.push_back(l.account_code);
+    else if (!l.credit.is_zero() && !l.credit.is_negative())
+      sides[l.journal_pk].credit.push_back(l.account_code);
+  }
+  const auto documents = named_documents(c, company_id, keys);
+  for (const auto& e : listed) {
+    const LedgerLine& l = lines.at(e.rowid);
+    const bool debit_line = !l.debit.is_zero() && !l.debit.is_negative();
+    const auto it = sides.find(l.journal_pk);
+    const std::vector<std::string>* other =
+        it == sides.end() ? nullptr : (debit_line ? &it->second.credit : &it->second.debit);
+    write_entry(e.walk->ledger->entries, l, documents, contra_account(other, l.account_code), e.running);
+  }
+  std::map<std::string, Ledger> ordered(std::make_move_iterator(accounts.begin()), std::make_move_iterator(accounts.end()));
+  return ledgers_text(ordered, names, true);
+}
+
+}  // namespace
 
 std::string build_account_ledger(db::Pool& pool, std::string_view company_id, std::string_view from,
                                  std::string_view to, const std::optional<std::string>& partner,
@@ -595,6 +741,12 @@ std::string build_account_ledger(db::Pool& pool, std::string_view company_id, st
   const auto window = sane(asked);
   auto c = pool.acquire();
   const AccountNames names = names_for_reports(*c, company_id);
+  if (window && !partner) {
+    db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+    auto page = ledger_page_text(*c, company_id, from, to, *window, names);
+    tx.commit();
+    if (page) return std::move(*page);
+  }
   const auto opening = read_opening_nets(*c, company_id, from, partner);
   // One snapshot: the documents named are those of the lines read.
   db::Transaction tx(*c, db::Transaction::Mode::Deferred);

@@ -342,6 +342,44 @@ std::map<std::string, Decimal> read_opening_nets(db::Connection& c, std::string_
   return out;
 }
 
+namespace {
+
+// The ledger line of a statement's columns from `at` on: journal_pk,
+// transaction_date, journal_id, transaction_id, description, account_code,
+// debit, credit, partner_cui, amount_fx_foreign, currency_code, source_type,
+// source_id.
+LedgerLine ledger_line_of(const db::Statement& st, int at) {
+  LedgerLine l;
+  l.journal_pk = owned_text(st, at);
+  l.date = owned_text(st, at + 1);
+  l.journal_code = owned_text(st, at + 2);
+  l.transaction_id = owned_text(st, at + 3);
+  l.description = owned_text(st, at + 4);
+  l.account_code = owned_text(st, at + 5);
+  l.debit = read_gl_amount(text_view_of(st, at + 6));
+  l.credit = read_gl_amount(text_view_of(st, at + 7));
+  l.partner_cui = opt_owned_text(st, at + 8);
+  l.amount_fx_foreign = opt_owned_text(st, at + 9);
+  l.currency_code = opt_owned_text(st, at + 10);
+  l.source_type = owned_text(st, at + 11);
+  l.source_id = owned_text(st, at + 12);
+  return l;
+}
+
+constexpr const char* kLedgerLineCols =
+    "e.journal_pk, j.transaction_date, j.journal_id, j.transaction_id, j.description, e.account_code, "
+    "e.debit, e.credit, e.partner_cui, e.amount_fx_foreign, e.currency_code, j.source_type, j.source_id";
+
+// A list of row numbers or texts as the JSON array json_each reads.
+template <typename T>
+std::string json_list(const std::vector<T>& items) {
+  Json a = Json::array();
+  for (const auto& i : items) a.push_back(i);
+  return a.dump();
+}
+
+}  // namespace
+
 std::vector<LedgerLine> read_ledger_lines(db::Connection& c, std::string_view company_id, std::string_view from,
                                           std::string_view to, const std::optional<std::string>& partner) {
   std::string sql =
@@ -350,29 +388,66 @@ std::vector<LedgerLine> read_ledger_lines(db::Connection& c, std::string_view co
       "FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = ?1 AND j.transaction_date >= ?2 "
       "AND j.transaction_date <= ?3";
   if (partner) sql += " AND e.journal_pk IN (SELECT journal_pk FROM gl_entry WHERE partner_cui = ?4)";
-  sql += " ORDER BY j.transaction_date, j.transaction_id, e.record_id";
+  sql += " ORDER BY j.transaction_date, j.transaction_id, e.record_id, e.rowid";
   auto st = c.prepare(sql);
   st.bind(1, company_id).bind(2, from).bind(3, to);
   if (partner) st.bind(4, *partner);
   std::vector<LedgerLine> lines;
+  while (st.step()) lines.push_back(ledger_line_of(st, 0));
+  return lines;
+}
+
+void for_each_ledger_step(db::Connection& c, std::string_view company_id, std::string_view from,
+                          std::string_view before, std::string_view to,
+                          const std::function<bool(const LedgerStep&)>& f) {
+  auto st = c.cached(
+      "SELECT e.rowid, e.account_code, e.debit, e.credit FROM gl_journal j JOIN gl_entry e ON e.journal_pk = j.id "
+      "WHERE j.company_id = ?1 AND j.transaction_date >= ?2 AND j.transaction_date < ?3 AND j.transaction_date <= ?4 "
+      "ORDER BY j.transaction_date, j.transaction_id, e.record_id, e.rowid");
+  st.bind(1, company_id).bind(2, from).bind(3, before).bind(4, to);
+  while (st.step())
+    if (!f(LedgerStep{st.get_int(0), text_view_of(st, 1), text_view_of(st, 2), text_view_of(st, 3)})) break;
+}
+
+std::optional<std::map<std::pair<std::string, std::string>, MonthAccountSums>> read_month_sums(
+    db::Connection& c, std::string_view company_id, std::string_view first_month, std::string_view last_month) {
+  auto st = c.cached(
+      "SELECT period, account_code, debit_cents, credit_cents, irregular, lines FROM gl_balance "
+      "WHERE company_id = ?1 AND period >= ?2 AND period <= ?3 AND lines > 0");
+  st.bind(1, company_id).bind(2, first_month).bind(3, last_month);
+  std::map<std::pair<std::string, std::string>, MonthAccountSums> out;
+  while (st.step()) {
+    if (st.get_int(4) != 0) return std::nullopt;
+    out[{owned_text(st, 0), owned_text(st, 1)}] = MonthAccountSums{st.get_int(2), st.get_int(3), st.get_int(5)};
+  }
+  return out;
+}
+
+std::map<std::int64_t, LedgerLine> read_ledger_lines_at(db::Connection& c, const std::vector<std::int64_t>& rowids) {
+  auto st = c.prepare(std::string("SELECT e.rowid, ") + kLedgerLineCols +
+                      " FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk "
+                      "WHERE e.rowid IN (SELECT value FROM json_each(?1))");
+  st.bind(1, json_list(rowids));
+  std::map<std::int64_t, LedgerLine> out;
+  while (st.step()) out.emplace(st.get_int(0), ledger_line_of(st, 1));
+  return out;
+}
+
+std::vector<LedgerLine> read_journal_lines(db::Connection& c, const std::vector<std::string>& journal_pks) {
+  auto st = c.prepare(
+      "SELECT journal_pk, account_code, debit, credit FROM gl_entry "
+      "WHERE journal_pk IN (SELECT value FROM json_each(?1))");
+  st.bind(1, json_list(journal_pks));
+  std::vector<LedgerLine> out;
   while (st.step()) {
     LedgerLine l;
     l.journal_pk = owned_text(st, 0);
-    l.date = owned_text(st, 1);
-    l.journal_code = owned_text(st, 2);
-    l.transaction_id = owned_text(st, 3);
-    l.description = owned_text(st, 4);
-    l.account_code = owned_text(st, 5);
-    l.debit = read_gl_amount(text_view_of(st, 6));
-    l.credit = read_gl_amount(text_view_of(st, 7));
-    l.partner_cui = opt_owned_text(st, 8);
-    l.amount_fx_foreign = opt_owned_text(st, 9);
-    l.currency_code = opt_owned_text(st, 10);
-    l.source_type = owned_text(st, 11);
-    l.source_id = owned_text(st, 12);
-    lines.push_back(std::move(l));
+    l.account_code = owned_text(st, 1);
+    l.debit = read_gl_amount(text_view_of(st, 2));
+    l.credit = read_gl_amount(text_view_of(st, 3));
+    out.push_back(std::move(l));
   }
-  return lines;
+  return out;
 }
 
 }  // namespace tavorin::ledger

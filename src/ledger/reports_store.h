@@ -55,4 +55,33 @@ std::map<std::string, Decimal> read_opening_nets(db::Connection& c, std::string_
 std::vector<LedgerLine> read_ledger_lines(db::Connection& c, std::string_view company_id, std::string_view from,
                                           std::string_view to, const std::optional<std::string>& partner);
 
+// One line of a walk through the ledger's order, valid during the callback only.
+struct LedgerStep {
+  std::int64_t rowid;
+  std::string_view account_code, debit, credit;
+};
+// The lines dated from `from` (included), before `before` and up to `to`
+// (included) in the ledgers' order (date, transaction id, line number), each
+// with its account and amounts and nothing else read; the callback answers
+// false to stop.
+void for_each_ledger_step(db::Connection& c, std::string_view company_id, std::string_view from,
+                          std::string_view before, std::string_view to,
+                          const std::function<bool(const LedgerStep&)>& f);
+
+// What the stored sums of one month hold on one account.
+struct MonthAccountSums {
+  std::int64_t debit_cents = 0, credit_cents = 0, lines = 0;
+};
+// The stored sums of the months from `first_month` to `last_month` ("YYYY-MM")
+// by (month, account); none when one of them counts an amount text only the
+// lines give exactly.
+std::optional<std::map<std::pair<std::string, std::string>, MonthAccountSums>> read_month_sums(
+    db::Connection& c, std::string_view company_id, std::string_view first_month, std::string_view last_month);
+
+// The lines with these row numbers, as read_ledger_lines reads them, by row number.
+std::map<std::int64_t, LedgerLine> read_ledger_lines_at(db::Connection& c, const std::vector<std::int64_t>& rowids);
+
+// Every line of these journals: its journal, account and amounts only.
+std::vector<LedgerLine> read_journal_lines(db::Connection& c, const std::vector<std::string>& journal_pks);
+
 }  // namespace tavorin::ledger

@@ -207,3 +207,97 @@ TEST(LedgerPages, AnAccountsEntriesPageByPageAreItsWholeLedgerRunningOnFromTheOp
   // An account with no line in the range nor before it has no ledger.
   EXPECT_EQ(b.ledger("2025-03-01", "2025-03-31", {{"accountCode", "301"}, {"limit", 10}}), Json::array());
 }
+
+// A year in which the accounts move in different months: the bank and the
+// clients every month but May, a sale in June alone, a cash note in
+// December alone. Each page of each account, and each page of every account
+// at once, is the slice of the whole ledger the unpaged read lists, the
+// months before the page counted from their stored sums, also over ranges
+// that cut through their first and last month.
+TEST(LedgerPages, AYearsPagesAreTheSlicesOfItsWholeLedger) {
+  Books b;
+  b.note("2024-12-30", "Anul trecut", {"50.00"});
+  for (int month = 1; month <= 12; ++month) {
+    if (month == 5) continue;
+    const std::string mm = (month < 10 ? "0" : "") + std::to_string(month);
+    for (int day : {3, 14, 27})
+      b.note("2025-" + mm + "-" + (day < 10 ? "0" : "") + std::to_string(day), "Încasare " + mm,
+             {std::to_string(month * 10 + day) + ".10"});
+  }
+  auto r = b.t.call("create_manual_journal",
+                    {{"companyId", b.co},
+                     {"date", "2025-06-12"},
+                     {"description", "Vânzare"},
+                     {"lines",
+                      {Json{{"accountCode", "4111"}, {"debit", "119.00"}, {"credit", ""}},
+                       Json{{"accountCode", "707"}, {"debit", ""}, {"credit", "100.00"}},
+                       Json{{"accountCode", "4427"}, {"debit", ""}, {"credit", "19.00"}}}}});
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  r = b.t.call("create_manual_journal",
+               {{"companyId", b.co},
+                {"date", "2025-12-20"},
+                {"description", "Casă"},
+                {"lines",
+                 {Json{{"accountCode", "5311"}, {"debit", "40.00"}, {"credit", ""}},
+                  Json{{"accountCode", "5121"}, {"debit", ""}, {"credit", "40.00"}}}}});
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  b.t.sign_in("viewer");
+  struct Range {
+    const char* from;
+    const char* to;
+  };
+  for (const Range& range : {Range{"2025-01-01", "2025-12-31"}, Range{"2025-01-10", "2025-12-25"},
+                             Range{"2025-02-01", "2025-11-30"}}) {
+    SCOPED_TRACE(std::string(range.from) + ".." + range.to);
+    const Json whole = b.ledger(range.from, range.to, Json::object());
+    ASSERT_GE(whole.size(), 3u);
+    for (const std::int64_t limit : {1, 4, 7}) {
+      SCOPED_TRACE("limit " + std::to_string(limit));
+      // Every account at once, page after page.
+      for (std::int64_t offset = 0; offset < 36; offset += limit) {
+        const Json page = b.ledger(range.from, range.to, {{"offset", offset}, {"limit", limit}});
+        ASSERT_EQ(page.size(), whole.size());
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+          const Json& w = whole[i];
+          SCOPED_TRACE(w["accountCode"].get<std::string>() + " from " + std::to_string(offset));
+          EXPECT_EQ(page[i]["accountCode"], w["accountCode"]);
+          EXPECT_EQ(page[i]["entryCount"], w["entries"].size());
+          Json slice = Json::array();
+          for (std::int64_t k = offset; k < offset + limit && k < static_cast<std::int64_t>(w["entries"].size()); ++k)
+            slice.push_back(w["entries"][k]);
+          EXPECT_EQ(page[i]["entries"], slice);
+          for (const char* key : {"accountName", "openingDebit", "openingCredit", "totalDebit", "totalCredit",
+                                  "closingDebit", "closingCredit"})
+            EXPECT_EQ(page[i][key], w[key]) << key;
+        }
+      }
+      // Each account alone, its pages joined.
+      for (const auto& w : whole) {
+        const std::string code = w["accountCode"];
+        Json joined = Json::array();
+        for (std::int64_t offset = 0; offset < static_cast<std::int64_t>(w["entries"].size()); offset += limit) {
+          const Json page = b.ledger(range.from, range.to, {{"accountCode", code}, {"offset", offset}, {"limit", limit}});
+          ASSERT_EQ(page.size(), 1u);
+          EXPECT_EQ(page[0]["closingDebit"], w["closingDebit"]);
+          for (const auto& e : page[0]["entries"]) joined.push_back(e);
+        }
+        EXPECT_EQ(joined, w["entries"]) << code;
+      }
+    }
+  }
+  // The year by hand: the bank opens on last year's 50.00, takes in
+  // 11 months x (3 x 10 x month + 3 + 14 + 27 + 0.30) and gives 40.00 to the
+  // till: (1+2+3+4+6+...+12) = 73, so 2,190.00 + 11 x 44.30 = 2,677.30 in.
+  const Json bank = b.ledger("2025-01-01", "2025-12-31", {{"accountCode", "5121"}, {"offset", 30}, {"limit", 10}});
+  ASSERT_EQ(bank.size(), 1u);
+  EXPECT_EQ(bank[0]["openingDebit"], "50.00");
+  EXPECT_EQ(bank[0]["totalDebit"], "2677.30");
+  EXPECT_EQ(bank[0]["totalCredit"], "40.00");
+  EXPECT_EQ(bank[0]["closingDebit"], "2687.30");
+  EXPECT_EQ(bank[0]["entryCount"], 34);
+  ASSERT_EQ(bank[0]["entries"].size(), 4u);
+  // 3 and 14 December, the till's 40.00 on the 20th, the 27th last.
+  EXPECT_EQ(bank[0]["entries"][2]["contra"], "5311");
+  EXPECT_EQ(bank[0]["entries"][2]["credit"], "40.00");
+  EXPECT_EQ(bank[0]["entries"][3]["balance"], "2687.30");
+}
