@@ -41,13 +41,11 @@ struct PartnerTerm {
 std::vector<PartnerTerm> partner_payment_terms(db::Connection& conn, std::string_view company_id);
 
 // The default expense account of the company's supplier with that fiscal code
-// (matched by its key, "RO" and blanks aside); none when no such supplier has one.
+// (matched by its key, "RO" and blanks aside); none when no such supplier has
+// one. Suppliers before customers, then the first made holds the key. Reads
+// the partners of that key alone (through the key's index, and the few older
+// rows stored without a key), not the company's list.
 std::optional<std::string> supplier_expense_account(db::Connection& conn, std::string_view company_id,
                                                     std::string_view issuer_cui);
-
-// The default expense accounts of the company's partners by their fiscal-code
-// key (fiscal::cui_match_key), each key the account supplier_expense_account
-// answers for it: the whole list read once for a run over many invoices.
-std::map<std::string, std::string> supplier_expense_accounts(db::Connection& conn, std::string_view company_id);
 
 }  // namespace tavorin::contacts

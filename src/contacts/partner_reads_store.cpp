@@ -39,31 +39,28 @@ std::vector<PartnerTerm> partner_payment_terms(db::Connection& conn, std::string
   return out;
 }
 
-std::map<std::string, std::string> supplier_expense_accounts(db::Connection& conn, std::string_view company_id) {
-  // Suppliers before customers; the key when stored, the code's own otherwise
-  // (older rows). The first partner of a key holds it.
-  auto st = conn.cached(
-      "SELECT c.cui, c.cui_key, c.default_expense_account FROM contacts c WHERE c.company_id = ?1 AND "
-      "TRIM(COALESCE(c.default_expense_account, '')) != '' ORDER BY c.contact_type = 'CUSTOMER', c.created_at, c.id");
-  st.bind(1, company_id);
-  std::map<std::string, std::string> out;
-  while (st.step()) {
-    const auto stored_key = db::text_or_none(st, 1);
-    std::string k = stored_key ? *stored_key : fiscal::cui_match_key(db::text_or_empty(st, 0));
-    if (k.empty()) continue;
-    out.try_emplace(std::move(k), text::trim(db::text_or_empty(st, 2)));
-  }
-  return out;
-}
-
 std::optional<std::string> supplier_expense_account(db::Connection& conn, std::string_view company_id,
                                                     std::string_view issuer_cui) {
   const std::string key = fiscal::cui_match_key(issuer_cui);
   if (key.empty()) return std::nullopt;
-  const auto all = supplier_expense_accounts(conn, company_id);
-  const auto it = all.find(key);
-  if (it == all.end()) return std::nullopt;
-  return it->second;
+  // The partner stored under the key (at most one: the key is unique in the
+  // company) and those stored without one, whose key is their code's own.
+  auto st = conn.cached(
+      "SELECT c.cui, c.cui_key, c.default_expense_account FROM contacts c WHERE c.rowid IN ("
+      "SELECT rowid FROM contacts WHERE company_id = ?1 AND cui_key = ?2 UNION "
+      "SELECT rowid FROM contacts INDEXED BY idx_contacts_company_unkeyed WHERE company_id = ?1 AND cui_key IS NULL "
+      "AND cui IS NOT NULL) AND TRIM(COALESCE(c.default_expense_account, '')) != '' "
+      "ORDER BY c.contact_type = 'CUSTOMER', c.created_at, c.id");
+  st.bind(1, company_id).bind(2, key);
+  std::optional<std::string> out;
+  while (st.step()) {
+    const auto stored_key = db::text_or_none(st, 1);
+    if ((stored_key ? *stored_key : fiscal::cui_match_key(db::text_or_empty(st, 0))) != key) continue;
+    out = text::trim(db::text_or_empty(st, 2));
+    break;
+  }
+  st.reset();
+  return out;
 }
 
 }  // namespace tavorin::contacts

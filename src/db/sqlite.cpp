@@ -166,6 +166,20 @@ void sql_search_fold(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_text(ctx, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
 }
 
+// name_match_key(text) and code_match_key(text): the keys a product's name and
+// codes are stored under for matching (support/text.h); null stays null.
+template <std::string (*Key)(std::string_view)>
+void sql_text_key(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+  const int n = sqlite3_value_bytes(argv[0]);
+  const std::string key = Key(std::string_view(p ? p : "", static_cast<std::size_t>(n)));
+  sqlite3_result_text(ctx, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+}
+
 }  // namespace
 
 Connection Connection::open(const std::string& path, int busy_timeout_ms) {
@@ -203,6 +217,10 @@ Connection Connection::open(const std::string& path, int busy_timeout_ms) {
   c.exec("PRAGMA temp_store = MEMORY");
   sqlite3_create_function(c.db_, "search_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                           sql_search_fold, nullptr, nullptr);
+  sqlite3_create_function(c.db_, "name_match_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                          sql_text_key<text::name_match_key>, nullptr, nullptr);
+  sqlite3_create_function(c.db_, "code_match_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                          sql_text_key<text::code_match_key>, nullptr, nullptr);
   return c;
 }
 

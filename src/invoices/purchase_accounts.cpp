@@ -12,91 +12,16 @@
 
 namespace tavorin::invoicing {
 
-std::string folded_product_name(std::string_view name) {
-  std::string low = text::lower(text::trim(name));
-  static const std::pair<std::string_view, char> kMarks[] = {
-      {"ă", 'a'}, {"â", 'a'}, {"î", 'i'}, {"ș", 's'}, {"ş", 's'}, {"ț", 't'}, {"ţ", 't'}};
-  std::string out;
-  out.reserve(low.size());
-  for (std::size_t i = 0; i < low.size();) {
-    bool marked = false;
-    for (const auto& [mark, plain] : kMarks)
-      if (low.compare(i, mark.size(), mark) == 0) {
-        out.push_back(plain);
-        i += mark.size();
-        marked = true;
-        break;
-      }
-    if (marked) continue;
-    const char ch = low[i++];
-    if (ch == ' ' || ch == '\t') {
-      if (!out.empty() && out.back() != ' ') out.push_back(' ');
-    } else {
-      out.push_back(ch);
-    }
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
-
-const db::Product* matched_product(const std::vector<db::Product>& products, const db::ReceivedLine& l) {
+std::optional<db::Product> matched_product(db::Connection& c, std::string_view company_id, const db::ReceivedLine& l) {
   if (l.seller_code) {
-    const std::string code = text::ascii_upper(text::trim(*l.seller_code));
-    if (!code.empty()) {
-      for (const auto& p : products) {
-        if (!p.active) continue;
-        const bool by_code = p.code && text::ascii_upper(text::trim(*p.code)) == code;
-        const bool by_barcode = p.barcode && text::ascii_upper(text::trim(*p.barcode)) == code;
-        if (by_code || by_barcode) return &p;
-      }
-    }
+    const std::string code = text::code_match_key(*l.seller_code);
+    if (auto p = db::active_product_of_code_key(c, company_id, code)) return p;
   }
-  const std::string name = folded_product_name(l.name);
-  if (name.empty()) return nullptr;
-  const db::Product* found = nullptr;
-  for (const auto& p : products) {
-    if (!p.active || folded_product_name(p.name) != name) continue;
-    if (found) return nullptr;  // two products of that name: the user picks
-    found = &p;
-  }
-  return found;
-}
-
-namespace {
-
-std::string code_key(std::string_view code) { return text::ascii_upper(text::trim(code)); }
-
-}  // namespace
-
-ProductMatcher::ProductMatcher(const std::vector<db::Product>& products) : products_(products) {
-  for (std::size_t i = 0; i < products.size(); ++i) {
-    const auto& p = products[i];
-    by_id_.try_emplace(p.id, i);
-    if (!p.active) continue;
-    for (const auto* code : {&p.code, &p.barcode})
-      if (*code) by_code_.try_emplace(code_key(**code), i);
-    auto [it, fresh] = by_name_.try_emplace(folded_product_name(p.name), i, 0);
-    ++it->second.second;
-  }
-}
-
-const db::Product* ProductMatcher::match(const db::ReceivedLine& l) const {
-  if (l.seller_code) {
-    const std::string code = code_key(*l.seller_code);
-    if (!code.empty())
-      if (auto it = by_code_.find(code); it != by_code_.end()) return &products_[it->second];
-  }
-  const std::string name = folded_product_name(l.name);
-  if (name.empty()) return nullptr;
-  const auto it = by_name_.find(name);
+  const std::string name = text::name_match_key(l.name);
+  auto named = db::active_products_of_name_key(c, company_id, name, 2);
   // Two products of that name: the user picks.
-  if (it == by_name_.end() || it->second.second != 1) return nullptr;
-  return &products_[it->second.first];
-}
-
-const db::Product* ProductMatcher::by_id(std::string_view id) const {
-  const auto it = by_id_.find(std::string(id));
-  return it == by_id_.end() ? nullptr : &products_[it->second];
+  if (named.size() != 1) return std::nullopt;
+  return std::move(named.front());
 }
 
 const char* account_source_name(AccountSource s) {
@@ -139,22 +64,36 @@ bool purchase_may_debit(std::string_view code) {
 PurchaseAccounts::PurchaseAccounts(db::Connection& c, std::string company_id)
     : c_(c), company_(std::move(company_id)) {}
 
-const std::vector<db::Product>& PurchaseAccounts::products() {
-  if (!products_) products_ = db::list_product_match_rows(c_, company_);
-  return *products_;
+const std::optional<db::Product>& PurchaseAccounts::product_of(const db::ReceivedLine& l) {
+  const std::string chosen = l.product_id ? text::trim(*l.product_id) : std::string();
+  if (!chosen.empty()) {
+    auto [it, fresh] = products_.try_emplace("#" + chosen);
+    if (fresh) it->second = db::product_match_row(c_, company_, chosen);
+    return it->second;
+  }
+  // The same code, or without one the same name, finds the same product.
+  const std::string code = l.seller_code ? text::code_match_key(*l.seller_code) : std::string();
+  auto [it, fresh] = products_.try_emplace("=" + code + "~" + text::name_match_key(l.name));
+  if (fresh) it->second = matched_product(c_, company_, l);
+  return it->second;
 }
 
-const ProductMatcher& PurchaseAccounts::matcher() {
-  if (!matcher_) matcher_.emplace(products());
-  return *matcher_;
+const std::optional<std::string>& PurchaseAccounts::product_account(const std::string& product_id) {
+  auto [it, fresh] = product_accounts_.try_emplace(product_id);
+  if (fresh) {
+    const auto accounts = db::product_accounts(c_, company_, product_id);
+    const auto type = db::find_account_mapping(c_, company_, accounts.product_type);
+    if (accounts.uses_stock || (type.expense_account && !text::trim(*type.expense_account).empty()))
+      it->second = accounts.expense_account;
+  }
+  return it->second;
 }
 
 std::optional<std::string> PurchaseAccounts::supplier_account(std::string_view issuer_cui) {
-  if (!supplier_accounts_) supplier_accounts_ = contacts::supplier_expense_accounts(c_, company_);
   const std::string key = fiscal::cui_match_key(issuer_cui);
   if (key.empty()) return std::nullopt;
-  const auto it = supplier_accounts_->find(key);
-  if (it == supplier_accounts_->end()) return std::nullopt;
+  auto [it, fresh] = supplier_accounts_.try_emplace(key);
+  if (fresh) it->second = contacts::supplier_expense_account(c_, company_, issuer_cui);
   return it->second;
 }
 
@@ -170,27 +109,18 @@ std::vector<ReceivedLineAccount> PurchaseAccounts::lines(std::string_view receiv
   for (const auto& l : stored) {
     ReceivedLineAccount a;
     a.line = l;
-    const std::string chosen_product = l.product_id ? text::trim(*l.product_id) : std::string();
-    const db::Product* p = nullptr;
-    if (!chosen_product.empty()) {
-      p = matcher().by_id(chosen_product);
-    } else {
-      p = matcher().match(l);
-    }
+    const auto& p = product_of(l);
     if (p) a.product_id = p->id;
     // The same order for every VAT category: a reverse-charge line is bought
     // on the same accounts as a taxed one. The product's, else the
     // supplier's, else 607 pre-fill the line; the user's choice decides.
     bool from_product = false;
-    if (p) {
-      const auto accounts = db::product_accounts(c_, company_, p->id);
-      const auto type = db::find_account_mapping(c_, company_, accounts.product_type);
-      if (accounts.uses_stock || (type.expense_account && !text::trim(*type.expense_account).empty())) {
-        a.prefill_account = accounts.expense_account;
+    if (p)
+      if (const auto& account = product_account(p->id)) {
+        a.prefill_account = *account;
         a.prefill_source = AccountSource::Product;
         from_product = true;
       }
-    }
     if (!from_product) {
       a.prefill_account = supplier ? *supplier : "607";
       a.prefill_source = supplier ? AccountSource::Supplier : AccountSource::Default;

@@ -12,7 +12,6 @@
 //   4. 607, the account of goods bought for resale.
 // Amounts of the invoice that no line covers go to the supplier's account,
 // else 607. A received advance stays on 4091 whatever its lines say.
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,34 +24,13 @@
 
 namespace tavorin::invoicing {
 
-// A name as it is compared with the products': lower case, without the
-// Romanian diacritics, single spaces.
-std::string folded_product_name(std::string_view name);
-
 // The company's active product a received line names: by its code (the
-// product's code or bar code equal to the seller's, letter case aside), else
-// by its name; none when nothing or more than one product matches.
-const db::Product* matched_product(const std::vector<db::Product>& products, const db::ReceivedLine& l);
-
-// matched_product over one catalogue for many lines: the products' codes, bar
-// codes and folded names indexed once, so a line costs a look-up instead of a
-// pass over the catalogue (and a fold of every name). The same answers as
-// matched_product on the same products, which must outlive it.
-class ProductMatcher {
- public:
-  explicit ProductMatcher(const std::vector<db::Product>& products);
-  const db::Product* match(const db::ReceivedLine& l) const;
-  // The product of that id, active or not; none when the catalogue lacks it.
-  const db::Product* by_id(std::string_view id) const;
-
- private:
-  const std::vector<db::Product>& products_;
-  std::unordered_map<std::string, std::size_t> by_id_;
-  // The first active product (in the catalogue's order) of each code or bar code.
-  std::unordered_map<std::string, std::size_t> by_code_;
-  // The active products of each folded name: the first one and how many.
-  std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> by_name_;
-};
+// product's code or bar code equal to the seller's, letter case and blanks
+// aside; the first by name when several), else by its name (letter case, the
+// Romanian diacritics and spacing aside: text::name_match_key); none when
+// nothing or more than one product of that name matches. Looked up through
+// the products' stored keys: it costs the line's candidates.
+std::optional<db::Product> matched_product(db::Connection& c, std::string_view company_id, const db::ReceivedLine& l);
 
 enum class AccountSource { Product, Supplier, Chosen, Default };
 // "product", "supplier", "chosen", "default"
@@ -80,8 +58,9 @@ struct ReceivedLineAccount {
 // amortisation and provisions (68x) and the taxes on profit and income (69x).
 bool purchase_may_debit(std::string_view code);
 
-// Reads on one connection for one company, the products and the supplier
-// accounts looked up once.
+// Reads on one connection for one company, over the invoices of a run: each
+// line's product looked up by its keys, each supplier's default account and
+// each product's accounts read once.
 class PurchaseAccounts {
  public:
   PurchaseAccounts(db::Connection& c, std::string company_id);
@@ -91,16 +70,19 @@ class PurchaseAccounts {
   std::string fallback(std::string_view issuer_cui);
 
  private:
-  // The catalogue's match keys (list_product_match_rows), read once.
-  const std::vector<db::Product>& products();
-  const ProductMatcher& matcher();
+  // The product of the line: the chosen one (active or not), else the matched one.
+  const std::optional<db::Product>& product_of(const db::ReceivedLine& l);
   std::optional<std::string> supplier_account(std::string_view issuer_cui);
+  // The account a line of the product pre-fills; none when its type decides nothing.
+  const std::optional<std::string>& product_account(const std::string& product_id);
   db::Connection& c_;
   std::string company_;
-  std::optional<std::vector<db::Product>> products_;
-  std::optional<ProductMatcher> matcher_;
-  // The suppliers' default accounts by fiscal-code key, read once.
-  std::optional<std::map<std::string, std::string>> supplier_accounts_;
+  // By the chosen id ("#" and the id), else by the code's and the name's keys
+  // ("=" code "~" name).
+  std::unordered_map<std::string, std::optional<db::Product>> products_;
+  std::unordered_map<std::string, std::optional<std::string>> product_accounts_;
+  // By the supplier's fiscal-code key.
+  std::unordered_map<std::string, std::optional<std::string>> supplier_accounts_;
 };
 
 // Stores the user's choice for one line (the product it is, or the account it

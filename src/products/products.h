@@ -101,11 +101,19 @@ struct ProductKey {
 };
 std::vector<ProductKey> list_product_keys(Connection& c, std::string_view company_id);
 
-// What a received line is matched on, for every product of the company in the
-// order query_products gives them (by name): each with only its id, name,
-// code, bar code and whether it is active read, the other fields left at their
-// defaults. A read of the catalogue that costs its keys, not its whole rows.
-std::vector<Product> list_product_match_rows(Connection& c, std::string_view company_id);
+// The products a received line may name, found through the keys each product
+// keeps beside its name and codes (text::name_match_key, text::code_match_key),
+// each with only its id, name, code, bar code and whether it is active read,
+// the other fields left at their defaults:
+//   - the first active product by name (then by when it was written) whose
+//     code or bar code has this key;
+//   - the active products whose name has this key, at most `most`;
+//   - the company's product of this id, active or not.
+// A look-up costs the line's candidates, not the catalogue.
+std::optional<Product> active_product_of_code_key(Connection& c, std::string_view company_id, std::string_view key);
+std::vector<Product> active_products_of_name_key(Connection& c, std::string_view company_id, std::string_view key,
+                                                 int most);
+std::optional<Product> product_match_row(Connection& c, std::string_view company_id, std::string_view id);
 
 // Creates a product after its checks and answers it as stored. The code check and
 // the insert share one write transaction (the caller's, when the connection is

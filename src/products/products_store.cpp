@@ -229,21 +229,58 @@ std::vector<ProductKey> list_product_keys(Connection& c, std::string_view compan
   return out;
 }
 
-std::vector<Product> list_product_match_rows(Connection& c, std::string_view company_id) {
-  auto st = c.cached("SELECT id, name, code, barcode, active FROM products INDEXED BY idx_products_company "
-                     "WHERE company_id = ?1 ORDER BY name");
-  st.bind(1, company_id);
+namespace {
+
+constexpr std::string_view kMatchColumns = "SELECT id, name, code, barcode, active FROM products ";
+
+Product match_row(Statement& st, std::string_view company_id) {
+  Product p;
+  p.id = text_or_empty(st, 0);
+  p.company_id = std::string(company_id);
+  p.name = text_or_empty(st, 1);
+  p.code = text_or_none(st, 2);
+  p.barcode = text_or_none(st, 3);
+  p.active = st.get_int(4) != 0;
+  return p;
+}
+
+}  // namespace
+
+std::optional<Product> active_product_of_code_key(Connection& c, std::string_view company_id, std::string_view key) {
+  if (key.empty()) return std::nullopt;
+  // Each side through its own index; the two are at most a handful of rows.
+  static const std::string sql = std::string(kMatchColumns) +
+                                 "WHERE rowid IN (SELECT rowid FROM products WHERE company_id = ?1 AND match_code = ?2 "
+                                 "UNION SELECT rowid FROM products WHERE company_id = ?1 AND match_barcode = ?2) "
+                                 "AND active = 1 ORDER BY name, rowid LIMIT 1";
+  auto st = c.cached(sql);
+  st.bind(1, company_id).bind(2, key);
+  std::optional<Product> out;
+  if (st.step()) out = match_row(st, company_id);
+  st.reset();
+  return out;
+}
+
+std::vector<Product> active_products_of_name_key(Connection& c, std::string_view company_id, std::string_view key,
+                                                 int most) {
   std::vector<Product> out;
-  while (st.step()) {
-    Product p;
-    p.id = text_or_empty(st, 0);
-    p.company_id = std::string(company_id);
-    p.name = text_or_empty(st, 1);
-    p.code = text_or_none(st, 2);
-    p.barcode = text_or_none(st, 3);
-    p.active = st.get_int(4) != 0;
-    out.push_back(std::move(p));
-  }
+  if (key.empty() || most <= 0) return out;
+  static const std::string sql = std::string(kMatchColumns) +
+                                 "INDEXED BY idx_products_match_name WHERE company_id = ?1 AND match_name = ?2 AND "
+                                 "active = 1 ORDER BY name, rowid LIMIT ?3";
+  auto st = c.cached(sql);
+  st.bind(1, company_id).bind(2, key).bind(3, static_cast<std::int64_t>(most));
+  while (st.step()) out.push_back(match_row(st, company_id));
+  st.reset();
+  return out;
+}
+
+std::optional<Product> product_match_row(Connection& c, std::string_view company_id, std::string_view id) {
+  static const std::string sql = std::string(kMatchColumns) + "WHERE id = ?1 AND company_id = ?2";
+  auto st = c.cached(sql);
+  st.bind(1, id).bind(2, company_id);
+  std::optional<Product> out;
+  if (st.step()) out = match_row(st, company_id);
   st.reset();
   return out;
 }
@@ -252,12 +289,15 @@ namespace {
 
 // Every column a new product's row is written with, in the order
 // bind_new_product binds them; the created and updated times are ?16, the
-// folded name the searches compare is made of the name (?3) as it is written.
+// folded name the searches compare and the keys a received line is matched on
+// are made of the name (?3) and the codes (?8, ?9) as they are written.
 constexpr std::string_view kNewProductColumns =
     "id, company_id, name, unit, unit_price, vat_rate, vat_category, code, barcode, stock_qty, art331_code, "
-    "is_service, product_type, product_group_id, active, created_at, updated_at, stock_account, search_name";
+    "is_service, product_type, product_group_id, active, created_at, updated_at, stock_account, search_name, "
+    "match_name, match_code, match_barcode";
 constexpr std::string_view kNewProductValues =
-    "?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?16, ?17, search_fold(?3)";
+    "?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?16, ?17, search_fold(?3), "
+    "name_match_key(?3), code_match_key(?8), code_match_key(?9)";
 
 // A new product's checks (a code no other product of the company has:
 // `taken`, a price and a rate that read) and the values its row stores.
@@ -576,6 +616,7 @@ Product update_product(Connection& conn, std::string_view id, std::string_view c
          "UPDATE products SET name = ?2, unit = ?3, unit_price = ?4, vat_rate = ?5, vat_category = ?6, code = ?7, "
          "barcode = ?8, stock_qty = ?9, art331_code = ?10, is_service = ?11, product_type = ?12, "
          "product_group_id = ?13, active = ?14, updated_at = ?15, stock_account = ?18, search_name = search_fold(?2), "
+         "match_name = name_match_key(?2), match_code = code_match_key(?7), match_barcode = code_match_key(?8), "
          "legacy_duplicate_code = CASE WHEN ?17 THEN 0 ELSE legacy_duplicate_code END "
          "WHERE id = ?1 AND company_id = ?16")
         .bind(1, id)

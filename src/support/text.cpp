@@ -356,6 +356,35 @@ std::string search_fold(std::string_view s) {
   return out;
 }
 
+std::string name_match_key(std::string_view name) {
+  const std::string low = lower(trim(name));
+  static const std::pair<std::string_view, char> kMarks[] = {
+      {"ă", 'a'}, {"â", 'a'}, {"î", 'i'}, {"ș", 's'}, {"ş", 's'}, {"ț", 't'}, {"ţ", 't'}};
+  std::string out;
+  out.reserve(low.size());
+  for (std::size_t i = 0; i < low.size();) {
+    bool marked = false;
+    for (const auto& [mark, plain] : kMarks)
+      if (low.compare(i, mark.size(), mark) == 0) {
+        out.push_back(plain);
+        i += mark.size();
+        marked = true;
+        break;
+      }
+    if (marked) continue;
+    const char ch = low[i++];
+    if (ch == ' ' || ch == '\t') {
+      if (!out.empty() && out.back() != ' ') out.push_back(' ');
+    } else {
+      out.push_back(ch);
+    }
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+std::string code_match_key(std::string_view code) { return ascii_upper(trim(code)); }
+
 std::string percent_encode(std::string_view s) {
   static const char* hex = "0123456789ABCDEF";
   std::string out;

@@ -74,6 +74,15 @@ std::string upper(std::string_view s);
 // finding, never for storing.
 std::string search_fold(std::string_view s);
 
+// The keys two names or two codes are taken as the same thing by, stored
+// beside a product's name, code and bar code so that a received line finds
+// its product through an index. A name: lower case, without the Romanian
+// diacritics (both the comma and the cedilla forms), blanks at the ends
+// dropped and runs of spaces or tabs made one space; any other mark stays. A
+// code: blanks at the ends dropped and the ASCII letters upper case.
+std::string name_match_key(std::string_view name);
+std::string code_match_key(std::string_view code);
+
 // Case of the ASCII letters alone, every other byte kept: for protocol words,
 // codes and names that are ASCII by definition.
 char ascii_lower(char c);

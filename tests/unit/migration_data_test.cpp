@@ -15,6 +15,7 @@
 
 #include "db/migrate.h"
 #include "db/sqlite.h"
+#include "invoices/purchase_accounts.h"
 #include "products/products.h"
 #include "support/migration_harness.h"
 
@@ -910,6 +911,35 @@ TEST(MigrationData, AnOlderFilesProductsAndPartnersAreFoundOnceMigrated) {
   EXPECT_EQ(h.count("SELECT COUNT(*) FROM contact_search s JOIN contact_search_rows r ON r.search_rowid = s.rowid "
                     "WHERE r.contact_id = 'k1' AND s.name LIKE '%stefan cons%' AND s.cui LIKE '%1234565%'"),
             1);
+}
+
+// A file written before the products kept their match keys: the migration gives
+// every product the keys of its name, code and bar code, and a received line
+// then finds it through them.
+TEST(MigrationData, AnOlderFilesProductsAreMatchedOnceMigrated) {
+  MigrationHarness h;
+  h.migrate_through(961);
+  h.db().exec("INSERT INTO companies (id, cui, legal_name, address, city, county) VALUES ('co', 'RO12345674', "
+              "'Firma', 'Str. 1', 'Cluj', 'CJ')");
+  h.db().exec("INSERT INTO products (id, company_id, name, code, barcode) VALUES "
+              "('p1', 'co', '  Șurub   M8 ', ' srb-8 ', NULL), ('p2', 'co', 'Piuliță', NULL, '5941234567890')");
+  h.migrate_all();
+  EXPECT_EQ(h.text("SELECT group_concat(id || ':' || match_name || ':' || COALESCE(match_code, '-') || ':' || "
+                   "COALESCE(match_barcode, '-'), '|') FROM (SELECT * FROM products ORDER BY id)"),
+            "p1:surub m8:SRB-8:-|p2:piulita:-:5941234567890");
+  tavorin::db::ReceivedLine by_code, by_barcode, by_name;
+  by_code.name = "Altceva";
+  by_code.seller_code = "SRB-8";
+  by_barcode.name = "Altceva";
+  by_barcode.seller_code = "5941234567890";
+  by_name.name = "PIULIŢĂ";
+  for (const auto& [line, want] : {std::pair<const tavorin::db::ReceivedLine*, const char*>{&by_code, "p1"},
+                                   {&by_barcode, "p2"},
+                                   {&by_name, "p2"}}) {
+    const auto p = tavorin::invoicing::matched_product(h.db(), "co", *line);
+    ASSERT_TRUE(p) << line->name;
+    EXPECT_EQ(p->id, want);
+  }
 }
 
 // A file whose chart was seeded before the chart held the fixed assets' 2131,

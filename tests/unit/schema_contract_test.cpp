@@ -383,7 +383,7 @@ TEST_F(SchemaContract, EveryTableHasItsDeclaredColumnsIndexesAndForeignKeys) {
   // Besides tables and indexes only the ledger's stored balances (the view
   // that reads a line's amounts and the triggers that keep the sums) and the
   // triggers that keep the invoices', products' and partners' search tables
-  // (and the folded names these are made of) and what each issued and
+  // (and the folded names these are made of), the products' match keys, and what each issued and
   // received invoice keeps of its payments for the ageing (the views that sum
   // them and the triggers), and the triggers that keep each company's sum of
   // plain lei payments.
@@ -420,6 +420,8 @@ TEST_F(SchemaContract, EveryTableHasItsDeclaredColumnsIndexesAndForeignKeys) {
       {"trigger", "product_search_name_insert"},
       {"trigger", "product_search_update"},
       {"trigger", "product_search_delete"},
+      {"trigger", "product_match_keys_insert"},
+      {"trigger", "product_match_keys_update"},
       {"trigger", "contact_search_insert"},
       {"trigger", "contact_search_name_insert"},
       {"trigger", "contact_search_update"},
