@@ -11,7 +11,9 @@
 // TAVORIN_BENCH_SCALE=3 or 10 makes the history 3 or 10 times as long with as
 // many lines a month (30 or 100 years ending in 2025), March 2025 and the
 // invoices of both sides unchanged. The trial balance of 2025, the
-// general ledger and the register of March, a partner's ledger. Each report is
+// general ledger and the register of March, a page of the year's general
+// ledger (every account's first entries, one account's second page), a
+// partner's ledger. Each report is
 // timed with its openings read from the stored monthly sums (/stored:1) and,
 // for the figure before them, with every reader sent back to the lines
 // (/stored:0: a stored sum marked as counting an irregular amount, which is
@@ -481,6 +483,22 @@ void BM_FloorGeneralLedgerMonth(benchmark::State& st) {
                     {month_lines, {co, "2025-03-01", "2025-03-31"}}});
 }
 LEDGER_BENCH(BM_FloorGeneralLedgerMonth);
+
+// The floor of the year's first page of the general ledger: the stored sums of
+// the history up to the year's end (each account's opening, totals and count),
+// then the lines of January in the ledger's order, their accounts and amounts
+// alone (the walk to each account's first hundred entries).
+void BM_FloorGeneralLedgerYearPage(benchmark::State& st) {
+  const std::string co = books().company_id;
+  floor_read(st, {{"SELECT period, account_code, debit_cents, credit_cents, lines FROM gl_balance WHERE "
+                   "company_id = ?1 AND period <= ?2",
+                   {co, "2025-12"}},
+                  {"SELECT e.rowid, e.account_code, e.debit, e.credit FROM gl_journal j JOIN gl_entry e ON "
+                   "e.journal_pk = j.id WHERE j.company_id = ?1 AND j.transaction_date >= ?2 AND "
+                   "j.transaction_date < ?3 ORDER BY j.transaction_date, j.transaction_id, e.record_id, e.rowid",
+                   {co, "2025-01-01", "2025-02"}}});
+}
+BENCHMARK(BM_FloorGeneralLedgerYearPage)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
 
 // The floor of the aged receivables: the open invoices and the payments up to
 // the day, as the report reads them (from the index holding the columns it
