@@ -50,6 +50,9 @@ struct ReceivedPlan {
   // The lines of the n-th document; none: "Materiale" at the day's standard
   // rate, and "Alimente" at the reduced one on every third.
   std::function<void(int n, books::ReceivedBuilder&)> lines;
+  // The issue date of the n-th document ("2025-03-14"), its due date a month
+  // later; none: spread over the months as above.
+  std::function<std::string(int n)> date;
 };
 
 // `plan.count` supplier invoices to the company (its code and name as the
@@ -81,8 +84,10 @@ inline ReceivedIntake receive_through_spv(App& app, const std::string& company_i
       const auto t0 = std::chrono::steady_clock::now();
       const int upto = plan.batch > 0 ? std::min(plan.count, done + plan.batch) : plan.count;
       for (int n = done; n < upto; ++n) {
-        const int month = n % months;
-        const int year = plan.first_year + month / 12, mon = 1 + month % 12, day = 1 + n % 28;
+        int month = n % months;
+        int year = plan.first_year + month / 12, mon = 1 + month % 12, day = 1 + n % 28;
+        if (plan.date && std::sscanf(plan.date(n).c_str(), "%d-%d-%d", &year, &mon, &day) != 3)
+          throw std::runtime_error("a bench date that does not read: " + plan.date(n));
         char date[11], due[11];
         std::snprintf(date, sizeof date, "%04d-%02d-%02d", year, mon, day);
         std::snprintf(due, sizeof due, "%04d-%02d-%02d", mon == 12 ? year + 1 : year, mon == 12 ? 1 : mon + 1, day);

@@ -30,6 +30,7 @@
 #include "db/sqlite.h"
 #include "products/product_batch.h"
 #include "state/app.h"
+#include "support/text.h"
 
 using namespace tavorin;
 
@@ -234,21 +235,24 @@ BENCHMARK(BM_GenerateGlEntriesWithThreeWriters)
     ->Repetitions(3)
     ->UseRealTime();
 
-// ---- a month's generation against the catalogue and the partner list ---------
+// ---- a month's generation against the catalogue, the partners and the history ----
 
 // Books of real shape made through the program's writers: a catalogue of
 // products and a list of suppliers written as an import writes them (every
 // tenth supplier made on the partners' page, with a default expense account),
-// and one month of received invoices with lines, from 300 of those suppliers,
-// through the fake ANAF's SPV inbox and the program's intake. Each invoice
-// names a product of the catalogue by its name, another by the seller's code,
-// and a transport no product is. The month's documents are the same whatever
-// the catalogue's and the list's size, so the generation's time should be too.
+// received invoices with lines from 300 of those suppliers, through the fake
+// ANAF's SPV inbox and the program's intake: the history before the month
+// (200 a month, its ledger generated) and one month of 600. Each invoice names
+// a product of the catalogue by its name, another by the seller's code, and a
+// transport no product is. The month's documents are the same whatever the
+// catalogue's, the list's and the history's size, so the generation's time
+// should be too.
 struct ShapedMonth : bench::BenchBooks {
   static constexpr int kReceivedOfMonth = 600;
   static constexpr int kSuppliersOfMonth = 300;
+  static constexpr int kHistoryPerMonth = 200;
   std::string co;
-  int products, partners;
+  int products, partners, history_months;
 
   static std::string padded(int i) {
     char b[16];
@@ -256,8 +260,12 @@ struct ShapedMonth : bench::BenchBooks {
     return b;
   }
 
-  ShapedMonth(int product_count, int partner_count)
-      : BenchBooks("gl-generation-shaped"), products(product_count), partners(partner_count) {
+  // The history's months end with December 2025; the month is January 2026.
+  ShapedMonth(int product_count, int partner_count, int months_of_history)
+      : BenchBooks("gl-generation-shaped"),
+        products(product_count),
+        partners(partner_count),
+        history_months(months_of_history) {
     co = create_company();
     auto c = app->state()->pool->acquire();
     {
@@ -302,15 +310,33 @@ struct ShapedMonth : bench::BenchBooks {
       db::PartnerBatch::write_search_rows(*c, co);
     }
     const int catalogue = products;
-    bench::receive_through_spv(*app, co, "RO12345674", "Firma Mea SRL",
-                               {.count = kReceivedOfMonth, .first_year = 2026, .months = 1,
-                                .suppliers = kSuppliersOfMonth, .lines = [catalogue](int n, books::ReceivedBuilder& d) {
-                                  d.line("Produs " + padded((n * 7) % catalogue), "120.00", "21");
-                                  books::Line coded{.name = "Articol furnizor", .unit_price = "80.00",
-                                                    .seller_code = "P" + padded((n * 13 + 5) % catalogue)};
-                                  d.line(coded);
-                                  d.line("Transport marfă", "35.00", "21");
-                                }});
+    const int history = kHistoryPerMonth * history_months;
+    const int first_month = 2026 * 12 - history_months;  // months since year 0, January as 0
+    bench::receive_through_spv(
+        *app, co, "RO12345674", "Firma Mea SRL",
+        {.count = history + kReceivedOfMonth,
+         .suppliers = kSuppliersOfMonth,
+         .lines =
+             [catalogue](int n, books::ReceivedBuilder& d) {
+               d.line("Produs " + padded((n * 7) % catalogue), "120.00", "21");
+               books::Line coded{.name = "Articol furnizor", .unit_price = "80.00",
+                                 .seller_code = "P" + padded((n * 13 + 5) % catalogue)};
+               d.line(coded);
+               d.line("Transport marfă", "35.00", "21");
+             },
+         .date = [history, first_month](int n) {
+           const int m = n < history ? first_month + n % (history / kHistoryPerMonth) : 2026 * 12;
+           char b[11];
+           std::snprintf(b, sizeof b, "%04d-%02d-%02d", m / 12, 1 + m % 12, 1 + n % 28);
+           return std::string(b);
+         }});
+    if (history_months > 0) {
+      char from[11];
+      std::snprintf(from, sizeof from, "%04d-%02d-01", first_month / 12, 1 + first_month % 12);
+      auto r = cmd::invoke(*app, "generate_gl_entries",
+                           {{"companyId", co}, {"periodFrom", from}, {"periodTo", "2025-12-31"}});
+      if (!r.ok) throw std::runtime_error("generate_gl_entries of the history: " + compact(r.value));
+    }
     c->exec("ANALYZE");
     c->exec("PRAGMA wal_checkpoint(TRUNCATE)");
     app->state()->session->start(kRoleAdmin, "bench", now_unix());
@@ -324,40 +350,115 @@ struct ShapedMonth : bench::BenchBooks {
     if (!r.ok) throw std::runtime_error("generate_gl_entries: " + compact(r.value));
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   }
+
+  // The floor of the month's purchases, in milliseconds: what the month's
+  // documents need read, in plain SQL on the same file and in one read — each
+  // invoice of the month with its VAT lines and lines, each line's candidate
+  // products through the products' keys (its code, its name), each supplier's
+  // default account through its code's key — and nothing else (no journal is
+  // built or written). The generation's time beside it is what the program
+  // adds to the reads the documents cannot do without.
+  double floor() {
+    auto c = app->state()->pool->acquire();
+    const auto t0 = std::chrono::steady_clock::now();
+    db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+    auto invoices = c->prepare(
+        "SELECT id, issuer_cui FROM received_invoices WHERE company_id = ?1 AND issue_date BETWEEN '2026-01-01' AND "
+        "'2026-01-31'");
+    auto vat = c->prepare(
+        "SELECT vat_category, vat_rate, base_amount, vat_amount FROM received_invoice_vat_lines WHERE "
+        "received_invoice_id = ?1");
+    auto lines = c->prepare(
+        "SELECT name, seller_code, line_amount, vat_rate, vat_category, product_id, expense_account FROM "
+        "received_invoice_lines WHERE received_invoice_id = ?1 ORDER BY position");
+    auto by_code = c->prepare(
+        "SELECT id FROM products WHERE company_id = ?1 AND match_code = ?2 AND active = 1 UNION ALL "
+        "SELECT id FROM products WHERE company_id = ?1 AND match_barcode = ?2 AND active = 1 LIMIT 1");
+    auto by_name = c->prepare("SELECT id FROM products WHERE company_id = ?1 AND match_name = ?2 AND active = 1 LIMIT 2");
+    auto supplier = c->prepare(
+        "SELECT default_expense_account FROM contacts WHERE company_id = ?1 AND cui_key = ?2");
+    long long rows = 0;
+    invoices.bind(1, co);
+    while (invoices.step()) {
+      const std::string id = invoices.get_text(0), cui = invoices.get_text(1);
+      vat.bind(1, id);
+      while (vat.step()) ++rows;
+      vat.reset();
+      supplier.bind(1, co).bind(2, cui.substr(0, 2) == "RO" ? cui.substr(2) : cui);
+      while (supplier.step()) ++rows;
+      supplier.reset();
+      lines.bind(1, id);
+      while (lines.step()) {
+        const std::string name = text::name_match_key(lines.get_text(0));
+        const auto code = lines.opt_text(1);
+        bool found = false;
+        if (code) {
+          by_code.bind(1, co).bind(2, text::code_match_key(*code));
+          found = by_code.step();
+          by_code.reset();
+        }
+        if (!found) {
+          by_name.bind(1, co).bind(2, name);
+          while (by_name.step()) ++rows;
+          by_name.reset();
+        }
+        ++rows;
+      }
+      lines.reset();
+    }
+    tx.commit();
+    benchmark::DoNotOptimize(rows);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  }
 };
 
-// The month's generation (first run and rerun) on 20,000 products and 2,500
-// partners, on ten times the catalogue and on ten times the partner list,
-// side by side: a cost that grows with the catalogue or the list shows as a
-// ratio above 1.
-void BM_GenerateAMonthByCatalogueAndPartners(benchmark::State& state) {
+// The month's generation (first run and rerun) on 20,000 products, 2,500
+// partners and a year of history, then on ten times the catalogue, ten times
+// the partner list and ten times the history (ten years), side by side, each
+// beside its floor: a cost that grows with the catalogue, the list or the
+// history shows as a ratio above 1.
+void BM_GenerateAMonthByCataloguePartnersAndHistory(benchmark::State& state) {
   for (auto _ : state) {
     struct Shape {
       const char* what;
-      int products, partners;
-      double first = 0, rerun = 0;
+      int products, partners, history_months;
+      double first = 0, rerun = 0, floor = 0;
     };
-    std::vector<Shape> shapes = {{"20,000 products, 2,500 partners", 20000, 2500},
-                                 {"200,000 products, 2,500 partners", 200000, 2500},
-                                 {"20,000 products, 25,000 partners", 20000, 25000}};
-    for (auto& s : shapes) {
+    std::vector<Shape> shapes = {{"20,000 products, 2,500 partners, 1 year", 20000, 2500, 12},
+                                 {"200,000 products (x10)", 200000, 2500, 12},
+                                 {"25,000 partners (x10)", 20000, 25000, 12},
+                                 {"10 years of history (x10)", 20000, 2500, 120}};
+    // TAVORIN_BENCH_SHAPES=1,4 builds only those (the first is the others' measure).
+    const char* only = std::getenv("TAVORIN_BENCH_SHAPES");
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+      auto& s = shapes[i];
+      if (only && *only && ("," + std::string(only) + ",").find("," + std::to_string(i + 1) + ",") == std::string::npos)
+        continue;
       state.PauseTiming();
-      ShapedMonth books(s.products, s.partners);
+      ShapedMonth books(s.products, s.partners, s.history_months);
+      std::fprintf(stderr, "the books of \"%s\" are made; the month's generation runs\n", s.what);
       state.ResumeTiming();
       s.first = books.run();
       s.rerun = books.run();
+      s.floor = books.floor();
     }
-    std::fprintf(stderr, "\nthe generation of a month of %d received invoices of three lines:\n",
+    std::fprintf(stderr, "\nthe generation of a month of %d received invoices of three lines (200 a month before it):\n",
                  ShapedMonth::kReceivedOfMonth);
     for (const auto& s : shapes)
-      std::fprintf(stderr, "  %-34s first run %8.1f ms (x%.2f)   rerun %8.1f ms (x%.2f)\n", s.what, s.first,
-                   s.first / shapes[0].first, s.rerun, s.rerun / shapes[0].rerun);
+      if (s.first > 0)
+        std::fprintf(stderr,
+                   "  %-40s first run %8.1f ms (x%.2f)   rerun %8.1f ms (x%.2f)   floor %6.1f ms (first run x%.1f "
+                   "of it)\n",
+                   s.what, s.first, s.first / shapes[0].first, s.rerun, s.rerun / shapes[0].rerun, s.floor,
+                   s.first / s.floor);
     state.counters["first_ms"] = shapes[0].first;
+    state.counters["floor_ms"] = shapes[0].floor;
     state.counters["catalogue_x10_ratio"] = shapes[1].first / shapes[0].first;
     state.counters["partners_x10_ratio"] = shapes[2].first / shapes[0].first;
+    state.counters["history_x10_ratio"] = shapes[3].first / shapes[0].first;
   }
 }
-BENCHMARK(BM_GenerateAMonthByCatalogueAndPartners)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_GenerateAMonthByCataloguePartnersAndHistory)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The first run and a rerun of the 23,000-document month while another client
 // saves a partner every 250 ms: the longest write-lock hold and the longest save.
