@@ -2,7 +2,8 @@
 // PDF files on disk (TAVORIN_ARCHIVE_BENCH_INVOICES, 100,000 by default) and a
 // ledger of 1,000,000 lines (TAVORIN_ARCHIVE_BENCH_LEDGER_LINES),
 // then the backup, the integrity check over every file, the restore with its
-// path rewrite, and the wipe's table step. Seconds and peak memory printed.
+// path rewrite (beside its floor: unzip of the archive and the stored sums
+// made again in SQL), and the wipe's table step. Seconds and peak memory printed.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -128,6 +129,35 @@ void BM_BackupRestoreOfYearsOfInvoices(benchmark::State& st) {
     const double restore_s = seconds_since(t);
     const long restore_rss = peak_rss_mib();
 
+    // The restore's floor: the archive unpacked whole by unzip, then the
+    // stored monthly sums made again from the lines in SQL alone (the lines'
+    // view grouped into both tables) by sqlite3 on the unpacked database.
+    const fs::path floor_dir = fs::temp_directory_path() / ("tavorin-archive-unzip-" + new_id());
+    t = std::chrono::steady_clock::now();
+    (void)std::system(("unzip -qq '" + zip.string() + "' -d '" + floor_dir.string() + "'").c_str());
+    const double floor_unzip_s = seconds_since(t);
+    t = std::chrono::steady_clock::now();
+    (void)std::system(("sqlite3 '" + (floor_dir / "data.db").string() +
+                       "' \"BEGIN; DELETE FROM gl_balance; DELETE FROM gl_partner_balance; "
+                       "INSERT INTO gl_balance (company_id, period, account_code, debit_cents, credit_cents, irregular, "
+                       "lines) SELECT company_id, period, account_code, SUM(debit_cents), SUM(credit_cents), "
+                       "SUM(irregular), COUNT(*) FROM gl_entry_amounts GROUP BY 1, 2, 3; "
+                       "INSERT INTO gl_partner_balance (company_id, partner_key, customer_id, supplier_id, period, "
+                       "account_code, debit_cents, credit_cents, irregular, lines) SELECT company_id, partner_key, "
+                       "customer_key, supplier_key, period, account_code, SUM(debit_cents), SUM(credit_cents), "
+                       "SUM(irregular), COUNT(*) FROM gl_entry_amounts WHERE partner_key <> '' OR customer_key <> '' "
+                       "OR supplier_key <> '' GROUP BY 1, 2, 3, 4, 5, 6; COMMIT;\"")
+                          .c_str());
+    const double floor_sums_s = seconds_since(t);
+    {
+      std::error_code ec;
+      fs::remove_all(floor_dir, ec);
+    }
+    std::printf("restore %.2f s; its floor %.2f s: unzip %.2f s + the stored sums in SQL %.2f s (ratio %.2f)\n",
+                restore_s, floor_unzip_s + floor_sums_s, floor_unzip_s, floor_sums_s,
+                restore_s / (floor_unzip_s + floor_sums_s));
+    std::fflush(stdout);
+
     // The program starts again on the restored books; the wipe's table step.
     books->app.reset();
     AppConfig cfg;
@@ -153,6 +183,7 @@ void BM_BackupRestoreOfYearsOfInvoices(benchmark::State& st) {
     std::printf("floor: database %.1f MiB: sqlite3 .backup %.2f s + gzip -1 %.2f s; documents tar | gzip -1 %.2f s\n",
                 db_mib, floor_copy_s, floor_gzip_s, floor_docs_s);
     std::printf("the former road for the database: VACUUM INTO %.2f s + gzip -6 %.2f s\n", former_copy_s, former_gzip_s);
+    st.counters["restore_floor_s"] = floor_unzip_s + floor_sums_s;
     st.counters["floor_s"] = floor_copy_s + floor_gzip_s + floor_docs_s;
     st.PauseTiming();
     fs::remove(zip);

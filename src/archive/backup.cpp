@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <exception>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -332,9 +334,60 @@ RestoreResult restore_backup(App& app, AppState& state, const fs::path& archive_
     throw AppError::io(e.what());
   }
 
-  // The database, checked and made this installation's on its scratch copy.
-  {
-    unpack_to(*zip, plan.database, scratch, "data.db");
+  // The database, checked and made this installation's on its scratch copy;
+  // once its bytes are out of the archive the documents are unpacked beside
+  // that work, on a thread of their own that alone reads the archive from
+  // then on. A database refused stops them; its refusal is the answer, as it
+  // was when the documents came after it.
+  unpack_to(*zip, plan.database, scratch, "data.db");
+  for (std::size_t r = 0; r < destinations.size(); ++r) support::make_private_dir(staging.journal.items[r + 1].staged);
+  std::atomic<bool> stop_documents{false};
+  // Each document under its own staging folder.
+  const auto unpack_documents = [&] {
+    // The folders made so far under the staging folders, which are this
+    // restore's own: the documents of one folder (an invoice's XML beside its
+    // other files, a company's PDFs) make and check it once, not once each.
+    std::unordered_set<std::string> made;
+    const auto make_dirs = [&](const fs::path& base, const fs::path& dir) {
+      if (made.count(dir.native())) return;
+      support::make_private_dirs_below(base, dir);
+      for (fs::path p = dir; p != base && !p.empty() && made.insert(p.native()).second; p = p.parent_path()) {
+      }
+    };
+    for (const auto& e : plan.entries) {
+      if (stop_documents) return;
+      std::size_t r = 0;
+      while (r < destinations.size() &&
+             (destinations[r].kind != e.kind || e.rest.rfind(destinations[r].prefix, 0) != 0))
+        ++r;
+      if (r == destinations.size()) continue;  // not the program's own: not put into the user's folder
+      const std::string rest = e.rest.substr(destinations[r].prefix.size());
+      if (rest.empty()) continue;
+      const fs::path base = staging.journal.items[r + 1].staged;
+      const fs::path target = (base / fs::path(rest)).lexically_normal();
+      const std::string name = zip->name(e.index);
+      if (!path_within(base, target) || target == base) refuse(zip_slip_text(name));
+      try {
+        if (e.folder) {
+          make_dirs(base, target);
+          continue;
+        }
+        make_dirs(base, target.parent_path());
+      } catch (const std::exception& ex) {
+        throw AppError::io(ex.what());
+      }
+      unpack_staged(*zip, e.index, target, name);
+    }
+  };
+  std::exception_ptr documents_failed;
+  std::thread documents([&] {
+    try {
+      unpack_documents();
+    } catch (...) {
+      documents_failed = std::current_exception();
+    }
+  });
+  try {
     std::optional<db::Connection> c;
     try {
       c.emplace(db::Connection::open(scratch.string()));
@@ -360,33 +413,13 @@ RestoreResult restore_backup(App& app, AppState& state, const fs::path& archive_
     } catch (const db::Error& e) {
       throw AppError::database(e.what());
     }
+  } catch (...) {
+    stop_documents = true;
+    documents.join();
+    throw;
   }
-
-  // The documents, each under its own staging folder.
-  for (std::size_t r = 0; r < destinations.size(); ++r) support::make_private_dir(staging.journal.items[r + 1].staged);
-  for (const auto& e : plan.entries) {
-    std::size_t r = 0;
-    while (r < destinations.size() &&
-           (destinations[r].kind != e.kind || e.rest.rfind(destinations[r].prefix, 0) != 0))
-      ++r;
-    if (r == destinations.size()) continue;  // not the program's own: not put into the user's folder
-    const std::string rest = e.rest.substr(destinations[r].prefix.size());
-    if (rest.empty()) continue;
-    const fs::path base = staging.journal.items[r + 1].staged;
-    const fs::path target = (base / fs::path(rest)).lexically_normal();
-    const std::string name = zip->name(e.index);
-    if (!path_within(base, target) || target == base) refuse(zip_slip_text(name));
-    try {
-      if (e.folder) {
-        support::make_private_dirs_below(base, target);
-        continue;
-      }
-      support::make_private_dirs_below(base, target.parent_path());
-    } catch (const std::exception& ex) {
-      throw AppError::io(ex.what());
-    }
-    unpack_staged(*zip, e.index, target, name);
-  }
+  documents.join();
+  if (documents_failed) std::rethrow_exception(documents_failed);
   zip.reset();
   for (std::size_t r = 0; r < destinations.size(); ++r) sync_staged(staging.journal.items[r + 1].staged);
 

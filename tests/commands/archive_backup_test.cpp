@@ -450,6 +450,15 @@ TEST(ArchiveBackup, RefusedArchivesLeaveTheLiveDataByteForByte) {
        "Backup invalid: tabelul 'received_invoices' lipsește. Acest fișier nu pare să fie un backup Tavorin valid."},
       {"not a database", [&](Crafted& c) { c.add("data.db", std::string(8192, 'x')); },
        "Backup invalid: DB-ul nu poate fi deschis."},
+      // The documents are unpacked while the database is checked: a refused
+      // database is the answer, and none of them is left behind.
+      {"not a database, with documents",
+       [&](Crafted& c) {
+         c.add("data.db", std::string(8192, 'x'));
+         for (int i = 0; i < 300; ++i)
+           c.add("invoices/c1/i" + std::to_string(i) + ".pdf", std::string(4096, static_cast<char>('a' + i % 26)));
+       },
+       "Backup invalid: DB-ul nu poate fi deschis."},
       // Built from the real backup: a validator planted to be run at the next export, ...
       {"planted validator",
        [&](Crafted& c) {

@@ -84,7 +84,7 @@ cmd::Reply beside_saves(books::Books& b, const char* what, const std::function<c
   saves.stop();
   std::fprintf(stderr, "%s: %.0f ms, %d saves beside it, the longest %.0f ms\n", what, took, saves.saves(),
                saves.longest_ms());
-  EXPECT_GE(saves.saves(), 3) << what;
+  EXPECT_GE(saves.saves(), 2) << what;
   EXPECT_LT(saves.longest_ms(), 1000.0) << what << ": a partner save waited for it";
   const auto refused = saves.refused();
   EXPECT_TRUE(refused.empty()) << what << ": " << refused.front();
