@@ -1,5 +1,6 @@
 #include "db/document_numbers.h"
 
+#include <cstdio>
 #include <string>
 
 namespace tavorin::db {
@@ -13,6 +14,10 @@ const char* counter_column(DocumentCounter k) {
     case DocumentCounter::Quote: return "last_quote_number";
     case DocumentCounter::ReceptionNote: return "last_nir_number";
     case DocumentCounter::ProductionOrder: return "last_production_number";
+    case DocumentCounter::Disassembly: return "last_dezmembrare_number";
+    case DocumentCounter::StockCount: return "last_inventory_number";
+    case DocumentCounter::StockTransfer: return "last_transfer_number";
+    case DocumentCounter::StockMovement: return "last_stock_movement_number";
   }
   return "last_invoice_number";
 }
@@ -31,6 +36,13 @@ TakenDocumentNumber take_document_number(Connection& c, std::string_view company
   if (!st.step()) return {TakenDocumentNumber::Outcome::NoCompany, 0};
   if (raised == 0) return {TakenDocumentNumber::Outcome::Exhausted, 0};
   return {TakenDocumentNumber::Outcome::Taken, st.get_int(0)};
+}
+
+std::string series_number(std::string_view series, std::int64_t number) {
+  if (number <= 0) return {};
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%04lld", static_cast<long long>(number));
+  return series.empty() ? std::string(digits) : std::string(series) + "-" + digits;
 }
 
 bool raise_document_number(Connection& c, std::string_view company_id, DocumentCounter counter, std::int64_t number) {

@@ -1,8 +1,10 @@
 #pragma once
 // The company's running numbers of its documents (invoices, orders, quotes,
-// reception notes, production orders), kept on the company's row: one way
-// to take the next one.
+// reception notes, production orders, disassemblies, stock counts, transfers
+// and movements by hand), kept on the company's row: one way to take the next
+// one.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "db/sqlite.h"
@@ -13,7 +15,17 @@ namespace tavorin::db {
 inline constexpr const char* kDocumentNumbersExhausted =
     "Numărul documentului a ajuns la valoarea maximă: nu se mai pot aloca numere noi.";
 
-enum class DocumentCounter { Invoice, Order, Quote, ReceptionNote, ProductionOrder };
+enum class DocumentCounter {
+  Invoice,
+  Order,
+  Quote,
+  ReceptionNote,
+  ProductionOrder,
+  Disassembly,
+  StockCount,
+  StockTransfer,
+  StockMovement
+};
 
 struct TakenDocumentNumber {
   enum class Outcome { Taken, NoCompany, Exhausted };
@@ -26,6 +38,10 @@ struct TakenDocumentNumber {
 // taken. A counter at the largest stored number is left as it is
 // (Exhausted); a company without a row answers NoCompany.
 TakenDocumentNumber take_document_number(Connection& c, std::string_view company_id, DocumentCounter counter);
+
+// A number as the documents show it: the series, a dash and at least four
+// digits ("DZM-0001"); the digits alone without a series; empty for none.
+std::string series_number(std::string_view series, std::int64_t number);
 
 // Raises the company's counter of that kind to `number` when it is lower, on
 // the caller's open transaction; a higher counter is never lowered. Answers

@@ -34,8 +34,12 @@ Json InventorySession::to_json() const {
   j["notes"] = notes ? Json(*notes) : Json(nullptr);
   j["createdAt"] = created_at;
   j["updatedAt"] = updated_at;
+  const std::string full = full_number();
+  j["fullNumber"] = full.empty() ? Json(nullptr) : Json(full);
   return j;
 }
+
+std::string InventorySession::full_number() const { return db::series_number(series.value_or(""), number); }
 
 Json InventoryLine::to_json() const {
   Json j = Json::object();

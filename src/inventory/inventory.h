@@ -31,6 +31,10 @@ struct InventorySession {
   std::string status, comisie_members;
   OptText notes;
   std::int64_t created_at = 0, updated_at = 0;
+  // The number it takes when its differences go into stock ("INV-0001").
+  OptText series;
+  std::int64_t number = 0;
+  std::string full_number() const;
   bool finalized() const { return status == kFinalized; }
   Json to_json() const;
 };

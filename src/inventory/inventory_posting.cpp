@@ -4,6 +4,7 @@
 #include <set>
 
 #include "support/log.h"
+#include "db/document_numbers.h"
 #include "error/app_error.h"
 #include "inventory/inventory.h"
 #include "inventory/inventory_figures.h"
@@ -21,6 +22,7 @@ namespace tavorin::inventory {
 namespace {
 
 constexpr const char* kTarget = "rovendra_desktop_lib::db::inventory";
+constexpr const char* kSeries = "INV";
 
 bool counts(const InventoryLine& l) { return l.imputable == 0 && !stored_decimal(l.diff_value).is_zero(); }
 
@@ -92,12 +94,14 @@ void post_note(db::Connection& c, const InventorySession& s, const std::vector<I
   }
   ledger::GlPosting h;
   h.company_id = s.company_id;
+  const std::string number = s.full_number();
   h.journal_id = "INV-" + short_id(s.id);
   h.journal_type = "MEM";
   h.source_type = "INVENTORY";
   h.source_id = s.id;
   h.transaction_date = s.reference_date;
-  h.description = "Diferențe inventar din " + dates::iso_to_ro_date(s.reference_date) + " — neimputabil";
+  h.description = "Diferențe inventar " + (number.empty() ? std::string() : number + " ") + "din " +
+                  dates::iso_to_ro_date(s.reference_date) + " — neimputabil";
   ledger::post_gl_journal(c, h, inventory_note_lines(changes));
 }
 
@@ -122,7 +126,7 @@ void rebuild_inventory_note(db::Connection& c, std::string_view company_id, std:
 
 void post_inventory_diffs(db::Pool& pool, std::string_view session_id, std::string_view company_id) {
   db::with_transaction(pool, [&](db::Connection& c) {
-    const auto s = load_inventory_session(c, session_id, company_id);
+    auto s = load_inventory_session(c, session_id, company_id);
     if (!s.finalized())
       throw AppError::validation("Postarea diferențelor este permisă doar pentru sesiuni FINALIZATE.");
     const auto lines = store::session_lines(c, s.id);
@@ -171,6 +175,17 @@ void post_inventory_diffs(db::Pool& pool, std::string_view session_id, std::stri
       if (!products::product_exists(c, company_id, product)) continue;
       if (store::session_has_stock_row(c, company_id, s.id, product)) continue;
       const bool receipt = !n.qty.is_negative();
+      // The count takes its number with its first row into stock, on this
+      // transaction, so the counts that moved stock are numbered without gaps.
+      if (s.number <= 0) {
+        const auto taken = db::take_document_number(c, company_id, db::DocumentCounter::StockCount);
+        if (taken.outcome == db::TakenDocumentNumber::Outcome::NoCompany) throw AppError::not_found();
+        if (taken.outcome == db::TakenDocumentNumber::Outcome::Exhausted)
+          throw AppError::validation(db::kDocumentNumbersExhausted);
+        s.series = kSeries;
+        s.number = taken.number;
+        store::set_session_number(c, s.id, company_id, kSeries, taken.number);
+      }
       auto add = [&](const std::string& gestiune, const Decimal& qty) {
         stock::NewStockRow r;
         r.company_id = std::string(company_id);
@@ -183,8 +198,8 @@ void post_inventory_diffs(db::Pool& pool, std::string_view session_id, std::stri
         r.doc_type = "TRANSFER";
         r.source_type = "INVENTORY";
         r.source_id = s.id;
-        r.notes = std::string("Ajustare inventar ") + (r.receipt ? "plus" : "minus") + " — inventarul din " +
-                  dates::iso_to_ro_date(s.reference_date);
+        r.notes = std::string("Ajustare inventar ") + (r.receipt ? "plus" : "minus") + " — inventarul " +
+                  s.full_number() + " din " + dates::iso_to_ro_date(s.reference_date);
         w.add_row(r);
       };
       if (receipt || where) {
@@ -212,7 +227,8 @@ void post_inventory_diffs(db::Pool& pool, std::string_view session_id, std::stri
 
 namespace {
 
-// A stock-taking has no number of its own: the screens name it by its day.
+// A stock-taking is named by its number (once its differences went into
+// stock) and its day.
 std::map<std::string, ledger::JournalDocument> session_documents(db::Connection& c, std::string_view company_id,
                                                                  const std::vector<std::string>& ids) {
   std::map<std::string, ledger::JournalDocument> out;
@@ -221,6 +237,7 @@ std::map<std::string, ledger::JournalDocument> session_documents(db::Connection&
     if (!s) continue;
     ledger::JournalDocument d;
     d.kind = "Inventar";
+    d.number = s->full_number();
     d.date = s->reference_date;
     out.emplace(id, std::move(d));
   }

@@ -21,7 +21,7 @@ constexpr auto int_at = db::int_or_zero;
 
 constexpr const char* kSessionColumns =
     "id, company_id, reference_date, fiscal_year, type, gestiune, status, comisie_members, notes, created_at, "
-    "updated_at";
+    "updated_at, series, number";
 
 InventorySession read_session(const db::Statement& st) {
   InventorySession s;
@@ -36,6 +36,8 @@ InventorySession read_session(const db::Statement& st) {
   s.notes = opt_text_at(st, 8);
   s.created_at = int_at(st, 9);
   s.updated_at = int_at(st, 10);
+  s.series = opt_text_at(st, 11);
+  s.number = int_at(st, 12);
   return s;
 }
 
@@ -102,6 +104,17 @@ void insert_session(db::Connection& c, const InventorySession& s) {
 void delete_session(db::Connection& c, std::string_view id, std::string_view company_id) {
   db::require_transaction(c, "delete_session");
   c.prepare("DELETE FROM inventory_sessions WHERE id=?1 AND company_id=?2").bind(1, id).bind(2, company_id).run();
+}
+
+void set_session_number(db::Connection& c, std::string_view id, std::string_view company_id, std::string_view series,
+                        std::int64_t number) {
+  db::require_transaction(c, "set_session_number");
+  c.cached("UPDATE inventory_sessions SET series=?3, number=?4 WHERE id=?1 AND company_id=?2")
+      .bind(1, id)
+      .bind(2, company_id)
+      .bind(3, series)
+      .bind(4, number)
+      .run();
 }
 
 int finalize_session(db::Connection& c, std::string_view id, std::string_view company_id, std::int64_t now) {

@@ -21,6 +21,9 @@ std::vector<InventorySession> list_sessions(db::Connection& c, std::string_view 
 void insert_session(db::Connection& c, const InventorySession& s);
 void delete_session(db::Connection& c, std::string_view id, std::string_view company_id);
 // DRAFT (anything but FINALIZED) to FINALIZED; answers the rows changed.
+// The number a count takes when its differences go into stock.
+void set_session_number(db::Connection& c, std::string_view id, std::string_view company_id, std::string_view series,
+                        std::int64_t number);
 int finalize_session(db::Connection& c, std::string_view id, std::string_view company_id, std::int64_t now);
 
 // The id of the company's stock location named by id or by code.

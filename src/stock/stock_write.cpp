@@ -4,6 +4,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "db/document_numbers.h"
 #include "db/period_locks.h"
 #include "error/app_error.h"
 #include "ledger/posting.h"
@@ -79,6 +80,14 @@ void set_owner_hook(const std::string& kind, OwnerHook hook) {
 }
 
 OwnerHookRegistrar::OwnerHookRegistrar(const char* kind, OwnerHook hook) { set_owner_hook(kind, std::move(hook)); }
+
+std::int64_t take_number(db::Connection& c, std::string_view company_id, db::DocumentCounter counter) {
+  const auto taken = db::take_document_number(c, company_id, counter);
+  if (taken.outcome == db::TakenDocumentNumber::Outcome::NoCompany) throw AppError::not_found();
+  if (taken.outcome == db::TakenDocumentNumber::Outcome::Exhausted)
+    throw AppError::validation(db::kDocumentNumbersExhausted);
+  return taken.number;
+}
 
 std::string checked_movement_date(std::string_view value) {
   return ledger::validate_iso_date("Data mișcării", value);
@@ -477,6 +486,15 @@ std::string record_movement(StockWrite& w, const StockMovementInput& in, Dir dir
 std::optional<std::string> record_movement(db::Pool& pool, const StockMovementInput& in, Dir dir) {
   return db::with_transaction(pool, [&](db::Connection& c) {
     StockWrite w(c);
+    // A receipt or issue recorded without a reference of its own is given the
+    // next number of the company's movements by hand, on this transaction,
+    // so the books and the audit file name it as the user sees it.
+    if (!in.doc_ref || text::trim(*in.doc_ref).empty()) {
+      StockMovementInput numbered = in;
+      numbered.doc_ref = db::series_number(kManualSeries, take_number(c, in.company_id, db::DocumentCounter::StockMovement));
+      record_movement(w, numbered, dir);
+      return w.finish().warning();
+    }
     record_movement(w, in, dir);
     return w.finish().warning();
   });

@@ -65,6 +65,7 @@
 #include <tuple>
 #include <vector>
 
+#include "db/document_numbers.h"
 #include "db/pool.h"
 #include "support/decimal.h"
 #include "error/app_error.h"
@@ -213,6 +214,15 @@ std::string ensure_default_gestiune(db::Connection& conn, std::string_view compa
 std::string ensure_default_gestiune(db::Pool& pool, std::string_view company_id);
 // Validation kForeignGestiune unless the location is the company's.
 void ensure_gestiune_of_company(db::Connection& conn, std::string_view company_id, std::string_view gestiune_id);
+
+// The series of the numbers given to a transfer and to a receipt or issue by
+// hand written without a reference of their own.
+inline constexpr const char* kTransferSeries = "TR";
+inline constexpr const char* kManualSeries = "MAN";
+// The company's next number of that kind, taken on the caller's transaction
+// (a rollback gives it back); not found without the company, the refusal of
+// an exhausted counter.
+std::int64_t take_number(db::Connection& c, std::string_view company_id, db::DocumentCounter counter);
 
 // The movement-date check: the trimmed date when it is a real calendar day,
 // else Validation "Data mișcării invalidă: '{value}' — folosiți o dată

@@ -63,6 +63,10 @@ store::Transfer transfer_stock(db::Pool& pool, const std::string& company_id, co
     t.unit_cost = "0.00";
     t.value = "0.00";
     t.transfer_ref = in.transfer_ref;
+    // A transfer without a reference typed for it is given the next of the
+    // company's transfers, on this transaction.
+    if (!t.transfer_ref || text::trim(*t.transfer_ref).empty())
+      t.transfer_ref = db::series_number(kTransferSeries, take_number(c, company_id, db::DocumentCounter::StockTransfer));
     t.notes = in.notes;
     t.created_at = now_unix();
 

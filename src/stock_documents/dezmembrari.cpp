@@ -7,7 +7,9 @@
 #include <map>
 #include <set>
 
+#include "db/document_numbers.h"
 #include "db/period_locks.h"
+#include "ledger/journal_documents.h"
 #include "ledger/posting.h"
 #include "products/account_mappings.h"
 #include "products/products.h"
@@ -32,6 +34,7 @@ using stock::qty_text;
 
 constexpr const char* kBadDate = "Data dezmembrării este invalidă (aștept formatul AAAA-LL-ZZ).";
 constexpr const char* kSourceType = "DEZMEMBRARE";
+constexpr const char* kSeries = "DZM";
 
 // The date as a real calendar day, trimmed; the document's own refusal otherwise.
 // A bill's state as its page names it: „Ciornă”, „Postată”.
@@ -85,7 +88,9 @@ void book_dezmembrare(db::Connection& c, const Dezmembrare& d) {
   h.source_type = kSourceType;
   h.source_id = d.id;
   h.transaction_date = d.dezmembrare_date;
-  h.description = "Dezmembrare stoc din " + dates::iso_to_ro_date(d.dezmembrare_date);
+  const std::string number = d.full_number();
+  h.description = "Dezmembrare " + (number.empty() ? std::string() : number + " ") + "din " +
+                  dates::iso_to_ro_date(d.dezmembrare_date);
   ledger::post_gl_journal(c, h, lines);
 
   const std::string cost = money_text(carrying);
@@ -105,6 +110,24 @@ void rebook_dezmembrari(db::Connection& c, const std::vector<stock::RevaluedRow>
 }
 
 const stock::OwnerHookRegistrar kDezmembrareOwner("DEZMEMBRARE", rebook_dezmembrari);
+
+// The stock card and the registers name a disassembly by its number and day.
+std::map<std::string, ledger::JournalDocument> dezmembrare_documents(db::Connection& c, std::string_view company_id,
+                                                                     const std::vector<std::string>& ids) {
+  std::map<std::string, ledger::JournalDocument> out;
+  for (const auto& id : ids) {
+    const auto d = store::find_dezmembrare(c, company_id, id);
+    if (!d) continue;
+    ledger::JournalDocument doc;
+    doc.number = d->full_number();
+    doc.date = d->dezmembrare_date;
+    doc.kind = "Dezmembrare";
+    out.emplace(id, std::move(doc));
+  }
+  return out;
+}
+
+const ledger::JournalDocumentRegistrar kDocuments({"DEZMEMBRARE"}, dezmembrare_documents);
 
 }  // namespace
 
@@ -213,6 +236,15 @@ Dezmembrare post_dezmembrare(db::Pool& pool, const std::string& company_id, cons
       throw AppError::validation("Perioada " + period + " este blocată. Nu se poate posta dezmembrarea.");
     const auto lines = store::dezmembrare_lines(c, id);
     if (lines.empty()) throw AppError::validation("Dezmembrarea nu are linii de componente. Nu se poate posta.");
+    // The number is taken with the posting, on its transaction: a refused
+    // posting gives it back, so the posted ones have no gaps.
+    if (d->number <= 0) {
+      const auto taken = db::take_document_number(c, company_id, db::DocumentCounter::Disassembly);
+      if (taken.outcome == db::TakenDocumentNumber::Outcome::NoCompany) throw AppError::not_found();
+      if (taken.outcome == db::TakenDocumentNumber::Outcome::Exhausted)
+        throw AppError::validation(db::kDocumentNumbersExhausted);
+      store::set_dezmembrare_number(c, company_id, id, kSeries, taken.number);
+    }
     const Decimal qty = support::parse_decimal_or_zero(d->dismantled_qty);
     const Decimal on_hand = stock::qty_on_hand(c, company_id, d->dismantled_product_id, d->gestiune_id);
     if (on_hand < qty)

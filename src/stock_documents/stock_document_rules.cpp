@@ -2,6 +2,7 @@
 #include <cmath>
 #include <map>
 
+#include "db/document_numbers.h"
 #include "ledger/fx_vat.h"
 #include "stock_documents/stock_documents.h"
 #include "support/text.h"
@@ -31,8 +32,12 @@ Json dezmembrare_json(const Dezmembrare& d) {
   j["notes"] = opt(d.notes);
   j["createdAt"] = d.created_at;
   j["updatedAt"] = d.updated_at;
+  const std::string full = d.full_number();
+  j["fullNumber"] = full.empty() ? Json(nullptr) : Json(full);
   return j;
 }
+
+std::string Dezmembrare::full_number() const { return db::series_number(series.value_or(""), number); }
 
 Json dezmembrare_with_lines_json(const DezmembrareWithLines& d) {
   Json lines = Json::array();

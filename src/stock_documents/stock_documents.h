@@ -41,6 +41,10 @@ struct Dezmembrare {
       dezmembrare_date, status;
   std::optional<std::string> notes;
   std::int64_t created_at = 0, updated_at = 0;
+  // The number it takes when posted ("DZM-0001"); none on a draft.
+  std::optional<std::string> series;
+  std::int64_t number = 0;
+  std::string full_number() const;
 };
 struct DezmembrareLine {
   std::string id, dezmembrare_id;

@@ -8,7 +8,7 @@ namespace {
 
 constexpr const char* kDezmembrareColumns =
     "SELECT id, company_id, gestiune_id, dismantled_product_id, dismantled_qty, dismantled_carrying_cost, "
-    "dezmembrare_date, status, notes, created_at, updated_at FROM dezmembrari ";
+    "dezmembrare_date, status, notes, created_at, updated_at, series, COALESCE(number, 0) AS number FROM dezmembrari ";
 
 Dezmembrare read_dezmembrare(const db::Statement& st) {
   db::NamedRow r(st);
@@ -24,6 +24,8 @@ Dezmembrare read_dezmembrare(const db::Statement& st) {
   d.notes = r.opt_text("notes");
   d.created_at = r.integer("created_at");
   d.updated_at = r.integer("updated_at");
+  d.series = r.opt_text("series");
+  d.number = r.integer("number");
   return d;
 }
 
@@ -147,6 +149,14 @@ bool claim_dezmembrare(db::Connection& c, std::string_view company_id, std::stri
       "UPDATE dezmembrari SET status='POSTED', updated_at=?3 WHERE id=?1 AND company_id=?2 AND status='DRAFT'");
   st.bind(1, id).bind(2, company_id).bind(3, now);
   return st.run() > 0;
+}
+
+void set_dezmembrare_number(db::Connection& c, std::string_view company_id, std::string_view id, std::string_view series,
+                            std::int64_t number) {
+  db::require_transaction(c, "set_dezmembrare_number");
+  auto st = c.cached("UPDATE dezmembrari SET series=?3, number=?4 WHERE id=?1 AND company_id=?2");
+  st.bind(1, id).bind(2, company_id).bind(3, series).bind(4, number);
+  st.run();
 }
 
 void set_carrying_cost(db::Connection& c, std::string_view company_id, std::string_view id, std::string_view cost) {

@@ -19,6 +19,9 @@ void insert_dezmembrare(db::Connection& c, const Dezmembrare& d);
 void insert_dezmembrare_line(db::Connection& c, const DezmembrareLine& l);
 // DRAFT → POSTED; answers whether this call moved it (one of parallel callers does).
 bool claim_dezmembrare(db::Connection& c, std::string_view company_id, std::string_view id, std::int64_t now);
+// The number a disassembly takes when it is posted.
+void set_dezmembrare_number(db::Connection& c, std::string_view company_id, std::string_view id, std::string_view series,
+                            std::int64_t number);
 void set_carrying_cost(db::Connection& c, std::string_view company_id, std::string_view id, std::string_view cost);
 
 std::optional<Aviz> find_aviz(db::Connection& c, std::string_view company_id, std::string_view id);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 
 #include "support/books/books.h"
 
@@ -87,6 +88,70 @@ TEST(DocumentNames, DeliveryNotesAndTypedReferencesOnTheStockCard) {
   EXPECT_EQ(card[1]["document"].get<std::string>().rfind("Aviz ", 0), 0u) << card[1];
   EXPECT_NE(card[1]["document"].get<std::string>().find(" din 12.03.2026"), std::string::npos) << card[1];
   EXPECT_EQ(card[2]["document"], "BC 7");
+}
+
+// A disassembly, a stock count and a production are named by their numbers
+// and days on the stock card and in the general ledger; no text a user reads
+// carries an id of the program's, whole or shortened.
+TEST(DocumentNames, DisassembliesCountsAndProductionsByTheirNumbers) {
+  books::Books b;
+  const std::string goods = b.product().name("Dulap").type("marfa").code("DL-1").make();
+  const std::string part = b.product().name("Ușă dulap").type("marfa").code("UD-1").make();
+  const std::string material = b.product().name("Pal").type("materie_prima").code("PAL").unit("kg").make();
+  const std::string finished = b.product().name("Raft").type("produs_finit").code("RF-1").make();
+  b.nir().date("2026-03-05").line(goods, "5", "100.00").line(material, "50", "2.00").make();
+  const std::string dez = b.ok("create_dezmembrare",
+                               {{"input",
+                                 {{"companyId", b.co},
+                                  {"dismantledProductId", goods},
+                                  {"dismantledQty", 1},
+                                  {"dezmembrareDate", "2026-03-13"},
+                                  {"gestiuneId", b.warehouse()},
+                                  {"lines", Json::array({{{"productId", part}, {"qty", 2}, {"unitFairValue", 40}}})}}}})
+                              ["dezmembrare"]["id"];
+  EXPECT_EQ(b.ok("post_dezmembrare", {{"companyId", b.co}, {"dezmembrareId", dez}})["fullNumber"], "DZM-0001");
+  b.production().product(finished).component(material, "5").quantity("2").date("2026-03-20").make();
+  const std::string session = b.ok("create_inventory_session", {{"input", {{"companyId", b.co},
+                                                                            {"referenceDate", "2026-03-25"},
+                                                                            {"fiscalYear", 2026},
+                                                                            {"gestiune", b.warehouse()}}}})["id"];
+  b.ok("prefill_inventory_session", {{"sessionId", session}, {"companyId", b.co}});
+  for (const auto& l : b.ok("list_inventory_lines", {{"sessionId", session}, {"companyId", b.co}})) {
+    const std::string book = l["qtyScriptic"];
+    b.ok("update_inventory_line_faptic", {{"input", {{"lineId", l["id"]}, {"sessionId", session}, {"companyId", b.co},
+                                                      {"qtyFaptic", l["itemName"] == "Dulap" ? "3" : book}}}});
+  }
+  b.ok("finalize_inventory_session", {{"sessionId", session}, {"companyId", b.co}});
+  b.ok("post_inventory_diffs", {{"sessionId", session}, {"companyId", b.co}});
+
+  const std::regex shortened("-[0-9a-f]{8}\\b");
+  std::set<std::string> documents;
+  for (const std::string& product : {goods, part, finished}) {
+    const Json card = b.ok("stock_ledger", {{"companyId", b.co}, {"productId", product}, {"gestiuneId", nullptr}});
+    expect_no_id(card, {"id", "docRef", "gestiuneId", "sourceId"});
+    for (const auto& row : card) documents.insert(row["document"].get<std::string>());
+  }
+  for (const char* want : {"Dezmembrare DZM-0001 din 13.03.2026", "Inventar INV-0001 din 25.03.2026",
+                           "Producție PRD-0001 din 20.03.2026"})
+    EXPECT_TRUE(documents.count(want)) << want;
+
+  b.generate_ledger("2026-03-01", "2026-03-31");
+  const Json gl = b.ok("general_ledger", {{"companyId", b.co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}});
+  expect_no_id(gl);
+  std::set<std::string> explanations, named;
+  for (const auto& a : gl)
+    for (const auto& e : a["entries"]) {
+      for (auto it = e.begin(); it != e.end(); ++it)
+        if (it.value().is_string())
+          EXPECT_FALSE(std::regex_search(it.value().get<std::string>(), shortened)) << it.key() << " = " << it.value();
+      explanations.insert(e["explanation"].get<std::string>());
+      named.insert(e["document"].get<std::string>());
+    }
+  for (const char* want : {"Dezmembrare DZM-0001 din 13.03.2026", "Diferențe inventar INV-0001 din 25.03.2026 — neimputabil",
+                           "Descărcare gestiune — Producție PRD-0001 din 20.03.2026",
+                           "Recepție stoc — Producție PRD-0001 din 20.03.2026"})
+    EXPECT_TRUE(explanations.count(want)) << want;
+  for (const char* want : {"STOCURI DZM-0001", "INV INV-0001", "STOCURI PRD-0001"}) EXPECT_TRUE(named.count(want)) << want;
 }
 
 // What is typed finds a name with or without its diacritics and letter case.

@@ -115,7 +115,9 @@ TEST_F(Counting, ASessionIsCreatedWithItsDefaultsOrRefusedWithTheReason) {
   std::vector<std::string> keys;
   for (auto& [k, _] : made.value.items()) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"id", "companyId", "referenceDate", "fiscalYear", "type", "gestiune",
-                                            "status", "comisieMembers", "notes", "createdAt", "updatedAt"}));
+                                            "status", "comisieMembers", "notes", "createdAt", "updatedAt",
+                                            "fullNumber"}));
+  EXPECT_EQ(made.value["fullNumber"], nullptr) << "a count takes its number when it moves stock";
 
   const std::string d2 = location("D2");
   EXPECT_TRUE(create({{"gestiune", "D2"}}).ok);

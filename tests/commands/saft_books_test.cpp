@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -205,6 +206,30 @@ TEST(SaftBooks, AMonthOfEveryStockDocumentIsWholeAndEveryIdHasItsRecord) {
                                  Decimal::parse_or_zero(row["closingCredit"].get<std::string>()))
         << code;
   }
+}
+
+// Every stock movement of the file is named by its document's number as the
+// user sees it, never by an id of the program's: the disassembly and the count
+// by the numbers they were given, a receipt by hand by its typed reference,
+// and an issue recorded with no reference by a number of its own.
+TEST(SaftBooks, EveryMovementIsNamedByItsDocumentsNumber) {
+  Month m;
+  m.b.ok("record_stock_issue", {{"input", {{"companyId", m.b.co}, {"productId", m.part}, {"entryDate", "2026-03-27"},
+                                           {"qty", "1"}, {"gestiuneId", m.b.warehouse()}}}});
+  pugi::xml_document d;
+  ASSERT_TRUE(d.load_string(m.file().c_str()));
+  std::vector<std::string> named;  // reference | document type and number
+  for (const auto& x : d.select_nodes("//MovementOfGoods/StockMovement")) {
+    const auto s = x.node();
+    named.push_back(std::string(s.child("MovementReference").text().get()) + " | " +
+                    s.child("DocumentReference").child("DocumentType").text().get() + " " +
+                    s.child("DocumentReference").child("DocumentNumber").text().get());
+  }
+  std::sort(named.begin(), named.end());
+  EXPECT_EQ(named, (std::vector<std::string>{"1 | NIR 1", "AVZ-0001 | AVIZ AVZ-0001", "BC-12 | BC BC-12",
+                                             "DZM-0001 | DEZMEMBRA DZM-0001", "INV-0001 | INVENTORY INV-0001",
+                                             "MAN-0001 | MANUAL MAN-0001", "MISC-1 |  ", "PRD-0001 | PRODUCTIE PRD-0001",
+                                             "TR-0001 | TRANSFER TR-0001"}));
 }
 
 // A company whose chart was never seeded still gets an account record for

@@ -99,6 +99,54 @@ struct StockDocuments : ::testing::Test {
   }
 };
 
+// A disassembly takes its number when it is posted, a receipt or issue by
+// hand and a transfer when written without a reference: each in the
+// transaction that writes it, so a refused one gives its number back.
+TEST_F(StockDocuments, StockDocumentsAreNumberedWhenWrittenWithoutGaps) {
+  const auto p = product("Aparat", "371"), part = product("Piesă", "371");
+  receipt(p, "2026-12-01", "2", "10");
+  auto draft = [&] {
+    return ok("create_dezmembrare", {{"input", {{"companyId", co}, {"dismantledProductId", p}, {"dismantledQty", 2},
+                                                {"dezmembrareDate", "2026-12-12"}, {"gestiuneId", g},
+                                                {"lines", Json::array({{{"productId", part}, {"qty", 1}, {"unitFairValue", 4}}})}}}})
+        ["dezmembrare"];
+  };
+  const Json a = draft(), b = draft();
+  EXPECT_EQ(a["fullNumber"], nullptr) << "a draft has no number yet";
+  EXPECT_EQ(ok("post_dezmembrare", {{"companyId", co}, {"dezmembrareId", b["id"]}})["fullNumber"], "DZM-0001");
+  EXPECT_EQ(err(t.call("post_dezmembrare", {{"companyId", co}, {"dezmembrareId", a["id"]}})),
+            fixture::validation("Stoc insuficient la postare: disponibil 0, necesar 2."));
+  EXPECT_EQ(ok("get_dezmembrare", {{"companyId", co}, {"dezmembrareId", a["id"]}})["dezmembrare"]["fullNumber"], nullptr);
+  receipt(p, "2026-12-02", "2", "10");
+  EXPECT_EQ(ok("post_dezmembrare", {{"companyId", co}, {"dezmembrareId", a["id"]}})["fullNumber"], "DZM-0002");
+
+  // An issue refused for its quantity takes no number; a typed reference is kept.
+  EXPECT_EQ(err(t.call("record_stock_issue", {{"input", {{"companyId", co}, {"productId", part}, {"entryDate", "2026-12-13"},
+                                                          {"qty", "0"}, {"gestiuneId", g}}}})),
+            fixture::validation("Cantitatea trebuie sa fie > 0."));
+  ok("record_stock_issue", {{"input", {{"companyId", co}, {"productId", part}, {"entryDate", "2026-12-13"}, {"qty", "1"},
+                                       {"docType", "BC"}, {"docRef", "BC 7"}, {"gestiuneId", g}}}});
+  ok("record_stock_issue", {{"input", {{"companyId", co}, {"productId", part}, {"entryDate", "2026-12-14"}, {"qty", "1"},
+                                       {"gestiuneId", g}}}});
+  std::vector<std::string> documents;
+  for (const auto& row : ok("stock_ledger", {{"companyId", co}, {"productId", part}, {"gestiuneId", nullptr}}))
+    documents.push_back(row["document"]);
+  EXPECT_EQ(documents, (std::vector<std::string>{"Dezmembrare DZM-0001 din 12.12.2026", "Dezmembrare DZM-0002 din 12.12.2026",
+                                                 "BC 7", "MAN-0003"}))
+      << "the two receipts of the device took MAN-0001 and MAN-0002";
+
+  const std::string depot = ok("create_gestiune", {{"companyId", co}, {"input", {{"cod", "D2"}, {"denumire", "Depozit 2"}}}})["id"];
+  auto transfer = [&](const Json& ref) {
+    return t.call("transfer_stock", {{"companyId", co}, {"input", {{"productId", p}, {"fromGestiuneId", g}, {"toGestiuneId", depot},
+                                                                   {"transferDate", "2026-12-20"}, {"qty", "1"}, {"transferRef", ref}}}});
+  };
+  EXPECT_EQ(err(transfer("")), fixture::validation("Stoc insuficient în gestiunea sursă: disponibil 0, solicitat 1."));
+  receipt(p, "2026-12-19", "3", "10");
+  EXPECT_EQ(transfer(nullptr).value["transferRef"], "TR-0001");
+  EXPECT_EQ(transfer("T/9").value["transferRef"], "T/9");
+  EXPECT_EQ(transfer("  ").value["transferRef"], "TR-0002");
+}
+
 TEST_F(StockDocuments, ABackDatedReceiptRebooksTheNoteAndTheDisassemblyFromTheirNewValues) {
   const auto p = product("Aparat", "371"), fg = product("Ansamblu", "345"), part = product("Piesă", "371");
   receipt(p, "2026-12-01", "10", "10");

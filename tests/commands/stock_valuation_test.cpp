@@ -464,7 +464,8 @@ TEST(StockTransfers, OneTransactionWithAReceiptWorthExactlyTheIssue) {
   ASSERT_TRUE(made.ok) << made.value.dump();
   EXPECT_EQ(made.value["value"], "10.00");
   EXPECT_EQ(made.value["unitCost"], "3.33");
-  EXPECT_EQ(made.value["transferRef"], "");
+  // Written without a reference, the transfer takes the next of the company's.
+  EXPECT_EQ(made.value["transferRef"], "TR-0001");
   EXPECT_EQ(made.value["notes"], nullptr);
   EXPECT_EQ(s.card(p, depot), "IN 3.000000 3.33 10.00 3.000000 10.00 0.000000");
   // A transfer books nothing: the ledger still holds the company's stock.

@@ -352,7 +352,11 @@ TEST(DocumentNumbers, EachKindRaisesItsOwnCounterInsideTheCallersTransaction) {
                         {db::DocumentCounter::Order, "last_order_number"},
                         {db::DocumentCounter::Quote, "last_quote_number"},
                         {db::DocumentCounter::ReceptionNote, "last_nir_number"},
-                        {db::DocumentCounter::ProductionOrder, "last_production_number"}};
+                        {db::DocumentCounter::ProductionOrder, "last_production_number"},
+                        {db::DocumentCounter::Disassembly, "last_dezmembrare_number"},
+                        {db::DocumentCounter::StockCount, "last_inventory_number"},
+                        {db::DocumentCounter::StockTransfer, "last_transfer_number"},
+                        {db::DocumentCounter::StockMovement, "last_stock_movement_number"}};
   using Outcome = db::TakenDocumentNumber::Outcome;
   auto c = t.pool().acquire();
   for (const auto& k : cases) {

@@ -228,8 +228,9 @@ describe("reception notes and transfers", () => {
     await toast("Transfer efectuat cu succes.").waitFor();
     const slip = page.getByTestId("transfer-slip");
     const [transfer] = await ipc("list_stock_transfers", { companyId });
-    const tail = transfer.id.replace(/-/g, "").slice(-8).toUpperCase();
-    await eventually(() => slip.getByTestId("transfer-slip-title").innerText(), `BON DE TRANSFER nr. ${tail}`);
+    // A transfer made without a reference of its own is given the company's next number.
+    assert.equal(transfer.transferRef, "TR-0001");
+    await eventually(() => slip.getByTestId("transfer-slip-title").innerText(), "BON DE TRANSFER nr. TR-0001");
     await slip.getByText("Magazin central (MAG1)").waitFor();
     await slip.getByText("Depozit Someș (DEP2)").waitFor();
     const [ty, tm, td] = transfer.transferDate.split("-");

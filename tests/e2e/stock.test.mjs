@@ -134,7 +134,8 @@ describe("stock locations and the stock card", () => {
     await toast("Descărcare gestiune înregistrată.");
     const ledger = card.getByTestId("stock-ledger");
     await ledger.getByText("80,00").waitFor();
-    await eventually(() => ledger.innerText(), /15\.12\.2026\s+Ieșire · Bon de consum\s+-15\s+5,33 \(FIFO\)\s+80,00\s+5\s+30,00/);
+    // An issue recorded with no document of its own is named by the number it was given.
+    await eventually(() => ledger.innerText(), /15\.12\.2026\s+Ieșire · Bon de consum MAN-\d{4}\s+-15\s+5,33 \(FIFO\)\s+80,00\s+5\s+30,00/);
 
     await card.getByLabel("Cantitate").fill("7");
     await card.getByRole("button", { name: "Înregistrează" }).click();

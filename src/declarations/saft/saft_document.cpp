@@ -16,6 +16,7 @@
 #include "invoices/saft_reads.h"
 #include "ledger/fx_vat.h"
 #include "ledger/gl_journals.h"
+#include "ledger/journal_documents.h"
 #include "ledger/partner_ids.h"
 #include "ledger/saft_reads.h"
 #include "support/code_lists.h"
@@ -1315,13 +1316,23 @@ void for_each_movement(db::Connection& c, const SaftRequest& r, const std::funct
       if (x.kind == "PRODUCTION")
         if (auto it = orders.find(std::string(x.doc_id)); it != orders.end()) shown = it->second;
       if (x.kind == "NIR" && x.received_invoice_id) supplier = supplier_of(*x.received_invoice_id);
+      // A disassembly and a count by the numbers they took when they moved stock.
+      if (x.kind == "DEZMEMBRARE" || x.kind == "INVENTORY") {
+        const auto named = ledger::named_documents(c, r.company.id, {{std::string(x.kind), std::string(x.doc_id)}});
+        if (auto it = named.begin(); it != named.end()) shown = it->second.number;
+      }
+      // A movement by hand by the reference it was written with (its number,
+      // when none was typed); an opening stock's row names its product's id,
+      // which no user reads, so it keeps the kind's reference.
+      if (manual && x.doc_ref && !text::trim(*x.doc_ref).empty() && x.doc_type.value_or("") != "STOC_INITIAL")
+        shown = text::trim(*x.doc_ref);
       if (!shown.empty()) doc_number = shown;
       // The movement is referred to by its document's number; should another
       // movement of the file hold that text already (a note and a delivery
       // note both numbered 7), the kind's prefix tells them apart, and only
       // then the document's id.
       std::string ref = kind_codes.prefix + compact;
-      if (!manual && !shown.empty())
+      if (!shown.empty())
         for (const std::string& candidate : {shown, kind_codes.prefix + " " + shown})
           if (!refs.count(cut(candidate, kId))) {
             ref = candidate;
