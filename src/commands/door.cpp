@@ -185,11 +185,17 @@ std::optional<support::Decimal> number_of(const Json& v, bool& huge) {
   }
   auto d = support::Decimal::parse(t);
   if (!d) {
-    // Digits only but more than the books can hold.
+    // Digits only but more whole digits than the books can hold ("5." or
+    // thirty decimals are the handler's to name as a badly written figure).
     bool digits = !t.empty();
-    for (char ch : t)
-      if (!(ch >= '0' && ch <= '9') && ch != '.' && ch != '-') digits = false;
-    if (digits) huge = true;
+    std::size_t whole = 0;
+    bool in_fraction = false;
+    for (char ch : t) {
+      if (ch == '.') in_fraction = true;
+      else if (ch >= '0' && ch <= '9') whole += in_fraction ? 0 : 1;
+      else if (ch != '-') digits = false;
+    }
+    if (digits && whole > 15) huge = true;
   }
   return d;
 }
@@ -271,12 +277,28 @@ void check_date(const Arg& a, const Json& v) {
   if (!v.is_string()) return;
   const std::string t = text::trim(v.get<std::string>());
   if (t.empty()) return;
-  // Strictly "YYYY-MM-DD", unless the command reads one-digit months and days.
-  const auto d = std::string_view(a.what) == "short" ? dates::parse_date_short_parts(t) : dates::parse_date(t);
+  // Strictly "YYYY-MM-DD", unless the command reads one-digit months and days,
+  // or the form writes its dates as "ZZ.LL.AAAA".
+  std::optional<dates::Date> d;
+  if (std::string_view(a.what) == "short") d = dates::parse_date_short_parts(t);
+  else if (std::string_view(a.what) == "dmy") {
+    // Day and month of one or two digits, between dots or slashes.
+    const auto s1 = t.find_first_of("./"), s2 = s1 == std::string::npos ? s1 : t.find_first_of("./", s1 + 1);
+    if (s2 != std::string::npos && s1 >= 1 && s1 <= 2 && s2 - s1 >= 2 && s2 - s1 <= 3 && t.size() - s2 == 5) {
+      auto two = [](std::string x) { return x.size() == 1 ? "0" + x : x; };
+      d = dates::parse_date(t.substr(s2 + 1) + "-" + two(t.substr(s1 + 1, s2 - s1 - 1)) + "-" + two(t.substr(0, s1)));
+    }
+  } else if (std::string_view(a.what) == "ddmmyy") {
+    if (t.size() == 6 && t.find_first_not_of("0123456789") == std::string::npos)
+      d = dates::parse_date("20" + t.substr(4, 2) + "-" + t.substr(2, 2) + "-" + t.substr(0, 2));
+  } else d = dates::parse_date(t);
   if (!d || !year_ok(static_cast<int>(d->year()))) {
     if (whole_text(a)) refuse_text(a.label);
     refuse_text(label_of(a, "Data") + " invalidă: '" + v.get<std::string>() +
-                "' — folosiți o dată calendaristică reală (AAAA-LL-ZZ).");
+                "' — folosiți o dată calendaristică reală (" +
+                (std::string_view(a.what) == "dmy"      ? "ZZ.LL.AAAA"
+                 : std::string_view(a.what) == "ddmmyy" ? "ZZLLAA"
+                                                        : "AAAA-LL-ZZ") + ").");
   }
 }
 
@@ -344,7 +366,10 @@ void check_text(const Arg& a, const Json& v) {
   if (a.lo && std::string_view(a.lo) == "1" && text::trim(s).empty())
     refuse_text("Câmpul „" + label_of(a, "text") + "” este obligatoriu.");
   const std::size_t max = a.hi ? std::stoul(a.hi) : 1000;
-  if (code_points(s) > max) refuse_text(text::too_long_text(label_of(a, "text"), max));
+  if (code_points(s) > max) {
+    if (whole_text(a)) refuse_text(a.label);
+    refuse_text(text::too_long_text(label_of(a, "text"), max));
+  }
 }
 
 void check_lines(const Arg& a, const Json& v) {
@@ -365,8 +390,8 @@ std::optional<std::string> company_of(const Call& call) {
   for (const auto& a : args_of(call.name))
     if (a.kind == Kind::Company) {
       auto v = values_at(call.args, a.path);
-      if (!v.empty() && v.front()->is_string() && !v.front()->get_ref<const std::string&>().empty())
-        return v.front()->get<std::string>();
+      if (!v.empty() && v.front()->is_string() && !text::trim(v.front()->get_ref<const std::string&>()).empty())
+        return text::trim(v.front()->get_ref<const std::string&>());
     }
   return std::nullopt;
 }
@@ -419,19 +444,20 @@ void check(const Call& call, const std::function<db::Connection*()>& conn) {
         case Kind::Text: check_text(a, *v); break;
         case Kind::Lines: check_lines(a, *v); break;
         case Kind::Company: {
-          if (!v->is_string() || v->get_ref<const std::string&>().empty()) break;
+          // A blank company is the handler's to name; one around spaces is read as the handlers read it.
+          if (!v->is_string() || text::trim(v->get_ref<const std::string&>()).empty()) break;
           auto* c = conn();
           // As every read of a company the books do not hold answers.
-          if (c && !owner_of(*c, "company", v->get<std::string>())) throw AppError::not_found();
+          if (c && !owner_of(*c, "company", text::trim(v->get_ref<const std::string&>()))) throw AppError::not_found();
           break;
         }
         case Kind::Id: {
-          if (!v->is_string() || v->get_ref<const std::string&>().empty()) break;
+          if (!v->is_string() || text::trim(v->get_ref<const std::string&>()).empty()) break;
           const auto& co = the_company();
           if (!co) break;
           auto* c = conn();
           if (!c) break;
-          const auto owner = owner_of(*c, a.what, v->get<std::string>());
+          const auto owner = owner_of(*c, a.what, text::trim(v->get_ref<const std::string&>()));
           // The document a call acts on is not found in another company's
           // books; a reference in what the call stores is refused by name.
           if (owner && !owner->empty() && *owner != *co && !a.label) throw AppError::not_found();

@@ -33,7 +33,8 @@ using Json = args::Json;
 enum class Kind {
   Company,   // the company the call works for: it must exist
   Id,        // an id of a kind (`what`), that must belong to the call's company
-  Date,      // a calendar date "YYYY-MM-DD" that exists (month and day may have one digit), year 1900 to 2099
+  Date,      // a calendar date that exists, year 1900 to 2099: "YYYY-MM-DD"; `what` "short": month and day
+             // may have one digit; "dmy": "DD.MM.YYYY" (or D/M/YYYY); "ddmmyy": "DDMMYY" (the forms' own ways)
   Month,     // "YYYY-MM", or a month number 1 to 12
   Year,      // a year 1900 to 2099
   Amount,    // money: `lo`..`hi`, by default -999,999,999,999.99..999,999,999,999.99 (support/plausible)

@@ -5,12 +5,19 @@ namespace tavorin::cmd::door {
 namespace {
 
 const Rows kRows({
-    {"list_accruals", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
-    {"create_accrual", "input.companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
-    {"create_accrual", "input.totalAmount", Kind::Free, nullptr, "an amount its handler reads and bounds"},
-    {"run_accruals", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
-    {"delete_accrual", "id", Kind::Free, nullptr, "an id its handler looks up in the company"},
-    {"delete_accrual", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
+    {"list_accruals", "companyId", Kind::Company},
+    {"create_accrual", "input.companyId", Kind::Company},
+    {"create_accrual", "input.totalAmount", Kind::Amount, "Suma"},
+    {"create_accrual", "input.kind", Kind::Text, nullptr, nullptr, nullptr, "50"},
+    {"create_accrual", "input.description", Kind::Text, "Descriere", nullptr, nullptr, "500"},
+    {"create_accrual", "input.counterAcct", Kind::Text, nullptr, nullptr, nullptr, "20"},
+    {"create_accrual", "input.startPeriod", Kind::Month},
+    {"create_accrual", "input.months", Kind::Count, "Numărul de luni", nullptr, "1", "600"},
+    {"create_accrual", "input.notes", Kind::Text, "Note", nullptr, nullptr, "1000"},
+    {"run_accruals", "companyId", Kind::Company},
+    {"run_accruals", "period", Kind::Month},
+    {"delete_accrual", "id", Kind::Id, nullptr, "accruals"},
+    {"delete_accrual", "companyId", Kind::Company},
 });
 
 }  // namespace

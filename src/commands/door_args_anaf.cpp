@@ -5,19 +5,25 @@ namespace tavorin::cmd::door {
 namespace {
 
 const Rows kRows({
-    {"anaf_authorize", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
-    {"anaf_refresh_certificate", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
-    {"anaf_is_authenticated", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
-    {"anaf_logout", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
-    {"anaf_get_certificates", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
-    {"anaf_revoke_certificate", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
-    {"anaf_submit_invoice", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
-    {"anaf_submit_invoice", "invoiceId", Kind::Free, nullptr, "an id its handler looks up in the company"},
-    {"anaf_check_invoice_status", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
-    {"anaf_check_invoice_status", "invoiceId", Kind::Free, nullptr, "an id its handler looks up in the company"},
-    {"anaf_reopen_rejected_invoice", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
-    {"anaf_reopen_rejected_invoice", "invoiceId", Kind::Free, nullptr, "an id its handler looks up in the company"},
-    {"anaf_list_spv_inbox", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
+    {"anaf_authorize", "companyId", Kind::Company},
+    {"anaf_refresh_certificate", "companyId", Kind::Company},
+    {"anaf_is_authenticated", "companyId", Kind::Company},
+    {"anaf_logout", "companyId", Kind::Company},
+    {"anaf_get_certificates", "companyId", Kind::Company},
+    {"anaf_revoke_certificate", "companyId", Kind::Company},
+    {"anaf_submit_invoice", "companyId", Kind::Company},
+    {"anaf_submit_invoice", "invoiceId", Kind::Id, nullptr, "invoices"},
+    {"anaf_submit_invoice", "testMode", Kind::Free, nullptr, "a yes or no, which its decoder reads"},
+    {"anaf_submit_invoice", "confirmNotSentBefore", Kind::Free, nullptr, "a yes or no, which its decoder reads"},
+    {"anaf_check_invoice_status", "companyId", Kind::Company},
+    {"anaf_check_invoice_status", "invoiceId", Kind::Id, "Factura nu aparține companiei selectate.", "invoices"},
+    {"anaf_check_invoice_status", "testMode", Kind::Free, nullptr, "a yes or no, which its decoder reads"},
+    {"anaf_reopen_rejected_invoice", "companyId", Kind::Company},
+    {"anaf_reopen_rejected_invoice", "invoiceId", Kind::Id, nullptr, "invoices"},
+    {"anaf_list_spv_inbox", "companyId", Kind::Company},
+    {"anaf_list_spv_inbox", "days", Kind::Count, nullptr, nullptr, "0", "3650"},
+    {"anaf_list_spv_inbox", "testMode", Kind::Free, nullptr, "a yes or no, which its decoder reads"},
+    {"anaf_set_oauth_client_secret", "secret", Kind::Text, nullptr, nullptr, nullptr, "1000"},
 });
 
 }  // namespace

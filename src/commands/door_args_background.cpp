@@ -5,7 +5,8 @@ namespace tavorin::cmd::door {
 namespace {
 
 const Rows kRows({
-    {"anaf_sync_spv", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
+    {"anaf_sync_spv", "companyId", Kind::Company},
+    {"anaf_sync_spv", "testMode", Kind::Free, nullptr, "a yes or no, which its decoder reads"},
 });
 
 }  // namespace

@@ -5,16 +5,26 @@ namespace tavorin::cmd::door {
 namespace {
 
 const Rows kRows({
-    {"export_saga_csv", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
-    {"export_saga_csv", "dateFrom", Kind::Free, nullptr, "a date its handler reads strictly"},
-    {"export_saga_csv", "dateTo", Kind::Free, nullptr, "a date its handler reads strictly"},
-    {"export_winmentor_csv", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
-    {"export_winmentor_csv", "dateFrom", Kind::Free, nullptr, "a date its handler reads strictly"},
-    {"export_winmentor_csv", "dateTo", Kind::Free, nullptr, "a date its handler reads strictly"},
-    {"import_invoice_xml", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
-    {"import_invoice_xml_from_file", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
-    {"import_contacts_csv", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
-    {"import_invoices_csv", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
+    {"export_saga_csv", "companyId", Kind::Company},
+    {"export_saga_csv", "dateFrom", Kind::Date},
+    {"export_saga_csv", "dateTo", Kind::Date},
+    {"export_saga_csv", "outputPath", Kind::Text, nullptr, nullptr, nullptr, "4096"},
+    {"export_winmentor_csv", "companyId", Kind::Company},
+    {"export_winmentor_csv", "dateFrom", Kind::Date},
+    {"export_winmentor_csv", "dateTo", Kind::Date},
+    {"export_winmentor_csv", "outputPath", Kind::Text, nullptr, nullptr, nullptr, "4096"},
+    {"import_invoice_xml", "companyId", Kind::Company},
+    {"import_invoice_xml", "xmlContent", Kind::Free, nullptr, "the whole file, read by its own reader"},
+    {"import_invoice_xml", "dryRun", Kind::Free, nullptr, "a yes or no, which its decoder reads"},
+    {"import_invoice_xml_from_file", "companyId", Kind::Company},
+    {"import_invoice_xml_from_file", "filePath", Kind::Text, nullptr, nullptr, nullptr, "4096"},
+    {"import_invoice_xml_from_file", "dryRun", Kind::Free, nullptr, "a yes or no, which its decoder reads"},
+    {"import_contacts_csv", "companyId", Kind::Company},
+    {"import_contacts_csv", "content", Kind::Free, nullptr, "the whole file, read by its own reader"},
+    {"import_contacts_csv", "dryRun", Kind::Free, nullptr, "a yes or no, which its decoder reads"},
+    {"import_invoices_csv", "companyId", Kind::Company},
+    {"import_invoices_csv", "content", Kind::Free, nullptr, "the whole file, read by its own reader"},
+    {"import_invoices_csv", "dryRun", Kind::Free, nullptr, "a yes or no, which its decoder reads"},
 });
 
 }  // namespace

@@ -5,11 +5,15 @@ namespace tavorin::cmd::door {
 namespace {
 
 const Rows kRows({
-    {"fetch_bnr_rate", "date", Kind::Free, nullptr, "a date its handler reads strictly"},
-    {"get_year_end_eur_rate", "year", Kind::Free, nullptr, "a year its handler bounds"},
-    {"compute_fx_revaluation", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
-    {"list_fx_revaluations", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
-    {"list_fx_treasury_revaluations", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
+    {"fetch_bnr_rate", "date", Kind::Date},
+    {"fetch_bnr_rate", "currency", Kind::Text, nullptr, nullptr, nullptr, "20"},
+    {"get_year_end_eur_rate", "year", Kind::Year},
+    {"compute_fx_revaluation", "companyId", Kind::Company},
+    {"compute_fx_revaluation", "period", Kind::Month, "Perioada"},
+    {"list_fx_revaluations", "companyId", Kind::Company},
+    {"list_fx_revaluations", "period", Kind::Month, "Perioada"},
+    {"list_fx_treasury_revaluations", "companyId", Kind::Company},
+    {"list_fx_treasury_revaluations", "period", Kind::Month, "Perioada"},
 });
 
 }  // namespace

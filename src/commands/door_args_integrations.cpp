@@ -5,16 +5,20 @@ namespace tavorin::cmd::door {
 namespace {
 
 const Rows kRows({
-    {"set_smartbill_credentials", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
-    {"get_smartbill_credentials", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
-    {"smartbill_push_invoice", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
-    {"smartbill_push_invoice", "invoiceId", Kind::Free, nullptr, "an id its handler looks up in the company"},
-    {"get_smartbill_push", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
-    {"get_smartbill_push", "invoiceId", Kind::Free, nullptr, "an id its handler looks up in the company"},
-    {"smartbill_reconcile_push", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
-    {"smartbill_reconcile_push", "invoiceId", Kind::Free, nullptr, "an id its handler looks up in the company"},
-    {"smartbill_confirm_push", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
-    {"smartbill_confirm_push", "invoiceId", Kind::Free, nullptr, "an id its handler looks up in the company"},
+    {"set_smartbill_credentials", "companyId", Kind::Company},
+    {"set_smartbill_credentials", "user", Kind::Text, nullptr, nullptr, nullptr, "200"},
+    {"set_smartbill_credentials", "token", Kind::Text, nullptr, nullptr, nullptr, "1000"},
+    {"get_smartbill_credentials", "companyId", Kind::Company},
+    {"smartbill_push_invoice", "companyId", Kind::Company},
+    {"smartbill_push_invoice", "invoiceId", Kind::Id, nullptr, "invoices"},
+    {"get_smartbill_push", "companyId", Kind::Company},
+    {"get_smartbill_push", "invoiceId", Kind::Id, nullptr, "invoices"},
+    {"smartbill_reconcile_push", "companyId", Kind::Company},
+    {"smartbill_reconcile_push", "invoiceId", Kind::Id, nullptr, "invoices"},
+    {"smartbill_confirm_push", "companyId", Kind::Company},
+    {"smartbill_confirm_push", "invoiceId", Kind::Id, nullptr, "invoices"},
+    {"smartbill_confirm_push", "inSmartbill", Kind::Free, nullptr, "a yes or no, which its decoder reads"},
+    {"smartbill_confirm_push", "number", Kind::Text, nullptr, nullptr, nullptr, "1000"},
 });
 
 }  // namespace

@@ -5,13 +5,24 @@ namespace tavorin::cmd::door {
 namespace {
 
 const Rows kRows({
-    {"list_provisions", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
-    {"create_provision", "input.companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
-    {"create_provision", "input.amount", Kind::Free, nullptr, "an amount its handler reads and bounds"},
-    {"reverse_provision", "id", Kind::Free, nullptr, "an id its handler looks up in the company"},
-    {"reverse_provision", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
-    {"delete_provision", "id", Kind::Free, nullptr, "an id its handler looks up in the company"},
-    {"delete_provision", "companyId", Kind::Free, nullptr, "the company, which its handler looks up"},
+    {"list_provisions", "companyId", Kind::Company},
+    {"create_provision", "input.companyId", Kind::Company},
+    {"create_provision", "input.amount", Kind::Amount},
+    {"create_provision", "input.account15x", Kind::Text, nullptr, nullptr, nullptr, "20"},
+    {"create_provision", "input.description", Kind::Text, "Descriere", nullptr, nullptr, "500"},
+    {"create_provision", "input.probability", Kind::Text, "Probabilitate", nullptr, nullptr, "200"},
+    {"create_provision", "input.expectedSettlement", Kind::Text, "Data estimată a decontării", nullptr, nullptr, "200"},
+    {"create_provision", "input.deductible", Kind::Free, nullptr, "a yes or no, which its decoder reads"},
+    {"create_provision", "input.createdPeriod", Kind::Month},
+    {"create_provision", "input.notes", Kind::Text, "Note", nullptr, nullptr, "1000"},
+    {"create_provision", "input.obligationPresent", Kind::Free, nullptr, "a yes or no, which its decoder reads"},
+    {"create_provision", "input.outflowProbable", Kind::Free, nullptr, "a yes or no, which its decoder reads"},
+    {"create_provision", "input.estimateReliable", Kind::Free, nullptr, "a yes or no, which its decoder reads"},
+    {"reverse_provision", "id", Kind::Id, nullptr, "provisions"},
+    {"reverse_provision", "companyId", Kind::Company},
+    {"reverse_provision", "period", Kind::Month},
+    {"delete_provision", "id", Kind::Id, nullptr, "provisions"},
+    {"delete_provision", "companyId", Kind::Company},
 });
 
 }  // namespace

@@ -6,13 +6,21 @@ namespace {
 
 const Rows kRows({
     {"get_vat_rate", "id", Kind::Free, nullptr, "a VAT rate of this installation, shared by its companies"},
-    {"create_vat_rate", "input.rate", Kind::Free, nullptr, "a VAT rate its handler holds to 0..100 with its own words"},
+    {"create_vat_rate", "input.rate", Kind::Free, nullptr, "a VAT rate held to 0..100 by the VAT rates' own check, in its own words"},
+    {"create_vat_rate", "input.label", Kind::Text, nullptr, nullptr, nullptr, "200"},
+    {"create_vat_rate", "input.active", Kind::Free, nullptr, "a yes or no, which its decoder reads"},
+    {"create_vat_rate", "input.sortOrder", Kind::Count, nullptr, nullptr, "-999999", "999999"},
     {"update_vat_rate", "id", Kind::Free, nullptr, "a VAT rate of this installation, shared by its companies"},
-    {"update_vat_rate", "input.rate", Kind::Free, nullptr, "a VAT rate its handler holds to 0..100 with its own words"},
+    {"update_vat_rate", "input.rate", Kind::Free, nullptr, "a VAT rate held to 0..100 by the VAT rates' own check, in its own words"},
+    {"update_vat_rate", "input.label", Kind::Text, nullptr, nullptr, nullptr, "200"},
+    {"update_vat_rate", "input.active", Kind::Free, nullptr, "a yes or no, which its decoder reads"},
+    {"update_vat_rate", "input.sortOrder", Kind::Count, nullptr, nullptr, "-999999", "999999"},
     {"set_vat_rate_active", "id", Kind::Free, nullptr, "a VAT rate of this installation, shared by its companies"},
+    {"set_vat_rate_active", "active", Kind::Free, nullptr, "a yes or no, which its decoder reads"},
     {"delete_vat_rate", "id", Kind::Free, nullptr, "a VAT rate of this installation, shared by its companies"},
-    {"vat_rate_note", "ratePct", Kind::Free, nullptr, "a percentage its handler bounds"},
-    {"vat_rate_note", "issueDate", Kind::Free, nullptr, "a date its handler reads strictly"},
+    {"vat_rate_note", "ratePct", Kind::Free, nullptr, "a rate whose legal note is looked up: a rate no note names answers none, nothing is stored"},
+    {"vat_rate_note", "issueDate", Kind::Text, nullptr, nullptr, nullptr, "40"},
+    {"list_vat_rates", "activeOnly", Kind::Free, nullptr, "a yes or no, which its decoder reads"},
 });
 
 }  // namespace

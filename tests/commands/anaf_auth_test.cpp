@@ -369,7 +369,7 @@ TEST_F(AnafAuth, LogoutDeletesTheTokensEvenWhenTheServerCannotBeReached) {
 
 TEST_F(AnafAuth, CertificatesAreListedNewestFirstAndRevokedTogether) {
   EXPECT_EQ(t.call_text("anaf_get_certificates", {{"companyId", company}}), "[]");
-  EXPECT_EQ(t.call_text("anaf_get_certificates", {{"companyId", "nobody"}}), "[]");
+  EXPECT_EQ(t.call_text("anaf_get_certificates", {{"companyId", "nobody"}}), R"({"kind":"NotFound","message":"Înregistrare inexistentă"})");
   anaf::record_sign_in(t.pool(), company, kStartUnix + 7776000);
   const std::string id = q_text(t, "SELECT id FROM certificates");
   EXPECT_EQ(t.call_text("anaf_get_certificates", {{"companyId", company}}),

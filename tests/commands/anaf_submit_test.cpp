@@ -301,7 +301,7 @@ TEST(AnafSubmit, TwentyParallelSubmissionsUploadOnce) {
 TEST(AnafSubmit, RefusalsBeforeTheUploadLeaveNoMark) {
   {  // not a draft, or another company's: nothing changes
     Sending s;
-    EXPECT_EQ(s.submit("i-1", "c-2"), fixture::validation(anaf::kNotDraft));
+    EXPECT_EQ(s.submit("i-1", "c-2"), R"({"kind":"NotFound","message":"Înregistrare inexistentă"})");
     EXPECT_EQ(s.submit("nope"), fixture::validation(anaf::kNotDraft));
     for (const char* to : {"QUEUED", "VALIDATED"})  // marked validated by the user
       ASSERT_TRUE(s.t().call("set_invoice_status", {{"id", s.id("i-1")}, {"companyId", s.id("c-1")}, {"status", to}}).ok);

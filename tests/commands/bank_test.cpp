@@ -426,9 +426,9 @@ TEST(BankSuggestions, AmountWithinACentCurrencySideAndConfirmation) {
   EXPECT_EQ(first["currency"], "RON");
   EXPECT_EQ(first["reference"], "plata fact 42");
   EXPECT_EQ(first["suggestions"][0]["partnerName"], "Client SRL");
-  // Another company's listing of the statement is empty.
+  // Another company's statement is not found in its books.
   EXPECT_EQ(b.t.call_text("list_bank_transactions", {{"statementId", r["statement"]["id"]}, {"companyId", b.other}}),
-            "[]");
+            R"({"kind":"NotFound","message":"Înregistrare inexistentă"})");
 }
 
 // The partner's code as stored (RO18547290, a VAT payer's) and the statement's

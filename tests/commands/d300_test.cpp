@@ -467,7 +467,7 @@ TEST(D300Export, DestinationIsCheckedBeforeTheCompany) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(b.t.call_text("export_d300_official", {{"companyId", "no-such-company"},
+    EXPECT_EQ(b.t.call_text("export_d300_official", {{"companyId", b.co},
                                                      {"periodFrom", "2026-03-01"},
                                                      {"periodTo", "2026-03-31"},
                                                      {"submission", Books::submission()},

@@ -371,7 +371,7 @@ TEST(DeclarationFilings, ListedNewestFirstAndDeletedWithoutUnlocking) {
   // Another company's id deletes nothing; the right one deletes the row and
   // leaves its month locked.
   const std::string id = f["id"];
-  EXPECT_EQ(compact(r.t.call("delete_declaration_filing", {{"id", id}, {"companyId", other}}).value), "null");
+  EXPECT_EQ(compact(r.t.call("delete_declaration_filing", {{"id", id}, {"companyId", other}}).value), R"({"kind":"NotFound","message":"Înregistrare inexistentă"})");
   EXPECT_EQ(r.filings(), 2);
   EXPECT_EQ(compact(r.t.call("delete_declaration_filing", {{"id", id}, {"companyId", r.co}}).value), "null");
   EXPECT_EQ(r.filings(), 1);

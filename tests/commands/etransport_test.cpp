@@ -460,7 +460,7 @@ TEST(EtransportRegister, ListsTheNewest200RowsOfTheCompanyWithTheirState) {
   EXPECT_EQ(list[1]["uit"], nullptr);
   EXPECT_EQ(list[1]["testMode"], true);
   EXPECT_EQ(list[199]["id"], "r-003");
-  EXPECT_EQ(s.t().call_text("list_etransport_declarations", {{"companyId", "nobody"}}), "[]");
+  EXPECT_EQ(s.t().call_text("list_etransport_declarations", {{"companyId", "nobody"}}), R"({"kind":"NotFound","message":"Înregistrare inexistentă"})");
 }
 
 // The reader of the upload's answer, as the authority's API text gives it.

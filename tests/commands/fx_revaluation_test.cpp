@@ -199,7 +199,7 @@ TEST(BnrRates, TheCommandAnswersTheRateOfTheDateFromTheDailyFileOrTheArchives) {
   struct Case {
     std::string currency, date, want, asked;
   } cases[] = {
-      {"ron", "abc", "1", ""},
+      {"ron", "abc", "Date invalide: Data (`date`) invalidă: 'abc' — folosiți o dată calendaristică reală (AAAA-LL-ZZ).", ""},
       {"Ron", "2026-01-05", "1", ""},
       {"eur", "2026-12-15", "5.09", daily},
       {"EUR", "2026-12-19", "5.09", daily},                             // a later Saturday: the latest publication
@@ -208,10 +208,10 @@ TEST(BnrRates, TheCommandAnswersTheRateOfTheDateFromTheDailyFileOrTheArchives) {
       {"HUF", "2026-06-01", "0.012991", daily + " " + a26},
       {"EUR", "2026-01-02", "5.08", daily + " " + a26 + " " + a25},     // before the year's first publication
       {"XYZ", "2026-03-02", "Date invalide: Cursul BNR pentru XYZ la 2026-03-02 nu a fost găsit", daily + " " + a26},
-      {"EUR", "26-01-05", "Date invalide: Anul '26-0' din data '26-01-05' nu este valid", ""},
-      {"EUR", "abc", "Date invalide: Data 'abc' nu este în format YYYY-MM-DD", ""},
-      {"EUR", "2026/01/05", "Date invalide: Data '2026/01/05' nu este în format YYYY-MM-DD", ""},
-      {"EUR", "2026-02-30", "Date invalide: Data '2026-02-30' nu este în format YYYY-MM-DD", ""},
+      {"EUR", "26-01-05", "Date invalide: Data (`date`) invalidă: '26-01-05' — folosiți o dată calendaristică reală (AAAA-LL-ZZ).", ""},
+      {"EUR", "abc", "Date invalide: Data (`date`) invalidă: 'abc' — folosiți o dată calendaristică reală (AAAA-LL-ZZ).", ""},
+      {"EUR", "2026/01/05", "Date invalide: Data (`date`) invalidă: '2026/01/05' — folosiți o dată calendaristică reală (AAAA-LL-ZZ).", ""},
+      {"EUR", "2026-02-30", "Date invalide: Data (`date`) invalidă: '2026-02-30' — folosiți o dată calendaristică reală (AAAA-LL-ZZ).", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(f.fetch(c.currency, c.date), c.want) << c.currency << " " << c.date;
@@ -720,8 +720,8 @@ TEST(FxRevaluation, LockedUnpublishedAndBadMonthsStoreNothing) {
       {"2026-01", "Perioada 2026-01 este blocată (declarație depusă) — reevaluarea valutară ar modifica cifrele "
                   "declarate. Deblocați perioada pentru a o reposta."},
       {"2026-12", "Cursul BNR din ultima zi bancară a lunii 2026-12 (2026-12-31) nu este încă publicat."},
-      {"2026-1", "Perioadă invalidă «2026-1» — formatul așteptat este YYYY-MM."},
-      {"2026-13", "Perioadă în afara intervalului valid: «2026-13»"},
+      {"2026-1", "Perioada invalidă: '2026-1' — folosiți o lună reală (AAAA-LL)."},
+      {"2026-13", "Perioada invalidă: '2026-13' — folosiți o lună reală (AAAA-LL)."},
   };
   for (const auto& c : cases) {
     auto r = b.run(c.period);
@@ -1069,7 +1069,7 @@ TEST(FxRevaluation, TheListsSendTheRowsAsStored) {
   for (auto& [k, v] : l.value[0].items()) keys += k + ",";
   EXPECT_EQ(keys, "id,companyId,period,invoiceId,invoiceKind,currency,foreignOutstanding,monthEndRate,priorRate,"
                   "revaluedLei,priorLei,diffLei,createdAt,");
-  EXPECT_EQ(b.t.call("list_fx_revaluations", {{"companyId", b.co}, {"period", "2026-1"}}).value.dump(), "[]");
+  EXPECT_EQ(b.t.call("list_fx_revaluations", {{"companyId", b.co}, {"period", "2026-1"}}).value["kind"], "Validation");
   EXPECT_EQ(b.t.call("list_fx_treasury_revaluations", {{"companyId", b.co}, {"period", "2026-01"}}).value.dump(), "[]");
 }
 

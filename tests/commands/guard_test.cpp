@@ -196,8 +196,9 @@ TEST(Dispatcher, IntegersOutsideTheirTypeAreRefused) {
   EXPECT_EQ(fixture::q_int(t, "SELECT COUNT(*) FROM contacts"), 0);
 
   // The ends of each range are taken as they are.
-  EXPECT_EQ(raw("vat_registration_status", year("2147483647")).find("invalid"), std::string::npos);
-  EXPECT_EQ(raw("vat_registration_status", year("-2147483648")).find("invalid"), std::string::npos);
+  // (a year at the ends of its type is no year: refused by name, not by the decoder)
+  EXPECT_NE(raw("vat_registration_status", year("2147483647")).find("(`year`)"), std::string::npos);
+  EXPECT_NE(raw("vat_registration_status", year("-2147483648")).find("(`year`)"), std::string::npos);
   // A whole number the type holds but no payment term can be is read, then
   // refused by the command's declaration, naming the field; nothing is stored.
   const std::string term_max = raw("create_contact", term("9223372036854775807"));

@@ -55,7 +55,7 @@ TEST(ProductGroups, CreateListsByBytesAndKeepsTheNameAsGiven) {
   EXPECT_EQ(s.group_names(s.co),
             (std::vector<std::string>{"  Electronice  ", "Electronice", "Electronice", "alimente", "Îmbrăcăminte"}));
   EXPECT_EQ(q_int(s.t, "SELECT COUNT(DISTINCT id) FROM product_groups WHERE name = 'Electronice'"), 2);
-  EXPECT_EQ(s.err(s.group("x", "no-such-company")), kDatabase);
+  EXPECT_EQ(s.err(s.group("x", "no-such-company")), R"({"kind":"NotFound","message":"Înregistrare inexistentă"})");
   auto bad = s.t.call("create_product_group", {{"companyId", s.co}, {"input", {{"name", 5}}}});
   EXPECT_NE(s.err(bad).find("invalid type: integer `5`, expected a string"), std::string::npos) << s.err(bad);
 }

@@ -98,7 +98,7 @@ TEST(Products, PriceAndVatRefusalsAndTheirStoredForms) {
       {{{"vatRate", " 2 1"}}, bad_vat(" 2 1"), "", ""},
       {{{"vatRate", "+"}}, bad_vat("+"), "", ""},
       {{{"vatRate", "21.0"}}, bad_vat("21.0"), "", ""},
-      {{{"vatRate", "99999999999999999999"}}, bad_vat("99999999999999999999"), "", ""},
+      {{{"vatRate", "99999999999999999999"}}, "Cota TVA: 99999999999999999999 nu este o valoare plauzibilă (între 0 și 100).", "", ""},
       {{{"unitPrice", "-0.01"}}, kNegative, "", ""},
       {{{"unitPrice", "12,50"}}, kBadPrice, "", ""},
       {{{"unitPrice", ""}}, kBadPrice, "", ""},
@@ -210,7 +210,7 @@ TEST(Products, OtherFieldsAreStoredAsGiven) {
   EXPECT_EQ(r.value["art331Code"], "29");
   EXPECT_EQ(r.value["productGroupId"], "no-such-group");
   EXPECT_EQ(r.value["active"], false);
-  EXPECT_EQ(c.err(c.create({}, "no-such-company")), kDatabase);
+  EXPECT_EQ(c.err(c.create({}, "no-such-company")), R"({"kind":"NotFound","message":"Înregistrare inexistentă"})");
 }
 
 TEST(Products, ListAndSearchByNameAndCode) {

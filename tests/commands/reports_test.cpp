@@ -492,7 +492,7 @@ TEST(ReportWorkbooks, InvoiceRegisterRowsTotalsAndAFailedWriteKeepsTheEarlierFil
             "null");
   ASSERT_EQ(other.t.call_text("export_invoices_xlsx", {{"filter", {{"companyId", "nu-exista"}}},
                                                        {"outputPath", (dir / "register-empty.xlsx").string()}}),
-            "null");
+            R"({"kind":"NotFound","message":"Înregistrare inexistentă"})");
 
   // A cell the writer refuses (longer than a cell may hold): Xlsx, and the
   // earlier workbook at the path is kept as it was.

@@ -276,9 +276,9 @@ TEST(SaftPeriod, EachCadenceNamesItsDaysAndBadPeriodsAreRefused) {
     const char* comment;
   };
   const Case cases[] = {
-      {2100, 2, nullptr, "2100-02-01", "2100-02-28", "L"}, {2024, 2, nullptr, "2024-02-01", "2024-02-29", "L"},
+      {1900, 2, nullptr, "1900-02-01", "1900-02-28", "L"}, {2024, 2, nullptr, "2024-02-01", "2024-02-29", "L"},
       {2025, nullptr, 2, "2025-04-01", "2025-06-30", "L"}, {2025, 7, 4, "2025-10-01", "2025-12-31", "L"},
-      {2025, nullptr, nullptr, "2025-01-01", "2025-12-31", "A"}, {999, nullptr, nullptr, "999-01-01", "999-12-31", "A"},
+      {2025, nullptr, nullptr, "2025-01-01", "2025-12-31", "A"},
   };
   for (const auto& c : cases) {
     const std::string x = b.xml(c.year, c.month, c.quarter);
@@ -291,7 +291,8 @@ TEST(SaftPeriod, EachCadenceNamesItsDaysAndBadPeriodsAreRefused) {
       EXPECT_EQ(compact(b.preview(2025, month, quarter).value), validation("Trimestrul D406 trebuie să fie 1-4."));
   auto r = b.preview(999, 5);
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.value["message"], "perioadă invalidă: 999-05-01") << r.value;
+  EXPECT_EQ(r.value["message"], "Date invalide: Câmpul (`params.year`): anul 999 trebuie să fie între 1900 și 2099.")
+      << r.value;
   // The array form of the arguments, and a missing key.
   r = b.t.call("preview_saft_official_xml", {{"params", Json::array({b.co, 2025, 3, nullptr, ""})}});
   ASSERT_TRUE(r.ok) << r.value;
