@@ -1,7 +1,7 @@
-// The door's table read against the commands themselves: every argument a
-// handler takes that names an id, a date, a month, an amount, a quantity or a
-// rate is declared, nested records and lists included; every declaration
-// names a command that exists and an id kind some domain registered.
+// The door's table read against the commands themselves: every value a
+// handler reads is declared, nested records and lists included, and none by a
+// reason that leaves the check to the handler; every declaration names a
+// command that exists and an id kind some domain registered.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -55,12 +55,31 @@ bool declared(const std::string& command, const std::string& path) {
 
 }  // namespace
 
-// Walks every registered command and every key its decoders read.
-TEST(DoorTable, EveryIdDateAndAmountOfEveryCommandIsDeclared) {
+// Arguments still taken as they come while their families are being
+// declared; each is listed by command and path, and the list only shrinks.
+const std::set<std::string>& known_undeclared() {
+  static const std::set<std::string> s = {
+      "stock_ledger limit",
+      "stock_ledger offset",
+  };
+  return s;
+}
+
+// A path the walk reached with nothing probed beneath it: a value the handler reads.
+bool is_leaf(const std::string& path, const std::vector<std::string>& all) {
+  for (const auto& q : all)
+    if (q.size() > path.size() && q.compare(0, path.size(), path) == 0 && (q[path.size()] == '.' || q[path.size()] == '['))
+      return false;
+  return true;
+}
+
+// Walks every registered command and every key its decoders read: each value
+// a handler reads is declared, by its kind or as taken whole with the reason.
+TEST(DoorTable, EveryArgumentOfEveryCommandIsDeclared) {
   const auto& table = cmd::command_table();
   std::ofstream dump;
   if (const char* d = std::getenv("TAVORIN_DOOR_DUMP")) dump.open(d);
-  std::vector<std::string> missing;
+  std::vector<std::string> missing, stale;
   std::size_t walked = 0;
   for (const auto& name : table.names()) {
     const auto* e = table.find(name);
@@ -69,8 +88,14 @@ TEST(DoorTable, EveryIdDateAndAmountOfEveryCommandIsDeclared) {
     for (const auto& p : paths) {
       ++walked;
       if (dump.is_open()) dump << name << '\t' << p << '\n';
-      if (const char* what = looks_like(last_segment(p)); what && !declared(name, p))
-        missing.push_back(name + " " + p + " (" + what + ")");
+      const bool known = known_undeclared().count(name + " " + p) > 0;
+      if (declared(name, p)) {
+        if (known) stale.push_back(name + " " + p);
+        continue;
+      }
+      if (known) continue;
+      const char* what = looks_like(last_segment(p));
+      if (what || is_leaf(p, paths)) missing.push_back(name + " " + p + (what ? std::string(" (") + what + ")" : ""));
     }
   }
   EXPECT_GT(walked, table.size());  // the walk reached the keys, nested ones too
@@ -78,6 +103,28 @@ TEST(DoorTable, EveryIdDateAndAmountOfEveryCommandIsDeclared) {
   for (const auto& m : missing) list += "\n  " + m;
   EXPECT_TRUE(missing.empty()) << missing.size() << " arguments without a declaration:" << list
                                << "\n(declare each in its family's src/commands/door_args_*.cpp: its kind, or Free with the reason)";
+  std::string gone;
+  for (const auto& m : stale) gone += "\n  " + m;
+  EXPECT_TRUE(stale.empty()) << "declared now, take them off the list of leftovers:" << gone;
+}
+
+// No declaration keeps a reason that only says the handler will see to it:
+// each names the kind that is checked, or why the value is taken whole.
+TEST(DoorTable, NoDeclarationLeavesItsCheckToTheHandler) {
+  static const char* const kPlaceholders[] = {
+      "the company, which its handler looks up", "an id its handler looks up in the company",
+      "a date its handler reads strictly",        "an amount its handler reads and bounds",
+      "a year its handler bounds",                "a month its handler reads strictly",
+      "a quantity its handler reads and bounds",  "a percentage its handler bounds",
+  };
+  std::vector<std::string> left;
+  for (const auto& name : door::declared_commands())
+    for (const auto& a : door::args_of(name))
+      for (const char* p : kPlaceholders)
+        if (a.kind == door::Kind::Free && std::string_view(a.what) == p) left.push_back(name + " " + a.path);
+  std::string list;
+  for (const auto& l : left) list += "\n  " + l;
+  EXPECT_TRUE(left.empty()) << left.size() << " declarations still leave their check to the handler:" << list;
 }
 
 // The walk itself reaches keys nested inside records and lists.
