@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "commands/door.h"
 #include "commands/registry.h"
@@ -115,6 +116,31 @@ TEST(DoorSweep, EveryDeclaredArgumentRefusesWhatNoBusinessHasAndStoresNothing) {
   foreign["employees"] = b.employee().make();
   foreign["fixed_assets"] = b.fixed_asset().make();
   foreign["company"] = b.co;
+  auto id_of = [&](const char* command, const Json& args) { return b.ok(command, args)["id"].get<std::string>(); };
+  foreign["product_groups"] = id_of("create_product_group", {{"companyId", b.co}, {"input", {{"name", "Grupa"}}}});
+  foreign["bank_accounts"] =
+      id_of("create_bank_account", {{"args", {{"companyId", b.co}, {"iban", "RO49AAAA1B31007593840000"}, {"bankName", "BRD"}, {"currency", "RON"}}}});
+  foreign["provisions"] = id_of("create_provision", {{"input", {{"companyId", b.co}, {"account15x", "1511"}, {"description", "Litigiu"},
+                                                                {"amount", "100"}, {"createdPeriod", "2026-03"}, {"obligationPresent", true},
+                                                                {"outflowProbable", true}, {"estimateReliable", true}}}});
+  foreign["accruals"] = id_of("create_accrual", {{"input", {{"companyId", b.co}, {"kind", "prepaid"}, {"description", "Chirie"},
+                                                            {"counterAcct", "613"}, {"totalAmount", "1200"}, {"startPeriod", "2026-01"},
+                                                            {"months", 12}}}});
+  foreign["contracts"] = id_of("create_contract", {{"args", {{"companyId", b.co}, {"contactId", foreign["contacts"]},
+                                                             {"title", "Mentenanță"}, {"startDate", "2026-01-15"}}}});
+  foreign["bank_statements"] = b.statement().account(foreign["bank_accounts"]).credit("2026-03-05", "100.00").make();
+  foreign["bank_transactions"] =
+      b.ok("list_bank_transactions", {{"statementId", foreign["bank_statements"]}, {"companyId", b.co}})[0]["id"];
+  foreign["inventory_sessions"] = id_of(
+      "create_inventory_session", {{"input", {{"companyId", b.co}, {"referenceDate", "2026-12-01"}, {"fiscalYear", 2026}}}});
+  foreign["recurring_invoices"] = id_of(
+      "create_recurring_invoice",
+      {{"args", {{"companyId", b.co}, {"templateName", "Abonament"}, {"clientId", foreign["contacts"]}, {"frequency", "monthly"},
+                 {"nextIssueDate", "2027-01-05"}, {"dayOfMonth", 5}, {"autoSubmitAnaf", false}, {"series", "AB"},
+                 {"linesJson", R"([{"name":"Abonament","quantity":1,"unit":"buc","unitPrice":100,"vatRate":21,"vatCategory":"S"}])"}}}});
+  foreign["capital_goods"] = id_of("create_capital_good", {{"input", {{"companyId", b.co}, {"description", "Clădire"}, {"kind", "movable"},
+                                                                      {"acquisitionDate", "2024-03-01"}, {"baseValue", "1000"},
+                                                                      {"vatDeducted", "210"}}}});
   {
     // Sales, money and payroll of the other company.
     const std::string sold = b.invoice().line("Servicii", "100.00").date("2026-03-10").marked();
@@ -195,6 +221,15 @@ TEST(DoorSweep, EveryDeclaredArgumentRefusesWhatNoBusinessHasAndStoresNothing) {
             ["id"];
     foreign["expense_reports"] = b.expense_report().employee(foreign["employees"]).line("transport", "150.00").make();
   }
+
+  // The kinds whose other-company document the sweep does not build yet; any
+  // other kind a declaration names without one is a failure, and the list only shrinks.
+  const std::set<std::string> not_yet = {"declaration_filings"};
+  for (const auto& name : door::declared_commands())
+    for (const auto& r : door::args_of(name))
+      if (r.kind == door::Kind::Id && !foreign.count(r.what) && !not_yet.count(r.what))
+        ADD_FAILURE() << name << " " << r.path << ": no other company's document of kind " << r.what;
+  for (const auto& k : not_yet) EXPECT_FALSE(foreign.count(k)) << k << " has its document now: take it off the list";
 
   const std::string before = counts(a.t);
   std::size_t calls = 0;
