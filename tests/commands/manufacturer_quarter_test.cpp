@@ -546,6 +546,31 @@ TEST_F(ManufacturerQuarter, D406HoldsEachMonthsPaymentsAndMovementsOfGoods) {
 //   micro tax (Cod fiscal art. 53 alin. (1): revenue without 711; art. 51:
 //   1 %) = 1 % × 60,000 = 600
 //   assets: stocks 4,000 + 1,000 = 5,000; bank 22,990
+// November's doors leave stock by issues recorded by hand with no document of
+// their own: each is named in the audit file by the number it was given,
+// never by an id of the program's.
+TEST_F(ManufacturerQuarter, D406NamesTheIssuesByHandByTheirNumbers) {
+  ASSERT_NO_FATAL_FAILURE(make_quarter());
+  const fs::path dest = out / "d406-2026-11.xml";
+  const auto r = books::export_saft_month(b, 2026, 11, dest);
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  pugi::xml_document d;
+  ASSERT_TRUE(d.load_string(fixture::slurp(dest).c_str()));
+  const std::regex id("[0-9a-f]{8}-?[0-9a-f]{4}-?[0-9a-f]{4}");
+  std::vector<std::string> named;  // reference | document type and number | quantity
+  for (const auto& x : d.select_nodes("//MovementOfGoods/StockMovement")) {
+    const auto m = x.node();
+    const std::string ref = m.child("MovementReference").text().get();
+    const std::string number = m.child("DocumentReference").child("DocumentNumber").text().get();
+    EXPECT_FALSE(std::regex_search(ref, id) || std::regex_search(number, id)) << ref << " " << number;
+    named.push_back(ref + " | " + m.child("DocumentReference").child("DocumentType").text().get() + " " + number + " | " +
+                    support::parse_decimal_or_zero(m.child("StockMovementLine").child("Quantity").text().get()).to_fixed(0));
+  }
+  std::sort(named.begin(), named.end());
+  EXPECT_EQ(named, (std::vector<std::string>{"MAN-0001 | MANUAL MAN-0001 | 4", "MAN-0002 | MANUAL MAN-0002 | 3",
+                                             "MAN-0003 | MANUAL MAN-0003 | 2"}));
+}
+
 TEST_F(ManufacturerQuarter, TheStatementsShowTheMicroTaxOfD100AndNoOpenVat) {
   ASSERT_NO_FATAL_FAILURE(make_quarter());
   const Json range = {{"companyId", b.co}, {"periodFrom", "2026-10-01"}, {"periodTo", "2026-12-31"}};
