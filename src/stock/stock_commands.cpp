@@ -311,8 +311,10 @@ Json stock_ledger(Ctx&, AppState& state, std::string company_id, std::string pro
   // One snapshot: the page, the figures before it and the totals agree.
   db::Transaction tx(*c, db::Transaction::Mode::Deferred);
   auto rows = stock::store::ledger_page(*c, company_id, product_id, gestiune_id, from, count);
+  const std::vector<std::string> locations =
+      all ? stock::store::product_locations(*c, company_id, product_id) : std::vector<std::string>{};
   if (all && from > 0 && !rows.empty()) {
-    for (const auto& g : stock::store::product_locations(*c, company_id, product_id))
+    for (const auto& g : locations)
       if (auto f = stock::store::figures_before(*c, company_id, product_id, g, rows.front()))
         balance.add(g, f->first, f->second);
     for (const auto& f : stock::store::unlocated_figures_before(*c, company_id, product_id, rows.front()))
@@ -338,7 +340,7 @@ Json stock_ledger(Ctx&, AppState& state, std::string company_id, std::string pro
     if (auto f = stock::store::last_figures(*c, company_id, product_id, *gestiune_id))
       closing.add(gestiune_id, f->first, f->second);
   } else {
-    for (const auto& g : stock::store::product_locations(*c, company_id, product_id))
+    for (const auto& g : locations)
       if (auto f = stock::store::last_figures(*c, company_id, product_id, g)) closing.add(g, f->first, f->second);
     for (const auto& f : stock::store::unlocated_figures(*c, company_id, product_id))
       closing.add(std::nullopt, f.first, f.second);
