@@ -117,14 +117,12 @@ class LockProbe {
   std::thread thread_;
 };
 
-// How long a whole save may take. The write lock is never held a second (the
-// probe's bound); a save's own statements and commit on a machine loaded by
-// the whole suite have taken past a second beside a hold of a few hundred
-// milliseconds (1,289 ms seen), so the save is held to two.
-constexpr double kLongestSaveMs = 2000.0;
+// How long a whole save may take. The test runs with no other test beside
+// it, so what a save waits is the long work's doing, not a neighbour's CPU.
+constexpr double kLongestSaveMs = 1000.0;
 
 // `work` with the partner saved every 250 ms from before it starts until after
-// it ends: nobody held the write lock a second, no save took two, none was
+// it ends: nobody held the write lock a second, no save waited one, none was
 // refused. Answers the work's reply.
 cmd::Reply beside_saves(books::Books& b, const char* what, const std::function<cmd::Reply()>& work) {
   LockProbe probe(b.t.app().db_file().string());
