@@ -63,8 +63,8 @@ ledger::SourceJournalResult post_month(db::Connection& c, std::string_view compa
   return ledger::replace_source_journal(c, company_id, "DIVERSE", kRecognise, period, date, kRecogniseText, lines);
 }
 
-std::string delete_locked_text(std::string_view month) {
-  return ledger::locked_period_text(month, "înregistrarea în avans nu poate fi ștearsă");
+std::string delete_locked_text(db::Connection& c, std::string_view company_id, std::string_view month) {
+  return ledger::locked_period_text(c, company_id, month, "înregistrarea în avans nu poate fi ștearsă");
 }
 
 }  // namespace
@@ -156,7 +156,7 @@ void delete_accrual(db::Pool& pool, std::string_view id, std::string_view compan
     if (!a) throw AppError::not_found();
     if (const auto date = ledger::source_journal_date(c, company_id, kDefer, id)) {
       if (auto month = dates::month_of(*date); month && db::period_lock_exists(c, company_id, *month))
-        throw AppError::validation(delete_locked_text(*month));
+        throw AppError::validation(delete_locked_text(c, company_id, *month));
     }
     // The months already recognised that hold a slice of it: their notes are
     // rebuilt without it, so none of them is locked.
@@ -164,7 +164,7 @@ void delete_accrual(db::Pool& pool, std::string_view id, std::string_view compan
     for (const auto& period : ledger::source_journal_ids(c, company_id, kRecognise)) {
       const auto month = dates::parse_month(period);
       if (!month || !(share_in(*a, *month) > Decimal{})) continue;
-      if (db::period_lock_exists(c, company_id, period)) throw AppError::validation(delete_locked_text(period));
+      if (db::period_lock_exists(c, company_id, period)) throw AppError::validation(delete_locked_text(c, company_id, period));
       to_rebuild.push_back(period);
     }
     store::delete_accrual(c, id, company_id);

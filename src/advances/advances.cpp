@@ -23,8 +23,8 @@ constexpr const char* kSameCurrency = "Avansul și factura finală trebuie să f
 const char* key_final(Side s) { return s == Side::Issued ? "finalInvoiceId" : "finalReceivedId"; }
 const char* key_advance(Side s) { return s == Side::Issued ? "advanceInvoiceId" : "advanceReceivedId"; }
 
-std::string delete_locked_text(Side s, std::string_view period) {
-  return "Perioada " + std::string(period) + " este blocată (declarație depusă) — " +
+std::string delete_locked_text(db::Connection& c, std::string_view company_id, Side s, std::string_view period) {
+  return ledger::locked_period_lead(c, company_id, period) + " — " +
          (s == Side::Issued ? "regularizarea avansului nu poate fi ștearsă."
                             : "regularizarea avansului primit nu poate fi ștearsă.");
 }
@@ -286,7 +286,7 @@ void delete_settlement(db::Pool& pool, Side side, std::string_view id, std::stri
     const char* type = storno_source_type(side);
     if (auto date = ledger::source_journal_date(c, company_id, type, id)) {
       const std::string month = journal_month(*date);
-      if (db::period_lock_exists(c, company_id, month)) throw AppError::validation(delete_locked_text(side, month));
+      if (db::period_lock_exists(c, company_id, month)) throw AppError::validation(delete_locked_text(c, company_id, side, month));
     }
     if (store::delete_settlement(c, side, id, company_id) == 0) throw AppError::not_found();
     ledger::delete_source_journal(c, company_id, type, id);
@@ -318,8 +318,8 @@ void remove_storno_journals_of_invoice(db::Connection& c, std::string_view compa
     if (!date) continue;
     const std::string month = journal_month(*date);
     if (db::period_lock_exists(c, company_id, month))
-      throw AppError::validation("Perioada " + month +
-                                 " este blocată (declarație depusă) — storno-ul regularizării avansului din această "
+      throw AppError::validation(ledger::locked_period_lead(c, company_id, month) +
+                                 " — storno-ul regularizării avansului din această "
                                  "perioadă nu poate fi eliminat.");
     with_journal.push_back(id);
   }

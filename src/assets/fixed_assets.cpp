@@ -412,7 +412,7 @@ void delete_fixed_asset(db::Pool& pool, std::string_view company_id, std::string
       throw AppError::validation(std::string("Data achiziției") + kDateFormat);
     const std::string period = d.substr(0, 7);
     if (db::period_lock_exists(c, company_id, period))
-      throw AppError::validation("Perioada " + period + " este blocată (declarație depusă) — mijlocul fix nu poate fi șters.");
+      throw AppError::validation(ledger::locked_period_lead(c, company_id, period) + " — mijlocul fix nu poate fi șters.");
     if (store::delete_asset(c, company_id, id) == 0) throw AppError::not_found();
     ledger::delete_source_journal(c, company_id, "ASSET_ACQ", a.id);
   });
@@ -767,7 +767,7 @@ void dispose_asset(db::Pool& pool, std::string_view company_id, std::string_view
     for (const auto& p : later)
       if (db::period_lock_exists(c, company_id, p))
         throw AppError::validation(ledger::locked_period_text(
-            p, "amortizarea lunilor de după scoaterea din funcțiune nu poate fi anulată"));
+            c, company_id, p, "amortizarea lunilor de după scoaterea din funcțiune nu poate fi anulată"));
     for (const auto& p : later) {
       store::delete_depreciation_row(c, company_id, a.id, p);
       rebook_month(c, company_id, p);

@@ -329,7 +329,7 @@ void report_failed_submit(App& app, db::Pool& pool, const db::RecurringInvoice& 
   } catch (...) {
   }
   const std::string ending = status == "DRAFT"
-                                 ? "A fost salvată ca DRAFT — trimitere manuală necesară."
+                                 ? "A rămas ciornă — trimiteți-o manual."
                                  : "Trimiterea nu a fost confirmată — verificați în SPV; nu retrimiteți.";
   const std::string body = "Factura " + g.full_number + " nu a putut fi trimisă automat la ANAF: " +
                            without_final_period(err.display()) + ". " + ending;

@@ -136,7 +136,7 @@ void delete_good(db::Pool& pool, std::string_view id, std::string_view company_i
       const auto date = ledger::source_journal_date(c, company_id, kSourceType, adj);
       if (!date) continue;
       if (auto month = dates::month_of(*date); month && db::period_lock_exists(c, company_id, *month))
-        throw AppError::validation(ledger::locked_period_text(*month, "bunul de capital nu poate fi șters"));
+        throw AppError::validation(ledger::locked_period_text(c, company_id, *month, "bunul de capital nu poate fi șters"));
     }
     for (const auto& adj : ids) ledger::delete_source_journal(c, company_id, kSourceType, adj);
     store::delete_good(c, id, company_id);

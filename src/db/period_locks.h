@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,11 @@ namespace tavorin::db {
 // failure of the read.
 bool period_lock_exists(Pool& pool, std::string_view company_id, std::string_view period);
 bool period_lock_exists(Connection& conn, std::string_view company_id, std::string_view period);
+
+// What locked the company's month: "manual" or "declaration:" and the
+// declaration's code; none when the month is open.
+std::optional<std::string> period_lock_source(Connection& conn, std::string_view company_id,
+                                              std::string_view period);
 
 // The company's locked months taken by `source` ("declaration:D300"), with
 // the time each was locked (Unix seconds).

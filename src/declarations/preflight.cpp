@@ -57,7 +57,7 @@ std::optional<PreflightIssue> check_storno_draft_credit_notes(db::Connection& co
   if (n < 1) return std::nullopt;
   return issue("warning", "D300_STORNO_DRAFT_CN",
                std::to_string(n) +
-                   " factură(i) stornată(e) au nota de credit nefinalizată (DRAFT). Originalul e declarat, dar nota "
+                   " factură(i) stornată(e) au nota de credit nefinalizată (ciornă). Originalul e declarat, dar nota "
                    "de credit negativă nu — TVA colectată poate fi supra-declarată. Validați notele de credit "
                    "înainte de depunere.",
                "Deschideți fiecare factură stornată și validați/trimiteți nota de credit aferentă ca să neteze TVA "

@@ -239,7 +239,7 @@ void delete_treasury_advance(db::Pool& pool, std::string_view id, std::string_vi
     if (a.status != "granted") throw AppError::validation(kNotGrantedDelete);
     if (const auto date = ledger::source_journal_date(c, company_id, kGrantSource, id)) {
       if (const auto month = dates::month_of(*date); month && db::period_lock_exists(c, company_id, *month))
-        throw AppError::validation(ledger::locked_period_text(*month, "avansul nu poate fi șters"));
+        throw AppError::validation(ledger::locked_period_text(c, company_id, *month, "avansul nu poate fi șters"));
     }
     if (store::advance_has_reports(c, id))
       throw AppError::validation("Avansul este legat de un decont și nu poate fi șters; ștergeți întâi decontul.");

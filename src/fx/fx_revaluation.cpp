@@ -108,8 +108,8 @@ std::vector<std::string> currencies_of(const Snapshot& s) {
 void ensure_month_open(db::Connection& conn, std::string_view company_id, std::string_view period,
                        std::string_view month_end) {
   if (!ledger::locked_periods_between(conn, company_id, month_end, month_end).empty())
-    throw AppError::validation("Perioada " + std::string(period) +
-                               " este blocată (declarație depusă) — reevaluarea valutară ar modifica cifrele "
+    throw AppError::validation(ledger::locked_period_lead(conn, company_id, period) +
+                               " — reevaluarea valutară ar modifica cifrele "
                                "declarate. Deblocați perioada pentru a o reposta.");
 }
 

@@ -806,8 +806,8 @@ RowOutcome in_savepoint(db::Connection& c, F&& create) {
   }
 }
 
-std::string lock_text(std::string_view period) {
-  return ledger::locked_period_text(period, "factura importată nu poate fi înregistrată");
+std::string lock_text(db::Connection& c, std::string_view company_id, std::string_view period) {
+  return ledger::locked_period_text(c, company_id, period, "factura importată nu poate fi înregistrată");
 }
 
 // The lines of the batch's staged invoices by staging id: staged once and
@@ -1413,7 +1413,7 @@ class InvoiceWrites {
 
     const std::string issue_date = inv.issue_date.value_or(kNoIssueDate);
     if (auto period = dates::month_of(issue_date); period && db::period_lock_exists(c_, company_, *period)) {
-      fail(inv, Failure{lock_text(*period), true, {}});
+      fail(inv, Failure{lock_text(c_, company_, *period), true, {}});
       return;
     }
     std::string issuer_cui;

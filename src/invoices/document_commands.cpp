@@ -11,6 +11,7 @@
 #include "state/app.h"
 #include "state/app_state.h"
 #include "support/clock.h"
+#include "ledger/posting.h"
 #include "support/dates.h"
 #include "support/file_hash.h"
 #include "support/private_files.h"
@@ -117,9 +118,9 @@ Json validate_invoice_draft(Ctx&, AppState& state, std::string id, std::string c
   if (const auto month = dates::month_of(in.invoice.issue_date)) {
     const std::string& period = *month;
     if (db::period_lock_exists(pool, company_id, period))
-      warnings.push_back("Factura este datată în perioada " + period +
-                         ", BLOCATĂ (declarație depusă). Înregistrarea în contabilitate nu se va posta până la "
-                         "deblocarea perioadei și depunerea unei declarații rectificative.");
+      warnings.push_back("Factura este datată într-o perioadă blocată: " +
+                         ledger::locked_period_lead(*pool.acquire(), company_id, period) +
+                         ". Înregistrarea în contabilitate nu se va posta până la deblocarea perioadei.");
   }
   Json out = Json::object();
   out["isValid"] = errors.empty();

@@ -31,9 +31,9 @@ namespace {
 
 constexpr const char* kPaymentMeans[] = {"10", "20", "30", "42", "48", "49", "57", "58", "59"};
 
-std::string lock_message(std::string_view period) {
-  return "Factura are data într-o perioadă blocată (" + std::string(period) +
-         ") — modificarea necesită declarație rectificativă. Deblocați perioada pentru a continua.";
+std::string lock_message(db::Connection& c, std::string_view company_id, std::string_view period) {
+  return ledger::locked_period_lead(c, company_id, period) +
+         " — factura datată în ea nu poate fi modificată. Deblocați perioada pentru a continua.";
 }
 
 std::string changed_meanwhile(std::string_view expected, std::string_view found) {
@@ -45,7 +45,7 @@ std::string changed_meanwhile(std::string_view expected, std::string_view found)
 // read waits for the write to commit, and one taken before is seen.
 void check_period_lock(db::Connection& c, std::string_view company_id, std::string_view issue_date) {
   if (auto period = dates::month_of(issue_date); period && db::period_lock_exists(c, company_id, *period))
-    throw AppError::validation(lock_message(*period));
+    throw AppError::validation(lock_message(c, company_id, *period));
 }
 
 std::string checked_payment_means(const std::optional<std::string>& given) {
@@ -305,7 +305,7 @@ GivenRows given_number_rows(db::Connection& c, const GivenNumberInvoiceInput& in
     out.lines[i].unit_price = price_in_money_form(stored_decimals_value(in.lines[i].unit_price));
 
   if (auto period = dates::month_of(in.issue_date); period && locked(*period))
-    throw AppError::validation(lock_message(*period));
+    throw AppError::validation(lock_message(c, in.company_id, *period));
   if (taken()) throw AppError::validation(kInvoiceNumberTaken);
   out.continues = continues();
   out.row = draft_row(id, in.company_id, in.series, number, in, totals, payment_means);
@@ -706,8 +706,8 @@ db::Invoice devalidate_invoice(db::Connection& c, std::string_view invoice_id, s
         "Factura a fost deja transmisă la ANAF/SPV — nu poate fi devalidată. Corectați prin storno (notă de credit) "
         "sau rectificativă.");
   if (auto period = dates::month_of(inv.issue_date); period && db::period_lock_exists(c, company_id, *period))
-    throw AppError::validation("Perioada " + *period +
-                               " este blocată (declarație depusă) — devalidarea este interzisă. Corectați prin "
+    throw AppError::validation(ledger::locked_period_lead(c, company_id, *period) +
+                               " — devalidarea este interzisă. Corectați prin "
                                "storno/rectificativă sau deblocați perioada mai întâi.");
   if (const std::int64_t n = payments::issued_payment_count(c, invoice_id, company_id); n > 0)
     throw AppError::validation("Factura are " + std::to_string(n) +

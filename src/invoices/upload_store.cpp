@@ -1,3 +1,4 @@
+#include "ledger/posting.h"
 #include "invoices/uploads.h"
 
 #include "db/audit.h"
@@ -178,8 +179,8 @@ int reopen_rejected_invoice(Connection& c, std::string_view invoice_id, std::str
     throw AppError::validation("Doar o factură respinsă de ANAF poate fi readusă la ciornă (status curent: " + status +
                                ").");
   if (auto period = dates::month_of(issue_date); period && period_lock_exists(c, company_id, *period))
-    throw AppError::validation("Perioada " + *period +
-                               " este blocată (declarație depusă) — factura nu poate fi readusă la ciornă. Deblocați "
+    throw AppError::validation(ledger::locked_period_lead(c, company_id, *period) +
+                               " — factura nu poate fi readusă la ciornă. Deblocați "
                                "perioada mai întâi.");
   const int n = c.prepare(
                      "UPDATE invoices SET status = 'DRAFT', anaf_upload_id = NULL, anaf_index = NULL, "

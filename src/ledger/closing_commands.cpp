@@ -229,7 +229,7 @@ Json close_period(Ctx&, AppState& state, std::string company_id, std::string per
   const auto locked = ledger::locked_periods_between(*c, company_id, r.from, r.to);
   if (!locked.empty())
     throw AppError::validation(
-        ledger::locked_period_text(locked.front(), "închiderea de perioadă nu poate fi repostată"));
+        ledger::locked_period_text(*c, company_id, locked.front(), "închiderea de perioadă nu poate fi repostată"));
   refuse_overlap(*c, company_id, "PNL_CLOSE", r);
   std::vector<ledger::AccountBalance> balances;
   for (auto& row : ledger::net_debit_by_account(*c, company_id, r.from, r.to))
@@ -267,9 +267,9 @@ Json post_annual_close(Ctx&, AppState& state, std::string company_id, int year) 
   const auto locked = ledger::locked_periods_between(*c, company_id, first, last);
   if (!locked.empty())
     throw AppError::validation(
-        ledger::locked_period_text(locked.front(), "închiderea anuală nu poate fi repostată"));
+        ledger::locked_period_text(*c, company_id, locked.front(), "închiderea anuală nu poate fi repostată"));
   if (db::period_lock_exists(*c, company_id, january))
-    throw AppError::validation("Perioada " + january + " este blocată (declarație depusă) — închiderea anuală " + y +
+    throw AppError::validation(ledger::locked_period_lead(*c, company_id, january) + " — închiderea anuală " + y +
                                " nu poate fi (re)postată. Deblocați perioada pentru a continua.");
   const auto forward = ledger::carry_forward(ledger::result_account_net_credit(*c, company_id, first, last).round_dp(2));
   ledger::delete_source_journal(*c, company_id, "ANNUAL_CLOSE", y);
@@ -296,8 +296,8 @@ Json close_vat_period(Ctx&, AppState& state, std::string company_id, std::string
   db::Transaction tx(*c);
   const auto locked = ledger::locked_periods_between(*c, company_id, r.from, r.to);
   if (!locked.empty())
-    throw AppError::validation("Perioada " + locked.front() +
-                               " este blocată (declarație depusă) — închiderea TVA ar modifica cifrele declarate. "
+    throw AppError::validation(ledger::locked_period_lead(*c, company_id, locked.front()) +
+                               " — închiderea TVA ar modifica cifrele declarate. "
                                "Deblocați perioada.");
   refuse_overlap(*c, company_id, "VAT_CLOSE", r);
   const auto s = settle_range(*c, company_id, r);

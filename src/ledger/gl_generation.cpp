@@ -39,7 +39,7 @@ std::unique_ptr<JournalRun> plan_run(db::Connection& read, std::string_view comp
                                      const std::string& to, const std::vector<JournalSource>& sources,
                                      const StaleJournals& stale) {
   const auto locked_in_range = locked_periods_between(read, company_id, from, to);
-  if (!locked_in_range.empty()) throw AppError::validation(generation_locked_text(locked_in_range.front()));
+  if (!locked_in_range.empty()) throw AppError::validation(generation_locked_text(read, company_id, locked_in_range.front()));
   std::vector<std::string> types;
   for (const auto& source : sources) types.insert(types.end(), source.covers.begin(), source.covers.end());
   auto run = std::make_unique<JournalRun>(read, std::string(company_id), from, to,
@@ -117,7 +117,7 @@ GlGenerationSummary generate_range(db::Pool& pool, std::string_view company_id, 
   // committed meanwhile, stops the run.
   db::load_company(*conn, company_id);
   const auto locked_in_range = locked_periods_between(*conn, company_id, from, to);
-  if (!locked_in_range.empty()) throw AppError::validation(generation_locked_text(locked_in_range.front()));
+  if (!locked_in_range.empty()) throw AppError::validation(generation_locked_text(*conn, company_id, locked_in_range.front()));
   if (journal_changes(*conn, company_id, month_of_text(from), month_of_text(to), run->months_outside()) != changes) {
     // A writer posted or removed journals the plan rests on (a document of the
     // range changed, or another run): the plan is made again on the write
@@ -168,9 +168,9 @@ constexpr const char* kInternalText = "eroare internă (detaliile sunt în jurna
 std::string generation_months_written_text(const std::vector<std::string>& written, std::string_view failed,
                                            std::string_view why) {
   std::string months;
-  for (const auto& m : written) months += (months.empty() ? "" : ", ") + m;
+  for (const auto& m : written) months += (months.empty() ? "" : ", ") + dates::month_in_words(m);
   return "Notele contabile " + std::string(written.size() == 1 ? "ale lunii " : "ale lunilor ") + months +
-         " au fost generate și rămân înregistrate; luna " + std::string(failed) + " nu a fost generată: " +
+         " au fost generate și rămân înregistrate; luna " + dates::month_in_words(failed) + " nu a fost generată: " +
          std::string(why);
 }
 
@@ -184,7 +184,10 @@ GlGenerationSummary generate_gl_journals(db::Pool& pool, std::string_view compan
     // A locked month anywhere in the range refuses the run before any month
     // is written.
     const auto locked = locked_periods_between(pool, company_id, from, to);
-    if (!locked.empty()) throw AppError::validation(generation_locked_text(locked.front()));
+    if (!locked.empty()) {
+      auto c = pool.acquire();
+      throw AppError::validation(generation_locked_text(*c, company_id, locked.front()));
+    }
   }
   GlGenerationSummary total;
   std::set<std::string> no_rate_seen;

@@ -44,9 +44,9 @@ Registry& registry() {
 
 }  // namespace
 
-std::string generation_locked_text(std::string_view month) {
-  return "Perioada " + std::string(month) +
-         " este blocată (declarație depusă) — regenerarea ar modifica cifrele declarate. Deblocați perioada sau "
+std::string generation_locked_text(db::Connection& conn, std::string_view company_id, std::string_view month) {
+  return locked_period_lead(conn, company_id, month) +
+         " — regenerarea ar modifica cifrele declarate. Deblocați perioada sau "
          "depuneți o declarație rectificativă.";
 }
 
@@ -87,7 +87,7 @@ JournalRun::~JournalRun() = default;
 void JournalRun::refuse_locked(const std::optional<std::string>& date, const std::set<std::string>& locked) const {
   if (!date || date->size() < 7) return;
   const std::string month = date->substr(0, 7);
-  if (locked.count(month)) throw AppError::validation(generation_locked_text(month));
+  if (locked.count(month)) throw AppError::validation(generation_locked_text(read_, company_, month));
 }
 
 std::optional<std::string> JournalRun::drop(std::string_view source_type, const std::string& source_id) {
@@ -252,7 +252,7 @@ void JournalRun::apply(db::Connection& tx) {
   const std::set<std::string> locked = glstore::locked_months(tx, company_);
   // A month locked since the plan was read: nothing of the run is written.
   for (const auto& month : insert_months_)
-    if (locked.count(month)) throw AppError::validation(locked_period_text(month, "nota contabilă nu poate fi postată"));
+    if (locked.count(month)) throw AppError::validation(locked_period_text(tx, company_, month, "nota contabilă nu poate fi postată"));
   // The lines go into the middle of every index of ten years of books (an
   // account's, a partner's): with the connection's small cache their pages
   // would be written out and read back again and again within the one write.

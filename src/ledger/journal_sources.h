@@ -180,7 +180,7 @@ struct JournalSourceRegistrar {
 // ---- shared by the sources ------------------------------------------------------
 
 // The refusal of a run that would change a locked month.
-std::string generation_locked_text(std::string_view month);
+std::string generation_locked_text(db::Connection& conn, std::string_view company_id, std::string_view month);
 
 // The rate a document is booked at: none for lei, the usable rate for a
 // foreign document; nothing at all (the outer optional) for a foreign document

@@ -37,7 +37,7 @@ Json unlock_period(Ctx&, AppState& state, std::string company_id, std::string pe
   const std::string month = lock_month(period);
   const bool removed =
       db::with_transaction(*state.pool, [&](db::Connection& c) { return ledger::delete_period_lock(c, company_id, month); });
-  if (!removed) throw AppError(AppError::Kind::NotFound, "Perioada " + month + " nu este blocată.");
+  if (!removed) throw AppError(AppError::Kind::NotFound, "Perioada " + dates::month_in_words(month) + " nu este blocată.");
   db::insert_audit_log(*state.pool, "PERIOD_UNLOCK", "period_lock", month, company_id, std::nullopt);
   return nullptr;
 }

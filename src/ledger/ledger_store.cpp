@@ -204,7 +204,7 @@ void ensure_period_unlocked(db::Connection& conn, std::string_view company_id, s
   if (date.size() < 7) return;
   const std::string_view period = date.substr(0, 7);
   if (db::period_lock_exists(conn, company_id, period))
-    throw AppError::validation(locked_period_text(period, what));
+    throw AppError::validation(locked_period_text(conn, company_id, period, what));
 }
 
 std::vector<std::string> locked_periods_between(db::Connection& conn, std::string_view company_id,
@@ -227,7 +227,7 @@ std::vector<std::string> locked_periods_between(db::Pool& pool, std::string_view
 void ensure_periods_unlocked(db::Connection& conn, std::string_view company_id, std::string_view from,
                              std::string_view to, std::string_view what) {
   const auto locked = locked_periods_between(conn, company_id, from, to);
-  if (!locked.empty()) throw AppError::validation(locked_period_text(locked.front(), what));
+  if (!locked.empty()) throw AppError::validation(locked_period_text(conn, company_id, locked.front(), what));
 }
 
 void insert_period_lock(db::Connection& conn, std::string_view company_id, std::string_view period,

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "support/log.h"
+#include "db/period_locks.h"
 #include "error/app_error.h"
 #include "ledger/partner_ids.h"
 #include "support/dates.h"
@@ -90,8 +91,22 @@ std::string validate_iso_date(std::string_view label, std::string_view value) {
   return trimmed;
 }
 
-std::string locked_period_text(std::string_view period, std::string_view what) {
-  return "Perioada " + std::string(period) + " este blocată (declarație depusă) — " + std::string(what) +
+std::string locked_period_lead(std::string_view period, std::string_view source) {
+  std::string out = "Perioada " + dates::month_in_words(period) + " este blocată";
+  constexpr std::string_view kDeclaration = "declaration:";
+  if (source == "manual") out += " manual";
+  else if (source.starts_with(kDeclaration) && source.size() > kDeclaration.size())
+    out += " de declarația " + std::string(source.substr(kDeclaration.size())) + " depusă";
+  return out;
+}
+
+std::string locked_period_lead(db::Connection& conn, std::string_view company_id, std::string_view period) {
+  return locked_period_lead(period, db::period_lock_source(conn, company_id, period).value_or(""));
+}
+
+std::string locked_period_text(db::Connection& conn, std::string_view company_id, std::string_view period,
+                               std::string_view what) {
+  return locked_period_lead(conn, company_id, period) + " — " + std::string(what) +
          ". Deblocați perioada pentru a înregistra o corecție.";
 }
 

@@ -146,9 +146,17 @@ std::string validate_iso_date(std::string_view label, std::string_view value);
 // The refusal text of validate_iso_date.
 std::string invalid_date_text(std::string_view label, std::string_view value);
 
-// "Perioada {period} este blocată (declarație depusă) — {what}. Deblocați
-// perioada pentru a înregistra o corecție."
-std::string locked_period_text(std::string_view period, std::string_view what);
+// The opening of every refusal on a locked month, saying why it is locked:
+// "Perioada decembrie 2026 este blocată manual" for a lock set by hand,
+// "Perioada decembrie 2026 este blocată de declarația D300 depusă" for one a
+// filed declaration set; `source` as stored with the lock.
+std::string locked_period_lead(std::string_view period, std::string_view source);
+// The same, with the lock's source read from the company's locks.
+std::string locked_period_lead(db::Connection& conn, std::string_view company_id, std::string_view period);
+
+// "{lead} — {what}. Deblocați perioada pentru a înregistra o corecție."
+std::string locked_period_text(db::Connection& conn, std::string_view company_id, std::string_view period,
+                               std::string_view what);
 
 // AppError Validation locked_period_text(month, what) when the month of the
 // date (its first seven characters) is locked; nothing for a shorter text.

@@ -1,5 +1,6 @@
 // The register and the life of cheques and promissory notes; their statements
 // are in instruments_store.cpp, the journals go through the ledger's posting.
+#include "ledger/posting.h"
 #include "payments/instruments.h"
 
 #include "db/period_locks.h"
@@ -398,8 +399,8 @@ void delete_payment_instrument(db::Pool& pool, std::string_view id, std::string_
     load_on(c, id, company_id);
     for (const auto& month : instrument_journal_months(c, company_id, id))
       if (db::period_lock_exists(c, company_id, month))
-        throw AppError::validation("Perioada " + month +
-                                   " este blocată (declarație depusă) — instrumentul de plată nu poate fi șters. "
+        throw AppError::validation(ledger::locked_period_lead(c, company_id, month) +
+                                   " — instrumentul de plată nu poate fi șters. "
                                    "Deblocați perioada pentru a înregistra o corecție.");
     for (const char* step : kSteps)
       ledger::delete_source_journal(c, company_id, "PAYMENT_INSTRUMENT", std::string(id) + "_" + step);

@@ -33,15 +33,15 @@ std::string bad_date_text(std::string_view paid_at) {
   return "Data plății " + std::string(paid_at) + " este invalidă (aștept formatul YYYY-MM-DD).";
 }
 
-std::string insert_locked_text(std::string_view period) {
-  return "Perioada " + std::string(period) +
-         " este blocată (declarație depusă) — plata nu poate fi înregistrată. Înregistrați plata într-o perioadă "
+std::string insert_locked_text(db::Connection& c, std::string_view company_id, std::string_view period) {
+  return ledger::locked_period_lead(c, company_id, period) +
+         " — plata nu poate fi înregistrată. Înregistrați plata într-o perioadă "
          "deschisă sau deblocați perioada și depuneți o declarație rectificativă.";
 }
 
-std::string delete_locked_text(std::string_view period) {
-  return "Perioada " + std::string(period) +
-         " este blocată (declarație depusă) — plata nu poate fi ștearsă. Deblocați perioada pentru a continua.";
+std::string delete_locked_text(db::Connection& c, std::string_view company_id, std::string_view period) {
+  return ledger::locked_period_lead(c, company_id, period) +
+         " — plata nu poate fi ștearsă. Deblocați perioada pentru a continua.";
 }
 
 AddPaymentArgs decode_args(const Json& v, const char* type_name, const char* invoice_field) {
@@ -66,7 +66,7 @@ PaymentRow insert_on(db::Connection& conn, Side side, const AddPaymentArgs& a) {
   row.paid_at = payment_day(a.paid_at);
   const std::string period = row.paid_at.substr(0, 7);
   if (db::period_lock_exists(conn, a.company_id, period))
-    throw AppError::validation(insert_locked_text(period));
+    throw AppError::validation(insert_locked_text(conn, a.company_id, period));
   const auto invoice_cur = invoice_currency(conn, side, a.invoice_id, a.company_id);
   if (!invoice_cur)
     throw AppError::validation(side == Side::Issued ? "Factura nu aparține companiei specificate."
@@ -105,11 +105,11 @@ void delete_on(db::Connection& conn, Side side, std::string_view id, std::string
   if (!p) throw AppError::not_found();
   const auto period = dates::month_of(p->paid_at);
   if (!period) throw AppError::validation(bad_date_text(p->paid_at));
-  if (db::period_lock_exists(conn, company_id, *period)) throw AppError::validation(delete_locked_text(*period));
+  if (db::period_lock_exists(conn, company_id, *period)) throw AppError::validation(delete_locked_text(conn, company_id, *period));
   // The journal leaves its month as well; a journal dated elsewhere is checked too.
   if (auto jd = ledger::source_journal_date(conn, company_id, source_type(side), id)) {
     if (auto jm = dates::month_of(*jd); jm && *jm != *period && db::period_lock_exists(conn, company_id, *jm))
-      throw AppError::validation(delete_locked_text(*jm));
+      throw AppError::validation(delete_locked_text(conn, company_id, *jm));
   }
   // A customer's cash in lei leaves the box with its payment: what was paid
   // out of it since must stay covered.

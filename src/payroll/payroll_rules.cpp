@@ -57,7 +57,7 @@ Decimal read_entry(std::string_view text, const Texts& t, int max_decimals) {
 
 void ensure_month_open(db::Connection& c, std::string_view company_id, std::string_view period) {
   if (db::period_lock_exists(c, company_id, period))
-    throw AppError::validation(ledger::locked_period_text(period, kLockWhat));
+    throw AppError::validation(ledger::locked_period_text(c, company_id, period, kLockWhat));
 }
 
 void ensure_employee_of_company(db::Connection& c, std::string_view employee_id, std::string_view company_id) {

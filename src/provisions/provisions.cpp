@@ -126,7 +126,7 @@ void delete_provision(db::Pool& pool, std::string_view id, std::string_view comp
       const auto date = ledger::source_journal_date(c, company_id, type, id);
       if (!date) continue;
       if (auto month = dates::month_of(*date); month && db::period_lock_exists(c, company_id, *month))
-        throw AppError::validation(ledger::locked_period_text(*month, "provizionul nu poate fi șters"));
+        throw AppError::validation(ledger::locked_period_text(c, company_id, *month, "provizionul nu poate fi șters"));
     }
     if (store::delete_provision(c, id, company_id) == 0) throw AppError::not_found();
     for (const char* type : {kCreate, kReverse}) ledger::delete_source_journal(c, company_id, type, id);

@@ -216,7 +216,7 @@ void ensure_register_day_free(db::Connection& c, const FiscalReceipt& r) {
                                ".");
 }
 
-const char* kNotDraft = "Bonul nu mai este în stare DRAFT — nu poate fi modificat.";
+const char* kNotDraft = "Bonul nu mai este ciornă — nu poate fi modificat.";
 
 }  // namespace
 
@@ -250,7 +250,7 @@ void delete_receipt(db::Pool& pool, std::string_view id, std::string_view compan
   db::with_transaction(pool, [&](db::Connection& c) {
     if (store::delete_unposted(c, id, company_id) == 1) return;
     load_fiscal_receipt(c, id, company_id);  // NotFound when absent
-    throw AppError::validation("Bonul este POSTED — stornați-l înainte de ștergere.");
+    throw AppError::validation("Bonul este contabilizat — stornați-l înainte de ștergere.");
   });
 }
 
@@ -309,7 +309,7 @@ std::vector<FiscalReceiptVatLine> set_vat_lines(db::Pool& pool, std::string_view
     const Decimal total = ledger::parse_gl_amount(r.total);
     if ((sum - total).abs() > tolerance())
       throw AppError::validation("Σ(baza+tva) pe liniile TVA (" + cut2(sum) + ") ≠ total Z (" + cut2(total) + ")");
-    if (r.status != "DRAFT") throw AppError::validation("Liniile TVA pot fi modificate doar pe bonuri DRAFT.");
+    if (r.status != "DRAFT") throw AppError::validation("Liniile TVA pot fi modificate doar pe bonurile în ciornă.");
     const std::vector<std::string> active = active_rates(c);
     std::vector<FiscalReceiptVatLine> rows;
     // One line per category and rate, the rate read as a number: "21" and
@@ -357,7 +357,7 @@ FiscalReceiptInvoiceLink add_invoice_link(db::Pool& pool, std::string_view recei
                                           const InvoiceLinkInput& in) {
   return db::with_transaction(pool, [&](db::Connection& c) {
     const auto r = load_fiscal_receipt(c, receipt_id, company_id);
-    if (r.status != "DRAFT") throw AppError::validation("Legăturile pot fi adăugate doar pe bonuri DRAFT.");
+    if (r.status != "DRAFT") throw AppError::validation("Legăturile pot fi adăugate doar pe bonurile în ciornă.");
     if (in.pay_means != "CASH" && in.pay_means != "CARD")
       throw AppError::validation("pay_means invalid: '" + in.pay_means + "' — se acceptă CASH sau CARD");
     std::optional<db::Invoice> inv;
@@ -389,7 +389,7 @@ void remove_invoice_link(db::Pool& pool, std::string_view link_id, std::string_v
                          std::string_view company_id) {
   db::with_transaction(pool, [&](db::Connection& c) {
     const auto r = load_fiscal_receipt(c, receipt_id, company_id);
-    if (r.status != "DRAFT") throw AppError::validation("Legăturile pot fi eliminate doar pe bonuri DRAFT.");
+    if (r.status != "DRAFT") throw AppError::validation("Legăturile pot fi eliminate doar pe bonurile în ciornă.");
     store::delete_link(c, link_id, receipt_id);
   });
 }
@@ -443,7 +443,7 @@ FiscalReceipt set_status(db::Pool& pool, std::string_view id, std::string_view c
 FiscalReceipt settle_pos(db::Pool& pool, std::string_view id, std::string_view company_id, const OptText& commission) {
   return db::with_transaction(pool, [&](db::Connection& c) {
     const auto r = load_fiscal_receipt(c, id, company_id);
-    if (r.status != "POSTED") throw AppError::validation("Decontul POS se poate posta doar pe un bon POSTED.");
+    if (r.status != "POSTED") throw AppError::validation("Decontul POS se poate posta doar pe un bon contabilizat.");
     Decimal fee;
     if (commission && !text::trim(*commission).empty()) {
       fee = amount_of("commission", *commission);

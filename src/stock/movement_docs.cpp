@@ -161,8 +161,8 @@ void delete_stock_movement(db::Pool& pool, const std::string& id, const std::str
       throw AppError::validation("Data mișcării invalidă — folosiți formatul AAAA-LL-ZZ.");
     const std::string period = d.substr(0, 7);
     if (db::period_lock_exists(c, company_id, period))
-      throw AppError::validation("Perioada " + period +
-                                 " este blocată (declarație depusă) — mișcarea de stoc nu poate fi ștearsă.");
+      throw AppError::validation(ledger::locked_period_lead(c, company_id, period) +
+                                 " — mișcarea de stoc nu poate fi ștearsă.");
     if (store::delete_movement(c, id, company_id) == 0) throw AppError::not_found();
   });
 }

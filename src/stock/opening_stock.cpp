@@ -40,7 +40,7 @@ void write_opening_receipts(db::Connection& c, std::string_view company_id, std:
   // The one month every receipt falls in.
   const std::string month = dates::month_of(date).value_or(date.substr(0, 7));
   if (db::period_lock_exists(c, company_id, month))
-    throw AppError::validation(ledger::locked_period_text(month, kStockLockWhat));
+    throw AppError::validation(ledger::locked_period_text(c, company_id, month, kStockLockWhat));
   const std::int64_t at = now_unix();
   for (const auto& p : planned) {
     const auto& v = p.figures;

@@ -361,7 +361,7 @@ WriteOutcome StockWrite::finish() {
     for (const auto& x : removed_) note(x);
     for (const auto& [month, co] : months)
       if (db::period_lock_exists(conn_, co, month))
-        throw AppError::validation(ledger::locked_period_text(month, kStockLockWhat));
+        throw AppError::validation(ledger::locked_period_text(conn_, co, month, kStockLockWhat));
   }
 
   // The owners.

@@ -358,7 +358,7 @@ AvizWithLines create_aviz(db::Pool& pool, const CreateAvizInput& in) {
   return db::with_transaction(pool, [&](db::Connection& c) {
     const std::string period = date.substr(0, 7);
     if (db::period_lock_exists(c, in.company_id, period))
-      throw AppError::validation("Perioada " + period + " este blocată.");
+      throw AppError::validation(ledger::locked_period_lead(c, in.company_id, period) + ".");
     if (!db::contact_in_company(c, a.contact_id, a.company_id)) throw AppError::not_found();
     if (a.gestiune_id) stock::ensure_gestiune_of_company(c, a.company_id, *a.gestiune_id);
     for (auto& l : lines) {
@@ -398,7 +398,7 @@ Aviz issue_aviz(db::Pool& pool, const std::string& company_id, const std::string
     const std::string date = checked_date(draft.aviz_date, kBadDate);
     const std::string period = date.substr(0, 7);
     if (db::period_lock_exists(c, company_id, period))
-      throw AppError::validation("Perioada " + period + " este blocată.");
+      throw AppError::validation(ledger::locked_period_lead(c, company_id, period) + ".");
     const Aviz a = load_aviz(c, company_id, id);
     const auto lines = store::aviz_lines(c, id);
     const SaleFigures sale = figures_of(c, a, lines);
@@ -463,7 +463,7 @@ Aviz convert_aviz_to_invoice(db::Pool& pool, const std::string& company_id, cons
     const std::string date = checked_date(inv->issue_date, "Data facturii este invalidă (aștept formatul AAAA-LL-ZZ).");
     const std::string period = date.substr(0, 7);
     if (db::period_lock_exists(c, company_id, period))
-      throw AppError::validation("Perioada " + period + " este blocată — conversia avizului nu poate posta în ea.");
+      throw AppError::validation(ledger::locked_period_lead(c, company_id, period) + " — conversia avizului nu poate posta în ea.");
     const auto note_lines = store::aviz_lines(c, aviz_id);
     ensure_invoice_covers(note_lines, db::list_invoice_lines(c, invoice_id));
 

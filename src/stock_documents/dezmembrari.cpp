@@ -174,7 +174,7 @@ DezmembrareWithLines create_dezmembrare(db::Pool& pool, const CreateDezmembrareI
     const std::string date = checked_date(in.dezmembrare_date);
     const std::string period = date.substr(0, 7);
     if (db::period_lock_exists(c, in.company_id, period))
-      throw AppError::validation("Perioada " + period + " este blocată. Nu se pot crea dezmembrări în această perioadă.");
+      throw AppError::validation(ledger::locked_period_lead(c, in.company_id, period) + ". Nu se pot crea dezmembrări în această perioadă.");
 
     Dezmembrare d;
     d.id = new_id();
@@ -233,7 +233,7 @@ Dezmembrare post_dezmembrare(db::Pool& pool, const std::string& company_id, cons
     const std::string date = checked_date(d->dezmembrare_date);
     const std::string period = date.substr(0, 7);
     if (db::period_lock_exists(c, company_id, period))
-      throw AppError::validation("Perioada " + period + " este blocată. Nu se poate posta dezmembrarea.");
+      throw AppError::validation(ledger::locked_period_lead(c, company_id, period) + ". Nu se poate posta dezmembrarea.");
     const auto lines = store::dezmembrare_lines(c, id);
     if (lines.empty()) throw AppError::validation("Dezmembrarea nu are linii de componente. Nu se poate posta.");
     // The number is taken with the posting, on its transaction: a refused

@@ -78,6 +78,13 @@ std::optional<DateParts> split_parts(std::string_view s, char sep, std::size_t f
 
 }  // namespace
 
+std::string month_in_words(std::string_view month) {
+  const auto m = parse_month(month);
+  if (!m) return std::string(month);
+  return std::string(kMonthNames[static_cast<unsigned>(m->month()) - 1]) + " " +
+         std::to_string(static_cast<int>(m->year()));
+}
+
 std::string source_date_forms_text(unsigned forms) {
   std::vector<std::string> names;
   if (forms & kDottedDate) names.push_back("zz.ll.aaaa");

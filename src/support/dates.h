@@ -77,6 +77,10 @@ std::optional<std::string> month_of(std::string_view date_text);
 std::string iso_to_ro_date(std::string_view text, char separator = '.');
 inline std::string iso_to_slash_date(std::string_view text) { return iso_to_ro_date(text, '/'); }
 
+// A month "YYYY-MM" in words as the screens show it: "decembrie 2026". Any
+// other text is returned as it is.
+std::string month_in_words(std::string_view month);
+
 // Today and now on the local calendar, from the program clock.
 Date local_today();
 std::string local_today_text();

@@ -312,9 +312,9 @@ TEST(AdvanceSettlements, DeleteRemovesTheReversalJournalUnlessItsMonthIsLocked) 
     const std::string type = received ? "ADVANCE_RECV_STORNO" : "ADVANCE_STORNO";
     const std::string del = received ? "delete_advance_received_settlement" : "delete_advance_settlement";
     const std::string locked =
-        received ? "Perioada 2026-03 este blocată (declarație depusă) — regularizarea avansului primit nu poate fi "
+        received ? "Perioada martie 2026 este blocată manual — regularizarea avansului primit nu poate fi "
                    "ștearsă."
-                 : "Perioada 2026-03 este blocată (declarație depusă) — regularizarea avansului nu poate fi ștearsă.";
+                 : "Perioada martie 2026 este blocată manual — regularizarea avansului nu poate fi ștearsă.";
     auto make = [&] {
       auto r = received ? b.settle_received(b.received(false), b.received(true), "10.00")
                         : b.settle(b.invoice("standard"), b.invoice("advance"), "10.00");
@@ -375,7 +375,7 @@ TEST(AdvanceSettlements, DevalidatingOrDeletingAFinalInvoiceRemovesItsReversalJo
   b.journal("ADVANCE_STORNO", sid2, "2026-02-15");
   ASSERT_EQ(b.lock("2026-02"), "null");
   EXPECT_EQ(b.t.call_text("devalidate_invoice", {{"invoiceId", fin2}, {"companyId", b.co}}),
-            validation("Perioada 2026-02 este blocată (declarație depusă) — storno-ul regularizării avansului din "
+            validation("Perioada februarie 2026 este blocată manual — storno-ul regularizării avansului din "
                        "această perioadă nu poate fi eliminat."));
   EXPECT_EQ(b.journals("ADVANCE_STORNO", sid2), 1);
   EXPECT_EQ(q_text(b.t, "SELECT status FROM invoices WHERE id = '" + fin2 + "'"), "VALIDATED");
@@ -564,7 +564,7 @@ TEST(AdvanceSettlementsLedger, TheGeneratedReversalGoesWithItsSettlement) {
 
   ASSERT_EQ(b.lock("2026-03"), "null");
   EXPECT_EQ(b.t.call_text("delete_advance_received_settlement", {{"id", rsid}, {"companyId", b.co}}),
-            validation("Perioada 2026-03 este blocată (declarație depusă) — regularizarea avansului primit nu poate fi "
+            validation("Perioada martie 2026 este blocată manual — regularizarea avansului primit nu poate fi "
                        "ștearsă."));
   EXPECT_EQ(b.journals("ADVANCE_RECV_STORNO", rsid), 1);
   EXPECT_EQ(b.count("advance_received_settlements"), 1);

@@ -650,7 +650,7 @@ TEST(AnafServiceForms, ALockedMonthKeepsARejectedInvoiceAsItIs) {
   ASSERT_TRUE(s.t().call("lock_period", {{"companyId", s.id("c-1")}, {"period", "2026-12"}, {"note", nullptr}}).ok);
   const std::string answer =
       s.t().call_text("anaf_reopen_rejected_invoice", {{"companyId", s.id("c-1")}, {"invoiceId", s.id("i-1")}});
-  EXPECT_NE(answer.find("Perioada 2026-12 este blocată"), std::string::npos) << answer;
+  EXPECT_NE(answer.find("Perioada decembrie 2026 este blocată"), std::string::npos) << answer;
   EXPECT_EQ(s.status(), "REJECTED");
 }
 

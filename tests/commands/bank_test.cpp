@@ -528,7 +528,7 @@ TEST(BankMatching, ALockedMonthKeepsTheMatchAndAPaymentGoneElsewhereStillUnmatch
   const std::string in = b.lines(r["statement"]["id"])[0]["id"];
   ASSERT_EQ(b.match(in, inv), "null");
   ASSERT_TRUE(b.t.call("lock_period", {{"companyId", b.co}, {"period", "2024-01"}, {"note", nullptr}}).ok);
-  EXPECT_EQ(b.unmatch(in), validation("Perioada 2024-01 este blocată (declarație depusă) — plata nu poate fi ștearsă. "
+  EXPECT_EQ(b.unmatch(in), validation("Perioada ianuarie 2024 este blocată manual — plata nu poate fi ștearsă. "
                                       "Deblocați perioada pentru a continua."));
   EXPECT_EQ(b.status(in).substr(0, 8), "MATCHED|");
   ASSERT_TRUE(b.t.call("unlock_period", {{"companyId", b.co}, {"period", "2024-01"}}).ok);

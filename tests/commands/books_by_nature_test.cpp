@@ -288,7 +288,7 @@ TEST_F(Purchases, EachLineIsBookedOnItsProductTheSuppliersAccountOrTheOneChosenO
   ASSERT_TRUE(b.t.call("lock_period", {{"companyId", b.co}, {"period", "2026-03"}, {"note", "D300"}}).ok);
   const auto r = choose(mixed, 2, "625");
   ASSERT_FALSE(r.ok);
-  EXPECT_NE(compact(r.value).find("Perioada 2026-03 este blocată"), std::string::npos) << compact(r.value);
+  EXPECT_NE(compact(r.value).find("Perioada martie 2026 este blocată"), std::string::npos) << compact(r.value);
   EXPECT_EQ(lines_of(mixed), "Lemn 601 product, Transport marfă 624 chosen, Diverse 628 chosen");
 }
 

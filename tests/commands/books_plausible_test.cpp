@@ -140,7 +140,7 @@ TEST_F(Plausible, ABackDatedDisposalTakesBackTheLaterDepreciationAtOnce) {
   // With October locked, the disposal would change it: refused whole.
   b.ok("lock_period", {{"companyId", b.co}, {"period", "2024-10"}, {"note", nullptr}});
   const std::string text = refusal("dispose_asset", {{"companyId", b.co}, {"assetId", asset}, {"disposalDate", "2024-08-10"}});
-  EXPECT_NE(text.find("Perioada 2024-10 este blocată"), std::string::npos) << text;
+  EXPECT_NE(text.find("Perioada octombrie 2024 este blocată"), std::string::npos) << text;
   EXPECT_EQ(balance("2813"), "-500.00");
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM gl_journal WHERE source_type = 'DISPOSAL'"), 0);
   b.ok("unlock_period", {{"companyId", b.co}, {"period", "2024-10"}});

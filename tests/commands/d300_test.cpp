@@ -437,6 +437,9 @@ TEST(D300Export, FilesLocksAndTheLockedMonthRefusesChanges) {
   EXPECT_FALSE(v.ok);
   auto del = b.t.call("delete_invoice_draft", {{"id", draft}, {"companyId", b.co}});
   EXPECT_FALSE(del.ok);
+  // The refusal names the month in words and the declaration that locked it.
+  EXPECT_NE(v.value.dump().find("Perioada aprilie 2026 este blocată de declarația D300 depusă — "), std::string::npos)
+      << v.value.dump();
   EXPECT_EQ(q_text(b.t, "SELECT status FROM invoices WHERE id = '" + april + "'"), "SUBMITTED");
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM invoices WHERE id = '" + draft + "'"), 1);
   // A credit note dated in a locked month (the clock's December) is refused.
@@ -444,6 +447,8 @@ TEST(D300Export, FilesLocksAndTheLockedMonthRefusesChanges) {
   const std::string dec = b.invoice().line("Servicii", "100.00", "21").date("2026-07-20").make();
   auto st = b.t.call("storno_invoice", {{"invoiceId", dec}, {"companyId", b.co}, {"reason", "retur"}});
   EXPECT_FALSE(st.ok);
+  // A month locked by hand is said to be.
+  EXPECT_NE(st.value.dump().find("Perioada decembrie 2026 este blocată manual"), std::string::npos) << st.value.dump();
   EXPECT_EQ(q_text(b.t, "SELECT status FROM invoices WHERE id = '" + dec + "'"), "VALIDATED");
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM invoices WHERE storno_of_invoice_id = '" + dec + "'"), 0);
 }
@@ -573,6 +578,21 @@ TEST(Preflight, ChecksInOrderWithTheTwoAnafWarnings) {
   EXPECT_EQ(b.t.call_text("preflight_declaration",
                           {{"companyId", "x"}, {"kind", "D406"}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}}),
             R"([{"severity":"error","code":"FIRMA_LIPSA","message":"Compania selectată nu a fost găsită în baza de date.","hint":"Selectați o companie validă înainte de export."}])");
+}
+
+TEST(Preflight, AReversedInvoiceWhoseCreditNoteIsStillADraftIsNamedInWords) {
+  Books b;
+  const std::string sold = b.invoice().line("Servicii", "1000.00", "21").date("2026-12-03").make();
+  auto st = b.t.call("storno_invoice", {{"invoiceId", sold}, {"companyId", b.co}, {"reason", "retur"}});
+  ASSERT_TRUE(st.ok) << st.value;
+  auto r = b.t.call("preflight_declaration",
+                    {{"companyId", b.co}, {"kind", "D300"}, {"periodFrom", "2026-12-01"}, {"periodTo", "2026-12-31"}});
+  ASSERT_TRUE(r.ok) << r.value;
+  std::string message;
+  for (const auto& i : r.value)
+    if (i["code"] == "D300_STORNO_DRAFT_CN") message = i["message"];
+  EXPECT_TRUE(message.starts_with("1 factură(i) stornată(e) au nota de credit nefinalizată (ciornă). "))
+      << r.value;
 }
 
 TEST(Intrastat, FlowsAgainstTheThreshold) {

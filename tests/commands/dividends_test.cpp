@@ -336,7 +336,7 @@ TEST(DividendRegister, DeleteChecksTheDistributionMonthEvenWithoutAJournal) {
   exec(r.t, "DELETE FROM gl_journal WHERE source_id = '" + id + "'");
   ASSERT_TRUE(r.t.call("lock_period", {{"companyId", r.co}, {"period", "2025-03"}}).ok);
   EXPECT_EQ(r.t.call_text("delete_dividend", {{"id", id}, {"companyId", r.co}}),
-            validation("Perioada 2025-03 este blocată (declarație depusă) — dividendul nu poate fi șters. Deblocați "
+            validation("Perioada martie 2025 este blocată manual — dividendul nu poate fi șters. Deblocați "
                        "perioada pentru a înregistra o corecție."));
   EXPECT_EQ(q_int(r.t, "SELECT COUNT(*) FROM dividends"), 1);
 }
@@ -353,7 +353,7 @@ TEST(DividendRegister, AFailedPostingLeavesNoRow) {
 TEST(DividendRegister, ParallelCreatesRacingAMonthLockEachPostOrAreRefused) {
   Register r;
   const std::string refused = validation(
-      "Perioada 2025-03 este blocată (declarație depusă) — nota contabilă nu poate fi postată. Deblocați perioada "
+      "Perioada martie 2025 este blocată manual — nota contabilă nu poate fi postată. Deblocați perioada "
       "pentru a înregistra o corecție.");
   constexpr int kCreates = 20;
   std::vector<std::string> answers(kCreates);

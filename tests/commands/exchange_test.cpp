@@ -409,7 +409,7 @@ TEST_F(CsvImport, AnyRowErrorStoresNothing) {
   auto locked = invoices(row("1", "1", "1", "21", "2026-01-15") + row("2", "1", "1", "21", "2026-02-15"));
   ASSERT_TRUE(locked.ok) << err(locked);
   EXPECT_EQ(locked.value["imported"], 0);
-  EXPECT_NE(std::string(locked.value["errors"][0]).find("perioadă blocată (2026-01)"), std::string::npos)
+  EXPECT_NE(std::string(locked.value["errors"][0]).find("Perioada ianuarie 2026 este blocată manual"), std::string::npos)
       << err(locked);
   EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM invoices"), 0);
   EXPECT_EQ(counter(), 0);

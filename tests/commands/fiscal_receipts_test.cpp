@@ -130,7 +130,7 @@ TEST(FiscalReceiptsConcurrency, VatReplacementBehindAPostIsRefused) {
   post.join();
   vat.join();
   ASSERT_TRUE(posted.ok) << compact(posted.value);
-  EXPECT_EQ(compact(replaced.value), validation("Liniile TVA pot fi modificate doar pe bonuri DRAFT."));
+  EXPECT_EQ(compact(replaced.value), validation("Liniile TVA pot fi modificate doar pe bonurile în ciornă."));
   EXPECT_EQ(b.revenue(id), "1018.02");
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM fiscal_receipt_vat_lines"), 2);
 }
@@ -174,7 +174,7 @@ TEST(FiscalReceiptsConcurrency, StornoRacingASettlementLeavesNoSettlement) {
   c2.join();
   ASSERT_TRUE(storno.ok) << compact(storno.value);
   if (!settled.ok) {
-    EXPECT_EQ(compact(settled.value), validation("Decontul POS se poate posta doar pe un bon POSTED."));
+    EXPECT_EQ(compact(settled.value), validation("Decontul POS se poate posta doar pe un bon contabilizat."));
   }
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM gl_journal"), 0);
 }

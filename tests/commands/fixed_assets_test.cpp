@@ -170,7 +170,7 @@ TEST(AssetRevaluation, TheNetValueChainPostsItsThreeJournalsAndAnswersARepeatWit
   b.ok("lock_period", {{"companyId", b.co}, {"period", "2022-01"}, {"note", nullptr}});
   auto locked = b.revalue(a, "5300", "2022-01-31");
   EXPECT_EQ(locked.value.dump(),
-            validation("Perioada 2022-01 este blocată (declarație depusă) — reevaluarea mijlocului fix nu poate fi "
+            validation("Perioada ianuarie 2022 este blocată manual — reevaluarea mijlocului fix nu poate fi "
                        "postată. Deblocați perioada pentru a înregistra o corecție."));
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM asset_revaluations"), 3);
 
@@ -214,7 +214,7 @@ TEST(AssetDisposal, RemovesThePlainAssetAtCostAndTheRevaluedOneAtItsLatestFairVa
   EXPECT_EQ(b.journals("DISPOSAL"), 1);
   b.ok("lock_period", {{"companyId", b.co}, {"period", "2021-12"}, {"note", nullptr}});
   EXPECT_EQ(b.dispose(r, "2021-12-15").value.dump(),
-            validation("Perioada 2021-12 este blocată (declarație depusă) — casarea/cedarea mijlocului fix nu poate fi "
+            validation("Perioada decembrie 2021 este blocată manual — casarea/cedarea mijlocului fix nu poate fi "
                        "postată. Deblocați perioada pentru a înregistra o corecție."));
   EXPECT_EQ(b.dispose(r, "2021-13-01").value.dump(),
             validation("Data scoaterii din uz este invalidă — folosiți AAAA-LL-ZZ."));

@@ -717,7 +717,7 @@ TEST(FxRevaluation, LockedUnpublishedAndBadMonthsStoreNothing) {
     const char* period;
     const char* want;
   } cases[] = {
-      {"2026-01", "Perioada 2026-01 este blocată (declarație depusă) — reevaluarea valutară ar modifica cifrele "
+      {"2026-01", "Perioada ianuarie 2026 este blocată manual — reevaluarea valutară ar modifica cifrele "
                   "declarate. Deblocați perioada pentru a o reposta."},
       {"2026-12", "Cursul BNR din ultima zi bancară a lunii 2026-12 (2026-12-31) nu este încă publicat."},
       {"2026-1", "Perioada invalidă: '2026-1' — folosiți o lună reală (AAAA-LL)."},
@@ -999,7 +999,7 @@ TEST(FxRevaluation, RandomBooksKeepTheTreasuryAtTheRateAndThePartnersAtTheirDiff
 // whole and locked, or locked with nothing of the run.
 TEST(FxRevaluation, ARunRacingTheMonthsLockEitherFinishesWholeOrStoresNothing) {
   const std::string locked =
-      "Date invalide: Perioada 2026-01 este blocată (declarație depusă) — reevaluarea valutară ar modifica cifrele "
+      "Date invalide: Perioada ianuarie 2026 este blocată manual — reevaluarea valutară ar modifica cifrele "
       "declarate. Deblocați perioada pentru a o reposta.";
   auto books = [] {
     auto b = std::make_unique<Books>();

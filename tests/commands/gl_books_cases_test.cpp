@@ -223,7 +223,7 @@ TEST(GlBooksCases, UnlockPeriodRefusesWhatItCannotUnlockAndAuditsNothingThen) {
   const Refusal refusals[] = {
       {"xx", "Validation", "Date invalide: Perioadă invalidă: 'xx' — folosiți o lună reală (AAAA-LL)."},
       {"2026-13", "Validation", "Date invalide: Perioadă invalidă: '2026-13' — folosiți o lună reală (AAAA-LL)."},
-      {"2026-10", "NotFound", "Perioada 2026-10 nu este blocată."},
+      {"2026-10", "NotFound", "Perioada octombrie 2026 nu este blocată."},
   };
   for (const auto& r : refusals) {
     SCOPED_TRACE(r.period);

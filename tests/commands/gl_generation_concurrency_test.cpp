@@ -69,7 +69,7 @@ TEST(GlGenerationConcurrency, RunsAndPaymentDeletesEndAsOneRunOverTheFinalData) 
 TEST(GlGenerationConcurrency, AMonthLockedBeforeARunBeganGetsNothingFromIt) {
   Books b;
   const std::string refused =
-      R"({"kind":"Validation","message":"Date invalide: Perioada 2025-03 este blocată (declarație depusă) — )"
+      R"({"kind":"Validation","message":"Date invalide: Perioada martie 2025 este blocată manual — )"
       R"(regenerarea ar modifica cifrele declarate. Deblocați perioada sau depuneți o declarație rectificativă."})";
   std::string answer, lock;
   std::thread run([&] { answer = b.run(); });

@@ -73,7 +73,7 @@ TEST(GlGenerationOldRows, AJournalOfALockedMonthIsNotReplacedWhenItsInvoiceMoved
   ASSERT_TRUE(b.t.call("lock_period", {{"companyId", b.co}, {"period", "2025-02"}}).ok);
   // The invoice of February moved into March: its February journal cannot be replaced.
   exec(b.t, "UPDATE invoices SET issue_date = '2025-03-11' WHERE id = " + sq(inv1));
-  EXPECT_EQ(b.run(), validation("Perioada 2025-02 este blocată (declarație depusă) — regenerarea ar modifica cifrele "
+  EXPECT_EQ(b.run(), validation("Perioada februarie 2025 este blocată manual — regenerarea ar modifica cifrele "
                                 "declarate. Deblocați perioada sau depuneți o declarație rectificativă."));
   EXPECT_EQ(b.ledger(), before);
 }

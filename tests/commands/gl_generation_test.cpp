@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/dates.h"
 #include "db/sqlite.h"
 #include "support/app_fixture.h"
 #include "support/books/books.h"
@@ -350,8 +351,8 @@ TEST(GlGeneration, LockedMonthsRefuseTheRunAndTheReplacementOfTheirJournals) {
   lock("2025-04");
   lock("2025-02");
   auto locked = [](const std::string& m) {
-    return validation("Perioada " + m +
-                      " este blocată (declarație depusă) — regenerarea ar modifica cifrele declarate. Deblocați "
+    return validation("Perioada " + tavorin::dates::month_in_words(m) +
+                      " este blocată manual — regenerarea ar modifica cifrele declarate. Deblocați "
                       "perioada sau depuneți o declarație rectificativă.");
   };
   EXPECT_EQ(b.run("2025-01-01", "2025-05-31"), locked("2025-02"));
@@ -541,8 +542,8 @@ TEST(GlGeneration, EachMonthOfARangeIsItsOwnWriteAndALaterRefusalNamesTheMonthsW
   ASSERT_TRUE(b.t.call("lock_period", {{"companyId", b.co}, {"period", "2025-03"}}).ok);
   test_hooks::release("ledger.generate.month_written");
   run.join();
-  EXPECT_EQ(answer, validation("Notele contabile ale lunii 2025-02 au fost generate și rămân înregistrate; luna "
-                               "2025-03 nu a fost generată: Perioada 2025-03 este blocată (declarație depusă) — "
+  EXPECT_EQ(answer, validation("Notele contabile ale lunii februarie 2025 au fost generate și rămân înregistrate; luna "
+                               "martie 2025 nu a fost generată: Perioada martie 2025 este blocată manual — "
                                "regenerarea ar modifica cifrele declarate. Deblocați perioada sau depuneți o "
                                "declarație rectificativă."));
   EXPECT_EQ(b.journals(), 1);

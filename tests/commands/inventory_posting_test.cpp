@@ -190,7 +190,7 @@ TEST_F(Posting, ALaterRevaluationRebuildsTheNoteAndALockedMonthRefusesEverything
   finalize(late);
   ASSERT_TRUE(t.call("lock_period", {{"companyId", co}, {"period", "2025-12"}, {"note", "D300"}}).ok);
   const auto reply = err(post(late));
-  EXPECT_NE(reply.find("Perioada 2025-12 este blocată"), std::string::npos) << reply;
+  EXPECT_NE(reply.find("Perioada decembrie 2025 este blocată"), std::string::npos) << reply;
   EXPECT_TRUE(rows(late).empty());
   EXPECT_TRUE(note(late).empty());
   EXPECT_EQ(ledger_stock("371"), stock_value("371"));

@@ -225,9 +225,9 @@ TEST(InvoiceDocuments, DraftValidationMergesFindingsAndPeriodLocks) {
   // A locked month warns last and never makes the invoice invalid.
   b.b.ok("lock_period", {{"companyId", b.co}, {"period", "2026-12"}, {"note", nullptr}});
   EXPECT_EQ(b.draft(b.i1),
-            R"({"isValid":true,"errors":[],"warnings":["Factura este datată în perioada 2026-12, BLOCATĂ )"
-            R"((declarație depusă). Înregistrarea în contabilitate nu se va posta până la deblocarea perioadei și )"
-            R"(depunerea unei declarații rectificative."]})");
+            R"({"isValid":true,"errors":[],"warnings":["Factura este datată într-o perioadă blocată: Perioada )"
+            R"(decembrie 2026 este blocată manual. Înregistrarea în contabilitate nu se va posta până la )"
+            R"(deblocarea perioadei."]})");
 
   // Rule findings come after the structure findings; nothing is written.
   // A draft without lines and due before its date, as a damaged file holds it.

@@ -118,10 +118,10 @@ TEST(InvoiceCallerTransaction, WriteFormsRefuseAConnectionOutsideATransaction) {
 // not there yet; read inside, it is, and the write is refused.
 TEST(InvoicePeriodLock, ALockTakenBeforeTheWriteTransactionIsHonouredByEveryWriter) {
   const std::string kLocked =
-      "Factura are data într-o perioadă blocată (2026-03) — modificarea necesită declarație rectificativă. "
-      "Deblocați perioada pentru a continua.";
+      "Perioada martie 2026 este blocată manual — factura datată în ea nu poate fi modificată. Deblocați "
+      "perioada pentru a continua.";
   const std::string kDevalidationLocked =
-      "Perioada 2026-03 este blocată (declarație depusă) — devalidarea este interzisă. Corectați prin "
+      "Perioada martie 2026 este blocată manual — devalidarea este interzisă. Corectați prin "
       "storno/rectificativă sau deblocați perioada mai întâi.";
   struct Writer {
     const char* pause;
@@ -132,8 +132,8 @@ TEST(InvoicePeriodLock, ALockTakenBeforeTheWriteTransactionIsHonouredByEveryWrit
     std::string period = "2026-03";  // the month locked meanwhile
   };
   const std::string kTodayLocked =
-      "Factura are data într-o perioadă blocată (2026-12) — modificarea necesită declarație rectificativă. "
-      "Deblocați perioada pentru a continua.";
+      "Perioada decembrie 2026 este blocată manual — factura datată în ea nu poate fi modificată. Deblocați "
+      "perioada pentru a continua.";
   const auto validated = [](Books& s) {
     const std::string id = s.draft();
     s.mark_validated(id);

@@ -159,8 +159,8 @@ TEST(InvoiceDrafts, RefusalsTakeNoNumber) {
       {s.input(Json::array({line(1, 10, 11)}), "2025-07-15"),
        validation("Cota TVA 11% nu este în vigoare la data 2025-07-15 — se aplică de la 01.08.2025 (Legea 141/2025).")},
       {s.input(Json::array({line(1, 10, 19)}), "2025-03-15"),
-       validation("Factura are data într-o perioadă blocată (2025-03) — modificarea necesită declarație "
-                  "rectificativă. Deblocați perioada pentru a continua.")},
+       validation("Perioada martie 2025 este blocată manual — factura datată în ea nu poate fi modificată. "
+                  "Deblocați perioada pentru a continua.")},
   };
   for (auto& c : cases) EXPECT_EQ(s.err(s.create(c.in)), c.answer);
   EXPECT_EQ(s.counter(), 0);
@@ -556,7 +556,7 @@ TEST(InvoiceDevalidation, ReopensAnUnsentInvoiceUnderItsNumber) {
     return s.t.call("devalidate_invoice", {{"invoiceId", inv}, {"companyId", s.co}});
   };
   s.lock("2025-03");
-  EXPECT_EQ(s.err(dev(id)), validation("Perioada 2025-03 este blocată (declarație depusă) — devalidarea este "
+  EXPECT_EQ(s.err(dev(id)), validation("Perioada martie 2025 este blocată manual — devalidarea este "
                                        "interzisă. Corectați prin storno/rectificativă sau deblocați perioada mai "
                                        "întâi."));
   s.b.ok("unlock_period", {{"companyId", s.co}, {"period", "2025-03"}});

@@ -160,15 +160,15 @@ TEST(RangeClosings, RefuseALockedMonthAndAnOverlappingRangeWritingNothing) {
     bool writes_every_month;
   } cases[] = {
       {"close_vat_period", "VAT_CLOSE",
-       "Perioada 2025-02 este blocată (declarație depusă) — închiderea TVA ar modifica cifrele declarate. "
+       "Perioada februarie 2025 este blocată manual — închiderea TVA ar modifica cifrele declarate. "
        "Deblocați perioada.",
        true, true},
       {"close_period", "PNL_CLOSE",
-       "Perioada 2025-02 este blocată (declarație depusă) — închiderea de perioadă nu poate fi repostată. "
+       "Perioada februarie 2025 este blocată manual — închiderea de perioadă nu poate fi repostată. "
        "Deblocați perioada pentru a înregistra o corecție.",
        true, true},
       {"post_income_tax", "TAX_CLOSE",
-       "Perioada 2025-02 este blocată (declarație depusă) — impozitul pe venit/profit nu poate fi repostat. "
+       "Perioada februarie 2025 este blocată manual — impozitul pe venit/profit nu poate fi repostat. "
        "Deblocați perioada pentru a înregistra o corecție.",
        false, false},
   };
@@ -415,12 +415,12 @@ TEST(AnnualClose, RefusesALockedMonthOfTheYearAndALockedJanuaryAfterIt) {
   const auto lines = b.lines("ANNUAL_CLOSE", "2025");
   b.lock("2026-01");
   EXPECT_EQ(b.call("post_annual_close", {{"year", 2025}}),
-            validation("Perioada 2026-01 este blocată (declarație depusă) — închiderea anuală 2025 nu poate fi "
+            validation("Perioada ianuarie 2026 este blocată manual — închiderea anuală 2025 nu poate fi "
                        "(re)postată. Deblocați perioada pentru a continua."));
   b.lock("2025-07");
   b.lock("2025-11");
   EXPECT_EQ(b.call("post_annual_close", {{"year", 2025}}),
-            validation("Perioada 2025-07 este blocată (declarație depusă) — închiderea anuală nu poate fi repostată. "
+            validation("Perioada iulie 2025 este blocată manual — închiderea anuală nu poate fi repostată. "
                        "Deblocați perioada pentru a înregistra o corecție."));
   EXPECT_EQ(b.lines("ANNUAL_CLOSE", "2025"), lines);
   EXPECT_EQ(b.call("post_annual_close", {{"year", 2025.5}}).find(R"("invalid args `year` for command `post_annual_close`)"),

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/dates.h"
 #include "ledger/posting.h"
 #include "support/app_fixture.h"
 #include "support/test_hooks.h"
@@ -23,7 +24,7 @@ using fixture::validation;
 namespace {
 
 std::string locked(const std::string& period, const std::string& what) {
-  return "Perioada " + period + " este blocată (declarație depusă) — " + what +
+  return "Perioada " + tavorin::dates::month_in_words(period) + " este blocată manual — " + what +
          ". Deblocați perioada pentru a înregistra o corecție.";
 }
 const std::string kMissingLines = "Nota contabilă trebuie să aibă cel puțin 2 linii.";
@@ -107,7 +108,7 @@ TEST(LedgerPeriodLocks, LockUnlockListAndTheFirstLockWins) {
   EXPECT_EQ(l.text("unlock_period", {{"companyId", l.co}, {"period", "2025-03"}}), "null");
   // A month that was never locked: nothing to unlock, and no audit row says otherwise.
   EXPECT_EQ(l.text("unlock_period", {{"companyId", l.co}, {"period", "2024-12"}}),
-            R"({"kind":"NotFound","message":"Perioada 2024-12 nu este blocată."})");
+            R"({"kind":"NotFound","message":"Perioada decembrie 2024 nu este blocată."})");
   EXPECT_EQ(l.text("is_period_locked", {{"companyId", l.co}, {"period", "2025-03"}}), "false");
   EXPECT_EQ(q_text(l.t, "SELECT group_concat(action || ':' || entity_type || ':' || entity_id || ':' || "
                         "(company_id = '" + l.co + "'), ' ') FROM (SELECT * FROM audit_log WHERE action = "

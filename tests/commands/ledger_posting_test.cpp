@@ -126,7 +126,7 @@ TEST(LedgerPosting, PostingASourceAgainReplacesItsJournalWhole) {
 TEST(LedgerPosting, LockedMonthsOfTheNewAndOfTheReplacedJournalRefuseAndWriteNothing) {
   Books b;
   const std::string kLocked =
-      "Perioada 2025-03 este blocată (declarație depusă) — nota contabilă nu poate fi postată. Deblocați perioada "
+      "Perioada martie 2025 este blocată manual — nota contabilă nu poate fi postată. Deblocați perioada "
       "pentru a înregistra o corecție.";
   b.post(b.header("doc", "2025-03-10"), pair_of("50", "50"));
   b.lock("2025-03");
@@ -165,10 +165,10 @@ TEST(LedgerPosting, TheRawInsertsStillGuardDateAndLock) {
     }
   };
   EXPECT_EQ(refusal([&] { ledger::insert_gl_journal(*c, j); }),
-            "Perioada 2025-03 este blocată (declarație depusă) — nota contabilă nu poate fi postată. Deblocați "
+            "Perioada martie 2025 este blocată manual — nota contabilă nu poate fi postată. Deblocați "
             "perioada pentru a înregistra o corecție.");
   EXPECT_EQ(refusal([&] { ledger::delete_source_journal(*c, b.co, "MANUAL", "old"); }),
-            "Perioada 2025-03 este blocată (declarație depusă) — nota contabilă nu poate fi ștearsă. Deblocați "
+            "Perioada martie 2025 este blocată manual — nota contabilă nu poate fi ștearsă. Deblocați "
             "perioada pentru a înregistra o corecție.");
   j.transaction_date = " 2025-04-01";
   EXPECT_EQ(refusal([&] { ledger::insert_gl_journal(*c, j); }),
@@ -287,7 +287,7 @@ TEST(LedgerPosting, StockMovementJournals) {
   ledger::post_stock_movement(b.t.pool(), b.co, "F", "2025-04-01", "345", dec("10"), true, false);
   b.lock("2025-04");
   const std::string kLocked =
-      "Perioada 2025-04 este blocată (declarație depusă) — mișcarea de stoc nu poate fi postată. Deblocați perioada "
+      "Perioada aprilie 2025 este blocată manual — mișcarea de stoc nu poate fi postată. Deblocați perioada "
       "pentru a înregistra o corecție.";
   for (bool delete_only : {false, true}) {
     try {

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/dates.h"
 #include "support/app_fixture.h"
 
 using namespace tavorin;
@@ -21,8 +22,8 @@ using fixture::validation;
 namespace {
 
 std::string locked_note(const std::string& p) {
-  return "Perioada " + p +
-         " este blocată (declarație depusă) — nota contabilă nu poate fi postată. Deblocați perioada pentru a "
+  return "Perioada " + tavorin::dates::month_in_words(p) +
+         " este blocată manual — nota contabilă nu poate fi postată. Deblocați perioada pentru a "
          "înregistra o corecție.";
 }
 
@@ -356,7 +357,7 @@ TEST(InstrumentDelete, ALockedJournalMonthKeepsEverything) {
   ASSERT_TRUE(g.move("collect", id, "2026-04-15").ok);
   ASSERT_EQ(g.lock("2026-03"), "null");
   EXPECT_EQ(g.t.call_text("delete_payment_instrument", {{"id", id}, {"companyId", g.co}}),
-            validation("Perioada 2026-03 este blocată (declarație depusă) — instrumentul de plată nu poate fi "
+            validation("Perioada martie 2026 este blocată manual — instrumentul de plată nu poate fi "
                        "șters. Deblocați perioada pentru a înregistra o corecție."));
   EXPECT_EQ(g.steps(id), "receive deposit collect");
   EXPECT_EQ(g.status(id), "collected");

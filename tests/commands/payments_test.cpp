@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/dates.h"
 #include "ledger/posting.h"
 #include "payments/payments.h"
 #include "support/app_fixture.h"
@@ -32,13 +33,13 @@ std::string bad_date(const std::string& d) {
   return "Data plății " + d + " este invalidă (aștept formatul YYYY-MM-DD).";
 }
 std::string add_locked(const std::string& p) {
-  return "Perioada " + p +
-         " este blocată (declarație depusă) — plata nu poate fi înregistrată. Înregistrați plata într-o perioadă "
+  return "Perioada " + tavorin::dates::month_in_words(p) +
+         " este blocată manual — plata nu poate fi înregistrată. Înregistrați plata într-o perioadă "
          "deschisă sau deblocați perioada și depuneți o declarație rectificativă.";
 }
 std::string delete_locked(const std::string& p) {
-  return "Perioada " + p +
-         " este blocată (declarație depusă) — plata nu poate fi ștearsă. Deblocați perioada pentru a continua.";
+  return "Perioada " + tavorin::dates::month_in_words(p) +
+         " este blocată manual — plata nu poate fi ștearsă. Deblocați perioada pentru a continua.";
 }
 
 // A company with one customer and one supplier, and another company with a

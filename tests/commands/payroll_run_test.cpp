@@ -145,7 +145,7 @@ TEST(PayrollRun, PostsTheNoteReplacesItAndRefusesLockedOrUncoveredMonths) {
   m.update_employees({{"grossSalary", "6000"}});
   EXPECT_EQ(m.t.call_text("run_payroll",
                           {{"companyId", m.co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}}),
-            validation("Perioada 2026-03 este blocată (declarație depusă) — salariile nu pot fi repostate. Deblocați "
+            validation("Perioada martie 2026 este blocată manual — salariile nu pot fi repostate. Deblocați "
                        "perioada pentru a înregistra o corecție."));
   EXPECT_EQ(m.lines(), note);
 }

@@ -66,7 +66,7 @@ TEST(RecurringAutoSubmit, AFailedSubmissionSaysWhetherToSendAgain) {
   };
   const Case cases[] = {
       {"refused: nothing filed", Reply::xml(200, refused), "DRAFT",
-       ". A fost salvată ca DRAFT — trimitere manuală necesară."},
+       ". A rămas ciornă — trimiteți-o manual."},
       {"500: may be filed", Reply::server_error(500), "QUEUED",
        ". Trimiterea nu a fost confirmată — verificați în SPV; nu retrimiteți."},
   };

@@ -340,7 +340,7 @@ TEST_F(Recurring, AFailedAutomaticSubmissionSaysWhereTheInvoiceIs) {
   one_run("refused", "c");
   EXPECT_EQ(q_text(k.t, "SELECT title || '|' || body || '|' || data FROM notifications"),
             "Trimitere automată eșuată: FV-0009|Factura FV-0009 nu a putut fi trimisă automat la ANAF: Eroare server "
-            "ANAF (503 Service Unavailable). A fost salvată ca DRAFT — trimitere manuală necesară.|{\"invoiceId\":\"" +
+            "ANAF (503 Service Unavailable). A rămas ciornă — trimiteți-o manual.|{\"invoiceId\":\"" +
                 q_text(k.t, "SELECT id FROM invoices WHERE number = 9") + "\",\"fullNumber\":\"FV-0009\"}");
 
   one_run("unconfirmed", "d");

@@ -717,7 +717,7 @@ TEST(ShortWrites, TheImportsCommitPlansAgainWhenTheBooksChangedMeanwhile) {
     ASSERT_TRUE(r.ok) << compact(r.value);
     EXPECT_EQ(r.value["invoices"]["created"], 0) << compact(r.value);
     EXPECT_EQ(r.value["invoices"]["errors"], 3) << compact(r.value);
-    EXPECT_NE(compact(r.value["errors"]).find("2024-03"), std::string::npos) << compact(r.value);
+    EXPECT_NE(compact(r.value["errors"]).find("Perioada martie 2024 este blocată manual"), std::string::npos) << compact(r.value);
     EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM invoices WHERE company_id = '" + b.co + "'"), 0);
   }
   {

@@ -171,7 +171,7 @@ TEST_F(StockDocuments, ABackDatedReceiptRebooksTheNoteAndTheDisassemblyFromTheir
   ok("lock_period", {{"companyId", co}, {"period", "2026-12"}, {"note", nullptr}});
   const auto before = q_int(t, "SELECT COUNT(*) FROM stock_ledger");
   auto refused = t.call("record_stock_receipt", {{"input", {{"companyId", co}, {"productId", p}, {"entryDate", "2026-11-29"}, {"qty", "1"}, {"unitCost", "99"}, {"gestiuneId", g}}}});
-  EXPECT_EQ(err(refused), fixture::validation("Perioada 2026-12 este blocată (declarație depusă) — mișcarea de stoc nu poate fi postată. "
+  EXPECT_EQ(err(refused), fixture::validation("Perioada decembrie 2026 este blocată manual — mișcarea de stoc nu poate fi postată. "
                                               "Deblocați perioada pentru a înregistra o corecție."));
   EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM stock_ledger"), before);
   EXPECT_EQ(journal("AVIZ_COGS", n), "711 50.00 0.00, 345 0.00 50.00, 607 30.00 0.00, 371 0.00 30.00");
@@ -252,7 +252,7 @@ TEST_F(StockDocuments, TheConversionRefusesAnInvoiceThatDoesNotCoverTheNote) {
   const auto november = invoice("2026-11-30", "VALIDATED", "RON", "", {{"10", "100.00", "21"}}, "NOV");
   ok("lock_period", {{"companyId", co}, {"period", "2026-11"}, {"note", nullptr}});
   EXPECT_EQ(err(t.call("convert_aviz_to_invoice", {{"companyId", co}, {"avizId", n}, {"invoiceId", november}})),
-            fixture::validation("Perioada 2026-11 este blocată — conversia avizului nu poate posta în ea."));
+            fixture::validation("Perioada noiembrie 2026 este blocată manual — conversia avizului nu poate posta în ea."));
   EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM gl_journal WHERE source_type = 'AVIZ_RECLASS'"), 0);
   EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM invoices WHERE aviz_id IS NOT NULL"), 0);
   EXPECT_EQ(ok("get_aviz", {{"companyId", co}, {"avizId", n}})["aviz"]["status"], "ISSUED");

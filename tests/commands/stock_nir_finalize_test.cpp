@@ -170,7 +170,7 @@ TEST(NirFinalize, LockedMonthRefusesTheWholeNote) {
   const std::string nir = b.note(Json::array({line(b.goods, "2", "10"), line(b.raw, "1", "10")}), "2026-11-10");
   ASSERT_TRUE(b.t.call("lock_period", {{"companyId", b.co}, {"period", "2026-11"}, {"note", nullptr}}).ok);
   EXPECT_EQ(compact(b.finalize(nir).value),
-            validation("Perioada 2026-11 este blocată (declarație depusă) — mișcarea de stoc nu poate fi postată. "
+            validation("Perioada noiembrie 2026 este blocată manual — mișcarea de stoc nu poate fi postată. "
                        "Deblocați perioada pentru a înregistra o corecție."));
   EXPECT_EQ(b.status(nir), "draft|-");
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM stock_ledger"), 0);

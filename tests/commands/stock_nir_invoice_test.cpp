@@ -133,7 +133,7 @@ TEST_F(FromInvoice, ANewRateOfTheInvoiceValuesItsNoteAgainUnderTheMonthsLock) {
   ASSERT_TRUE(call("lock_period", {{"companyId", b.co}, {"period", "2026-03"}, {"note", nullptr}}).ok);
   const auto r = call("set_received_exchange_rate", {{"receivedInvoiceId", ri}, {"companyId", b.co}, {"exchangeRate", 5.1}});
   EXPECT_EQ(compact(r.value),
-            validation("Perioada 2026-03 este blocată (declarație depusă) — mișcarea de stoc nu poate fi postată. "
+            validation("Perioada martie 2026 este blocată manual — mișcarea de stoc nu poate fi postată. "
                        "Deblocați perioada pentru a înregistra o corecție."));
   EXPECT_EQ(rows_of(nir), "IN 100.000000 9800.00");
   EXPECT_EQ(q_text(b.t, "SELECT CAST(exchange_rate AS TEXT) FROM received_invoices WHERE id = '" + ri + "'"), "4.9");

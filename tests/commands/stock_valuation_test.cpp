@@ -24,7 +24,7 @@ namespace {
 
 const std::string kWarning = "\"Atentie: stocul a devenit negativ (gestiune negativa) - verificati receptiile.\"";
 const std::string kLocked =
-    "Perioada 2025-03 este blocată (declarație depusă) — mișcarea de stoc nu poate fi postată. Deblocați perioada "
+    "Perioada martie 2025 este blocată manual — mișcarea de stoc nu poate fi postată. Deblocați perioada "
     "pentru a înregistra o corecție.";
 
 struct Stock {
@@ -220,7 +220,7 @@ TEST(StockValuation, ALockedMonthRefusesEveryWriteThatWouldChangeIt) {
   // The earliest locked month is the one named.
   ASSERT_EQ(s.lock("2025-01"), "null");
   EXPECT_EQ(s.move(true, p, "2025-01-10", "1", "9"),
-            validation("Perioada 2025-01 este blocată (declarație depusă) — mișcarea de stoc nu poate fi postată. "
+            validation("Perioada ianuarie 2025 este blocată manual — mișcarea de stoc nu poate fi postată. "
                        "Deblocați perioada pentru a înregistra o corecție."));
   // April is open: the receipt posts and March stays as it was.
   EXPECT_EQ(s.move(true, p, "2025-04-02", "2", "7"), "null");
@@ -554,7 +554,7 @@ TEST(StockMovementDocuments, CreationChecksWhatItStores) {
       {doc("X", "2025-02-30", good),
        validation("Data mișcării invalidă: '2025-02-30' — folosiți o dată calendaristică reală (AAAA-LL-ZZ).")},
       {doc("X", "2025-03-10", good),
-       validation("Perioada 2025-03 este blocată (declarație depusă) — mișcarea de stoc nu poate fi înregistrată. "
+       validation("Perioada martie 2025 este blocată manual — mișcarea de stoc nu poate fi înregistrată. "
                   "Deblocați perioada pentru a înregistra o corecție.")},
       {doc("X", "2025-01-10", with("quantity", "1,5")),
        validation("Linia 1: cantitatea nu este un număr zecimal valid: '1,5'.")},

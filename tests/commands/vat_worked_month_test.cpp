@@ -267,7 +267,7 @@ TEST(VatWorkedMonth, AReducedRateChosenForAnAcquisitionRebooksItAtOnce) {
   m.b.ok("lock_period", {{"companyId", m.b.co}, {"period", "2026-03"}, {"note", nullptr}});
   const auto locked = choose(21);
   EXPECT_FALSE(locked.ok);
-  EXPECT_NE(compact(locked.value).find("2026-03"), std::string::npos) << locked.value;
+  EXPECT_NE(compact(locked.value).find("Perioada martie 2026 este blocată manual"), std::string::npos) << locked.value;
   EXPECT_EQ(m.b.ok("list_received_vat_lines", {{"id", m.received_k_goods}, {"companyId", m.b.co}})[0]["vatAmount"], "165.00");
 }
 

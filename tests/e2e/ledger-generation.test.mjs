@@ -19,6 +19,8 @@ import { spvInbox, startSpv, supplierInvoice } from "./spv-inbox.mjs";
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 const MONTHS = ["Ianuarie", "Februarie", "Martie", "Aprilie", "Mai", "Iunie", "Iulie", "August", "Septembrie", "Octombrie", "Noiembrie", "Decembrie"];
+/** "2026-12" as the program's messages write it: "decembrie 2026". */
+const monthWords = (ym) => `${MONTHS[Number(ym.slice(5, 7)) - 1].toLowerCase()} ${ym.slice(0, 4)}`;
 
 describe("ledger generation and D300 reconciliation", () => {
   let server;
@@ -330,8 +332,8 @@ describe("ledger generation and D300 reconciliation", () => {
     const reads = sent("journal_register").length;
     await hook("/test/release", WRITTEN);
     const refusal =
-      `Notele contabile ale lunilor ${months[0]}, ${months[1]} au fost generate și rămân înregistrate; luna ${months[2]} nu a fost generată: ` +
-      `Perioada ${months[2]} este blocată (declarație depusă) — regenerarea ar modifica cifrele declarate. Deblocați perioada sau depuneți o declarație rectificativă.`;
+      `Notele contabile ale lunilor ${monthWords(months[0])}, ${monthWords(months[1])} au fost generate și rămân înregistrate; luna ${monthWords(months[2])} nu a fost generată: ` +
+      `Perioada ${monthWords(months[2])} este blocată manual — regenerarea ar modifica cifrele declarate. Deblocați perioada sau depuneți o declarație rectificativă.`;
     await toast("au fost generate și rămân înregistrate").waitFor();
     await eventually(async () => (await toast("au fost generate și rămân înregistrate").innerText()).trim(), refusal);
     await eventually(() => page.getByTestId("generation-progress").innerText(), "");

@@ -382,7 +382,7 @@ describe("ledger", () => {
     await dialog.getByLabel("Credit 2", { exact: true }).fill("5");
     await dialog.getByRole("button", { name: "Înregistrează nota" }).click();
     await dialog.getByTestId("nc-error").waitFor();
-    await eventually(() => dialog.getByTestId("nc-error").innerText(), new RegExp(`Perioada ${ym} este blocată \\(declarație depusă\\) — nota contabilă nu poate fi postată\\.`));
+    await eventually(() => dialog.getByTestId("nc-error").innerText(), new RegExp(`Perioada ${MONTHS[Number(ym.slice(5, 7)) - 1].toLowerCase()} ${ym.slice(0, 4)} este blocată manual — nota contabilă nu poate fi postată\\.`));
     await dialog.getByRole("button", { name: "Anulează" }).click();
     await dialog.waitFor({ state: "detached" });
 

@@ -208,7 +208,7 @@ describe("payments and payment instruments", () => {
     await typeNumber(dialog.getByLabel(/^Suma \(/), "50");
     await dialog.getByLabel("Data plății").fill("2025-03-10");
     await dialog.getByTestId("save-payment").click();
-    await toast("Perioada 2025-03 este blocată (declarație depusă) — plata nu poate fi înregistrată.").waitFor();
+    await toast("Perioada martie 2025 este blocată manual — plata nu poate fi înregistrată.").waitFor();
     await eventually(() => dialog.getByLabel(/^Suma \(/).inputValue(), "50,00");
     assert.equal(sql(`SELECT count(*) FROM payments WHERE invoice_id = '${ids.late}'`), "0");
     await dialog.getByRole("button", { name: "Renunță" }).click();

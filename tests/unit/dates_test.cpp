@@ -84,6 +84,12 @@ TEST(Dates, MonthOfAStoredDateText) {
   }
 }
 
+TEST(Dates, AMonthInWords) {
+  const char* cases[][2] = {{"2026-12", "decembrie 2026"}, {"2025-01", "ianuarie 2025"}, {"2026-13", "2026-13"},
+                            {"2026-1", "2026-1"},          {"", ""}};
+  for (const auto& c : cases) EXPECT_EQ(dates::month_in_words(c[0]), c[1]) << c[0];
+}
+
 TEST(Dates, LocalTodayFollowsTheProgramClockInBucharest) {
   // 2025-03-30 00:59:59 UTC is 02:59:59 in Bucharest; one second later the
   // clocks go forward to 04:00. 2025-12-31 22:30 UTC is already the new year.
