@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { formatField, invoiceView, parseXmlTree, profileBlocks, profileFor, saftView, VERDICT_TEXT } from "./xmlDocument";
+import { formatField, invoiceView, parseXmlTree, profileBlocks, profileFor, saftView, VERDICT_TEXT, xmlQuantity } from "./xmlDocument";
 
 const D300 = `<?xml version="1.0" encoding="UTF-8"?>
 <declaratie300 xmlns="mfp:anaf:dgti:d300:declaratie:v12" luna="3" an="2026" tip_decont="T" cui="12345674" den="Ştefan &amp; Fiii SRL"
@@ -57,6 +57,18 @@ describe("the XML viewer's document", () => {
     expect(formatField({ format: "money_lei" }, "abc")).toBe("abc");
   });
 
+  test.each([
+    ["6.500", "6,5"],
+    ["3.000", "3"],
+    ["12345.125", "12.345,125"],
+    ["1000000", "1.000.000"],
+    ["-0.25", "-0,25"],
+    ["0.0000001", "0,0000001"],
+    ["n/a", "n/a"],
+  ])("a line's quantity %s reads %s", (raw, shown) => {
+    expect(xmlQuantity(raw)).toBe(shown);
+  });
+
   test("a profile asked for wins over the root, and no profile is chosen for an unknown root", () => {
     expect(profileFor(parseXmlTree(D300), "INVOICE", "D300")?.key).toBe("INVOICE");
     expect(profileFor(parseXmlTree("<a><b x='1'/></a>"), null, null)).toBeNull();
@@ -69,7 +81,7 @@ describe("the XML viewer's document", () => {
     expect(view.parties[0]).toEqual({ title: "VÂNZĂTOR", name: "Ștefan Țesătorie SRL", code: "CIF: RO12345674", street: "Str. Lânii 4", place: "Brașov, RO-BV, RO" });
     expect(view.parties[1].code).toBe("CUI: 18547290");
     expect(view.facts.find((f) => f.label === "Data emiterii")?.value).toBe("5 martie 2026");
-    expect(view.lines[0]).toMatchObject({ no: "1", qty: "2.5", unit: "buc", price: "400,00 RON", vat: "21%", net: "1.000,00 RON" });
+    expect(view.lines[0]).toMatchObject({ no: "1", qty: "2,5", unit: "buc", price: "400,00 RON", vat: "21%", net: "1.000,00 RON" });
     expect(view.vat).toEqual([{ rate: "21%", base: "1.000,00 RON", vat: "210,00 RON" }]);
     expect(view.totals.map((t) => t.value)).toEqual(["1.000,00 RON", "210,00 RON", "1.210,00 RON"]);
     expect(view.notes).toEqual(["Conform aviz AVZ-0002"]);

@@ -321,9 +321,15 @@ function amount(value: string, currency: string): string {
   return `${grouped(n, 2)}${currency ? ` ${currency}` : ""}`;
 }
 
-function quantity(value: string): string {
+/** A quantity of the file in the Romanian form, every digit it has kept
+ * (6.500 gives 6,5; 12345.25 gives 12.345,25); text that is no number as it is. */
+export function xmlQuantity(value: string): string {
   const v = value.trim();
-  return /^-?\d+\.\d*$/.test(v) ? v.replace(/0+$/, "").replace(/\.$/, "") : v;
+  const m = /^(-?)(\d+)(?:\.(\d*))?$/.exec(v);
+  if (!m) return v;
+  const whole = m[2].replace(/^0+(?=\d)/, "").replace(/\B(?=(\d{3})+(?!\d))/g, ".");
+  const fraction = (m[3] ?? "").replace(/0+$/, "");
+  return `${m[1]}${whole}${fraction ? `,${fraction}` : ""}`;
 }
 
 export type Party = { title: string; name: string; code: string; street: string; place: string };
@@ -366,7 +372,7 @@ export function invoiceView(root: XNode): InvoiceView | null {
         no: l.children.find((c) => c.local === "ID")?.text.trim() || String(i + 1),
         name,
         description: description && description !== name ? description : "",
-        qty: quantity(qtyNode?.text ?? ""),
+        qty: xmlQuantity(qtyNode?.text ?? ""),
         unit: UNITS[unit] ?? unit,
         price: amount(childText(first(l, "Price"), "PriceAmount"), currency),
         vat: vatCategoryText(childText(tax, "ID"), childText(tax, "Percent")),
