@@ -45,7 +45,8 @@ struct UpdateContactInput {
   std::optional<db::ContactTypeWord> contact_type;
   std::optional<std::string> cui, legal_name;
   std::optional<bool> vat_payer, is_individual, cash_vat;
-  std::optional<std::string> address, city, county, country, email, phone, currency, iban, bank_name, swift;
+  std::optional<std::string> address, city, county, postal_code, country, email, phone, currency, iban, bank_name,
+      swift;
   std::optional<std::int64_t> payment_term_days;
   std::optional<std::string> default_expense_account;
   static UpdateContactInput decode(const Json& v) {
@@ -185,6 +186,7 @@ Json update_contact(Ctx&, AppState& state, std::string id, std::string company_i
   row.address = pick(in.address, old.address);
   row.city = pick(in.city, old.city);
   row.county = pick(in.county, old.county);
+  row.postal_code = pick(in.postal_code, old.postal_code);
   row.country = in.country.value_or(old.country);
   row.email = pick(in.email, old.email);
   row.phone = pick(in.phone, old.phone);

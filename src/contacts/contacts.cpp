@@ -13,7 +13,7 @@ Json Contact::to_json() && {
   Json j = Json::object();
   // Keys are distinct by construction: appended without the map's own search.
   auto& o = j.get_ref<Json::object_t&>();
-  o.reserve(22);
+  o.reserve(23);
   auto put = [&o](const char* key, Json v) { o.emplace_back(key, std::move(v)); };
   auto opt = [](std::optional<std::string>& v) { return v ? Json(std::move(*v)) : Json(nullptr); };
   put("id", std::move(id));
@@ -27,6 +27,7 @@ Json Contact::to_json() && {
   put("address", opt(address));
   put("city", opt(city));
   put("county", opt(county));
+  put("postalCode", opt(postal_code));
   put("country", std::move(country));
   put("email", opt(email));
   put("phone", opt(phone));
@@ -54,6 +55,7 @@ Contact read_contact_row(const NamedRow& r) {
   c.address = r.opt_text("address");
   c.city = r.opt_text("city");
   c.county = r.opt_text("county");
+  c.postal_code = r.opt_text("postal_code");
   c.country = r.text("country");
   c.email = r.opt_text("email");
   c.phone = r.opt_text("phone");
@@ -116,6 +118,7 @@ std::string_view write_contact_select_row(const Statement& st, support::JsonText
   opt_text("address", 8);
   opt_text("city", 9);
   opt_text("county", 10);
+  opt_text("postalCode", 22);
   text("country", 11);
   opt_text("email", 12);
   opt_text("phone", 13);

@@ -24,6 +24,7 @@ struct Contact {
   std::optional<std::string> address;
   std::optional<std::string> city;
   std::optional<std::string> county;
+  std::optional<std::string> postal_code;
   std::string country;
   std::optional<std::string> email;
   std::optional<std::string> phone;

@@ -45,7 +45,7 @@ namespace {
 constexpr std::string_view kContactSelect =
     "SELECT id, company_id, contact_type, cui, legal_name, vat_payer, is_individual, cash_vat, address, city, "
     "county, country, email, phone, currency, iban, bank_name, swift, payment_term_days, created_at, updated_at, "
-    "default_expense_account FROM contacts";
+    "default_expense_account, postal_code FROM contacts";
 
 
 bool digits_2_to_10(std::string_view k) {
@@ -99,10 +99,10 @@ namespace {
 constexpr std::string_view kNewContactColumns =
     "id, company_id, contact_type, cui, legal_name, vat_payer, is_individual, cash_vat, address, city, county, "
     "country, email, phone, currency, iban, bank_name, swift, payment_term_days, created_at, updated_at, cui_key, "
-    "default_expense_account, search_name";
+    "default_expense_account, search_name, postal_code";
 constexpr std::string_view kNewContactValues =
     "?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?20, ?21, ?22, "
-    "search_fold(?5)";
+    "search_fold(?5), ?23";
 
 // A new partner as its row stores it: the code trimmed (none when blank),
 // the key only of a code that was checked.
@@ -156,7 +156,8 @@ Statement& bind_new_contact(Statement& st, const std::string& id, const CreateCo
       .bind(19, in.payment_term_days)
       .bind(20, now)
       .bind(21, row.key)
-      .bind(22, in.default_expense_account);
+      .bind(22, in.default_expense_account)
+      .bind(23, in.postal_code);
 }
 
 }  // namespace
@@ -464,7 +465,7 @@ void update_contact_row(Connection& c, const Contact& row, const std::optional<s
       "cash_vat = ?8, address = ?9, city = ?10, county = ?11, country = ?12, email = ?13, phone = ?14, "
       "currency = ?15, iban = ?16, bank_name = ?17, swift = ?18, payment_term_days = ?19, updated_at = ?20, "
       "cui_key = CASE WHEN ?21 THEN ?22 ELSE cui_key END, default_expense_account = ?23, "
-      "search_name = search_fold(?5) "
+      "search_name = search_fold(?5), postal_code = ?24 "
       "WHERE id = ?1 AND company_id = ?2");
   update.bind(1, row.id)
       .bind(2, row.company_id)
@@ -488,7 +489,8 @@ void update_contact_row(Connection& c, const Contact& row, const std::optional<s
       .bind(20, at)
       .bind(21, static_cast<std::int64_t>(key.has_value()))
       .bind(22, key ? *key : std::optional<std::string>())
-      .bind(23, row.default_expense_account);
+      .bind(23, row.default_expense_account)
+      .bind(24, row.postal_code);
   update.run();
 }
 

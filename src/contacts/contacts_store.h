@@ -29,6 +29,7 @@ void read_optional_contact_fields(const Json& v, Input& in) {
   in.address = args::field<std::optional<std::string>>(v, "address");
   in.city = args::field<std::optional<std::string>>(v, "city");
   in.county = args::field<std::optional<std::string>>(v, "county");
+  in.postal_code = args::field<std::optional<std::string>>(v, "postalCode");
   in.country = args::field<std::optional<std::string>>(v, "country");
   in.email = args::field<std::optional<std::string>>(v, "email");
   in.phone = args::field<std::optional<std::string>>(v, "phone");
@@ -46,7 +47,8 @@ struct CreateContactInput {
   std::optional<std::string> cui;
   std::string legal_name;
   std::optional<bool> vat_payer, is_individual, cash_vat;
-  std::optional<std::string> address, city, county, country, email, phone, currency, iban, bank_name, swift;
+  std::optional<std::string> address, city, county, postal_code, country, email, phone, currency, iban, bank_name,
+      swift;
   std::optional<std::int64_t> payment_term_days;
   std::optional<std::string> default_expense_account;
   static CreateContactInput decode(const Json& v);

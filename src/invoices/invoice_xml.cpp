@@ -31,6 +31,7 @@ ubl::InvoiceXmlInput xml_input(const db::Invoice& invoice, const db::Contact& cu
   c.address = customer.address;
   c.city = customer.city;
   c.county = customer.county;
+  c.postal_code = customer.postal_code;
   c.country = customer.country;
 
   in.lines.reserve(lines.size());

@@ -90,6 +90,8 @@ void write_customer_party(XmlOut& w, const Customer& c, bool has_outside_scope, 
     else
       write_text_element(w, "cbc:CityName", *c.city);
   }
+  if (c.postal_code && !text::trim(*c.postal_code).empty())
+    write_text_element(w, "cbc:PostalZone", text::trim(*c.postal_code));
   if (c.county) write_text_element(w, "cbc:CountrySubentity", county_code(*c.county));
   write_country(w, c.country);
   w.close("cac:PostalAddress");
@@ -214,6 +216,8 @@ std::string build_invoice_xml(const InvoiceXmlInput& in) {
     write_text_element(w, "cbc:CityName",
                        k.county ? city_name_with_sector(*k.county, city, k.address.value_or(""), county_code(*k.county))
                                 : city);
+    if (k.postal_code && !text::trim(*k.postal_code).empty())
+      write_text_element(w, "cbc:PostalZone", text::trim(*k.postal_code));
     write_text_element(w, "cbc:CountrySubentity",
                        k.county && !text::trim(*k.county).empty() ? county_code(*k.county) : text::trim(k.country));
     write_country(w, k.country);

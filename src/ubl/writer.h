@@ -36,6 +36,7 @@ struct Customer {
   std::optional<std::string> address;
   std::optional<std::string> city;
   std::optional<std::string> county;
+  std::optional<std::string> postal_code;
   std::string country;
 };
 

@@ -183,7 +183,7 @@ TEST(Contacts, TheListSendsEachPartnerAsItsOwnPageDoes) {
   std::vector<std::string> ids;
   for (const char* name : {"Zeta \"Ghilimele\" SRL", "Alfa\\Beta\tSRL", "Ștefan Țesătorie — 😀", "Linie\nnouă\x01\x7f"})
     ids.push_back(p.add({{"legalName", name}}));
-  ids.push_back(p.add({{"legalName", "Complet SRL"}, {"cui", "RO1234565"}, {"address", "Str. \"Lungă\" 1"}, {"city", "Cluj"},
+  ids.push_back(p.add({{"legalName", "Complet SRL"}, {"cui", "RO1234565"}, {"address", "Str. \"Lungă\" 1"}, {"city", "Cluj"}, {"postalCode", "400001"},
                        {"email", "a@b.ro"}, {"iban", "RO49AAAA1B31007593840000"}, {"paymentTermDays", 30},
                        {"vatPayer", true}, {"cashVat", true}}));
   std::vector<std::pair<std::string, std::string>> pages;  // name, page text
@@ -230,6 +230,15 @@ TEST(Contacts, UpdateMergesAndChecksOnlyAChangedCode) {
   EXPECT_EQ(r.value["legalName"], "Nou");
   EXPECT_EQ(r.value["email"], "a@b.ro");
   EXPECT_EQ(r.value["city"], "Iași");
+  EXPECT_TRUE(r.value["postalCode"].is_null());
+  // The postal code is its own field: set, kept by an edit that leaves it out, emptied by "".
+  auto coded = p.t.call("update_contact", {{"id", id}, {"companyId", p.co}, {"input", {{"postalCode", "700259"}}}});
+  ASSERT_TRUE(coded.ok) << compact(coded.value);
+  EXPECT_EQ(coded.value["postalCode"], "700259");
+  EXPECT_EQ(p.t.call("update_contact", {{"id", id}, {"companyId", p.co}, {"input", {{"city", "Iași"}}}}).value["postalCode"],
+            "700259");
+  EXPECT_EQ(p.t.call("update_contact", {{"id", id}, {"companyId", p.co}, {"input", {{"postalCode", ""}}}}).value["postalCode"],
+            "");
   EXPECT_EQ(r.value["updatedAt"].get<std::int64_t>(), r.value["createdAt"].get<std::int64_t>() + 5);
   auto upd = [&](Json in) { return p.err(p.t.call("update_contact", {{"id", id}, {"companyId", p.co}, {"input", in}})); };
   EXPECT_EQ(upd({{"cui", "RO19"}}), validation(kDup));
@@ -372,6 +381,29 @@ TEST(ContactKeyMigration, ExistingDuplicatesKeepTheOldestKeyed) {
 // One line of a quote or an order.
 Json doc_line() {
   return {{"name", "Produs"}, {"quantity", 1}, {"unitPrice", 10}, {"vatRate", 21}, {"vatCategory", "S"}};
+}
+
+// The postal code typed on an EU customer (the VIES answer's) reaches its
+// invoice in its own element, not in the street.
+TEST(Contacts, ThePostalCodeReachesTheInvoiceInItsOwnElement) {
+  books::Books b;
+  const std::string id = b.ok("create_contact", {{"input",
+                                                  {{"companyId", b.co},
+                                                   {"contactType", "CUSTOMER"},
+                                                   {"legalName", "Muster Handels GmbH"},
+                                                   {"cui", "DE123456789"},
+                                                   {"vatPayer", true},
+                                                   {"country", "DE"},
+                                                   {"address", "Hauptstraße 1"},
+                                                   {"postalCode", "10115"},
+                                                   {"city", "Berlin"}}}})["id"];
+  const std::string invoice = b.invoice().to(id).line("Consultanță", "1000.00", "0", "AE").make();
+  const std::string xml =
+      fixture::slurp(b.ok("generate_invoice_xml", {{"invoiceId", invoice}, {"companyId", b.co}}).get<std::string>());
+  EXPECT_NE(xml.find("<cbc:StreetName>Hauptstraße 1</cbc:StreetName><cbc:CityName>Berlin</cbc:CityName>"
+                     "<cbc:PostalZone>10115</cbc:PostalZone><cac:Country><cbc:IdentificationCode>DE"),
+            std::string::npos)
+      << xml;
 }
 
 TEST(Contacts, DeleteRefusesWhileDocumentsPointToThePartner) {

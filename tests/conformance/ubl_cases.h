@@ -119,6 +119,7 @@ inline std::vector<Case> conformance_cases() {
     c.customer.legal_name = "Gamma Elektronik GmbH";
     c.customer.address = "Hauptstraße 5";
     c.customer.city = "München";
+    c.customer.postal_code = "80331";
     c.customer.county = std::nullopt;
     c.customer.country = "DE";
     c.customer.vat_payer = true;

@@ -277,8 +277,9 @@ describe("companies and partners", () => {
     assert.deepEqual(fake.viesRequests().at(-1).body, { countryCode: "DE", vatNumber: "123456789" });
     await eventually(() => form.getByLabel("Denumire", { exact: true }).inputValue(), "Muster Handels GmbH");
     await eventually(() => form.getByLabel("Plătitor TVA").inputValue(), "1");
-    // The register's one text is the street and the city: an EU invoice needs the city (BR-RO-090).
-    await eventually(() => form.getByLabel("Adresă").inputValue(), "Hauptstraße 1, 10115");
+    // The register's one text is the street, the postal code and the city: an EU invoice needs the city (BR-RO-090).
+    await eventually(() => form.getByLabel("Adresă").inputValue(), "Hauptstraße 1");
+    await eventually(() => form.getByLabel("Cod poștal").inputValue(), "10115");
     await eventually(() => form.getByLabel("Localitate").inputValue(), "Berlin");
     await form.getByLabel("Monedă implicită").selectOption("EUR");
     await shot("contact-form-vies");
@@ -289,6 +290,10 @@ describe("companies and partners", () => {
     assert.equal(eu.cui, "DE123456789");
     const stored = JSON.parse((await bridgePost(server, "/ipc/list_contacts", { filter: { companyId: eu.companyId } })).body);
     assert.equal(stored.find((c) => c.legalName === "Muster Handels GmbH").cui, "DE123456789");
+    assert.deepEqual(
+      ["address", "postalCode", "city"].map((k) => stored.find((c) => c.legalName === "Muster Handels GmbH")[k]),
+      ["Hauptstraße 1", "10115", "Berlin"],
+    );
     assert.equal(eu.country, "DE");
     assert.equal(eu.currency, "EUR");
 

@@ -159,7 +159,7 @@ TEST_F(Readers, ContactMapsEveryColumnAndStaysInsideItsCompany) {
   EXPECT_EQ(compact(db::load_contact(pool(), "k-1", "c-a").to_json()),
             R"({"id":"k-1","companyId":"c-a","contactType":"BOTH","cui":"RO87654321","legalName":"Partener SA",)"
             R"("vatPayer":true,"isIndividual":false,"cashVat":true,"address":"Bd. Unirii 2","city":"București",)"
-            R"("county":"Sector 3","country":"RO","email":"p@partener.ro","phone":"021","currency":"EUR",)"
+            R"("county":"Sector 3","postalCode":null,"country":"RO","email":"p@partener.ro","phone":"021","currency":"EUR",)"
             R"("iban":"RO49BBBB","bankName":"ING","swift":"INGBROBU","paymentTermDays":0,"defaultExpenseAccount":null,)"
             R"("createdAt":10,)"
             R"("updatedAt":20})");
@@ -167,7 +167,7 @@ TEST_F(Readers, ContactMapsEveryColumnAndStaysInsideItsCompany) {
   EXPECT_EQ(compact(db::load_contact(pool(), "k-2", "c-a").to_json()),
             R"({"id":"k-2","companyId":"c-a","contactType":"PARTENER","cui":null,"legalName":"Ion Popescu",)"
             R"("vatPayer":false,"isIndividual":true,"cashVat":false,"address":null,"city":null,"county":null,)"
-            R"("country":"RO","email":null,"phone":null,"currency":null,"iban":null,"bankName":null,"swift":null,)"
+            R"("postalCode":null,"country":"RO","email":null,"phone":null,"currency":null,"iban":null,"bankName":null,"swift":null,)"
             R"("paymentTermDays":null,"defaultExpenseAccount":null,"createdAt":30,"updatedAt":40})");
 
   for (auto [id, company_id] : {std::pair{"k-1", "c-b"}, std::pair{"k-9", "c-a"}}) {
@@ -187,7 +187,7 @@ TEST_F(Readers, ContactRowMappingOfAnotherQueryNeedsEveryColumn) {
   // A search of its own over the same columns maps by name, whatever their order.
   {
     auto st = c->prepare(
-        "SELECT default_expense_account, updated_at, created_at, payment_term_days, swift, bank_name, iban, currency, phone, email, country, "
+        "SELECT postal_code, default_expense_account, updated_at, created_at, payment_term_days, swift, bank_name, iban, currency, phone, email, country, "
         "county, city, address, cash_vat, is_individual, vat_payer, legal_name, cui, contact_type, company_id, id "
         "FROM contacts WHERE legal_name LIKE ?1");
     st.bind(1, "Client%");

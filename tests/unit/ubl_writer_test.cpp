@@ -236,6 +236,31 @@ TEST(UblWriter, UnitCodes) {
   for (const auto& [unit, code] : rows) EXPECT_EQ(ubl::unit_code(unit), code) << unit;
 }
 
+TEST(UblWriter, TheBuyersPostalCodeHasItsOwnElement) {
+  auto in = one_line("0", "K");
+  in.customer.country = "DE";
+  in.customer.cui = "DE123456789";
+  in.customer.vat_payer = true;
+  in.customer.county = std::nullopt;
+  in.customer.address = "Hauptstraße 1";
+  in.customer.city = "Berlin";
+  in.customer.postal_code = " 10115 ";
+  const std::string xml = ubl::build_invoice_xml(in);
+  const std::string buyer = between(xml, "<cac:AccountingCustomerParty>", "</cac:PostalAddress>");
+  EXPECT_NE(buyer.find("<cbc:StreetName>Hauptstraße 1</cbc:StreetName><cbc:CityName>Berlin</cbc:CityName>"
+                       "<cbc:PostalZone>10115</cbc:PostalZone><cac:Country>"),
+            std::string::npos)
+      << buyer;
+  // The delivery address of an intra-community supply is the buyer's, with its code.
+  EXPECT_NE(xml.find("<cbc:CityName>Berlin</cbc:CityName><cbc:PostalZone>10115</cbc:PostalZone>"
+                     "<cbc:CountrySubentity>DE</cbc:CountrySubentity>"),
+            std::string::npos)
+      << xml;
+  // None typed: no element.
+  in.customer.postal_code = "  ";
+  EXPECT_EQ(ubl::build_invoice_xml(in).find("PostalZone"), std::string::npos);
+}
+
 TEST(UblWriter, CountyCodesAndBucharestSectors) {
   const std::pair<std::string, std::string> counties[] = {
       {"Cluj", "RO-CJ"},          {"  CLUJ ", "RO-CJ"},       {"cj", "RO-CJ"},         {"ro-cj", "RO-CJ"},

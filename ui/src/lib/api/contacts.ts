@@ -16,6 +16,7 @@ export type Contact = {
   address?: string | null;
   city?: string | null;
   county?: string | null;
+  postalCode?: string | null;
   country: string;
   email?: string | null;
   phone?: string | null;
@@ -46,6 +47,7 @@ export type ContactFields = {
   address?: string;
   city?: string;
   county?: string;
+  postalCode?: string;
   email?: string;
   phone?: string;
   iban?: string;

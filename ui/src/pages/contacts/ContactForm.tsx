@@ -31,6 +31,7 @@ type TextKey =
   | "address"
   | "city"
   | "county"
+  | "postalCode"
   | "email"
   | "phone"
   | "iban"
@@ -38,7 +39,7 @@ type TextKey =
   | "swift"
   | "paymentTermDays"
   | "defaultExpenseAccount";
-const MONO = new Set<TextKey>(["cui", "phone", "iban", "swift", "paymentTermDays", "defaultExpenseAccount"]);
+const MONO = new Set<TextKey>(["cui", "postalCode", "phone", "iban", "swift", "paymentTermDays", "defaultExpenseAccount"]);
 // The fields the written e-invoice limits, in characters.
 const MAX_LENGTH: Partial<Record<TextKey, number>> = { legalName: LIMITS.partyName, address: LIMITS.street, city: LIMITS.city };
 
@@ -216,6 +217,7 @@ export function ContactFormDialog({ companyId, contact, onClose }: { companyId: 
                 </select>
               </FormField>
               {text("address", t("contacts.modal.address"), { placeholder: t("contacts.modal.addressPlaceholder"), wide: true })}
+              {text("postalCode", t("contacts.modal.postalCode"), { placeholder: t("contacts.modal.optional") })}
               {text("city", t("contacts.table.city"), { placeholder: t("contacts.modal.cityPlaceholder") })}
               {countyField}
               <FormField label={t("contacts.modal.country")} span={2} htmlFor="contact-country">

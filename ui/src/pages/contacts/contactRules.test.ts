@@ -188,19 +188,20 @@ describe("list", () => {
   });
 });
 
-describe("the address VIES gives, as street and city", () => {
+describe("the address VIES gives, as street, postal code and city", () => {
   test.each([
-    ["Hauptstraße 5\n80331 München", "Hauptstraße 5, 80331", "München"],
-    ["Hauptstraße 5, 80331 München", "Hauptstraße 5, 80331", "München"],
-    ["KEIZERSGRACHT 1\n1012 AB AMSTERDAM", "KEIZERSGRACHT 1, 1012 AB", "AMSTERDAM"],
-    ["UL. MARSZAŁKOWSKA 10\n00-950 WARSZAWA", "UL. MARSZAŁKOWSKA 10, 00-950", "WARSZAWA"],
-    ["RUE DE LA GARE 2\nL-1234 LUXEMBOURG", "RUE DE LA GARE 2, L-1234", "LUXEMBOURG"],
-    ["DROTTNINGGATAN 3\n111 22 STOCKHOLM", "DROTTNINGGATAN 3, 111 22", "STOCKHOLM"],
-    ["Wiedner Hauptstraße 12/3\n1040 Wien", "Wiedner Hauptstraße 12/3, 1040", "Wien"],
-    // Without a postal code at the end nothing is guessed: the city is the user's to type.
-    ["VIA ROMA 1 MILANO", "VIA ROMA 1 MILANO", ""],
-    ["80331 München", "80331 München", ""],
-  ])("%j", (address, street, city) => {
-    expect(viesAddressParts(address)).toEqual({ street, city });
+    ["Hauptstraße 5\n80331 München", "Hauptstraße 5", "80331", "München"],
+    ["Hauptstraße 5, 80331 München", "Hauptstraße 5", "80331", "München"],
+    ["KEIZERSGRACHT 1\n1012 AB AMSTERDAM", "KEIZERSGRACHT 1", "1012 AB", "AMSTERDAM"],
+    ["UL. MARSZAŁKOWSKA 10\n00-950 WARSZAWA", "UL. MARSZAŁKOWSKA 10", "00-950", "WARSZAWA"],
+    ["RUE DE LA GARE 2\nL-1234 LUXEMBOURG", "RUE DE LA GARE 2", "L-1234", "LUXEMBOURG"],
+    ["DROTTNINGGATAN 3\n111 22 STOCKHOLM", "DROTTNINGGATAN 3", "111 22", "STOCKHOLM"],
+    ["Wiedner Hauptstraße 12/3\n1040 Wien", "Wiedner Hauptstraße 12/3", "1040", "Wien"],
+    ["Via Roma 1, Scala B\n20121 Milano", "Via Roma 1, Scala B", "20121", "Milano"],
+    // Without a postal code at the end nothing is guessed: the code and the city are the user's to type.
+    ["VIA ROMA 1 MILANO", "VIA ROMA 1 MILANO", "", ""],
+    ["80331 München", "80331 München", "", ""],
+  ])("%j", (address, street, postalCode, city) => {
+    expect(viesAddressParts(address)).toEqual({ street, postalCode, city });
   });
 });

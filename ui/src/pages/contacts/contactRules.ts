@@ -71,6 +71,7 @@ export type ContactForm = {
   address: string;
   city: string;
   county: string;
+  postalCode: string;
   country: string;
   email: string;
   phone: string;
@@ -86,6 +87,7 @@ const OPTIONAL_TEXTS = [
   "address",
   "city",
   "county",
+  "postalCode",
   "email",
   "phone",
   "iban",
@@ -107,6 +109,7 @@ export function emptyContactForm(): ContactForm {
     address: "",
     city: "",
     county: "",
+    postalCode: "",
     country: "RO",
     email: "",
     phone: "",
@@ -135,6 +138,7 @@ export function formFromContact(contact: Contact): ContactForm {
     address: text(contact.address),
     city: text(contact.city),
     county: text(contact.county),
+    postalCode: text(contact.postalCode),
     country: contact.country ?? "RO",
     email: text(contact.email),
     phone: text(contact.phone),
@@ -295,19 +299,19 @@ export function pager(count: number, page: number): Pager {
 
 /**
  * An address as VIES gives it (its lines, or one line with commas: "Hauptstraße 5\n80331
- * München") as the form's street and city: the last part that starts with a postal code is the
- * postal code and the city ("80331 München", "1012 AB AMSTERDAM", "00-950 WARSZAWA",
- * "L-1234 LUXEMBOURG"); the code stays with the street, since the partner has no field of its
- * own for it. An address without such a part stays whole in the street, the city left to the
- * user: an EU invoice needs the city (BR-RO-090), and a guess would put a street there.
+ * München") as the form's street, postal code and city: the last part that starts with a
+ * postal code is the postal code and the city ("80331 München", "1012 AB AMSTERDAM",
+ * "00-950 WARSZAWA", "L-1234 LUXEMBOURG"). An address without such a part stays whole in the
+ * street, the code and the city left to the user: an EU invoice needs the city (BR-RO-090), and
+ * a guess would put a street there.
  */
-export function viesAddressParts(address: string): { street: string; city: string } {
+export function viesAddressParts(address: string): { street: string; postalCode: string; city: string } {
   const parts = address
     .split(/\s*[\r\n]+\s*|\s*,\s*/)
     .map((p) => p.trim())
     .filter((p) => p !== "");
   const last = parts[parts.length - 1] ?? "";
   const m = /^((?:[A-Z]{1,2}-)?\d{2,5}(?:[ -]\d{2,4})?(?: [A-Z]{2}(?= ))?)\s+(\D.*)$/u.exec(last);
-  if (parts.length < 2 || !m) return { street: parts.join(", "), city: "" };
-  return { street: [...parts.slice(0, -1), m[1]].join(", "), city: m[2].trim() };
+  if (parts.length < 2 || !m) return { street: parts.join(", "), postalCode: "", city: "" };
+  return { street: parts.slice(0, -1).join(", "), postalCode: m[1], city: m[2].trim() };
 }

@@ -50,13 +50,14 @@ export function useRegisterChecks(form: Form, setForm: (update: (f: Form) => For
         notify.success(t("contacts.notify.viesValid"));
         setForm((f) => {
           if (!nonEmpty(reply.address)) return { ...f, vatPayer: true, legalName: nonEmpty(reply.name) ? reply.name : f.legalName };
-          // The register's one text becomes the street and, where it names one, the city.
+          // The register's one text becomes the street and, where it names them, the postal code and the city.
           const parts = viesAddressParts(reply.address);
           return {
             ...f,
             vatPayer: true,
             legalName: nonEmpty(reply.name) ? reply.name : f.legalName,
             address: parts.street,
+            postalCode: parts.postalCode !== "" ? parts.postalCode : f.postalCode,
             city: parts.city !== "" ? parts.city : f.city,
           };
         });
