@@ -9,6 +9,7 @@
 #include "payroll/calendar.h"
 #include "support/ids.h"
 #include "support/test_hooks.h"
+#include "support/dates.h"
 
 namespace tavorin::payroll {
 
@@ -211,7 +212,8 @@ Json run_payroll(db::Pool& pool, std::string_view company_id, std::string_view p
       j.journal_type = "PAYROLL";
       j.transaction_id = "SAL-" + p.to;
       j.transaction_date = p.to;
-      j.description = "State de salarii " + p.from + " … " + p.to;
+      // The period is a whole month: named as the screens name a month.
+      j.description = "Stat de salarii " + dates::month_in_words(p.from.substr(0, 7));
       j.source_type = kPayrollSourceType;
       j.source_id = p.source_id();
       ledger::replace_gl_journal(conn, std::move(j), std::move(lines), kPayrollWhat);

@@ -233,7 +233,7 @@ describe("issued and received invoices", () => {
     await shows(["FACT-0001", "FACT-0002", "SFACT-0003"]);
     await eventually(() => text("invoices-subtitle"), /^3 facturi · Ștefan Țesătorie SRL$/);
 
-    await page.getByRole("tab", { name: /Schițe/ }).click();
+    await page.getByRole("tab", { name: /Ciorne/ }).click();
     await shows(["FACT-0002", "SFACT-0003"]);
     await eventually(() => text("invoices-subtitle"), /^2 din 3 facturi/);
     await page.getByPlaceholder("Caută după număr sau client…").fill("sfact");

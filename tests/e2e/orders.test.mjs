@@ -104,7 +104,7 @@ describe("orders and quotes", () => {
     assert.deepEqual([stored.fullNumber, stored.contactId, stored.subtotalAmount, stored.vatAmount], ["CMD-0001", clientId, "250", "42"]);
     const row = page.getByTestId("orders-row").filter({ hasText: "CMD-0001" });
     await row.getByText("Client Ăsta SRL").waitFor();
-    await eventually(() => badge("orders", "CMD-0001").innerText(), "Schiță");
+    await eventually(() => badge("orders", "CMD-0001").innerText(), "Ciornă");
 
     // The stored AE line opens as AE with rate 0; the edit keeps it.
     await menuItem("orders", "CMD-0001", "Editează");
