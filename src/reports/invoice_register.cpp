@@ -118,7 +118,7 @@ std::string cius_ro_version() {
 }  // namespace
 
 std::string register_status_label(const std::string& status) {
-  if (status == "DRAFT") return "Schiță";
+  if (status == "DRAFT") return "Ciornă";
   if (status == "QUEUED") return "În coadă";
   if (status == "SUBMITTED") return "→ Trimis";
   if (status == "VALIDATED") return "✓ Validat";

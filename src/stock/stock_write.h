@@ -42,9 +42,9 @@
 //   A hook not registered (yet) books nothing.
 // - Locks. A write that would add, remove or change the value of a row dated
 //   in a locked month is refused as a whole: finish() throws AppError
-//   Validation "Perioada {YYYY-MM} este blocată (declarație depusă) —
-//   mișcarea de stoc nu poate fi postată. Deblocați perioada pentru a
-//   înregistra o corecție." naming the earliest such month; the caller's
+//   Validation "Perioada {luna în cuvinte} este blocată manual (or: de
+//   declarația … depusă) — mișcarea de stoc nu poate fi postată. Deblocați
+//   perioada pentru a înregistra o corecție." naming the earliest such month; the caller's
 //   transaction rolls back, so nothing of the command is stored. Changes of
 //   running figures alone (run_qty, run_value, fifo_remaining) are no
 //   re-valuation.
