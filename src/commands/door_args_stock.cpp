@@ -75,6 +75,8 @@ const Rows kRows({
     {"stock_ledger", "companyId", Kind::Company},
     {"stock_ledger", "productId", Kind::Id, nullptr, "products"},
     {"stock_ledger", "gestiuneId", Kind::Id, nullptr, "gestiune"},
+    {"stock_ledger", "offset", Kind::Free, nullptr, "a page's window: its reader clamps odd bounds to the rows there are, as the pages rely on"},
+    {"stock_ledger", "limit", Kind::Free, nullptr, "a page's window: its reader clamps odd bounds to the rows there are, as the pages rely on"},
     {"set_stock_valuation", "companyId", Kind::Company},
     {"set_stock_valuation", "productId", Kind::Id, nullptr, "products"},
     // Any other text is read as the weighted average by the valuation.

@@ -59,8 +59,6 @@ bool declared(const std::string& command, const std::string& path) {
 // declared; each is listed by command and path, and the list only shrinks.
 const std::set<std::string>& known_undeclared() {
   static const std::set<std::string> s = {
-      "stock_ledger limit",
-      "stock_ledger offset",
   };
   return s;
 }
