@@ -109,10 +109,12 @@ TEST(PaymentFacts, AmountsAndDatesAreCheckedInOrderAndStoredInTheirOneForm) {
       {"1e3", "2026-03-10", inv, kFormat},
       // A third decimal would be read differently by the summaries and the ledger.
       {"100.555", "2026-03-10", inv, kFormat},
-      // The amount comes first, then its sign, then the date, then the invoice.
+      // Another company's invoice is refused before anything else is read;
+      // then the amount comes first, then its sign, then the date.
+      {"abc", "2024-1", foreign, "Factura nu aparține companiei specificate."},
       {"abc", "2024-1", inv, kFormat},
-      {"0", "2024-1", foreign, kPositive},
-      {"5", "2024-1", foreign, bad_date("2024-1")},
+      {"0", "2024-1", inv, kPositive},
+      {"5", "2024-1", inv, bad_date("2024-1")},
       {"5", "2024-1-15", inv, bad_date("2024-1-15")},
       {"5", "2024-01", inv, bad_date("2024-01")},
       {"5", "2024-02-30", inv, bad_date("2024-02-30")},
