@@ -95,7 +95,10 @@ void post_note(db::Connection& c, const InventorySession& s, const std::vector<I
   ledger::GlPosting h;
   h.company_id = s.company_id;
   const std::string number = s.full_number();
-  h.journal_id = "INV-" + short_id(s.id);
+  // The journal's code, as every document's journal has one; the count itself
+  // is named by its number. (A code made of the count's id read as a
+  // document number whenever its eight hex digits happened to be all digits.)
+  h.journal_id = "INV";
   h.journal_type = "MEM";
   h.source_type = "INVENTORY";
   h.source_id = s.id;

@@ -129,7 +129,7 @@ TEST_F(Posting, TheWorkedCountPostsOneNoteAndOneRowPerProductAndARerunAddsNothin
   EXPECT_EQ(rows(s), (std::vector<std::string>{"A OUT 2.000000 12.50 25.00 " + location,
                                                "B IN 1.000000 10.00 10.00 " + location}));
   EXPECT_EQ(q_text(t, "SELECT journal_id || ' ' || journal_type FROM gl_journal WHERE source_type = 'INVENTORY'"),
-            "INV-" + q_text(t, "SELECT substr(replace('" + s + "', '-', ''), 25)") + " MEM");
+            "INV MEM");
   EXPECT_EQ(q_text(t, "SELECT stock_qty || ' ' || stock_value FROM products WHERE id = '" + a + "'"),
             "8.000000 100.00");
   EXPECT_EQ(ledger_stock("371"), stock_value("371"));
