@@ -146,7 +146,7 @@ export function StockCard({ product }: { product: Product }) {
   return (
     <section className="card p-4 gap-3 flex flex-col" data-testid="stock-card">
       <div className="gap-2.5 flex items-center flex-wrap">
-        <h3 className="m-0 text-[14px] font-semibold flex-1">{t("products.stock.title", { name: product.name })}</h3>
+        <h3 className="m-0 text-[14px] font-semibold flex-1 min-w-64">{t("products.stock.title", { name: product.name })}</h3>
         <Chip kind="sent">{t("products.stock.chip", { method, account: shownAccount })}</Chip>
         <select
           className="input w-[180px]"

@@ -11,7 +11,7 @@ import { ALIGN } from "../../components/kit/tableCells";
 import { ScrollTable } from "../../components/ListParts";
 import type { StockCardPage, StockLedgerRow } from "../../lib/api/stockTypes";
 import { formatMoney } from "../../lib/format";
-import { cardNeedsMore, formatQty } from "./productRules";
+import { cardNeedsMore, formatQty, signedQty } from "./productRules";
 
 const TH = "px-2.5 py-2 border-b border-b-(--border) font-semibold text-[12px] text-(--text-dim) whitespace-nowrap";
 const TD = "px-2.5 py-2 border-b border-b-(--border) align-middle";
@@ -60,13 +60,13 @@ export function StockCardRows(props: {
         <span>
           {t("products.stock.totalIn")}{" "}
           <span className="mono text-(--text)" data-testid="stock-total-in">
-            +{formatQty(c.inQty)} · {formatMoney(c.inValue)}
+            {signedQty("+", c.inQty)} · {formatMoney(c.inValue)}
           </span>
         </span>
         <span>
           {t("products.stock.totalOut")}{" "}
           <span className="mono text-(--text)" data-testid="stock-total-out">
-            -{formatQty(c.outQty)} · {formatMoney(c.outValue)}
+            {signedQty("-", c.outQty)} · {formatMoney(c.outValue)}
           </span>
         </span>
         <span>

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import {
+  signedQty,
   buildInput,
   CARD_READ_AHEAD,
   cardNeedsMore,
@@ -204,5 +205,17 @@ describe("the stock card read a page at a time", () => {
     ["a page being read already", 200, 200, true, true, false],
   ])("reads the next page: %s", (_, lastDrawn, read, more, reading, expected) => {
     expect(cardNeedsMore(lastDrawn, read, more, reading)).toBe(expected);
+  });
+});
+
+describe("signedQty", () => {
+  it.each([
+    ["+", "3000.000000", "+3.000"],
+    ["-", "600", "-600"],
+    ["-", "0.000000", "0"],
+    ["+", "0", "0"],
+    ["-", "2.5", "-2,5"],
+  ] as const)("%s %s reads %s", (sign, value, expected) => {
+    expect(signedQty(sign, value)).toBe(expected);
   });
 });

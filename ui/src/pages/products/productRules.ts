@@ -69,6 +69,13 @@ export function formatQty(value: unknown): string {
   return numberFormat("ro-RO", { maximumFractionDigits: 3 }).format(parseAmount(value));
 }
 
+// A total of the card with its sign ("+3.000", "-600"); a total of nothing
+// has none ("0", never "-0").
+export function signedQty(sign: "+" | "-", value: unknown): string {
+  const text = formatQty(value);
+  return parseAmount(value) === 0 ? text : sign + text;
+}
+
 export function isNegativeStock(p: Product): boolean {
   return hasStock(p) && parseAmount(p.stockQty) < 0;
 }
