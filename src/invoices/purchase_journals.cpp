@@ -123,7 +123,7 @@ std::map<std::string, ledger::JournalDocument> purchase_documents(db::Connection
     d.date = inv->issue_date;
     d.partner = inv->partner_name;
     // The stored explanation named the invoice by its id while it had no number.
-    if (!inv->number.empty()) d.explanation = "Factura primita " + inv->number;
+    if (!inv->number.empty()) d.explanation = "Factura primită " + inv->number;
     out.emplace(id, std::move(d));
   }
   return out;

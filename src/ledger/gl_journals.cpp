@@ -215,7 +215,7 @@ std::optional<BuiltJournal> build_purchase_journal(std::string_view company_id, 
   const std::string partner_id = saft_partner_id(inv.issuer_cui, inv.id);
   BuiltJournal b;
   b.journal = header(company_id, "CUMPARARI", "PURCHASE", inv.doc_ref, inv.issue_date,
-                     (inv.is_advance ? "Factura de avans primita " : "Factura primita ") + inv.doc_ref,
+                     (inv.is_advance ? "Factura de avans primită " : "Factura primită ") + inv.doc_ref,
                      "RECEIVED_INVOICE", inv.id);
   b.journal.supplier_id = partner_id;
   auto& out = b.entries;

@@ -305,8 +305,8 @@ TEST(GlGeneration, TheJournalRegisterNamesDocumentsByTheirNumbers) {
   };
   const Want want[] = {
       {"VANZARI " + f1, "2025-03-01", "2025-03-01", "Factura " + f1, "Client SRL"},
-      {"CUMPARARI FZ-77", "2025-03-02", "2025-03-02", "Factura primita FZ-77", "Furnizor SRL"},
-      {"CUMPARARI", "2025-03-03", "2025-03-03", "Factura primita", "Furnizor SRL"},
+      {"CUMPARARI FZ-77", "2025-03-02", "2025-03-02", "Factura primită FZ-77", "Furnizor SRL"},
+      {"CUMPARARI", "2025-03-03", "2025-03-03", "Factura primită", "Furnizor SRL"},
       {"CASA " + f1, "2025-03-05", "2025-03-05", "Încasare factura " + f1, "Client SRL"},
       {"BANCA FZ-77", "2025-03-07", "2025-03-07", "Plată furnizor factura FZ-77", "Furnizor SRL"},
   };

@@ -38,8 +38,8 @@ TEST(ReceivedNumber, TheSuppliersNumberAsWrittenEverywhere) {
   b.generate_ledger("2026-03-01", "2026-03-31");
   EXPECT_EQ(fixture::q_text(b.t, "SELECT group_concat(description, ' | ') FROM (SELECT description FROM gl_journal "
                                  "WHERE source_type = 'RECEIVED_INVOICE' ORDER BY transaction_date)"),
-            "Factura primita FA-101 | Factura primita LC-2026-0457 | Factura primita FA101 | "
-            "Factura primita 2026/77 B");
+            "Factura primită FA-101 | Factura primită LC-2026-0457 | Factura primită FA101 | "
+            "Factura primită 2026/77 B");
 }
 
 TEST(ReceivedNumber, AnImportKeepsTheNumberItsSourcePrinted) {
