@@ -18,6 +18,10 @@ import { answerConfirm, activateCompany, bridgePost, clearToasts, eventually, la
 import { UBL_INVOICE_OPEN, fakeAnafEnv, startFakeAnaf } from "./fake-anaf-program.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts", "acceptance");
+// Every page of the sidebar of each company at 1024, 1280 and 1440 px, pictured here, once the
+// companies are made: it takes minutes, so ./test walks it only when TAVORIN_WHOLE_WALK is set.
+const WALK_SHOTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "..", "..", "build", "walk-shots");
+const WHOLE_WALK = process.env.TAVORIN_WHOLE_WALK ? false : "set TAVORIN_WHOLE_WALK=1 to walk every page at three widths";
 const UUID = /[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}/i;
 const PAGES = [
   "/", "/invoices", "/received", "/quotes", "/orders", "/stornate", "/contacts", "/receipts", "/payments", "/payroll", "/products",
@@ -957,6 +961,77 @@ describe("the accountant's walk", () => {
       }
     });
   }
+
+  // ---- every page of the sidebar, of each company, at each width ----------------------------
+
+  // A status or a kind as the program stores it, never as the screens name it.
+  const RAW_CODE = /\b(DRAFT|SUBMITTED|VALIDATED|REJECTED|QUEUED|POSTED|APPROVED|PENDING|CANCELLED|STORNAT|ERROR|REVIEW|EXPORTED|FINALIZED)\b/;
+  const SNAKE = /\b[a-z][a-z0-9]*(?:_[a-z0-9]+)+\b/;
+  const BROKEN = /\b(undefined|NaN|null|\[object Object\])\b/;
+  // A document number may hold one (SAL-2026-12-31): a code, not a date the page writes.
+  const ISO_DATE = /(?<![A-Za-z]-)\b\d{4}-\d{2}-\d{2}\b/;
+  // 544.50 or 21.00% — a dot before exactly two decimals, not part of 1.234,56 nor of 31.12.2026.
+  const DOT_AMOUNT = /(?<![\d.,])\d+\.\d{2}(?![\d.,])/;
+  const problems = [];
+  const seen = [];
+
+  /** The text around a match, for the report. */
+  const around = (text, m) => text.slice(Math.max(0, m.index - 50), m.index + m[0].length + 30).replace(/\s+/g, " ");
+
+  /** Every route of the sidebar, its "more" groups opened. */
+  async function sidebarRoutes() {
+    await page.locator(".sidebar .nav-item").first().waitFor({ timeout: limit(15_000) });
+    const closed = page.locator('.sidebar .nav-more[aria-expanded="false"]');
+    while ((await closed.count()) > 0) await closed.first().click();
+    const hrefs = await page.locator(".sidebar a.nav-item").evaluateAll((links) => links.map((a) => new URL(a.href).pathname + new URL(a.href).search));
+    return [...new Set(hrefs)];
+  }
+
+  async function walkCompany(co, label) {
+    mkdirSync(WALK_SHOTS, { recursive: true });
+    await activateCompany(page, co.id);
+    await clearToasts(page);
+    const routes = await sidebarRoutes();
+    assert.ok(routes.length >= 30, `only ${routes.length} pages in the sidebar`);
+    for (const width of [1024, 1280, 1440]) {
+      await page.setViewportSize({ width, height: 860 });
+      for (const route of routes) {
+        const mark = errors.length;
+        await tools.go(route);
+        await page.locator("main.content").waitFor({ timeout: limit(10_000) });
+        await eventually(async () => (await page.locator("text=/Se încarcă|Loading…/").count()) === 0, true, { timeout: limit(15_000) }).catch(() => undefined);
+        await page.waitForTimeout(route === "/" ? 1_500 : 300);
+        const name = `${label}-${width}-${route === "/" ? "overview" : route.slice(1).replace(/[/?=&]/g, "-")}`;
+        await page.screenshot({ path: path.join(WALK_SHOTS, `${name}.png`) });
+        seen.push(name);
+        const text = await page.locator("main.content").innerText();
+        for (const [what, pattern] of [["raw code", RAW_CODE], ["snake_case", SNAKE], ["broken value", BROKEN], ["ISO date", ISO_DATE], ["dot decimal", DOT_AMOUNT], ["internal id", UUID]]) {
+          const m = pattern.exec(text);
+          if (m) problems.push(`${name}: ${what} «${m[0]}» in «${around(text, m)}»`);
+        }
+        const wide = await page.evaluate(() => {
+          const main = document.querySelector("main.content");
+          return { main: main ? main.scrollWidth - main.clientWidth : 0, page: document.documentElement.scrollWidth - window.innerWidth };
+        });
+        if (wide.main > 1 || wide.page > 1) problems.push(`${name}: scrolls sideways (main +${wide.main} px, page +${wide.page} px)`);
+        for (const e of realErrors(errors.slice(mark))) problems.push(`${name}: ${e}`);
+      }
+    }
+  }
+
+  test("every page of the manufacturer's sidebar at 1024, 1280 and 1440 px", { skip: WHOLE_WALK }, async () => {
+    await walkCompany(maker, "producator");
+  });
+
+  test("every page of the merchant's sidebar at 1024, 1280 and 1440 px", { skip: WHOLE_WALK }, async () => {
+    await walkCompany(merchant, "comerciant");
+  });
+
+  test("what the walk of every page found", { skip: WHOLE_WALK }, () => {
+    console.log(`pages pictured: ${seen.length}\n${problems.join("\n")}`);
+    assert.ok(seen.length >= 2 * 3 * 30, `only ${seen.length} pages pictured`);
+    assert.deepEqual(problems, []);
+  });
 
   test("what the walk found", () => {
     console.log(`ids: ${JSON.stringify(found.ids, null, 1)}\nsideways: ${JSON.stringify(found.scrolls)}\nfailed: ${JSON.stringify(failed)}\nerrors: ${JSON.stringify(realErrors(errors))}`);
