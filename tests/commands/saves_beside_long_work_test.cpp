@@ -6,7 +6,6 @@
 // refused: the long writers read outside the write lock and hold it only for
 // short parts.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -22,6 +21,7 @@
 #include "support/app_fixture.h"
 #include "support/books/books.h"
 #include "support/dbf_bytes.h"
+#include "support/write_lock_probe.h"
 
 using namespace tavorin;
 using namespace tavorin::fixture;
@@ -74,49 +74,6 @@ class PartnerSaves {
   std::thread thread_;
 };
 
-// Another connection that takes the write lock again and again (BEGIN
-// IMMEDIATE, then straight back), asking every millisecond: the longest it
-// waited is the longest anyone else held the lock.
-class LockProbe {
- public:
-  explicit LockProbe(const std::string& db_path) {
-    sqlite3_open_v2(db_path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_busy_handler(
-        db_,
-        [](void*, int tries) {
-          if (tries >= 60000) return 0;
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-          return 1;
-        },
-        nullptr);
-    thread_ = std::thread([this] {
-      while (!stop_) {
-        const auto t0 = std::chrono::steady_clock::now();
-        if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK)
-          sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        if (ms > longest_) longest_ = ms;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-    });
-  }
-  ~LockProbe() {
-    stop();
-    sqlite3_close(db_);
-  }
-  void stop() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-  double longest_ms() const { return longest_; }
-
- private:
-  sqlite3* db_ = nullptr;
-  std::atomic<bool> stop_{false};
-  std::atomic<double> longest_{0};
-  std::thread thread_;
-};
-
 // How long a whole save may take. The test runs with no other test beside
 // it, so what a save waits is the long work's doing, not a neighbour's CPU.
 constexpr double kLongestSaveMs = 1000.0;
@@ -125,7 +82,7 @@ constexpr double kLongestSaveMs = 1000.0;
 // it ends: nobody held the write lock a second, no save waited one, none was
 // refused. Answers the work's reply.
 cmd::Reply beside_saves(books::Books& b, const char* what, const std::function<cmd::Reply()>& work) {
-  LockProbe probe(b.t.app().db_file().string());
+  WriteLockProbe probe(b.t.app().db_file().string());
   PartnerSaves saves(b, b.customer());
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const auto t0 = std::chrono::steady_clock::now();
