@@ -216,6 +216,12 @@ TEST(SaftBooks, EveryMovementIsNamedByItsDocumentsNumber) {
   Month m;
   m.b.ok("record_stock_issue", {{"input", {{"companyId", m.b.co}, {"productId", m.part}, {"entryDate", "2026-03-27"},
                                            {"qty", "1"}, {"gestiuneId", m.b.warehouse()}}}});
+  // A product brought in with its stock, as the products page makes it: its
+  // opening stock by the product's code, not the product's id.
+  m.b.ok("create_product", {{"companyId", m.b.co},
+                            {"input",
+                             {{"name", "Lac mobilă"}, {"code", "LAC-7"}, {"productType", "marfa"}, {"stockQty", "4"},
+                              {"stockUnitCost", "25.00"}, {"stockDate", "2026-03-02"}}}});
   pugi::xml_document d;
   ASSERT_TRUE(d.load_string(m.file().c_str()));
   std::vector<std::string> named;  // reference | document type and number
@@ -229,6 +235,7 @@ TEST(SaftBooks, EveryMovementIsNamedByItsDocumentsNumber) {
   EXPECT_EQ(named, (std::vector<std::string>{"1 | NIR 1", "AVZ-0001 | AVIZ AVZ-0001", "BC-12 | BC BC-12",
                                              "DZM-0001 | DEZMEMBRA DZM-0001", "INV-0001 | INVENTORY INV-0001",
                                              "MAN-0001 | MANUAL MAN-0001", "MISC-1 |  ", "PRD-0001 | PRODUCTIE PRD-0001",
+                                             "Stoc inițial LAC-7 | STOC_INIT Stoc inițial LAC-7",
                                              "TR-0001 | TRANSFER TR-0001"}));
 }
 

@@ -1323,8 +1323,11 @@ void for_each_movement(db::Connection& c, const SaftRequest& r, const std::funct
       }
       // A movement by hand by the reference it was written with (its number,
       // when none was typed); an opening stock's row names its product's id,
-      // which no user reads, so it keeps the kind's reference.
-      if (manual && x.doc_ref && !text::trim(*x.doc_ref).empty() && x.doc_type.value_or("") != "STOC_INITIAL")
+      // which no user reads: it is the product's opening stock, by the code
+      // the file's product records carry.
+      if (manual && x.doc_type.value_or("") == "STOC_INITIAL")
+        shown = "Stoc inițial " + std::string(x.product_code);
+      else if (manual && x.doc_ref && !text::trim(*x.doc_ref).empty())
         shown = text::trim(*x.doc_ref);
       if (!shown.empty()) doc_number = shown;
       // The movement is referred to by its document's number; should another
