@@ -490,9 +490,16 @@ TEST(ReportWorkbooks, InvoiceRegisterRowsTotalsAndAFailedWriteKeepsTheEarlierFil
                               {{"filter", {{"companyId", other.co}, {"dateFrom", "2025-01-01"}, {"dateTo", "2025-01-31"}}},
                                {"outputPath", (dir / "register-period.xlsx").string()}}),
             "null");
+  // A period with no invoice: the register with its heading and no row.
+  ASSERT_EQ(other.t.call_text("export_invoices_xlsx",
+                              {{"filter", {{"companyId", other.co}, {"dateFrom", "2024-01-01"}, {"dateTo", "2024-01-31"}}},
+                               {"outputPath", (dir / "register-empty.xlsx").string()}}),
+            "null");
+  // A company the books do not hold has no register at all.
   ASSERT_EQ(other.t.call_text("export_invoices_xlsx", {{"filter", {{"companyId", "nu-exista"}}},
-                                                       {"outputPath", (dir / "register-empty.xlsx").string()}}),
+                                                       {"outputPath", (dir / "register-none.xlsx").string()}}),
             R"({"kind":"NotFound","message":"Înregistrare inexistentă"})");
+  EXPECT_FALSE(fs::exists(dir / "register-none.xlsx"));
 
   // A cell the writer refuses (longer than a cell may hold): Xlsx, and the
   // earlier workbook at the path is kept as it was.

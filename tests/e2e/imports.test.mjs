@@ -404,7 +404,7 @@ describe("import from another accounting program", () => {
     const lines = await list.locator(":scope > div").allInnerTexts();
     assert.equal(lines.length, 11, lines.join("\n"));
     // Each names the invoice by its place and number in the file, never by an internal id.
-    for (const line of lines.slice(0, 10)) assert.match(line, /^• Factura \d+ din fișier \([^)]+\): Perioada 2024-02 /);
+    for (const line of lines.slice(0, 10)) assert.match(line, /^• Factura \d+ din fișier \([^)]+\): Perioada februarie 2024 este blocată manual /);
     assert.equal(lines[10], "…și încă 2 erori.");
     await shot("errors-report");
     const batch = sql(`SELECT id FROM import_batch WHERE source = 'SAGA_XML' ORDER BY rowid DESC LIMIT 1`);

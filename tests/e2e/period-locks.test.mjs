@@ -50,8 +50,8 @@ describe("locked periods", () => {
     await eventually(() => rows().count(), 2);
     const texts = await rows().evaluateAll((all) => all.map((r) => r.innerText.replace(/\s+/g, " ").trim()));
     assert.equal(texts.length, 2);
-    assert.match(texts[0], /^2025-03 Manual \(contabil\) \(D300 depus\) \d\d\.\d\d\.\d{4} Deblochează$/);
-    assert.match(texts[1], /^2025-01 Manual \(contabil\) \d\d\.\d\d\.\d{4} Deblochează$/);
+    assert.match(texts[0], /^martie 2025 Manual \(contabil\) \(D300 depus\) \d\d\.\d\d\.\d{4} Deblochează$/);
+    assert.match(texts[1], /^ianuarie 2025 Manual \(contabil\) \d\d\.\d\d\.\d{4} Deblochează$/);
 
     await bridgePost(server, "/test/dialog", { answers: ["Cancel"] });
     await rows().first().getByRole("button", { name: "Deblochează" }).click();
@@ -60,7 +60,7 @@ describe("locked periods", () => {
 
     await bridgePost(server, "/test/dialog", { answers: ["Ok"] });
     await rows().first().getByRole("button", { name: "Deblochează" }).click();
-    await page.getByText("Perioada 2025-03 a fost deblocată.").waitFor({ timeout: limit(10_000) });
+    await page.getByText("Perioada martie 2025 a fost deblocată.").waitFor({ timeout: limit(10_000) });
     await eventuallyRows(1);
     await eventually(() => ipc("is_period_locked", { companyId, period: "2025-03" }), false);
 

@@ -299,7 +299,8 @@ def main():
                  ("F-1", "2025-01-31", "2025-02-28", "", "", "", 497.55, 94.53, 592.08, "EUR", "✓ Validat",
                   VALIDATED),
              ], (497.55, 94.53, 592.08))
-    register(folder, "register-empty.xlsx", "Registru Facturi e-Factura", "0 facturi", [], (0, 0, 0))
+    register(folder, "register-empty.xlsx", "Registru Facturi — Alfa SRL (RO12345674) · Cluj-Napoca",
+             "Perioadă: 01.01.2024 — 31.01.2024 · 0 facturi", [], (0, 0, 0))
     declaration_tables(folder)
     payroll_register(folder)
     for f in failures:

@@ -10,7 +10,7 @@ import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
 import { DataTable, type Column } from "../../components/kit";
 import { Card, dimText } from "../../components/parts";
-import { lockedOn, lockSource, type PeriodLock } from "./periodLockLogic";
+import { lockedOn, lockSource, periodWords, type PeriodLock } from "./periodLockLogic";
 import { useLedgerRefresh, usePeriodLocks } from "../../lib/queries/ledger";
 
 export function PeriodLocksCard({ companyId }: { companyId: string }) {
@@ -22,17 +22,18 @@ export function PeriodLocksCard({ companyId }: { companyId: string }) {
     if (loadError) notify.error(errorText(loadError, t("settings.periodLocks.loadError")));
   }, [loadError, t]);
 
+  const named = (period: string) => periodWords(period, t);
   const unlock = useMutation({
     mutationFn: (period: string) => api.gl.unlockPeriod(companyId, period),
     onSuccess: (_r, period) => {
-      notify.success(t("settings.periodLocks.unlocked", { period }));
+      notify.success(t("settings.periodLocks.unlocked", { period: named(period) }));
       void refreshLedger.periodLocks(companyId);
     },
-    onError: (error, period) => notify.error(errorText(error, t("settings.periodLocks.unlockError", { period }))),
+    onError: (error, period) => notify.error(errorText(error, t("settings.periodLocks.unlockError", { period: named(period) }))),
   });
 
   const ask = async (period: string) => {
-    const yes = await confirmAction(t("settings.periodLocks.confirmMsg", { period }), {
+    const yes = await confirmAction(t("settings.periodLocks.confirmMsg", { period: named(period) }), {
       title: t("settings.periodLocks.confirmTitle"),
       kind: "warning",
     });
@@ -41,7 +42,7 @@ export function PeriodLocksCard({ companyId }: { companyId: string }) {
 
   const rows = locks.data ?? [];
   const columns: Column<PeriodLock>[] = [
-    { key: "period", header: t("settings.periodLocks.table.period"), className: "font-semibold tabular-nums whitespace-nowrap", cell: (lock) => lock.period },
+    { key: "period", header: t("settings.periodLocks.table.period"), className: "font-semibold tabular-nums whitespace-nowrap", cell: (lock) => named(lock.period) },
     {
       key: "source",
       header: t("settings.periodLocks.table.source"),

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { lockedOn, lockSource } from "./periodLockLogic";
+import { lockedOn, lockSource, periodWords } from "./periodLockLogic";
 
 describe("locked periods", () => {
   it("names the source of a lock", () => {
@@ -15,5 +15,18 @@ describe("locked periods", () => {
     const want = `${String(d.getDate()).padStart(2, "0")}.${String(d.getMonth() + 1).padStart(2, "0")}.${d.getFullYear()}`;
     expect(lockedOn(t)).toBe(want);
     expect(lockedOn(Date.UTC(2025, 0, 5, 12) / 1000)).toBe("05.01.2025");
+  });
+});
+
+describe("a locked month in words", () => {
+  const names: Record<string, string> = { "gl.months.mar": "Martie", "gl.months.dec": "Decembrie" };
+  const t = (key: string) => names[key] ?? key;
+  it.each([
+    ["2025-03", "martie 2025"],
+    ["2026-12", "decembrie 2026"],
+    ["2026-13", "2026-13"],
+    ["anual", "anual"],
+  ])("%s reads %s", (period, expected) => {
+    expect(periodWords(period, t)).toBe(expected);
   });
 });

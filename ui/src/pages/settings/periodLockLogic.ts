@@ -1,4 +1,6 @@
-// What the locked-periods card shows of a lock: where it came from and when.
+// What the locked-periods card shows of a lock: which month, where it came from and when.
+
+import { monthNameKey } from "../../lib/months";
 
 export type PeriodLock = {
   id: string;
@@ -22,4 +24,13 @@ export function lockedOn(unixSeconds: number): string {
   const d = new Date(unixSeconds * 1000);
   const two = (n: number) => String(n).padStart(2, "0");
   return `${two(d.getDate())}.${two(d.getMonth() + 1)}.${d.getFullYear()}`;
+}
+
+/** A locked month "YYYY-MM" as the screens name it ("martie 2025"), with the month names of `t`;
+ * a text that is no month stays as it is. */
+export function periodWords(period: string, t: (key: string) => string): string {
+  const m = /^(\d{4})-(\d{2})$/.exec(period);
+  const month = m ? Number(m[2]) : 0;
+  if (!m || month < 1 || month > 12) return period;
+  return `${t(monthNameKey(month)).toLowerCase()} ${m[1]}`;
 }
