@@ -8,7 +8,7 @@ import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
 import { formatNumber, localToday } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
-import { formatQty, unabsorbedPreview } from "./productieRules";
+import { bomLabel, formatQty, unabsorbedPreview } from "./productieRules";
 import { Lookups } from "./lookups";
 import { FormButtons, FormHead, Labelled, RecordSelect, positive } from "./formParts";
 import { useBom, useProductionRefresh } from "../../lib/queries/production";
@@ -44,7 +44,7 @@ export function BomBox({ companyId, bomId, look, withOutput }: { companyId: stri
 
 export function BomSelect({ look, value, onChange }: { look: Lookups; value: string; onChange: (v: string) => void }) {
   const { t } = useTranslation();
-  const options = look.boms.map((b) => ({ id: b.id, label: `${b.name} — ${b.productName || look.productName(b.productId)}` }));
+  const options = look.boms.map((b) => ({ id: b.id, label: bomLabel(b.name, b.productName || look.productName(b.productId)) }));
   return <RecordSelect required value={value} onChange={onChange} placeholder={t("productie.order.selectBom")} options={options} testId="order-bom" />;
 }
 

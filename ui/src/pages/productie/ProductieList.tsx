@@ -11,7 +11,7 @@ import type { Bom, ProductieOrder } from "../../lib/api/productionTypes";
 import { formatDateDots } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
-import { formatAmount, formatQty, OPEN_STATUSES, orderNumber, shownDate } from "./productieRules";
+import { bomLabel, formatAmount, formatQty, OPEN_STATUSES, orderNumber, shownDate } from "./productieRules";
 import { Lookups } from "./lookups";
 import { View } from "./views";
 import { useBoms, useProductionOrders, useProductionRefresh } from "../../lib/queries/production";
@@ -107,7 +107,7 @@ export function ListView(props: {
       header: t("productie.bom.colProduct"),
       cell: (b) => (
         <>
-          <span className="font-semibold">{b.name}</span> — {b.productName || look.productName(b.productId)}
+          <span className="font-semibold">{bomLabel(b.name, b.productName || look.productName(b.productId))}</span>
         </>
       ),
     },

@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { bomProblem, componentChoices, consumedNoteRows, escapeHtml, finishedChoices, formatQty, handoverNoteRows, noteHtml, orderNumber, shownDate, unabsorbedPreview, type NoteLabels } from "./productieRules";
+import { bomLabel, bomProblem, componentChoices, consumedNoteRows, escapeHtml, finishedChoices, formatQty, handoverNoteRows, noteHtml, orderNumber, shownDate, unabsorbedPreview, type NoteLabels } from "./productieRules";
 import type { ProductieOrder } from "../../lib/api/productionTypes";
 
 const product = (id: string, productType: string, stockAccount: string | null = null) => ({ id, name: id, productType, stockAccount });
@@ -95,5 +95,17 @@ describe("the printed notes", () => {
   });
   test("escaping covers the markup characters", () => {
     expect(escapeHtml(`<a href="x">&</a>`)).toBe("&lt;a href=&quot;x&quot;&gt;&amp;&lt;/a&gt;");
+  });
+});
+
+describe("a recipe's name in the lists", () => {
+  test.each([
+    ["Rețetă standard", "Masă de brad", "Rețetă standard — Masă de brad"],
+    ["Masă de brad", "Masă de brad", "Masă de brad"],
+    ["masă de brad ", "Masă de brad", "masă de brad"],
+    ["Rețetă", "", "Rețetă"],
+    ["", "Masă de brad", "Masă de brad"],
+  ])("%s for %s reads %s", (name, product, expected) => {
+    expect(bomLabel(name, product)).toBe(expected);
   });
 });

@@ -56,6 +56,14 @@ export function unabsorbedPreview(open: boolean, fixed: string, capacity: string
 }
 
 /** A quantity in the Romanian form with two to six decimals; a text that is no number stays. */
+/** A recipe as the lists name it: its name, and its product's after a dash when the two differ
+ * ("Rețetă standard — Masă de brad"; a recipe named as its product is named once). */
+export function bomLabel(name: string, productName: string): string {
+  const a = name.trim(), b = productName.trim();
+  if (!b || a.toLocaleLowerCase("ro-RO") === b.toLocaleLowerCase("ro-RO")) return a || b;
+  return a ? `${a} — ${b}` : b;
+}
+
 export function formatQty(value: string | number): string {
   const text = String(value).trim();
   if (text === "" || !Number.isFinite(Number(text))) return String(value);
