@@ -210,7 +210,8 @@ Json run_payroll(db::Pool& pool, std::string_view company_id, std::string_view p
       j.company_id = std::string(company_id);
       j.journal_id = "SALARII";
       j.journal_type = "PAYROLL";
-      j.transaction_id = "SAL-" + p.to;
+      // The note's number names its month as a day is written here (SAL-03.2026).
+      j.transaction_id = "SAL-" + p.to.substr(5, 2) + "." + p.to.substr(0, 4);
       j.transaction_date = p.to;
       // The period is a whole month: named as the screens name a month.
       j.description = "Stat de salarii " + dates::month_in_words(p.from.substr(0, 7));

@@ -122,7 +122,7 @@ TEST(PayrollRun, PostsTheNoteReplacesItAndRefusesLockedOrUncoveredMonths) {
   EXPECT_EQ(m.lines(), note);
   EXPECT_EQ(q_text(m.t, "SELECT journal_id || '|' || transaction_id || '|' || source_id FROM gl_journal WHERE "
                         "source_type = 'PAYROLL'"),
-            "SALARII|SAL-2026-03-31|2026-03-01_2026-03-31");
+            "SALARII|SAL-03.2026|2026-03-01_2026-03-31");
   EXPECT_EQ(q_text(m.t, "SELECT description FROM gl_journal WHERE source_type = 'PAYROLL'"), "Stat de salarii martie 2026");
   // A rerun leaves one journal.
   ASSERT_TRUE(m.run().ok);

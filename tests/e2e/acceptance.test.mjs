@@ -968,7 +968,7 @@ describe("the accountant's walk", () => {
   const RAW_CODE = /\b(DRAFT|SUBMITTED|VALIDATED|REJECTED|QUEUED|POSTED|APPROVED|PENDING|CANCELLED|STORNAT|ERROR|REVIEW|EXPORTED|FINALIZED)\b/;
   const SNAKE = /\b[a-z][a-z0-9]*(?:_[a-z0-9]+)+\b/;
   const BROKEN = /\b(undefined|NaN|null|\[object Object\])\b/;
-  // A document number may hold one (SAL-2026-12-31): a code, not a date the page writes.
+  // A code may hold one after its letters (a series with a day): not a date the page writes.
   const ISO_DATE = /(?<![A-Za-z]-)\b\d{4}-\d{2}-\d{2}\b/;
   // 544.50 or 21.00% — a dot before exactly two decimals, not part of 1.234,56 nor of 31.12.2026.
   const DOT_AMOUNT = /(?<![\d.,])\d+\.\d{2}(?![\d.,])/;

@@ -389,14 +389,15 @@ describe("ledger", () => {
     await page.locator(".account-card").click();
     await page.getByRole("menuitem", { name: "Setări" }).click();
     const card = page.getByTestId("period-locks-card");
-    const row = card.getByTestId("period-lock-row").filter({ hasText: ym });
+    const named = `${MONTHS[Number(ym.slice(5, 7)) - 1].toLowerCase()} ${ym.slice(0, 4)}`;
+    const row = card.getByTestId("period-lock-row").filter({ hasText: named });
     await row.waitFor({ timeout: limit(10_000) });
     await eventually(() => row.innerText(), /Manual \(contabil\) \(D300 depusă\)\s+\d\d\.\d\d\.\d{4}/);
     await card.scrollIntoViewIfNeeded();
     await shot("period-locks");
     await confirmNext("Ok");
     await row.getByRole("button", { name: "Deblochează" }).click();
-    await toast(`Perioada ${ym} a fost deblocată.`).waitFor();
+    await toast(`Perioada ${named} a fost deblocată.`).waitFor();
     await card.getByText("Nicio perioadă blocată.").waitFor();
     await eventually(() => ipc("is_period_locked", { companyId, period: ym }), false);
     assert.deepEqual(realErrors(errors), []);

@@ -280,7 +280,7 @@ describe("payroll records", () => {
     });
     await eventually(
       () => sql(`SELECT COUNT(*) || '|' || MIN(transaction_id) FROM gl_journal WHERE source_type = 'PAYROLL' AND company_id = '${companyId}'`),
-      `1|SAL-${month}-${String(new Date(Number(month.slice(0, 4)), Number(month.slice(5)), 0).getDate()).padStart(2, "0")}`,
+      `1|SAL-${month.slice(5)}.${month.slice(0, 4)}`,
     );
     await shot("register");
 
