@@ -21,58 +21,13 @@
 #include "support/app_fixture.h"
 #include "support/books/books.h"
 #include "support/dbf_bytes.h"
+#include "support/partner_saves.h"
 #include "support/write_lock_probe.h"
 
 using namespace tavorin;
 using namespace tavorin::fixture;
 
 namespace {
-
-// The other window: update_contact of one partner every 250 ms through the
-// commands, on a thread of its own, each save timed whole.
-class PartnerSaves {
- public:
-  PartnerSaves(books::Books& b, std::string partner) : b_(b), partner_(std::move(partner)) {
-    thread_ = std::thread([this] { loop(); });
-  }
-  ~PartnerSaves() { stop(); }
-  void stop() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-  int saves() const { return saves_; }
-  double longest_ms() const { return longest_ms_; }
-  std::vector<std::string> refused() {
-    std::lock_guard lk(mu_);
-    return refused_;
-  }
-
- private:
-  void loop() {
-    for (int i = 0; !stop_; ++i) {
-      const auto t0 = std::chrono::steady_clock::now();
-      auto r = b_.t.call("update_contact", {{"id", partner_},
-                                            {"companyId", b_.co},
-                                            {"input", {{"legalName", "Partener " + std::to_string(i) + " SRL"}}}});
-      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-      if (ms > longest_ms_) longest_ms_ = ms;
-      ++saves_;
-      if (!r.ok) {
-        std::lock_guard lk(mu_);
-        refused_.push_back(compact(r.value));
-      }
-      std::this_thread::sleep_until(t0 + std::chrono::milliseconds(250));
-    }
-  }
-  books::Books& b_;
-  std::string partner_;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> saves_{0};
-  std::atomic<double> longest_ms_{0};
-  std::mutex mu_;
-  std::vector<std::string> refused_;
-  std::thread thread_;
-};
 
 // How long a whole save may take. The test runs with no other test beside
 // it, so what a save waits is the long work's doing, not a neighbour's CPU.

@@ -29,6 +29,7 @@
 #include "support/decimal.h"
 #include "support/fiscal_codes.h"
 #include "support/test_hooks.h"
+#include "support/partner_saves.h"
 
 using namespace tavorin;
 using namespace tavorin::fixture;
@@ -36,66 +37,6 @@ namespace fs = std::filesystem;
 using support::Decimal;
 
 namespace {
-
-// Another client: saves the partner every 250 ms through the commands, on a
-// thread of its own, as a second window would through the bridge.
-class PartnerSaves {
- public:
-  PartnerSaves(books::Books& b, std::string partner) : b_(b), partner_(std::move(partner)) {
-    thread_ = std::thread([this] { loop(); });
-  }
-  ~PartnerSaves() { stop(); }
-  void stop() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-  int saves() const { return saves_; }
-  // The longest save so far, the one still waiting included.
-  double longest_ms() const {
-    const auto started = started_ns_.load();
-    double ms = longest_ms_;
-    if (started != 0) {
-      const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                           std::chrono::steady_clock::now().time_since_epoch())
-                           .count();
-      ms = std::max(ms, static_cast<double>(now - started) / 1e6);
-    }
-    return ms;
-  }
-  std::vector<std::string> refused() {
-    std::lock_guard lk(mu_);
-    return refused_;
-  }
-
- private:
-  void loop() {
-    for (int i = 0; !stop_; ++i) {
-      const auto t0 = std::chrono::steady_clock::now();
-      started_ns_ = std::chrono::duration_cast<std::chrono::nanoseconds>(t0.time_since_epoch()).count();
-      auto r = b_.t.call("update_contact", {{"id", partner_},
-                                            {"companyId", b_.co},
-                                            {"input", {{"legalName", "Client " + std::to_string(i) + " SRL"}}}});
-      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-      if (ms > longest_ms_) longest_ms_ = ms;
-      started_ns_ = 0;
-      ++saves_;
-      if (!r.ok) {
-        std::lock_guard lk(mu_);
-        refused_.push_back(compact(r.value));
-      }
-      std::this_thread::sleep_until(t0 + std::chrono::milliseconds(250));
-    }
-  }
-  books::Books& b_;
-  std::string partner_;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> saves_{0};
-  std::atomic<double> longest_ms_{0};
-  std::atomic<std::int64_t> started_ns_{0};  // the save under way, 0 between saves
-  std::mutex mu_;
-  std::vector<std::string> refused_;
-  std::thread thread_;
-};
 
 // How long a save may wait for a short write at most. The writes of these
 // fixtures take a few hundred milliseconds; a save waits that long plus its own

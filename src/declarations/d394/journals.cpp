@@ -134,6 +134,19 @@ SalesJournal sales_journal(const std::vector<invoicing::SalesJournalInvoice>& in
   return out;
 }
 
+namespace {
+
+// The document's own currency beside its lei figures: the rate and the total
+// in that currency only for a foreign one.
+template <class Row>
+void put_document_currency(Json& o, const Row& r) {
+  o["currency"] = r.currency;
+  o["exchangeRate"] = r.rate ? Json(r.rate->to_double()) : Json(nullptr);
+  o["totalInCurrency"] = r.total_in_currency ? Json(support::two_decimals(*r.total_in_currency)) : Json(nullptr);
+}
+
+}  // namespace
+
 std::string sales_journal_csv(const SalesJournal& journal) {
   std::vector<std::string> out;
   out.reserve(journal.rows.size() + 1);
@@ -167,9 +180,7 @@ Json sales_journal_json(const SalesJournal& journal) {
     o["net"] = support::two_decimals(r.net);
     o["vat"] = support::two_decimals(r.vat);
     o["total"] = support::two_decimals(r.total);
-    o["currency"] = r.currency;
-    o["exchangeRate"] = r.rate ? Json(r.rate->to_double()) : Json(nullptr);
-    o["totalInCurrency"] = r.total_in_currency ? Json(support::two_decimals(*r.total_in_currency)) : Json(nullptr);
+    put_document_currency(o, r);
     o["status"] = r.status;
     rows.push_back(std::move(o));
   }
@@ -306,9 +317,7 @@ Json purchase_journal_json(const PurchaseJournal& journal) {
     o["net"] = support::two_decimals(r.net);
     o["vat"] = support::two_decimals(r.deductible);
     o["total"] = support::two_decimals(r.total);
-    o["currency"] = r.currency;
-    o["exchangeRate"] = r.rate ? Json(r.rate->to_double()) : Json(nullptr);
-    o["totalInCurrency"] = r.total_in_currency ? Json(support::two_decimals(*r.total_in_currency)) : Json(nullptr);
+    put_document_currency(o, r);
     o["unparsed"] = r.unparsed;
     rows.push_back(std::move(o));
   }
