@@ -10,7 +10,7 @@
 namespace tavorin::contacts {
 
 struct SaftContactRow {
-  std::string_view id, contact_type, cui, legal_name, address, city, county, country, iban;
+  std::string_view id, contact_type, cui, legal_name, address, city, county, country, iban, postal_code;
 };
 // Every contact of the company by legal name (then id); country "RO" when not text.
 void for_each_saft_contact(db::Connection& c, std::string_view company_id,

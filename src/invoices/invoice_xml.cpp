@@ -57,6 +57,7 @@ ubl::InvoiceXmlInput xml_input(const db::Invoice& invoice, const db::Contact& cu
   s.address = supplier.address;
   s.city = supplier.city;
   s.county = supplier.county;
+  s.postal_code = supplier.postal_code;
   s.country = supplier.country;
   s.iban = supplier.iban;
 

@@ -58,6 +58,8 @@ void write_supplier_party(XmlOut& w, const Supplier& c, bool has_outside_scope) 
   w.open("cac:PostalAddress");
   write_text_element(w, "cbc:StreetName", c.address);
   write_text_element(w, "cbc:CityName", city_name_with_sector(c.county, c.city, c.address, code));
+  if (c.postal_code && !text::trim(*c.postal_code).empty())
+    write_text_element(w, "cbc:PostalZone", text::trim(*c.postal_code));
   write_text_element(w, "cbc:CountrySubentity", code);
   write_country(w, c.country);
   w.close("cac:PostalAddress");

@@ -24,6 +24,7 @@ struct Supplier {
   std::string city;
   std::string county;
   std::string country;
+  std::optional<std::string> postal_code;
   std::optional<std::string> iban;
 };
 

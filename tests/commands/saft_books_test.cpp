@@ -17,6 +17,7 @@
 #include <map>
 #include <set>
 
+#include "support/app_fixture.h"
 #include "support/books/books.h"
 #include "support/decimal.h"
 
@@ -259,6 +260,35 @@ TEST(SaftBooks, ACompanyWithoutAChartListsTheAccountsOfItsLines) {
   for (const auto& a : used) EXPECT_TRUE(names.count(a)) << a;
   EXPECT_EQ(names["408"], "Furnizori - facturi nesosite");
   EXPECT_EQ(names["4111"], "Clienți");
+}
+
+// The postal codes typed for the company and for a partner reach both files
+// that carry an address: the invoice (the seller's and the buyer's PostalZone)
+// and the audit file (the company's and the customer's PostalCode).
+TEST(SaftBooks, ThePostalCodesTypedAreWrittenInTheInvoiceAndTheAuditFile) {
+  books::Books b;
+  b.ok("update_company", {{"id", b.co}, {"input", {{"postalCode", "400001"}}}});
+  b.ok("update_contact", {{"id", b.customer()}, {"companyId", b.co}, {"input", {{"postalCode", "700259"}}}});
+  const std::string invoice = b.invoice().line("Servicii", "100.00").date("2026-03-10").make();
+
+  const std::string xml =
+      fixture::slurp(b.ok("generate_invoice_xml", {{"invoiceId", invoice}, {"companyId", b.co}}).get<std::string>());
+  pugi::xml_document ubl;
+  ASSERT_TRUE(ubl.load_string(xml.c_str()));
+  EXPECT_STREQ(ubl.select_node("//*[local-name()='AccountingSupplierParty']//*[local-name()='PostalZone']")
+                   .node().text().get(), "400001");
+  EXPECT_STREQ(ubl.select_node("//*[local-name()='AccountingCustomerParty']//*[local-name()='PostalZone']")
+                   .node().text().get(), "700259");
+
+  const std::string file = b.ok("preview_saft_official_xml", {{"params", {{"companyId", b.co}, {"year", 2026}, {"month", 3},
+                                                                          {"quarter", nullptr}, {"destPath", ""}}}})
+                               .get<std::string>();
+  pugi::xml_document d;
+  ASSERT_TRUE(d.load_string(file.c_str()));
+  EXPECT_EQ(texts(d, "//*[local-name()='Header']/*[local-name()='Company']/*[local-name()='Address']/*[local-name()='PostalCode']"),
+            std::set<std::string>{"400001"});
+  EXPECT_EQ(texts(d, "//*[local-name()='Customer']//*[local-name()='Address']/*[local-name()='PostalCode']"),
+            std::set<std::string>{"700259"});
 }
 
 // An amount beyond the eighteen digits (two of them decimals) of the file's

@@ -216,11 +216,12 @@ bool type_matches(std::string_view stored, std::string_view type) {
          stored.substr(1, type.size()) == type;
 }
 
-void write_address(Writer& w, std::string_view street, std::string_view city, std::string_view county,
-                   const std::string& country) {
+void write_address(Writer& w, std::string_view street, std::string_view city, std::string_view postal_code,
+                   std::string_view county, const std::string& country) {
   w.start("Address");
   if (!street.empty()) w.text("StreetName", cut(street, kName70));
   w.text("City", city.empty() ? std::string("N/A") : cut(city, kCity));
+  if (const std::string code = trim(postal_code); !code.empty()) w.text("PostalCode", cut(code, kPostal));
   if (!county.empty()) w.text("Region", cut(region_of(county), kId));
   w.text("Country", country);
   w.text("AddressType", "StreetAddress");
@@ -245,15 +246,15 @@ void partners(db::Connection& c, const SaftRequest& r, Writer* w, bool suppliers
   count = 0;
   if (w) w->start(section);
   auto write_record = [&](const std::string& id, std::string_view name, std::string_view street,
-                          std::string_view city, std::string_view county, const std::string& country,
-                          std::string_view iban) {
+                          std::string_view city, std::string_view postal_code, std::string_view county,
+                          const std::string& country, std::string_view iban) {
     ++count;
     if (!w) return;
     w->start(record);
     w->start("CompanyStructure");
     w->text("RegistrationNumber", cut(id, kId));
     w->text("Name", cut(name, kDesc));
-    write_address(*w, street, city, county, country);
+    write_address(*w, street, city, postal_code, county, country);
     w->start("BankAccount");
     w->text("BankAccountNumber", bank_account_number(iban));
     w->end("BankAccount");
@@ -271,19 +272,19 @@ void partners(db::Connection& c, const SaftRequest& r, Writer* w, bool suppliers
     const bool listed = type_matches(k.contact_type, own_type) || type_matches(k.contact_type, "BOTH") ||
                         nets.count(id) != 0;
     if (!listed || !seen.insert(id).second) return;
-    write_record(id, k.legal_name, k.address, k.city, k.county, country_code(k.country), k.iban);
+    write_record(id, k.legal_name, k.address, k.city, k.postal_code, k.county, country_code(k.country), k.iban);
   });
   if (suppliers) {
     for (const auto& i : invoicing::saft_received_issuers(c, r.company.id)) {
       if (i.cui.empty()) continue;
       const std::string id = ledger::saft_partner_id(i.cui, i.first_id);
       if (!seen.insert(id).second) continue;
-      write_record(id, i.name, "", "", "", "RO", "");
+      write_record(id, i.name, "", "", "", "", "RO", "");
     }
   }
   // The lines, payments and movements without a partner on this side name
   // "0", which must be a partner of the file as every other one is.
-  if (seen.insert("0").second) write_record("0", "Fără partener", "", "", "", "RO", "");
+  if (seen.insert("0").second) write_record("0", "Fără partener", "", "", "", "", "RO", "");
   if (w) w->end(section);
 }
 
