@@ -10,6 +10,7 @@
 #include "db/row.h"
 #include "ledger/journal_documents.h"
 #include "stock/movement_docs.h"
+#include "stock/stock_reads.h"
 #include "stock/stock_store.h"
 #include "stock/stock_write.h"
 #include "stock/transfers.h"
@@ -180,18 +181,6 @@ Json stock_on_hand(Ctx&, AppState& state, std::string company_id, std::string pr
 
 namespace {
 
-// What a movement's document is called on its own, when no lookup names it.
-std::string document_kind(std::string_view doc_type) {
-  if (doc_type == "NIR") return "NIR";
-  if (doc_type == "AVIZ") return "Aviz";
-  if (doc_type == "TRANSFER") return "Transfer";
-  if (doc_type == "PRODUCTION") return "Producție";
-  if (doc_type == "DEZMEMBRARE") return "Dezmembrare";
-  if (doc_type == "STOC_INITIAL") return "Stoc inițial";
-  if (doc_type == "BC") return "Bon de consum";
-  return std::string(doc_type);
-}
-
 // The movement's document as the stock card names it: the registered lookup
 // of its document (or of its source), else its kind and the reference typed
 // with it, never an id of the program; the row's note when nothing else says it.
@@ -202,13 +191,13 @@ std::string movement_document(const stock::store::LedgerView& r,
     const auto it = docs.find({*type, *id});
     if (it == docs.end()) return {};
     ledger::JournalDocument d = it->second;
-    if (d.kind.empty()) d.kind = document_kind(*type);
+    if (d.kind.empty()) d.kind = stock::document_kind(*type);
     return ledger::document_name(d);
   };
   if (auto s = named(r.doc_type, r.doc_ref); !s.empty()) return s;
   if (auto s = named(r.source_type, r.source_id); !s.empty()) return s;
   const std::string ref = r.doc_ref ? ledger::without_record_ids(*r.doc_ref) : std::string();
-  const std::string kind = r.doc_type ? document_kind(*r.doc_type) : std::string();
+  const std::string kind = r.doc_type ? stock::document_kind(*r.doc_type) : std::string();
   // A reference typed with its own kind ("BC 7", "NIR 123") is shown as typed.
   auto begins = [&](const std::string& prefix) {
     return !prefix.empty() && text::ascii_upper(ref).rfind(text::ascii_upper(prefix), 0) == 0;

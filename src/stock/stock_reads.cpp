@@ -38,4 +38,15 @@ bool gestiune_of_company(db::Connection& c, std::string_view company_id, std::st
   return store::gestiune_of_company(c, company_id, gestiune_id);
 }
 
+std::string document_kind(std::string_view doc_type) {
+  if (doc_type == "NIR") return "NIR";
+  if (doc_type == "AVIZ") return "Aviz";
+  if (doc_type == "TRANSFER") return "Transfer";
+  if (doc_type == "PRODUCTION") return "Producție";
+  if (doc_type == "DEZMEMBRARE") return "Dezmembrare";
+  if (doc_type == "STOC_INITIAL") return "Stoc inițial";
+  if (doc_type == "BC") return "Bon de consum";
+  return std::string(doc_type);
+}
+
 }  // namespace tavorin::stock

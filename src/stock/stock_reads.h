@@ -34,6 +34,11 @@ std::vector<DocStockRow> doc_rows(db::Connection& c, std::string_view company_id
 // locations); 0 when there is no such product, no value or no decimal.
 Decimal product_avg_cost(db::Connection& c, std::string_view company_id, std::string_view product_id);
 
+// What a stock row's document is called by its type ("NIR", "Bon de consum",
+// "Stoc inițial"), as the stock card and the registers name it; "" for a row
+// recorded without a type, any other type as it was typed.
+std::string document_kind(std::string_view doc_type);
+
 // Whether the location is one of the company's.
 bool gestiune_of_company(db::Connection& c, std::string_view company_id, std::string_view gestiune_id);
 
