@@ -69,6 +69,10 @@ describe("Declarations", () => {
     const preflight = page.getByTestId("preflight-panel");
     await preflight.getByText("1 factură(i) din perioadă sunt încă la ANAF; decontul le cuprinde la data emiterii.").waitFor({ timeout: limit(10_000) });
 
+    // A month with VAT documents, due and not filed, reads as the other returns' cards do, before any computation.
+    await eventually(() => page.getByTestId("d300-chip").innerText(), "De depus");
+    await eventually(() => page.getByTestId("d394-chip").innerText(), "De depus");
+
     // Compute: the month's sales by rate (the invoice still at ANAF among them) and the VAT payable.
     await page.getByTestId("d300-compute").click();
     const collected = page.getByTestId("d300-collected");
@@ -132,6 +136,7 @@ describe("Declarations", () => {
     await toastOf(page, "D300 oficial salvat cu erorile găsite de validatorul DUK").waitFor({ timeout: limit(15_000) });
     await eventually(() => sql(`SELECT kind || ' ' || period || ' ' || anaf_status FROM declaration_filings WHERE company_id = '${company.id}'`), `D300 ${month} EXPORTED`);
     await eventually(() => sql(`SELECT source FROM period_locks WHERE company_id = '${company.id}' AND period = '${month}'`), "declaration:D300");
+    await eventually(() => page.getByTestId("d300-chip").innerText(), "Exportată");
     assert.match(readFileSync(target, "utf8"), /totalPlata_A="/);
     await eventually(() => existsSync(path.join(out, "opened.txt")) && readFileSync(path.join(out, "opened.txt"), "utf8").includes(target), true);
 
@@ -143,6 +148,9 @@ describe("Declarations", () => {
     await row.first().waitFor({ timeout: limit(10_000) });
     const [yyyy, mm] = month.split("-");
     await eventually(() => row.first().innerText(), new RegExp(`D300\\s+${mm}\\.${yyyy}[\\s\\S]*Exportată`));
+    // The card says the month is filed, as its history does; the D394 of the month is still to file.
+    await eventually(() => page.getByTestId("d300-chip").innerText(), "Exportată");
+    await eventually(() => page.getByTestId("d394-chip").innerText(), "De depus");
     // The filing keeps the file it was filed with: the user's copy gone, the register saves it again.
     const filed = readFileSync(target, "utf8");
     rmSync(target);
@@ -159,6 +167,7 @@ describe("Declarations", () => {
     await row.first().getByRole("button", { name: "Șterge" }).click();
     await eventually(() => sql(`SELECT COUNT(*) FROM declaration_filings WHERE company_id = '${company.id}'`), "0");
     await page.getByText("Nicio declarație exportată încă.").waitFor({ timeout: limit(10_000) });
+    await eventually(() => page.getByTestId("d300-chip").innerText(), "De depus");
     // The month stays locked: the history is not the lock.
     assert.equal(sql(`SELECT COUNT(*) FROM period_locks WHERE company_id = '${company.id}'`), "1");
 

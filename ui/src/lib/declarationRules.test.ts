@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { adjustmentFigure, balance, d300DialogChecks, declaredRange, dukVerdict, openPeriodQuestion, periodNotOver, dueD100, dueD101, dueD300, dueSaft, formatDue, intrastatLevel, officialFileName } from "./declarationRules";
+import { adjustmentFigure, balance, d300DialogChecks, declaredRange, dukVerdict, openPeriodQuestion, periodNotOver, dueD100, dueD101, dueD300, dueSaft, formatDue, intrastatLevel, officialFileName, returnState } from "./declarationRules";
 
 describe("the declared period of a return", () => {
   it.each([
@@ -79,5 +79,28 @@ describe("the D300 dialog's checks", () => {
     const c = d300DialogChecks({ ...base, ...patch });
     expect(c.valid).toBe(valid);
     expect(c.caenWrong).toBe(caenWrong);
+  });
+});
+
+describe("what a return's card says of its month", () => {
+  const filings = [
+    { kind: "D300", period: "2026-12", anafStatus: "EXPORTED" },
+    { kind: "SAFT", period: "2026-11", anafStatus: "REJECTED" },
+    { kind: "D300", period: "2026-11", anafStatus: "ACCEPTED" },
+  ];
+  it.each([
+    // Computed or not, a month not filed yet is to file, as every card of the page says.
+    ["D300 not computed yet", { form: "D300", month: 10 }, { state: "toFile" }],
+    ["D394 of the same month", { form: "D394", month: 10 }, { state: "toFile" }],
+    ["D300 filed", { form: "D300", month: 12 }, { state: "filed", status: "EXPORTED" }],
+    ["D394 of a month whose D300 is filed", { form: "D394", month: 12 }, { state: "toFile" }],
+    ["the audit file refused", { form: "SAFT", month: 11 }, { state: "filed", status: "REJECTED" }],
+    ["D300 outside the VAT register", { form: "D300", month: 10, vatPayer: false }, { state: "notFiled", reason: "notVatPayer" }],
+    ["D394 outside the VAT register", { form: "D394", month: 10, vatPayer: false }, { state: "notFiled", reason: "notVatPayer" }],
+    ["D390 outside the VAT register", { form: "D390", month: 10, vatPayer: false }, { state: "toFile" }],
+    ["a failed computation, with its reason", { form: "D300", month: 10, failure: "Perioadă invalidă." }, { state: "notComputed", reason: "Perioadă invalidă." }],
+    ["a filed month whatever the last computation", { form: "D300", month: 11, failure: "Perioadă invalidă." }, { state: "filed", status: "ACCEPTED" }],
+  ] as const)("%s", (_name, o, want) => {
+    expect(returnState({ year: 2026, filings, ...o })).toEqual(want);
   });
 });

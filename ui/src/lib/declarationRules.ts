@@ -150,3 +150,34 @@ export function filingPeriodText(period: string): string {
 export function filingFileName(kind: string, period: string): string {
   return `${filingKindName(kind).replace("Bilanț", "Bilant")}_${period}.xml`;
 }
+
+/** What a return's card says of one month: filed (with the status its filing has), not filed by this company
+ * (and why), not computed (and why), or to file. */
+export type ReturnState =
+  | { state: "filed"; status: string }
+  | { state: "notFiled"; reason: "notVatPayer" }
+  | { state: "notComputed"; reason: string }
+  | { state: "toFile" };
+
+/** The forms a company outside the VAT register does not file. */
+const VAT_PAYER_FORMS = new Set(["D300", "D394"]);
+
+/** The state of a form (its kind in the filings' register: "D300", "D394", "D390", "SAFT") for a month: the latest
+ * filing of that month (the register lists the newest first), else not filed by a company outside the VAT register
+ * for the forms only a VAT payer files, else not computed when its computation failed, else to file — whether it
+ * has been computed yet or not, as every card says. */
+export function returnState(o: {
+  form: string;
+  year: number;
+  month: number;
+  filings: readonly { kind: string; period: string; anafStatus: string }[];
+  vatPayer?: boolean;
+  failure?: string | null;
+}): ReturnState {
+  const period = `${o.year}-${String(o.month).padStart(2, "0")}`;
+  const filed = o.filings.find((f) => f.kind === o.form && f.period === period);
+  if (filed) return { state: "filed", status: filed.anafStatus };
+  if (o.vatPayer === false && VAT_PAYER_FORMS.has(o.form)) return { state: "notFiled", reason: "notVatPayer" };
+  if (o.failure) return { state: "notComputed", reason: o.failure };
+  return { state: "toFile" };
+}

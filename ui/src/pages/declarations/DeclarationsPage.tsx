@@ -16,7 +16,7 @@ import { monthInSentence, romaniaDay } from "../../lib/format";
 import { MONTH_KEYS } from "../../lib/months";
 import { errorText, notify } from "../../lib/invoke";
 import { useCompany } from "../../lib/queries/companies";
-import { usePreflight, useDeclarationsRefresh } from "../../lib/queries/declarations";
+import { useFilings, usePreflight, useDeclarationsRefresh } from "../../lib/queries/declarations";
 import { useAppStore } from "../../lib/store";
 import type { ReportView } from "../../routes";
 import { D300Detail } from "./D300Parts";
@@ -26,7 +26,8 @@ import { IntrastatCard } from "./IntrastatCard";
 import { ReportCards } from "./ReportCards";
 import { useD300Files, type Busy } from "./useD300Files";
 import { Card, Chip, IssuesPanel, Kv, money, type CompanyWithRep, type D300Result, type Issue, type Submission } from "./declarationParts";
-import { balance, dueD300, formatDue, monthRange, roundedText } from "../../lib/declarationRules";
+import { balance, dueD300, formatDue, monthRange, returnState, roundedText } from "../../lib/declarationRules";
+import { ReturnChip, ReturnWhy } from "./ReturnState";
 
 
 export function DeclarationsPage() {
@@ -56,6 +57,8 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
   const [busy, setBusy] = useState<Busy>({ computing: false, extract: false, official: false, previewing: false });
   const [dialog, setDialog] = useState<null | "export" | "preview">(null);
   const [periodOpen, setPeriodOpen] = useState(false);
+  // Why the month's D300 could not be computed, when the last try failed.
+  const [failure, setFailure] = useState<string | null>(null);
 
   const range = monthRange(year, month);
   const monthName = t(`declarations.months.${MONTH_KEYS[month - 1]}`);
@@ -65,12 +68,14 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
 
   const company = useCompany(companyId);
   const preflight = usePreflight("D300", companyId, range.from, range.to);
+  const filings = useFilings(companyId);
 
   const setFlag = (patch: Partial<typeof busy>) => setBusy((b) => ({ ...b, ...patch }));
   const clearResult = () => {
     setResult(null);
     setDukIssues(null);
     setLastSubmission(null);
+    setFailure(null);
   };
   useEffect(() => {
     if (!result) return;
@@ -91,7 +96,9 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
       if (answer.invoiceCount === 0) notify.info(t("declarations.notify.noData"));
       setResult(answer);
     } catch (e) {
-      notify.error(errorText(e, t("declarations.notify.computeD300Failed")));
+      const why = errorText(e, t("declarations.notify.computeD300Failed"));
+      setFailure(why);
+      notify.error(why);
     } finally {
       setFlag({ computing: false });
     }
@@ -119,12 +126,12 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
     clearResult();
   };
 
+  const vatPayer = company.data?.vatPayer;
+  const d300State = returnState({ form: "D300", year, month, filings: filings.data ?? [], vatPayer, failure });
   const d300Chip = dukIssues ? (
     <Chip tone="red" testId="d300-chip">⚠ {t("declarations.chips.dukErrors")}</Chip>
-  ) : result ? (
-    <Chip tone="amber" testId="d300-chip">{t("declarations.chips.toFile")}</Chip>
   ) : (
-    <Chip tone="neutral" testId="d300-chip">{t("declarations.chips.notComputed")}</Chip>
+    <ReturnChip state={d300State} testId="d300-chip" />
   );
 
   return (
@@ -188,6 +195,7 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
             </>
           }
         >
+          <ReturnWhy state={d300State} testId="d300-why" />
           <Kv k={t("declarations.kv.period")}>{monthLabel}</Kv>
           <Kv k={t("declarations.kv.due")}>{formatDue(dueD300(year, month))}</Kv>
           <Kv k={result && bal < 0 ? t("declarations.kv.vatRecover") : t("declarations.kv.vatPay")}>
@@ -203,7 +211,7 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
             </span>
           </Kv>
         </Card>
-        <ReportCards year={year} month={month} monthLabel={monthLabel} toReports={toReports} />
+        <ReportCards year={year} month={month} monthLabel={monthLabel} toReports={toReports} filings={filings.data ?? []} vatPayer={vatPayer} />
         <IntrastatCard companyId={companyId} year={now.year} />
         {(["d301", "d700", "d710"] as const).map((k) => (
           <Card

@@ -4,15 +4,27 @@
 import { useTranslation } from "react-i18next";
 import type { ReportView } from "../../routes";
 import { notify } from "../../lib/invoke";
-import { dueD100, dueD101, dueD300, dueSaft, formatDue } from "../../lib/declarationRules";
-import { Card, Chip, Kv } from "./declarationParts";
+import { dueD100, dueD101, dueD300, dueSaft, formatDue, returnState } from "../../lib/declarationRules";
+import { Card, Chip, Kv, type Filing } from "./declarationParts";
+import { ReturnChip, ReturnWhy } from "./ReturnState";
 
-type Props = { year: number; month: number; monthLabel: string; toReports: (view: ReportView) => void };
+type Props = {
+  year: number;
+  month: number;
+  monthLabel: string;
+  toReports: (view: ReportView) => void;
+  filings: readonly Filing[];
+  vatPayer: boolean | undefined;
+};
 
-export function ReportCards({ year, month, monthLabel, toReports }: Props) {
+export function ReportCards({ year, month, monthLabel, toReports, filings, vatPayer }: Props) {
   const { t } = useTranslation();
   const k = (key: string) => t(`declarations.cards.${key}`);
-  const toFile = <Chip tone="amber">{t("declarations.chips.toFile")}</Chip>;
+  // Each return's month as the D300 card reads it: filed, not filed by this company, or to file.
+  const stateOf = (form: string) => returnState({ form, year, month, filings, vatPayer });
+  const d390 = stateOf("D390");
+  const d394 = stateOf("D394");
+  const saft = stateOf("SAFT");
   const inReports = (view: string) => t("declarations.kv.inReports", { view });
   const go = (view: ReportView, label: string) => (
     <button type="button" className="btn" onClick={() => toReports(view)}>
@@ -52,7 +64,7 @@ export function ReportCards({ year, month, monthLabel, toReports }: Props) {
             . {k("d390.descOutro")}
           </>
         }
-        chip={toFile}
+        chip={<ReturnChip state={d390} testId="d390-chip" />}
         testId="card-d390"
         actions={
           <>
@@ -70,7 +82,7 @@ export function ReportCards({ year, month, monthLabel, toReports }: Props) {
         badge="D394"
         title={k("d394.title")}
         desc={k("d394.desc")}
-        chip={toFile}
+        chip={<ReturnChip state={d394} testId="d394-chip" />}
         testId="card-d394"
         actions={
           <>
@@ -79,6 +91,7 @@ export function ReportCards({ year, month, monthLabel, toReports }: Props) {
           </>
         }
       >
+        <ReturnWhy state={d394} testId="d394-why" />
         <Kv k={t("declarations.kv.period")}>{monthLabel}</Kv>
         <Kv k={t("declarations.kv.due")}>{formatDue(dueD300(year, month))}</Kv>
         <Kv k={t("declarations.kv.calcExport")}>{inReports("D394")}</Kv>
@@ -88,7 +101,7 @@ export function ReportCards({ year, month, monthLabel, toReports }: Props) {
         badge="D406"
         title={k("saft.title")}
         desc={k("saft.desc")}
-        chip={toFile}
+        chip={<ReturnChip state={saft} testId="saft-chip" />}
         testId="card-saft"
         actions={
           <>

@@ -6,6 +6,7 @@ import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
 import { adjustmentFigure, declaredRange, officialFileName } from "../../lib/declarationRules";
 import { errorText, notify } from "../../lib/invoke";
+import { useDeclarationsRefresh } from "../../lib/queries/declarations";
 import { openPath, saveDialog } from "../../lib/shell";
 import { useOfficialExport } from "../../lib/useOfficialExport";
 import { showXmlText } from "../../lib/xmlViewer";
@@ -28,6 +29,7 @@ export function useD300Files(props: {
 }) {
   const { t } = useTranslation();
   const { companyId, year, month, range, manualDeductible, reg, hasData, setFlag, setDukIssues, setLastSubmission } = props;
+  const refresh = useDeclarationsRefresh(companyId);
   const exportExtract = async () => {
     if (!hasData) {
       notify.info(t("declarations.notify.noExportData"));
@@ -75,6 +77,8 @@ export function useD300Files(props: {
   const exportOfficial = async (s: Submission, skipDukOverride: boolean) => {
     setLastSubmission(s);
     await exportOfficialFile(s, skipDukOverride);
+    // A file written is filed: the history and the card's state read it at once.
+    refresh.filings();
   };
 
   const preview = async (s: Submission) => {
