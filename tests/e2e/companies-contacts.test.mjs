@@ -175,6 +175,9 @@ describe("companies and partners", () => {
     await row.waitFor();
     // A new company does not become the active one by itself.
     assert.equal(await row.getByTestId("active-chip").count(), 0);
+    // It is not the one the pages work on, which is no state of the company in law.
+    await eventually(() => row.getByTestId("not-selected").innerText(), "Neselectată");
+    assert.equal(await page.getByTestId("companies-page").getByText("Inactivă", { exact: true }).count(), 0);
     await row.getByRole("button", { name: "Setează ca activă" }).click();
     await row.getByTestId("active-chip").waitFor();
     await page.getByTestId("ceiling-monitor").waitFor();

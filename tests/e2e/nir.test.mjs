@@ -160,6 +160,8 @@ describe("reception notes and transfers", () => {
     await shot("detail");
     await detail.getByRole("button", { name: "Înapoi la listă" }).click();
     await page.getByTestId("nir-row").filter({ hasText: "Beta Unelte SRL" }).getByText("Finalizat").waitFor();
+    // The note's value in lei, as every other list writes an amount.
+    await eventually(() => page.getByTestId("nir-row").filter({ hasText: "Beta Unelte SRL" }).getByTestId("nir-value").innerText(), /123,45 lei$/);
   });
 
   test("a note proposed from a received invoice", async () => {

@@ -5,6 +5,7 @@ import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toggleLanguage } from "../i18n";
 import { api } from "../lib/api";
+import { companyColour, companyInitials } from "../lib/companyAvatar";
 import { initials, isItemActive, NAV_SECTIONS } from "../lib/nav";
 import { useCompanies } from "../lib/queries/companies";
 import { useUnreadNotifications } from "../lib/queries/notifications";
@@ -84,7 +85,9 @@ export function Sidebar() {
         data-popup-toggle
         onClick={() => setPopup((p) => (p === "company" ? null : "company"))}
       >
-        <span className="avatar">{initials(shown?.legalName, 2)}</span>
+        <span className="avatar" style={shown ? { background: companyColour(shown.cui), color: "#fff" } : undefined} data-testid="company-avatar">
+          {shown ? companyInitials(shown.legalName) : initials(undefined, 2)}
+        </span>
         <span className="company-text label">
           <span className="company-name">{shown?.legalName ?? t("shell.company.none")}</span>
           <span className="company-cui mono">{shown?.cui ?? ""}</span>
@@ -96,7 +99,9 @@ export function Sidebar() {
           <div className="popup-heading">{t("shell.company.active")}</div>
           {shown && (
             <div className="popup-row">
-              <span className="avatar small">{initials(shown.legalName, 1)}</span>
+              <span className="avatar small" style={{ background: companyColour(shown.cui), color: "#fff" }}>
+                {companyInitials(shown.legalName)}
+              </span>
               <span className="grow">
                 {shown.legalName}
                 <span className="dim mono"> {shown.cui}</span>
@@ -120,7 +125,9 @@ export function Sidebar() {
                       setPopup(null);
                     }}
                   >
-                    <span className="avatar small">{initials(c.legalName, 1)}</span>
+                    <span className="avatar small" style={{ background: companyColour(c.cui), color: "#fff" }}>
+                      {companyInitials(c.legalName)}
+                    </span>
                     <span className="grow">
                       {c.legalName}
                       <span className="dim mono"> {c.cui}</span>

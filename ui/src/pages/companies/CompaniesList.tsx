@@ -15,7 +15,8 @@ import { useAppStore } from "../../lib/store";
 import { Tabs, tdClass } from "../../components/parts";
 import { DeleteButton, DirectoryTable, PageHead, Pill, RegimeChip, SearchBox, TabLabel } from "../../components/DirectoryParts";
 import { InitialsBadge } from "../../components/Badges";
-import { avatarLetter, filterCompanies, type SpvTab } from "./companyRules";
+import { companyColour, companyInitials } from "../../lib/companyAvatar";
+import { filterCompanies, type SpvTab } from "./companyRules";
 import type { Company } from "../../lib/api/types";
 import { CeilingMonitor } from "./CeilingMonitor";
 
@@ -110,13 +111,7 @@ export function CompaniesList() {
                 </td>
                 <td className={tdClass}>
                   <span className="gap-2.5 inline-flex items-center">
-                    <InitialsBadge
-                      text={avatarLetter(c.legalName)}
-                      radius={14}
-                      fontSize={12}
-                      background={isActive ? "var(--accent)" : "var(--fill)"}
-                      color={isActive ? "var(--on-accent)" : "var(--text-muted)"}
-                    />
+                    <InitialsBadge text={companyInitials(c.legalName)} radius={14} fontSize={11} background={companyColour(c.cui)} color="#fff" />
                     <span className={isActive ? "font-[650]" : "font-medium"}>{c.legalName}</span>
                     {c.tradeName && <span className="dim">({c.tradeName})</span>}
                     <RegimeChip regime={c.taxRegime} />
@@ -137,7 +132,7 @@ export function CompaniesList() {
                       {t("companies.status.active")}
                     </Pill>
                   ) : (
-                    <Pill tone="neutral">{t("companies.status.inactive")}</Pill>
+                    <span className="dim" data-testid="not-selected">{t("companies.status.notSelected")}</span>
                   )}
                 </td>
                 <td className={`${tdClass} text-right whitespace-nowrap`} onClick={(e) => e.stopPropagation()}>

@@ -1,5 +1,5 @@
-// The rules of the company list that need no screen: the filter, the avatar's letter and
-// the certificate's day. The form's rules are in companyForm.ts, the ceilings' in ceilingRules.ts.
+// The rules of the company list that need no screen: the filter and the certificate's day
+// (the avatar's are lib/companyAvatar.ts). The form's rules are in companyForm.ts, the ceilings' in ceilingRules.ts.
 
 import { formatDate } from "../../lib/format";
 import type { Company } from "../../lib/api/types";
@@ -15,11 +15,6 @@ export function filterCompanies(list: readonly Company[], search: string, tab: S
     if (q === "") return true;
     return [c.legalName, c.cui, c.city].some((v) => searchKey(v).includes(q));
   });
-}
-
-export function avatarLetter(name: string | null | undefined): string {
-  const first = (name ?? "").trim()[0];
-  return first ? first.toUpperCase() : "—";
 }
 
 /** Unix seconds as the local day, written as every screen writes a day ("—" for none). */

@@ -78,7 +78,7 @@ export function NirList(props: { companyId: string; companyName: string; onNew: 
                       <td className={`${td} whitespace-nowrap`}>{formatDate(d.nirDate) || d.nirDate}</td>
                       <td className={td}>{d.supplierName ?? "—"}</td>
                       <td className={`${td} ${numCell}`} data-testid="nir-value">
-                        {d.retailMode && <Chip kind="sent">{t("nir.colRetail")}</Chip>} {d.valueCost !== undefined ? formatMoney(d.valueCost) : "—"}
+                        {d.retailMode && <Chip kind="sent">{t("nir.colRetail")}</Chip>} {d.valueCost !== undefined ? `${formatMoney(d.valueCost)} lei` : "—"}
                       </td>
                       <td className={td}>
                         <StatusChip status={d.status} />
