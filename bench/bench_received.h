@@ -40,6 +40,10 @@ struct ReceivedPlan {
   int first_year = 2016, years = 10;  // the issue dates, spread evenly over the months
   int months = 0;  // when given, the first `months` months of first_year on instead of the years
   int suppliers = 300;
+  // The first document's place in a longer run of them: its number is
+  // FZ-(first + 1) and its supplier the (first % suppliers)-th, so runs made
+  // one after another do not repeat a supplier's number.
+  int first = 0;
   // Messages put in the inbox before each synchronisation; none: all of them
   // before one, as a company's first synchronisation finds them. (Each
   // synchronisation lists the inbox's earlier messages again: the fake
@@ -96,10 +100,10 @@ inline ReceivedIntake receive_through_spv(App& app, const std::string& company_i
         const long net = 1000 + static_cast<long>(rng() % 2000000);
         char amount[24];
         std::snprintf(amount, sizeof amount, "%ld.%02ld", net / 100, net % 100);
-        const int supplier = n % plan.suppliers;
+        const int supplier = (plan.first + n) % plan.suppliers;
         books::ReceivedBuilder doc(company_cui, company_name);
         doc.from("RO" + fixture::valid_cui(2000000 + supplier), "Furnizor " + std::to_string(supplier) + " SRL")
-            .number("FZ-" + std::to_string(n + 1))
+            .number("FZ-" + std::to_string(plan.first + n + 1))
             .date(date)
             .due(due);
         if (plan.lines) {

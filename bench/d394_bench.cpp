@@ -1,22 +1,28 @@
-// D394 and the purchase journal of busy months: 10,000 issued invoices of three lines
-// and 5,000 received invoices in March 2026 over ten years of other invoices, and
-// 40,000 received invoices in April 2026. Timed through the dispatcher as the page
-// calls them: the summary (compute_d394), the official export with the validator's
-// stand-in (tavorin_fake_duk, beside this program), and the purchase journal, with
-// the process's peak memory after it. Prints figures; asserts nothing.
+// D394 and the purchase journal of busy months, on books made through the
+// program's writers (bench_busy_month.h): 10,000 issued invoices of three
+// lines and 5,000 received invoices of three lines in March 2026 over a year
+// of other invoices, 20,000 products and 2,500 partners, and 40,000 received
+// invoices in April 2026. Timed through the dispatcher as the page calls
+// them: the summary (compute_d394), the official export with the validator's
+// stand-in (tavorin_fake_duk, beside this program), and the purchase journal,
+// with the process's peak memory after it. The summary is timed again on ten
+// times the catalogue and on ten years of history, beside its floor (the
+// month's lines summed by partner and rate in plain SQL). The books are kept
+// under build/bench-books/ once made. Prints figures; asserts nothing.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "bench_books.h"
+#include "bench_busy_month.h"
 #include "db/settings.h"
-#include "db/sqlite.h"
 #include "state/app.h"
 
 using namespace tavorin;
@@ -24,141 +30,36 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kIssued = 10000;
-constexpr int kLinesPerInvoice = 3;
-constexpr int kReceived = 5000;
-constexpr int kHistory = 60000;  // one-line invoices of 2016-2025
-constexpr int kJournalReceived = 40000;
+bench::BookShape d394_shape() { return bench::base_shape(); }
 
-std::string amount(long bani) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%ld.%02ld", bani / 100, bani % 100);
-  return buf;
-}
-
-std::string day_of(int year, int month, int n) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month, 1 + n % 28);
-  return buf;
-}
-
-fs::path self_dir() {
-  char buf[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  return n > 0 ? fs::path(std::string(buf, static_cast<std::size_t>(n))).parent_path() : fs::current_path();
-}
-
-struct Books : bench::BenchBooks {
-  std::string co;
+struct Books : bench::BusyMonthBooks {
   fs::path out;
-  Books() : BenchBooks("d394") {
-    co = create_company();
+  Books() : BusyMonthBooks(d394_shape()) {
     out = dir.parent_path() / (dir.filename().string() + "-out");
     fs::create_directories(out);
-    auto c = app->state()->pool->acquire();
-    db::Transaction tx(*c);
-    std::mt19937 rng(394);
-    auto contact = c->prepare(
-        "INSERT INTO contacts (id, company_id, contact_type, legal_name, cui, country) VALUES (?1, ?2, 'CUSTOMER', ?3, "
-        "?4, 'RO')");
-    for (int k = 0; k < 500; ++k) {
-      contact.bind(1, "k-" + std::to_string(k)).bind(2, co).bind(3, "Client " + std::to_string(k));
-      contact.bind(4, k % 10 == 0 ? "" : "RO" + std::to_string(1000000 + k));
-      contact.run();
-      contact.reset();
-    }
-    auto issued = c->prepare(
-        "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
-        "currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status) VALUES (?1, ?2, ?3, 'F', ?4, ?5, "
-        "?6, ?6, ?7, ?8, ?9, ?10, ?11, 'VALIDATED')");
-    auto line = c->prepare(
-        "INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, "
-        "vat_category, subtotal_amount, vat_amount, total_amount, art331_code) VALUES (?1, ?2, ?3, 'A', '1', 'H87', "
-        "?4, ?5, ?6, ?4, ?7, ?8, ?9)");
-    const char* const cats[] = {"S", "S", "S", "S", "K", "E", "SR", "AE"};
-    const char* const rates[] = {"21", "11", "21", "9"};
-    auto add_invoice = [&](int n, const std::string& date, int lines) {
-      const std::string id = "inv-" + std::to_string(n);
-      const bool eur = n % 5 == 0;
-      long sub = 0, vat = 0;
-      struct L {
-        long base, vat;
-        const char* cat;
-        const char* rate;
-      } ls[kLinesPerInvoice];
-      for (int k = 0; k < lines; ++k) {
-        auto& l = ls[k];
-        l.cat = cats[rng() % 8];
-        l.rate = l.cat[0] == 'S' ? rates[rng() % 4] : "0";
-        l.base = 1000 + static_cast<long>(rng() % 500000);
-        l.vat = l.base * std::stol(l.rate) / 100;
-        sub += l.base;
-        vat += l.vat;
-      }
-      issued.bind(1, id).bind(2, co).bind(3, "k-" + std::to_string(n % 500)).bind(4, n).bind(5, "F-" + std::to_string(n));
-      issued.bind(6, date).bind(7, eur ? "EUR" : "RON");
-      if (eur)
-        issued.bind(8, 4.9765);
-      else
-        issued.bind_null(8);
-      issued.bind(9, amount(sub)).bind(10, amount(vat)).bind(11, amount(sub + vat));
-      issued.run();
-      issued.reset();
-      for (int k = 0; k < lines; ++k) {
-        line.bind(1, id + "-" + std::to_string(k)).bind(2, id).bind(3, k).bind(4, amount(ls[k].base));
-        line.bind(5, ls[k].rate).bind(6, ls[k].cat).bind(7, amount(ls[k].vat)).bind(8, amount(ls[k].base + ls[k].vat));
-        if (ls[k].cat[0] == 'A')
-          line.bind(9, std::to_string(22 + n % 10));
-        else
-          line.bind_null(9);
-        line.run();
-        line.reset();
-      }
-    };
-    for (int n = 0; n < kIssued; ++n) add_invoice(n, day_of(2026, 3, n), kLinesPerInvoice);
-    for (int n = 0; n < kHistory; ++n) add_invoice(kIssued + n, day_of(2016 + n % 10, 1 + n % 12, n), 1);
-
-    auto received = c->prepare(
-        "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, "
-        "net_amount, vat_amount, total_amount, currency, issue_date, xml_path, status) VALUES (?1, ?2, ?3, ?4, "
-        "'Furnizor SRL', 'A', ?5, ?6, ?7, ?8, 'RON', ?9, 'x.xml', 'APPROVED')");
-    auto vline = c->prepare(
-        "INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_rate, vat_category, base_amount, "
-        "vat_amount) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-    auto add_received = [&](int n, const std::string& date) {
-      const std::string id = "ri-" + std::to_string(n);
-      const long b1 = 1000 + static_cast<long>(rng() % 300000), b2 = 1000 + static_cast<long>(rng() % 300000);
-      const long v1 = b1 * 21 / 100, v2 = b2 * 11 / 100;
-      received.bind(1, id).bind(2, co).bind(3, "dl-" + id).bind(4, "RO" + std::to_string(2000000 + n % 300));
-      received.bind(5, std::to_string(n)).bind(6, amount(b1 + b2)).bind(7, amount(v1 + v2));
-      received.bind(8, amount(b1 + b2 + v1 + v2)).bind(9, date);
-      received.run();
-      received.reset();
-      vline.bind(1, id + "-1").bind(2, id).bind(3, "21").bind(4, "S").bind(5, amount(b1)).bind(6, amount(v1));
-      vline.run();
-      vline.reset();
-      vline.bind(1, id + "-2").bind(2, id).bind(3, "11").bind(4, n % 7 == 0 ? "AE" : "S").bind(5, amount(b2)).bind(6, amount(v2));
-      vline.run();
-      vline.reset();
-    };
-    for (int n = 0; n < kReceived; ++n) add_received(n, day_of(2026, 3, n));
-    for (int n = 0; n < kJournalReceived; ++n) add_received(kReceived + n, day_of(2026, 4, n));
-    tx.commit();
-    c->exec("PRAGMA wal_checkpoint(TRUNCATE)");
     const fs::path kit = out / "kit";
     fs::create_directories(kit / "duk" / "lib");
     std::ofstream(kit / "duk" / "DUKIntegrator.jar") << "jar";
     std::ofstream(kit / "duk" / "lib" / "D394Validator.jar") << "jar";
     std::ofstream(kit / "scenario") << "ok";
     db::put_setting(*app->state()->pool, "duk_root", kit.string());
-    db::put_setting(*app->state()->pool, "duk_java_path", (self_dir() / "tavorin_fake_duk").string());
-    std::fprintf(stderr, "d394 bench books: %d invoices × %d lines and %d received in March 2026, %d invoices of "
-                 "2016-2025, %d received in April 2026\n", kIssued, kLinesPerInvoice, kReceived, kHistory,
-                 kJournalReceived);
+    db::put_setting(*app->state()->pool, "duk_java_path", (bench::bench_program_dir() / "tavorin_fake_duk").string());
   }
   ~Books() {
     std::error_code ec;
     fs::remove_all(out, ec);
+  }
+  // Calls `command` once per iteration through the bridge's road, as the page does; without
+  // `must_have` in the last reply the benchmark is marked failed.
+  void time(benchmark::State& st, const char* command, const Json& args, const char* must_have) {
+    const std::string body = compact(args);
+    std::string answer;
+    for (auto _ : st) {
+      auto r = cmd::invoke_raw(*app, command, body);
+      answer = cmd::wire_text(std::move(r));
+      benchmark::DoNotOptimize(answer);
+    }
+    if (answer.find(must_have) == std::string::npos) st.SkipWithError(answer.substr(0, 300).c_str());
   }
 };
 
@@ -167,9 +68,16 @@ Books& books() {
   return b;
 }
 
+const Json kMarch = {{"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}};
+
+Json march_of(const std::string& co) {
+  Json a = kMarch;
+  a["companyId"] = co;
+  return a;
+}
+
 void BM_ComputeD394(benchmark::State& st) {
-  books().time(st, "compute_d394", {{"companyId", books().co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}},
-      "\"purchaseUnparsedCount\"");
+  books().time(st, "compute_d394", march_of(books().co), "\"purchaseUnparsedCount\"");
 }
 BENCHMARK(BM_ComputeD394)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 
@@ -199,5 +107,52 @@ void BM_ExportPurchaseJournal40k(benchmark::State& st) {
   st.counters["peak_rss_MiB"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
 }
 BENCHMARK(BM_ExportPurchaseJournal40k)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+
+// compute_d394 of the same month on the three books, side by side, each
+// beside its floor: a cost that grows with the catalogue or the history shows
+// as a ratio above 1.
+void BM_ComputeD394ByCatalogueAndHistory(benchmark::State& state) {
+  for (auto _ : state) {
+    struct Shape {
+      const char* what;
+      bench::BookShape shape;
+      double ms = 0, floor = 0;
+    };
+    std::vector<Shape> shapes = {{"20,000 products, 1 year of history", d394_shape()},
+                                 {"200,000 products (x10)", bench::catalogue_x10_shape()},
+                                 {"10 years of history (x10)", bench::ten_year_shape()}};
+    for (auto& s : shapes) {
+      state.PauseTiming();
+      // The first are the other benchmarks' books.
+      std::unique_ptr<bench::BusyMonthBooks> other;
+      if (&s != &shapes[0]) other = std::make_unique<bench::BusyMonthBooks>(s.shape);
+      bench::BusyMonthBooks& on = other ? *other : books();
+      state.ResumeTiming();
+      const std::string body = compact(march_of(on.co));
+      std::vector<double> t;
+      for (int i = 0; i < 5; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto r = cmd::invoke_raw(*on.app, "compute_d394", body);
+        benchmark::DoNotOptimize(r);
+        t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      }
+      std::sort(t.begin(), t.end());
+      s.ms = t[2];
+      s.floor = on.d394_floor(on.busy_month());
+    }
+    std::ifstream load("/proc/loadavg");
+    std::string l1, l5, l15;
+    load >> l1 >> l5 >> l15;
+    std::fprintf(stderr, "\ncompute_d394 of March 2026 (10,000 issued, 5,000 received; goal < 200 ms), load %s %s %s:\n",
+                 l1.c_str(), l5.c_str(), l15.c_str());
+    for (const auto& s : shapes)
+      std::fprintf(stderr, "  %-40s %8.1f ms (x%.2f)   floor %6.1f ms (x%.1f of it)\n", s.what, s.ms,
+                   s.ms / shapes[0].ms, s.floor, s.ms / s.floor);
+    state.counters["ms"] = shapes[0].ms;
+    state.counters["catalogue_x10_ratio"] = shapes[1].ms / shapes[0].ms;
+    state.counters["history_x10_ratio"] = shapes[2].ms / shapes[0].ms;
+  }
+}
+BENCHMARK(BM_ComputeD394ByCatalogueAndHistory)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The ledger generation of one month along the command road: 10,000 issued
-// invoices of three lines, 5,000 received invoices, 8,000 payments of issued
-// and received invoices, the company on cash VAT. The first run writes every
+// invoices of three lines, 5,000 received invoices of three lines, 8,000
+// payments of issued and received invoices, the company on cash VAT, on books
+// made through the program's writers (kept under build/bench-books/). The
+// same month's generation is timed again on ten times the catalogue and on
+// ten years of history, beside its floor. The first run writes every
 // journal, the rerun replaces them all, and a rerun while three writers add
 // ten payments each shows the run's time and the writers' latencies (each
 // payment stored, or told the books are busy). Prints figures; asserts nothing.
@@ -16,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -24,6 +28,7 @@
 #include <vector>
 
 #include "bench_books.h"
+#include "bench_busy_month.h"
 #include "bench_received.h"
 #include "write_lock_probe.h"
 #include "contacts/partner_batch.h"
@@ -36,125 +41,31 @@ using namespace tavorin;
 
 namespace {
 
-constexpr int kIssued = 10000;
-constexpr int kReceived = 5000;
-constexpr int kPayments = 8000;
-
-// A day of March 2025, or of the `month`-th month after it.
-std::string day(int i, int month = 0) {
-  const int d = i % 28 + 1;
-  return "2025-" + std::string(month + 3 < 10 ? "0" : "") + std::to_string(month + 3) + "-" + (d < 10 ? "0" : "") +
-         std::to_string(d);
+// The busy month's books (bench_busy_month.h): March 2026 with 10,000 issued
+// invoices of three lines, 5,000 received of three lines through the SPV
+// inbox and 8,000 payments of both, over a year of history, a catalogue of
+// 20,000 products and 2,500 partners, the company on cash VAT (and 40,000
+// received invoices of April, for the D394 bench's purchase journal: the
+// same books); or the same with April as busy as March. Made through the program's writers once and
+// kept under build/bench-books/; every Books is a fresh copy of them.
+bench::BookShape two_busy_months() {
+  bench::BookShape s;
+  s.busy_months = 2;
+  return s;
 }
 
-// Each month's documents, ids and numbers of their own after the first's.
-std::string doc(const char* kind, int month, int i) {
-  return std::string(kind) + (month ? std::to_string(month) + "-" : "") + std::to_string(i);
-}
-
-struct Books : bench::BenchBooks {
-  std::string co;
-  int months = 1;  // March, or March and April
-
-  explicit Books(int months_of_documents = 1) : BenchBooks("gl-generation"), months(months_of_documents) {
-    co = create_company();
-    auto c = app->state()->pool->acquire();
-    db::Transaction tx(*c);
-    c->exec("UPDATE companies SET cash_vat = 1 WHERE id = '" + co + "'");
-    c->exec("INSERT INTO contacts (id, company_id, contact_type, legal_name, cui, cash_vat) VALUES ('k-1', '" + co +
-            "', 'CUSTOMER', 'Client SRL', 'RO111', 0), ('k-2', '" + co +
-            "', 'SUPPLIER', 'Furnizor SRL', 'RO222', 1)");
-    auto inv = c->prepare(
-        "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
-        "currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status) VALUES (?1, ?2, 'k-1', 'F', ?3, "
-        "?4, ?5, ?5, ?6, ?7, '300.00', '48.00', '348.00', 'VALIDATED')");
-    auto line = c->prepare(
-        "INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, "
-        "vat_category, subtotal_amount, vat_amount, total_amount, revenue_kind) VALUES (?1, ?2, ?3, 'A', '1', 'H87', "
-        "'100', ?4, 'S', '100.00', ?5, '0', ?6)");
-    static const char* kRates[] = {"19.00", "9.00", "21.00"};
-    static const char* kVat[] = {"19.00", "9.00", "21.00"};
-    static const char* kKinds[] = {"goods", "service", "product"};
-    for (int m = 0; m < months; ++m) {
-      for (int i = 0; i < kIssued; ++i) {
-        const std::string id = doc("inv-", m, i);
-        const bool eur = i % 10 == 0;
-        inv.bind(1, id).bind(2, co).bind(3, m * kIssued + i + 1).bind(4, "F-" + std::to_string(m * kIssued + i + 1));
-        inv.bind(5, day(i, m));
-        inv.bind(6, eur ? "EUR" : "RON");
-        if (eur)
-          inv.bind(7, 4.9747);
-        else
-          inv.bind_null(7);
-        inv.run();
-        inv.reset();
-        for (int l = 0; l < 3; ++l) {
-          line.bind(1, id + "-" + std::to_string(l)).bind(2, id).bind(3, l + 1).bind(4, kRates[l]).bind(5, kVat[l]);
-          line.bind(6, kKinds[l]);
-          line.run();
-          line.reset();
-        }
-      }
-      auto ri = c->prepare(
-          "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, "
-          "total_amount, currency, issue_date, xml_path, net_amount) VALUES (?1, ?2, ?3, ?4, 'Furnizor SRL', 'R', ?5, "
-          "'238.00', 'RON', ?6, 'x', '200.00')");
-      auto vl = c->prepare(
-          "INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_category, vat_rate, base_amount, "
-          "vat_amount) VALUES (?1, ?2, ?3, '19', '100.00', ?4)");
-      for (int i = 0; i < kReceived; ++i) {
-        const std::string id = doc("ri-", m, i);
-        ri.bind(1, id).bind(2, co).bind(3, "dl-" + id).bind(4, i % 2 ? "RO222" : "RO333").bind(5, doc("", m, i));
-        ri.bind(6, day(i, m));
-        ri.run();
-        ri.reset();
-        vl.bind(1, id + "-s").bind(2, id).bind(3, "S").bind(4, "19.00");
-        vl.run();
-        vl.reset();
-        vl.bind(1, id + "-k").bind(2, id).bind(3, i % 5 ? "S" : "K").bind(4, "19.00");
-        vl.run();
-        vl.reset();
-      }
-      auto pay = c->prepare(
-          "INSERT INTO payments (id, invoice_id, company_id, amount, currency, paid_at, method) VALUES (?1, ?2, ?3, "
-          "'100.00', ?4, ?5, ?6)");
-      auto rpay = c->prepare(
-          "INSERT INTO received_invoice_payments (id, received_invoice_id, company_id, amount, currency, paid_at, "
-          "method) VALUES (?1, ?2, ?3, '119.00', 'RON', ?4, 'transfer')");
-      for (int i = 0; i < kPayments; ++i) {
-        if (i % 4 == 3) {
-          rpay.bind(1, doc("rp-", m, i)).bind(2, doc("ri-", m, i % kReceived)).bind(3, co);
-          rpay.bind(4, day(i + 3, m));
-          rpay.run();
-          rpay.reset();
-          continue;
-        }
-        const int n = i % kIssued;
-        pay.bind(1, doc("p-", m, i)).bind(2, doc("inv-", m, n)).bind(3, co);
-        pay.bind(4, n % 10 == 0 ? "EUR" : "RON").bind(5, day(n + 2, m)).bind(6, i % 5 ? "transfer" : "numerar");
-        pay.run();
-        pay.reset();
-      }
-    }
-    tx.commit();
-    c->exec("ANALYZE");
-  }
+struct Books : bench::BusyMonthBooks {
+  explicit Books(int months_of_documents = 1)
+      : BusyMonthBooks(months_of_documents == 1 ? bench::base_shape() : two_busy_months()) {}
 
   // A partner of the company made through create_contact, for another client to save.
   std::string partner() {
-    auto r = cmd::invoke(*app, "create_contact",
-                         {{"input", {{"companyId", co}, {"contactType", "CUSTOMER"}, {"legalName", "Salvat SRL"}}}});
-    if (!r.ok) throw std::runtime_error("create_contact: " + compact(r.value));
-    return r.value["id"];
+    return ok("create_contact",
+              {{"input", {{"companyId", co}, {"contactType", "CUSTOMER"}, {"legalName", "Salvat SRL"}}}})["id"];
   }
 
-  // The generation of every month of the books.
-  Json run() {
-    auto r = cmd::invoke(*app, "generate_gl_entries",
-                         {{"companyId", co}, {"periodFrom", "2025-03-01"}, {"periodTo", months == 1 ? "2025-03-31" : "2025-04-30"}});
-    if (!r.ok) throw std::runtime_error("generate_gl_entries: " + compact(r.value));
-    return std::move(r.value);
-  }
+  // The generation of every busy month of the books.
+  Json run() { return generate(busy_month(), busy_month() + shape.busy_months - 1); }
 };
 
 // One company per figure, so the first run starts from an empty ledger.
@@ -185,7 +96,13 @@ void BM_GenerateGlEntriesWithThreeWriters(benchmark::State& state) {
   static Books b;
   static bool primed = false;
   static int round = 0;
-  if (!primed) b.run(), primed = true;
+  static std::vector<std::string> paid;
+  if (!primed) {
+    b.run(), primed = true;
+    paid = b.ids("SELECT id FROM invoices WHERE company_id = '" + b.co +
+                 "' AND currency = 'RON' AND issue_date BETWEEN '2026-03-01' AND '2026-03-31' ORDER BY issue_date, id "
+                 "LIMIT 30");
+  }
   for (auto _ : state) {
     ++round;
     std::vector<double> latencies;
@@ -203,9 +120,9 @@ void BM_GenerateGlEntriesWithThreeWriters(benchmark::State& state) {
         for (int k = 0; k < 10; ++k) {
           const auto t0 = std::chrono::steady_clock::now();
           auto r = cmd::invoke(*b.app, "add_payment",
-                               {{"args", {{"invoiceId", "inv-" + std::to_string(1 + w * 10 + k)},
+                               {{"args", {{"invoiceId", paid.at(w * 10 + k)},
                                           {"companyId", b.co}, {"amount", "1.00"},
-                                          {"paidAt", "2025-03-2" + std::to_string(round % 9)}}}});
+                                          {"paidAt", "2026-03-2" + std::to_string(round % 9)}}}});
           const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
           {
             std::lock_guard lk(mu);
@@ -505,5 +422,49 @@ BENCHMARK(BM_GenerateGlEntriesOfTwoMonthsBesideAPartnerSave)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
+
+// The 23,000-document month's generation (first run and rerun) on the busy
+// month's books, on ten times the catalogue and on the ten-year books, side
+// by side, each beside its floor (goal: under 2.6 s, the same on all three).
+void BM_GenerateTheBusyMonthByCatalogueAndHistory(benchmark::State& state) {
+  for (auto _ : state) {
+    struct Shape {
+      const char* what;
+      bench::BookShape shape;
+      double first = 0, rerun = 0, floor = 0;
+      std::string load;
+    };
+    std::vector<Shape> shapes = {{"20,000 products, 1 year of history", bench::base_shape()},
+                                 {"200,000 products (x10)", bench::catalogue_x10_shape()},
+                                 {"10 years of history (x10)", bench::ten_year_shape()}};
+    for (auto& s : shapes) {
+      state.PauseTiming();
+      bench::BusyMonthBooks b(s.shape);
+      state.ResumeTiming();
+      std::ifstream load("/proc/loadavg");
+      std::string l1, l5, l15;
+      load >> l1 >> l5 >> l15;
+      s.load = l1 + " " + l5 + " " + l15;
+      auto t0 = std::chrono::steady_clock::now();
+      b.generate(b.busy_month(), b.busy_month());
+      s.first = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      t0 = std::chrono::steady_clock::now();
+      b.generate(b.busy_month(), b.busy_month());
+      s.rerun = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      s.floor = b.generation_floor(b.busy_month());
+    }
+    std::fprintf(stderr, "\nthe generation of the 23,000-document month (goal < 2,600 ms):\n");
+    for (const auto& s : shapes)
+      std::fprintf(stderr,
+                   "  %-36s first run %8.1f ms (x%.2f)   rerun %8.1f ms (x%.2f)   floor %6.1f ms (first run x%.1f "
+                   "of it)   load %s\n",
+                   s.what, s.first, s.first / shapes[0].first, s.rerun, s.rerun / shapes[0].rerun, s.floor,
+                   s.first / s.floor, s.load.c_str());
+    state.counters["first_ms"] = shapes[0].first;
+    state.counters["catalogue_x10_ratio"] = shapes[1].first / shapes[0].first;
+    state.counters["history_x10_ratio"] = shapes[2].first / shapes[0].first;
+  }
+}
+BENCHMARK(BM_GenerateTheBusyMonthByCatalogueAndHistory)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
