@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -72,11 +73,14 @@ struct Books : bench::BusyMonthBooks {
 void BM_GenerateGlEntriesFirstRun(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    Books b;
+    auto b = std::make_unique<Books>();
     state.ResumeTiming();
-    const Json r = b.run();
+    const Json r = b->run();
+    state.PauseTiming();
     state.counters["journals"] = r["journalsInserted"].get<double>();
     state.counters["entries"] = r["entriesInserted"].get<double>();
+    b.reset();  // the copy of the books goes untimed
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_GenerateGlEntriesFirstRun)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

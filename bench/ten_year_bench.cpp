@@ -87,19 +87,9 @@ struct Figure {
   std::string load, note;
 };
 
-void print(const std::vector<Figure>& figures) {
-  std::fprintf(stderr, "\n%-58s %10s %10s %8s %9s  %s\n", "call", "ms", "floor ms", "goal", "", "load average");
-  for (const auto& f : figures)
-    std::fprintf(stderr, "%-58s %10.1f %10.1f %8s %9s  %s %s\n", f.what.c_str(), f.ms, f.floor,
-                 f.goal > 0 ? ("<" + std::to_string(static_cast<int>(f.goal))).c_str() : "",
-                 f.goal > 0 ? (f.ms < f.goal ? "met" : "MISSED") : "", f.load.c_str(), f.note.c_str());
-}
-
-void BM_TenYearBooks(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    bench::BusyMonthBooks b(ten_year_shape());
-    state.ResumeTiming();
+// Every call on the books, beside its floor.
+std::vector<Figure> measure(bench::BusyMonthBooks& b) {
+  {
     const std::string co = b.co;
     const int busy = b.busy_month(), ordinary = b.ordinary_month();
     std::vector<Figure> figures;
@@ -112,9 +102,9 @@ void BM_TenYearBooks(benchmark::State& state) {
                                          "') + (SELECT COUNT(*) FROM received_invoice_payments WHERE company_id = '" +
                                          co + "')");
       std::fprintf(stderr,
-                   "ten-year books: %lld issued and %lld received invoices, %lld payments, %lld products, %lld "
+                   "books %s: %lld issued and %lld received invoices, %lld payments, %lld products, %lld "
                    "partners, %.0f MB%s\n",
-                   issued, received, payments, products, partners,
+                   b.shape.key().c_str(), issued, received, payments, products, partners,
                    static_cast<double>(std::filesystem::file_size(b.dir / "data.db")) / 1e6,
                    b.built_now ? (" (made in " + std::to_string(static_cast<int>(b.build_seconds)) + " s)").c_str()
                                : "");
@@ -209,7 +199,40 @@ void BM_TenYearBooks(benchmark::State& state) {
                         "BY 1",
                         {co, "2025-01-01", "2025-12-31"}),
               100);
-    print(figures);
+    return figures;
+  }
+}
+
+// The ten-year books, then the books of one year of history (the same busy
+// month, catalogue and partners): beside each figure of the ten years, the
+// one-year figure and their ratio, which shows a cost that grows with the
+// history.
+void BM_TenYearBooks(benchmark::State& state) {
+  for (auto _ : state) {
+    std::vector<Figure> ten, one;
+    {
+      bench::BusyMonthBooks b(ten_year_shape());
+      ten = measure(b);
+    }
+    const char* trial = std::getenv("TAVORIN_TEN_YEAR_TRIAL");
+    if (!(trial && *trial == '1')) {
+      bench::BusyMonthBooks b(bench::base_shape());
+      one = measure(b);
+    }
+    std::fprintf(stderr, "\n%-58s %10s %10s %8s %7s %10s %7s  %s\n", "call on the ten-year books", "ms", "floor ms",
+                 "goal", "", "1 year ms", "ratio", "load average");
+    for (const auto& f : ten) {
+      const Figure* o = nullptr;
+      for (const auto& g : one)
+        if (g.what == f.what) o = &g;
+      char goal[16] = "", year[24] = "-", ratio[16] = "-";
+      if (f.goal > 0) std::snprintf(goal, sizeof goal, "<%.0f", f.goal);
+      if (o) std::snprintf(year, sizeof year, "%.1f", o->ms);
+      if (o && o->ms > 0) std::snprintf(ratio, sizeof ratio, "x%.2f", f.ms / o->ms);
+      std::fprintf(stderr, "%-58s %10.1f %10.1f %8s %7s %10s %7s  %s %s\n", f.what.c_str(), f.ms, f.floor, goal,
+                   f.goal > 0 ? (f.ms >= 0 && f.ms < f.goal ? "met" : "MISSED") : "", year, ratio, f.load.c_str(),
+                   f.note.c_str());
+    }
   }
 }
 BENCHMARK(BM_TenYearBooks)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
