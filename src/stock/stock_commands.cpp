@@ -213,6 +213,16 @@ std::string movement_document(const stock::store::LedgerView& r,
 // figures of each location so far, plus the rows kept without a location,
 // as the product's stock on hand is added up. It starts from the figures
 // before the first row listed.
+// A stored sum in units of the last of `dp` decimals (millionths, bani) as
+// the decimal the rows add up to.
+Decimal units_decimal(std::int64_t units, int dp) {
+  const bool negative = units < 0;
+  std::string digits = std::to_string(negative ? -static_cast<unsigned long long>(units) : static_cast<unsigned long long>(units));
+  if (digits.size() <= static_cast<std::size_t>(dp)) digits.insert(0, static_cast<std::size_t>(dp) + 1 - digits.size(), '0');
+  digits.insert(digits.size() - static_cast<std::size_t>(dp), ".");
+  return Decimal::parse((negative ? "-" : "") + digits).value();
+}
+
 struct CardBalance {
   std::map<std::string, std::pair<Decimal, Decimal>> by_location;
   Decimal unlocated_qty, unlocated_value;
@@ -301,29 +311,46 @@ Json stock_ledger(Ctx&, AppState& state, std::string company_id, std::string pro
   db::Transaction tx(*c, db::Transaction::Mode::Deferred);
   auto rows = stock::store::ledger_page(*c, company_id, product_id, gestiune_id, from, count);
   const std::vector<std::string> locations =
-      all ? stock::store::product_locations(*c, company_id, product_id) : std::vector<std::string>{};
+      all ? stock::store::card_locations(*c, company_id, product_id) : std::vector<std::string>{};
+  // The card's totals from its stored sums; only a card with a row they cannot
+  // stand for adds up its rows.
+  const auto sums = stock::store::card_sums(*c, company_id, product_id, gestiune_id);
+  std::int64_t total = 0;
+  Decimal in_qty, in_value, out_qty, out_value;
+  bool unlocated = all;
+  if (sums) {
+    total = sums->rows;
+    in_qty = units_decimal(sums->in_qty, 6);
+    in_value = units_decimal(sums->in_value, 2);
+    out_qty = units_decimal(sums->out_qty, 6);
+    out_value = units_decimal(sums->out_value, 2);
+    if (all) {
+      const auto located = stock::store::card_sums(*c, company_id, product_id, std::string());
+      unlocated = !located || located->rows > 0;
+    }
+  } else {
+    stock::store::for_each_ledger_amount(*c, company_id, product_id, gestiune_id,
+                                         [&](std::string_view direction, std::string_view qty, std::string_view value) {
+                                           ++total;
+                                           const Decimal q = support::parse_decimal_or_zero(qty);
+                                           const Decimal v = support::parse_decimal_or_zero(value);
+                                           if (direction == "IN") {
+                                             in_qty = in_qty + q;
+                                             in_value = in_value + v;
+                                           } else {
+                                             out_qty = out_qty + q;
+                                             out_value = out_value + v;
+                                           }
+                                         });
+  }
   if (all && from > 0 && !rows.empty()) {
     for (const auto& g : locations)
       if (auto f = stock::store::figures_before(*c, company_id, product_id, g, rows.front()))
         balance.add(g, f->first, f->second);
-    for (const auto& f : stock::store::unlocated_figures_before(*c, company_id, product_id, rows.front()))
-      balance.add(std::nullopt, f.first, f.second);
+    if (unlocated)
+      for (const auto& f : stock::store::unlocated_figures_before(*c, company_id, product_id, rows.front()))
+        balance.add(std::nullopt, f.first, f.second);
   }
-  std::int64_t total = 0;
-  Decimal in_qty, in_value, out_qty, out_value;
-  stock::store::for_each_ledger_amount(*c, company_id, product_id, gestiune_id,
-                                       [&](std::string_view direction, std::string_view qty, std::string_view value) {
-                                         ++total;
-                                         const Decimal q = support::parse_decimal_or_zero(qty);
-                                         const Decimal v = support::parse_decimal_or_zero(value);
-                                         if (direction == "IN") {
-                                           in_qty = in_qty + q;
-                                           in_value = in_value + v;
-                                         } else {
-                                           out_qty = out_qty + q;
-                                           out_value = out_value + v;
-                                         }
-                                       });
   CardBalance closing;
   if (gestiune_id) {
     if (auto f = stock::store::last_figures(*c, company_id, product_id, *gestiune_id))
@@ -331,8 +358,9 @@ Json stock_ledger(Ctx&, AppState& state, std::string company_id, std::string pro
   } else {
     for (const auto& g : locations)
       if (auto f = stock::store::last_figures(*c, company_id, product_id, g)) closing.add(g, f->first, f->second);
-    for (const auto& f : stock::store::unlocated_figures(*c, company_id, product_id))
-      closing.add(std::nullopt, f.first, f.second);
+    if (unlocated)
+      for (const auto& f : stock::store::unlocated_figures(*c, company_id, product_id))
+        closing.add(std::nullopt, f.first, f.second);
   }
   const auto docs = card_documents(*c, company_id, rows);
   tx.commit();

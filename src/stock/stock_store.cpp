@@ -433,6 +433,36 @@ void for_each_ledger_amount(db::Connection& c, std::string_view company_id, std:
     fn(st.opt_text_view(0).value_or(""), st.opt_text_view(1).value_or(""), st.opt_text_view(2).value_or(""));
 }
 
+std::optional<CardSums> card_sums(db::Connection& c, std::string_view company_id, std::string_view product_id,
+                                  const std::optional<std::string>& gestiune_id) {
+  auto st = c.cached(
+      "SELECT rows, in_qty, in_value, out_qty, out_value, irregular FROM stock_card_sums "
+      "WHERE company_id=?1 AND product_id=?2 AND (?3 IS NULL OR gestiune_key=?3)");
+  st.bind(1, company_id).bind(2, product_id).bind(3, gestiune_id);
+  CardSums out;
+  std::int64_t* const into[] = {&out.rows, &out.in_qty, &out.in_value, &out.out_qty, &out.out_value};
+  while (st.step()) {
+    if (st.get_int(5) != 0) return std::nullopt;
+    for (int i = 0; i < 5; ++i) {
+      // A sum past an integer's range is kept by SQLite as a real: it no
+      // longer counts exactly, and the card adds its rows instead.
+      if (st.column_type(i) != SQLITE_INTEGER || __builtin_add_overflow(*into[i], st.get_int(i), into[i]))
+        return std::nullopt;
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> card_locations(db::Connection& c, std::string_view company_id, std::string_view product_id) {
+  auto st = c.cached(
+      "SELECT gestiune_key FROM stock_card_sums WHERE company_id=?1 AND product_id=?2 AND gestiune_key <> '' AND "
+      "rows > 0 ORDER BY gestiune_key");
+  st.bind(1, company_id).bind(2, product_id);
+  std::vector<std::string> out;
+  while (st.step()) out.push_back(st.get_text(0));
+  return out;
+}
+
 std::optional<std::pair<std::string, std::string>> figures_before(db::Connection& c, std::string_view company_id,
                                                                   std::string_view product_id,
                                                                   std::string_view gestiune_id, const LedgerView& at) {

@@ -125,6 +125,17 @@ std::vector<LedgerView> ledger_page(db::Connection& c, std::string_view company_
 void for_each_ledger_amount(db::Connection& c, std::string_view company_id, std::string_view product_id,
                             const std::optional<std::string>& gestiune_id,
                             const std::function<void(std::string_view, std::string_view, std::string_view)>& fn);
+// The card's totals as its sums keep them beside its rows: the rows, and what
+// came in and went out (quantities in millionths, values in bani). Of one
+// location, or of every location and the rows kept without one. None when a
+// row counts a figure the sums cannot stand for: the card then adds its rows.
+struct CardSums {
+  std::int64_t rows = 0, in_qty = 0, in_value = 0, out_qty = 0, out_value = 0;
+};
+std::optional<CardSums> card_sums(db::Connection& c, std::string_view company_id, std::string_view product_id,
+                                  const std::optional<std::string>& gestiune_id);
+// The locations the product has rows in, from the card's sums, in id order.
+std::vector<std::string> card_locations(db::Connection& c, std::string_view company_id, std::string_view product_id);
 // The running figures (run_qty, run_value) of the location's last row before
 // `at` in ledger order; none when it has no row before it.
 std::optional<std::pair<std::string, std::string>> figures_before(db::Connection& c, std::string_view company_id,

@@ -386,7 +386,8 @@ TEST_F(SchemaContract, EveryTableHasItsDeclaredColumnsIndexesAndForeignKeys) {
   // (and the folded names these are made of), the products' match keys, and what each issued and
   // received invoice keeps of its payments for the ageing (the views that sum
   // them and the triggers), and the triggers that keep each company's sum of
-  // plain lei payments.
+  // plain lei payments, and the stock card's sums (the view that reads a row's
+  // figures and the triggers that keep them).
   const std::set<std::pair<std::string, std::string>> others = {
       {"view", "gl_entry_amounts"},
       {"view", "payment_plain_amounts"},
@@ -429,6 +430,10 @@ TEST_F(SchemaContract, EveryTableHasItsDeclaredColumnsIndexesAndForeignKeys) {
       {"trigger", "payments_plain_lei_insert"},
       {"trigger", "payments_plain_lei_delete"},
       {"trigger", "payments_plain_lei_update"},
+      {"view", "stock_ledger_amounts"},
+      {"trigger", "stock_card_sums_insert"},
+      {"trigger", "stock_card_sums_delete"},
+      {"trigger", "stock_card_sums_update"},
   };
   std::set<std::pair<std::string, std::string>> have_others;
   auto st = c.prepare("SELECT type, name FROM sqlite_master WHERE type NOT IN ('table', 'index')");
