@@ -291,20 +291,23 @@ describe("ledger", () => {
     await eventually(async () => (await page.getByTestId("journal-row").count()) >= 2, true);
     assert.equal(await page.getByTestId("journal-total").count(), 0);
     await page.getByPlaceholder("Caută nota…").fill("");
-    // The general ledger lists an account's first hundred entries and reads the rest when asked, its
+    // The general ledger reads an account's first hundred entries and the rest when asked, its
     // running balance going on to the closing of the month: 5311 has the first note's credit and the
     // 124 debits.
     await tab("Cartea mare");
     const cash = page.locator('[data-testid="ledger-card"][data-code="5311"]');
     await cash.waitFor();
-    await eventually(() => cash.getByTestId("ledger-entry").count(), 100);
+    // Of the hundred read, only the entries in view (and a margin) are drawn.
+    await cash.getByTestId("opening").scrollIntoViewIfNeeded();
+    await cash.getByTestId("ledger-entry").first().waitFor();
+    assert.ok((await cash.getByTestId("ledger-entry").count()) < 100);
     const more = cash.getByTestId("ledger-more");
     await eventually(() => more.innerText(), /100 din 125 de rânduri ale contului\s+Afișează încă 25 de rânduri/);
     await eventually(() => cash.getByTestId("closing").innerText(), "5,44 D");
     await more.getByRole("button", { name: "Afișează încă 25 de rânduri" }).click();
-    await eventually(() => cash.getByTestId("ledger-entry").count(), 125);
-    assert.equal(await cash.getByTestId("ledger-more").count(), 0);
-    assert.match(await cash.getByTestId("ledger-entry").last().innerText(), /5,44 D$/);
+    await eventually(() => cash.getByTestId("ledger-more").count(), 0);
+    await cash.getByTestId("ledger-total").scrollIntoViewIfNeeded();
+    await eventually(() => cash.getByTestId("ledger-entry").last().innerText(), /5,44 D$/);
     await eventually(() => cash.getByTestId("closing").innerText(), "5,44 D");
   });
 

@@ -2,8 +2,8 @@
 // through the commands: its stock card reads 200 rows, draws only those in view, reads the
 // next pages as its frame is scrolled to their end, and its totals and balance are the whole
 // card's from the first page on. A bank account with 130 entries in the month after notes in
-// earlier months: its general ledger lists 100, opens on the earlier months' balance, reads
-// the rest when asked, and the last entry's running balance is the closing.
+// earlier months: its general ledger reads 100, draws those in view, opens on the earlier
+// months' balance, reads the rest when asked, and the last entry's running balance is the closing.
 
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
@@ -138,16 +138,26 @@ describe("long cards read a page at a time", () => {
     await page.getByRole("tab", { name: "Cartea mare", exact: true }).click();
     const bank = page.locator('[data-testid="ledger-card"][data-code="5121"]');
     await bank.waitFor({ timeout: limit(10_000) });
-    await eventually(() => bank.getByTestId("ledger-entry").count(), 100);
+    // The customers' card comes first and is as long: the bank's entries are drawn once its
+    // card is scrolled to, and only those in view (and a margin) of the 100 read.
+    await bank.getByTestId("opening").scrollIntoViewIfNeeded();
+    await bank.getByTestId("ledger-entry").first().waitFor({ timeout: limit(10_000) });
+    const drawn = await bank.getByTestId("ledger-entry").count();
+    assert.ok(drawn > 0 && drawn < 100, `${drawn} entries drawn`);
     await eventually(() => bank.getByTestId("opening").innerText(), `${ro(300, 2)} D`);
     // 300.00 + 130 + (1 + ... + 130) / 100 = 300.00 + 130.00 + 85.15 = 515.15.
     await eventually(() => bank.getByTestId("closing").innerText(), `${ro(515.15, 2)} D`);
     const more = bank.getByTestId("ledger-more");
     await eventually(() => more.innerText(), /100 din 130 de rânduri ale contului\s+Afișează încă 30 de rânduri/);
     await more.getByRole("button", { name: "Afișează încă 30 de rânduri" }).click();
-    await eventually(() => bank.getByTestId("ledger-entry").count(), NOTES);
-    assert.equal(await bank.getByTestId("ledger-more").count(), 0);
-    assert.match(await bank.getByTestId("ledger-entry").last().innerText(), new RegExp(`${ro(515.15, 2).replace(".", "\\.")} D$`));
+    await eventually(() => bank.getByTestId("ledger-more").count(), 0);
+    // Scrolled to the card's end: its last entries are drawn, the last one's balance the closing.
+    await bank.getByTestId("ledger-total").scrollIntoViewIfNeeded();
+    await eventually(
+      () => bank.getByTestId("ledger-entry").last().innerText(),
+      new RegExp(`${ro(515.15, 2).replace(".", "\\.")} D$`),
+    );
+    assert.ok((await bank.getByTestId("ledger-entry").count()) < NOTES);
     await eventually(() => bank.getByTestId("closing").innerText(), `${ro(515.15, 2)} D`);
     assert.deepEqual(realErrors(errors), []);
   });

@@ -7,3 +7,4 @@ export { nextSort, rowAfterKey, sortRows, sumAmounts, type SortDir, type SortSta
 export { Popover } from "./Popover";
 export { ListScreen, RowMenu, useRowMenu, type OpenRowMenu } from "./ListScreen";
 export { covers, MARGIN_STEP, SpacerRow, stepTowards, useRowWindow, windowRange, type RowRange, type RowWindow } from "./rowWindow";
+export { WindowedTable, type WindowedTableProps } from "./WindowedTable";

@@ -11,8 +11,10 @@ describe("the rows a long list draws", () => {
     ["scrolled to row 500: the rows around it", -20_000, { first: 470, last: 550 }],
     ["half a row scrolled: the row cut at the top is drawn", -20_020, { first: 470, last: 551 }],
     ["at the end: up to the last row, none past it", -39_200, { first: 950, last: 1000 }],
-    ["scrolled past the list: its last rows", -50_000, { first: 970, last: 1000 }],
-    ["the list below the view: only the margin", 2000, { first: 0, last: 30 }],
+    ["scrolled just past the list: its last rows, within the margin", -40_400, { first: 980, last: 1000 }],
+    ["scrolled far past the list: none of its rows", -50_000, { first: 1000, last: 1000 }],
+    ["the list just below the view: its first rows, within the margin", 1000, { first: 0, last: 25 }],
+    ["the list far below the view: none of its rows", 2000, { first: 0, last: 0 }],
   ])("%s", (_, top, expected) => {
     expect(range(top)).toEqual(expected);
   });
@@ -33,7 +35,7 @@ describe("the rows a long list draws", () => {
   });
 
   it("a list grown shorter under its window gets a window it has", () => {
-    expect(range(-20_000, { first: 470, last: 550 }, 100)).toEqual({ first: 70, last: 100 });
+    expect(range(-20_000, { first: 470, last: 550 }, 520)).toEqual({ first: 470, last: 520 });
   });
 });
 

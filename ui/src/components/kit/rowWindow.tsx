@@ -46,22 +46,26 @@ export function stepTowards(from: RowRange, to: RowRange, step: number): RowRang
 /**
  * The rows [first, last) to draw of `count` rows of `rowHeight` px, the list's first row
  * starting `top` px below the top of a view `height` px tall (negative: scrolled past it),
- * with `margin` rows more on each side. `current` is kept while it still covers the rows in
- * view with half the margin to spare, so a scroll of a few pixels draws nothing again.
+ * with `margin` rows more on each side: none of a list farther than that out of view. `current`
+ * is kept while it still covers the rows in view with half the margin to spare, so a scroll
+ * of a few pixels draws nothing again.
  */
 export function windowRange(count: number, rowHeight: number, top: number, height: number, margin: number, current?: RowRange): RowRange {
   if (count <= 0) return { first: 0, last: 0 };
   const h = rowHeight > 0 ? rowHeight : 1;
   const clamp = (n: number) => Math.min(count, Math.max(0, n));
-  const seenFirst = clamp(Math.floor(-top / h));
-  const seenLast = Math.max(seenFirst, clamp(Math.ceil((height - top) / h)));
+  // The places in view counted past the list's ends (negative: above its first row), so that a
+  // list far out of view draws none of its rows: a page of many cards draws only those near.
+  const seenFirst = Math.floor(-top / h);
+  const seenLast = Math.max(seenFirst, Math.ceil((height - top) / h));
   if (current) {
     const spare = Math.floor(margin / 2);
     const fromOk = current.first <= clamp(seenFirst - spare);
     const toOk = current.last >= clamp(seenLast + spare);
     if (fromOk && toOk && current.last <= count && current.last - current.first <= seenLast - seenFirst + 3 * margin) return current;
   }
-  return { first: clamp(seenFirst - margin), last: clamp(seenLast + margin) };
+  const first = clamp(seenFirst - margin);
+  return { first, last: Math.max(first, clamp(seenLast + margin)) };
 }
 
 /**

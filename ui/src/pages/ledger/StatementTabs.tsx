@@ -1,6 +1,6 @@
 // The ledger's statements: the general ledger by account, the partner balances and the profit and loss.
 
-import { useState } from "react";
+import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
 import type { PnlLine } from "../../lib/api/accounting";
@@ -8,7 +8,7 @@ import type { AccountLedger, AccountLedgerEntry } from "../../lib/api/types";
 import { formatMoney, parseAmount } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { Chip, dimText } from "../../components/parts";
-import { DataTable, type RowGroup } from "../../components/kit";
+import { DataTable, WindowedTable, type Column, type RowGroup } from "../../components/kit";
 import { Amount, CodeTag, Dash, table, td, tdNum, useTabQuery, type TabProps } from "./bits";
 import { ledgerKeys } from "../../lib/queries/ledger";
 import { ContactPicker } from "../../components/ContactPicker";
@@ -52,6 +52,19 @@ function LedgerCard({ ledger: l, more }: { ledger: AccountLedger; more?: MoreEnt
       setReading(false);
     }
   };
+  // The same columns from one drawing to the next: a row drawn is drawn again only when they change.
+  const columns: Column<AccountLedgerEntry>[] = useMemo(
+    () => [
+      { key: "date", header: t("gl.ledger.th.date"), className: "whitespace-nowrap", cell: (e) => glDate(e.date) },
+      { key: "document", header: t("gl.ledger.th.document"), className: "mono text-[11.5px] max-w-[220px] wrap-anywhere", cell: (e) => e.document || <Dash /> },
+      { key: "explanation", header: t("gl.ledger.th.explanation"), className: "min-w-[120px]", cell: (e) => e.explanation },
+      { key: "contra", header: t("gl.ledger.th.contra"), className: "mono", cell: (e) => e.contra || <Dash /> },
+      { key: "debit", header: t("gl.ledger.th.debit"), align: "right", className: "whitespace-nowrap", cell: (e) => <Amount value={e.debit} /> },
+      { key: "credit", header: t("gl.ledger.th.credit"), align: "right", className: "whitespace-nowrap", cell: (e) => <Amount value={e.credit} /> },
+      { key: "balance", header: t("gl.ledger.th.balance"), align: "right", className: "whitespace-nowrap", cell: (e) => `${formatMoney(e.balance)} ${e.balanceSide}` },
+    ],
+    [t],
+  );
   return (
     <section className="card p-0 overflow-x-auto" data-testid="ledger-card" data-code={l.accountCode}>
       <div className="px-3 py-2.5 gap-2 border-b border-b-(--border) flex items-center flex-wrap">
@@ -61,20 +74,14 @@ function LedgerCard({ ledger: l, more }: { ledger: AccountLedger; more?: MoreEnt
           {t("gl.ledger.openingBalance")} <span className="mono tabular-nums text-(--text)" data-testid="opening">{openingOf(l)}</span>
         </span>
       </div>
-      <DataTable
+      {/* Only the entries in view are drawn: a year's busy account has thousands, and a page of
+          every account's first hundred drew them all. */}
+      <WindowedTable
         rows={entries}
         rowKey={(_, i) => String(i)}
-        rowTestId={() => "ledger-entry"}
+        rowTestId="ledger-entry"
         className={`${table} text-[12.5px]`}
-        columns={[
-          { key: "date", header: t("gl.ledger.th.date"), className: "whitespace-nowrap", cell: (e) => glDate(e.date) },
-          { key: "document", header: t("gl.ledger.th.document"), className: "mono text-[11.5px] max-w-[220px] wrap-anywhere", cell: (e) => e.document || <Dash /> },
-          { key: "explanation", header: t("gl.ledger.th.explanation"), className: "min-w-[120px]", cell: (e) => e.explanation },
-          { key: "contra", header: t("gl.ledger.th.contra"), className: "mono", cell: (e) => e.contra || <Dash /> },
-          { key: "debit", header: t("gl.ledger.th.debit"), align: "right", className: "whitespace-nowrap", cell: (e) => <Amount value={e.debit} /> },
-          { key: "credit", header: t("gl.ledger.th.credit"), align: "right", className: "whitespace-nowrap", cell: (e) => <Amount value={e.credit} /> },
-          { key: "balance", header: t("gl.ledger.th.balance"), align: "right", className: "whitespace-nowrap", cell: (e) => `${formatMoney(e.balance)} ${e.balanceSide}` },
-        ]}
+        columns={columns}
         // The account's totals and closing balance, the label across the first four columns.
         foot={
           <tr className="bg-(--accent-soft)" data-testid="ledger-total">

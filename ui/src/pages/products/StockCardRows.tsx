@@ -4,17 +4,12 @@
 // whole they held the page for most of a second. Under the rows stand the whole card's totals
 // and balance, whatever has been read.
 
-import { memo, useEffect, useRef, type ReactElement } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { SpacerRow, useRowWindow, type Column } from "../../components/kit";
-import { ALIGN } from "../../components/kit/tableCells";
-import { ScrollTable } from "../../components/ListParts";
+import { WindowedTable, type Column, type RowRange } from "../../components/kit";
 import type { StockCardPage, StockLedgerRow } from "../../lib/api/stockTypes";
 import { formatMoney } from "../../lib/format";
 import { cardNeedsMore, formatQty, signedQty } from "./productRules";
-
-const TH = "px-2.5 py-2 border-b border-b-(--border) font-semibold text-[12px] text-(--text-dim) whitespace-nowrap";
-const TD = "px-2.5 py-2 border-b border-b-(--border) align-middle";
 
 export function StockCardRows(props: {
   rows: readonly StockLedgerRow[];
@@ -26,10 +21,10 @@ export function StockCardRows(props: {
   readMore: () => void;
 }) {
   const { t } = useTranslation();
-  const body = useRef<HTMLTableSectionElement>(null);
-  const win = useRowWindow(props.rows.length, body, { estimate: 37 });
+  const [drawn, setDrawn] = useState(0);
+  const onWindow = useCallback((range: RowRange) => setDrawn(range.last), []);
   const { columns, rows, more, reading, readMore } = props;
-  const wanted = cardNeedsMore(win.last, rows.length, more, reading);
+  const wanted = cardNeedsMore(drawn, rows.length, more, reading);
   useEffect(() => {
     if (wanted) readMore();
   }, [wanted, readMore]);
@@ -37,24 +32,16 @@ export function StockCardRows(props: {
   return (
     <div className="gap-1.5 flex flex-col">
       <div className="overflow-auto max-h-[60vh] border border-(--border) rounded-md" data-testid="stock-ledger-frame">
-        <ScrollTable className="w-full border-collapse text-[13px]" testId="stock-ledger">
-          <thead>
-            <tr>
-              {columns.map((column) => (
-                <th key={column.key} scope="col" className={`${TH} ${ALIGN[column.align ?? "left"]}`}>
-                  {column.header}
-                </th>
-              ))}
-            </tr>
-          </thead>
-          <tbody ref={body}>
-            <SpacerRow height={win.before} columns={columns.length} />
-            {rows.slice(win.first, win.last).map((row, at) => (
-              <Row key={row.id} row={row} at={win.first + at} columns={columns} />
-            ))}
-            <SpacerRow height={win.after} columns={columns.length} />
-          </tbody>
-        </ScrollTable>
+        <WindowedTable
+          rows={rows}
+          columns={columns}
+          rowKey={(row) => row.id}
+          rowTestId="stock-ledger-row"
+          className="w-full border-collapse text-[13px]"
+          testId="stock-ledger"
+          estimate={37}
+          onWindow={onWindow}
+        />
       </div>
       <div className="gap-x-4 gap-y-1 flex flex-wrap items-baseline text-[12.5px] text-(--text-dim)" data-testid="stock-ledger-total">
         <span>
@@ -84,22 +71,3 @@ export function StockCardRows(props: {
     </div>
   );
 }
-
-type RowProps = { row: StockLedgerRow; at: number; columns: readonly Column<StockLedgerRow>[] };
-
-// A row drawn is drawn again only when its row, its place or the columns change: the window's
-// margin comes in steps, and each would draw every row again.
-const Row = memo(
-  function Row({ row, at, columns }: RowProps) {
-    return (
-      <tr data-testid="stock-ledger-row">
-        {columns.map((column) => (
-          <td key={column.key} className={`${TD} ${ALIGN[column.align ?? "left"]} ${column.className ?? ""}`}>
-            {column.cell(row, at)}
-          </td>
-        ))}
-      </tr>
-    );
-  },
-  (a, b) => a.row === b.row && a.at === b.at && a.columns === b.columns,
-) as (props: RowProps) => ReactElement;
