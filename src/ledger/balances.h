@@ -14,8 +14,9 @@
 
 namespace tavorin::ledger {
 
-// One stored sum that is not what the lines give: its table ("gl_balance" or
-// "gl_partner_balance"), its key and both figures (bani and line counts).
+// One stored sum that is not what the lines give: its table ("gl_balance",
+// "gl_partner_balance" or "gl_balance_year", whose period is the year), its
+// key and both figures (bani and line counts).
 struct BalanceDifference {
   std::string table, period, account_code, partner_key, customer_id, supplier_id;
   std::int64_t stored_debit = 0, stored_credit = 0, stored_irregular = 0, stored_lines = 0;

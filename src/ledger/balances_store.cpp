@@ -179,6 +179,28 @@ BalanceCheck check_gl_balances(db::Connection& c, std::string_view company_id, s
     while (st.step())
       have[{text_at(st, 0), text_at(st, 1)}] = Sums{st.get_int(2), st.get_int(3), st.get_int(4), st.get_int(5)};
   }
+  // The yearly sums: what the lines of each year give, against the stored ones.
+  std::map<AccountKey, Sums> want_y, have_y;
+  const bool years = has_table(c, "gl_balance_year");
+  if (years) {
+    {
+      auto st = c.prepare(
+          "SELECT substr(j.transaction_date, 1, 4), e.account_code, e.debit, e.credit FROM gl_journal j "
+          "JOIN gl_entry e ON e.journal_pk = j.id WHERE j.company_id = ?1");
+      st.bind(1, company_id);
+      while (st.step()) {
+        Sums& s = want_y[{text_at(st, 0), text_at(st, 1)}];
+        add_amount(st, 2, s.debit, s.irregular);
+        add_amount(st, 3, s.credit, s.irregular);
+        s.lines += 1;
+      }
+    }
+    auto st = c.prepare(
+        "SELECT year, account_code, debit_cents, credit_cents, irregular, lines FROM gl_balance_year WHERE company_id = ?1");
+    st.bind(1, company_id);
+    while (st.step())
+      have_y[{text_at(st, 0), text_at(st, 1)}] = Sums{st.get_int(2), st.get_int(3), st.get_int(4), st.get_int(5)};
+  }
   {
     auto st = c.prepare(
         "SELECT period, account_code, partner_key, customer_id, supplier_id, debit_cents, credit_cents, irregular, "
@@ -206,6 +228,14 @@ BalanceCheck check_gl_balances(db::Connection& c, std::string_view company_id, s
     d.supplier_id = std::get<4>(k);
     return d;
   });
+  out.sums += static_cast<std::int64_t>(want_y.size());
+  compare(want_y, have_y, out, max_listed, [](const AccountKey& k) {
+    BalanceDifference d;
+    d.table = "gl_balance_year";
+    d.period = std::get<0>(k);
+    d.account_code = std::get<1>(k);
+    return d;
+  });
   return out;
 }
 
@@ -218,7 +248,7 @@ db::Connection& in_transaction(db::Connection& tx) {
 }
 }  // namespace
 
-Batch::Batch(db::Connection& tx) : tx_(in_transaction(tx)), aside_(tx) {
+Batch::Batch(db::Connection& tx) : tx_(in_transaction(tx)), aside_(tx), has_years_(has_table(tx, "gl_balance_year")) {
   tx.cached("INSERT INTO gl_balance_batch (id, open_until) VALUES (1, 2)").run();
 }
 
@@ -303,6 +333,21 @@ void Batch::finish() {
     up.run();
     up.reset();
   }
+  // The yearly sums move with the months, as the triggers set aside would move them.
+  if (has_years_) {
+    auto year = tx_.cached(
+        "INSERT INTO gl_balance_year (company_id, year, account_code, debit_cents, credit_cents, irregular, lines) "
+        "VALUES (?1, substr(?2, 1, 4), ?3, ?4, ?5, ?6, ?7) ON CONFLICT (company_id, year, account_code) DO UPDATE SET "
+        "debit_cents = debit_cents + excluded.debit_cents, credit_cents = credit_cents + excluded.credit_cents, "
+        "irregular = irregular + excluded.irregular, lines = lines + excluded.lines");
+    for (const auto& [k, s] : t_.sums_) {
+      if (s.debit == 0 && s.credit == 0 && s.irregular == 0 && s.lines == 0) continue;
+      year.bind(1, std::get<0>(k)).bind(2, std::get<1>(k)).bind(3, std::get<2>(k));
+      year.bind(4, s.debit).bind(5, s.credit).bind(6, s.irregular).bind(7, s.lines);
+      year.run();
+      year.reset();
+    }
+  }
   auto pup = tx_.cached(
       "INSERT INTO gl_partner_balance (company_id, partner_key, customer_id, supplier_id, period, account_code, "
       "debit_cents, credit_cents, irregular, lines) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10) "
@@ -341,6 +386,26 @@ void resume_gl_balance_triggers(db::Connection& tx) {
   db::require_transaction(tx, "resume_gl_balance_triggers");
   if (has_table(tx, "gl_balance_batch")) tx.cached("DELETE FROM gl_balance_batch").run();
 }
+
+namespace {
+
+// The yearly sums made again from the monthly ones (the triggers have moved
+// them along with the months' rebuild; this makes them exact whatever they held).
+void rebuild_year_sums(db::Connection& c, const std::optional<std::string>& company_id) {
+  if (!has_table(c, "gl_balance_year")) return;
+  auto del = c.prepare(std::string("DELETE FROM gl_balance_year") + (company_id ? " WHERE company_id = ?1" : ""));
+  if (company_id) del.bind(1, *company_id);
+  del.run();
+  auto ins = c.prepare(
+      std::string("INSERT INTO gl_balance_year (company_id, year, account_code, debit_cents, credit_cents, irregular, "
+                  "lines) SELECT company_id, substr(period, 1, 4), account_code, SUM(debit_cents), SUM(credit_cents), "
+                  "SUM(irregular), SUM(lines) FROM gl_balance") +
+      (company_id ? " WHERE company_id = ?1" : "") + " GROUP BY company_id, substr(period, 1, 4), account_code");
+  if (company_id) ins.bind(1, *company_id);
+  ins.run();
+}
+
+}  // namespace
 
 std::int64_t rebuild_gl_balances(db::Connection& c, const std::optional<std::string>& company_id) {
   db::require_transaction(c, "rebuild_gl_balances");
@@ -412,6 +477,7 @@ std::int64_t rebuild_gl_balances(db::Connection& c, const std::optional<std::str
     rows += pins.run();
     pins.reset();
   }
+  rebuild_year_sums(c, company_id);
   return rows;
 }
 

@@ -105,6 +105,7 @@ class Batch {
  private:
   db::Connection& tx_;
   db::TriggersAside aside_;
+  const bool has_years_;  // the books keep yearly sums beside the monthly ones
   Turnover t_;
   bool open_ = true;
 };

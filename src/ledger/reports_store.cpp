@@ -2,6 +2,7 @@
 
 #include "ledger/balances_store.h"
 
+#include <algorithm>
 #include <set>
 #include <unordered_map>
 
@@ -99,29 +100,61 @@ void turnover_of_month(db::Connection& c, std::string_view company_id, const bal
   add_line_turnover(st, sums);
 }
 
+// The stored sums of the history up to `last_month`, for openings that begin
+// in `from_year` or later: the years before it from their yearly sums (each
+// then wholly before every range read), from it on the months themselves. A
+// yearly sum is handed over with the year as its period and `whole_year` set.
+// The rows with lines only; false (and the reading stopped) at the first that
+// counts an amount text only the lines can give exactly.
+template <class Each>
+bool each_stored_sum(db::Connection& c, std::string_view company_id, std::string_view from_year,
+                     std::string_view last_month, Each&& each) {
+  auto years = c.cached(
+      "SELECT year, account_code, debit_cents, credit_cents, irregular, lines FROM gl_balance_year "
+      "WHERE company_id = ?1 AND year < ?2 AND lines > 0");
+  years.bind(1, company_id).bind(2, from_year);
+  while (years.step()) {
+    if (years.get_int(4) != 0) return false;
+    each(true, text_view_of(years, 0), text_view_of(years, 1), years.get_int(2), years.get_int(3), years.get_int(5));
+  }
+  auto months = c.cached(
+      "SELECT period, account_code, debit_cents, credit_cents, irregular, lines FROM gl_balance "
+      "WHERE company_id = ?1 AND period >= ?2 AND period <= ?3 AND lines > 0");
+  months.bind(1, company_id).bind(2, from_year).bind(3, last_month);
+  while (months.step()) {
+    if (months.get_int(4) != 0) return false;
+    each(false, text_view_of(months, 0), text_view_of(months, 1), months.get_int(2), months.get_int(3),
+         months.get_int(5));
+  }
+  return true;
+}
+
+// The year a plan's first month is in: the stored sums of the years before it lie wholly before the range.
+std::string_view first_year(const balances::RangePlan& plan) {
+  return std::string_view(plan.first_month.text).substr(0, 4);
+}
+
 // The turnover from the stored monthly sums and the lines of the months the
 // range cuts through; false (and nothing to rely on in `sums`) when a stored
 // sum counts an amount text that only the lines can give exactly.
 bool turnover_from_stored(db::Connection& c, std::string_view company_id, const balances::RangePlan& plan,
                           std::string_view first, std::string_view last, ByAccount<AccountTurnover>& sums) {
-  auto st = c.cached(
-      "SELECT period, account_code, debit_cents, credit_cents, irregular, lines FROM gl_balance "
-      "WHERE company_id = ?1 AND period <= ?2 AND lines > 0");
-  st.bind(1, company_id).bind(2, plan.last_month.text);
-  while (st.step()) {
-    if (st.get_int(4) != 0) return false;
-    const balances::Place place = plan.place(text_view_of(st, 0));
-    if (place == balances::Place::Lines || place == balances::Place::After) continue;
-    AccountTurnover& t = sums.at(text_view_of(st, 1));
-    const std::int64_t debit = st.get_int(2), credit = st.get_int(3);
-    if (place == balances::Place::Before) {
-      t.opening_net.add_cents(static_cast<__int128>(debit) - credit);
-    } else {
-      t.period_debit.add_cents(debit);
-      t.period_credit.add_cents(credit);
-      t.period_lines += st.get_int(5);
-    }
-  }
+  const bool stored = each_stored_sum(
+      c, company_id, first_year(plan), plan.last_month.text,
+      [&](bool whole_year, std::string_view period, std::string_view account, std::int64_t debit,
+          std::int64_t credit, std::int64_t lines) {
+        const balances::Place place = whole_year ? balances::Place::Before : plan.place(period);
+        if (place == balances::Place::Lines || place == balances::Place::After) return;
+        AccountTurnover& t = sums.at(account);
+        if (place == balances::Place::Before) {
+          t.opening_net.add_cents(static_cast<__int128>(debit) - credit);
+        } else {
+          t.period_debit.add_cents(debit);
+          t.period_credit.add_cents(credit);
+          t.period_lines += lines;
+        }
+      });
+  if (!stored) return false;
   if (!plan.first_whole) turnover_of_month(c, company_id, plan.first_month, first, last, sums);
   if (!plan.one_month() && !plan.last_whole) turnover_of_month(c, company_id, plan.last_month, first, last, sums);
   return true;
@@ -170,30 +203,25 @@ std::vector<std::map<std::string, AccountTurnover>> read_account_turnovers(db::C
   std::vector<ByAccount<AccountTurnover>> sums(ranges.size());
   bool stored = plans.size() == ranges.size() && !ranges.empty();
   if (stored) {
-    auto st = c.cached(
-        "SELECT period, account_code, debit_cents, credit_cents, irregular, lines FROM gl_balance "
-        "WHERE company_id = ?1 AND period <= ?2 AND lines > 0");
-    st.bind(1, company_id).bind(2, latest);
-    while (st.step()) {
-      if (st.get_int(4) != 0) {
-        stored = false;
-        break;
-      }
-      const std::string_view period = text_view_of(st, 0), account = text_view_of(st, 1);
-      const std::int64_t debit = st.get_int(2), credit = st.get_int(3), lines = st.get_int(5);
-      for (std::size_t i = 0; i < plans.size(); ++i) {
-        const balances::Place place = plans[i].place(period);
-        if (place == balances::Place::Lines || place == balances::Place::After) continue;
-        AccountTurnover& t = sums[i].at(account);
-        if (place == balances::Place::Before) {
-          t.opening_net.add_cents(static_cast<__int128>(debit) - credit);
-        } else {
-          t.period_debit.add_cents(debit);
-          t.period_credit.add_cents(credit);
-          t.period_lines += lines;
-        }
-      }
-    }
+    std::string_view earliest = first_year(plans.front());
+    for (const auto& plan : plans) earliest = std::min(earliest, first_year(plan));
+    stored = each_stored_sum(
+        c, company_id, earliest, latest,
+        [&](bool whole_year, std::string_view period, std::string_view account, std::int64_t debit,
+            std::int64_t credit, std::int64_t lines) {
+          for (std::size_t i = 0; i < plans.size(); ++i) {
+            const balances::Place place = whole_year ? balances::Place::Before : plans[i].place(period);
+            if (place == balances::Place::Lines || place == balances::Place::After) continue;
+            AccountTurnover& t = sums[i].at(account);
+            if (place == balances::Place::Before) {
+              t.opening_net.add_cents(static_cast<__int128>(debit) - credit);
+            } else {
+              t.period_debit.add_cents(debit);
+              t.period_credit.add_cents(credit);
+              t.period_lines += lines;
+            }
+          }
+        });
   }
   std::vector<std::map<std::string, AccountTurnover>> out;
   out.reserve(ranges.size());

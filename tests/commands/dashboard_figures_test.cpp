@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 
 #include "db/pool.h"
 #include "reports/aging.h"
@@ -317,4 +318,78 @@ TEST(DashboardFigures, ThePayablesReadBesideOrByTheCallAreTheSame) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
   }
   single->close();
+}
+
+// The overview of March 2026 on books with a month of history two years
+// before (June 2024, whose sums reach the month's openings as a whole year),
+// sales paid in full and in part, a sale credited in full, a sale in euro at
+// its own rate, a purchase paid in part: every figure against the books' own
+// arithmetic. VAT 19% in 2024, 21% in 2026 (Law 141/2025, from 2025-08-01).
+TEST(DashboardFigures, TheFiguresOfBooksWithAnEarlierYearAreTheHandFigures) {
+  books::Books b;
+  // 1,000.00 + 19% = 1,190.00, paid by bank; 500.00 + 19% = 595.00 bought, paid by bank.
+  const std::string old_sale = b.invoice().line("Servicii", "1000.00", "19").date("2024-06-10").due("2024-06-20").make();
+  b.payment(old_sale, "1190.00").bank().date("2024-06-20").make();
+  const std::string old_purchase =
+      b.received().number("FZ-2024").line("Materiale", "500.00", "19").date("2024-06-12").make();
+  b.supplier_payment(old_purchase, "595.00").bank().date("2024-06-25").make();
+  b.generate_ledger("2024-06-01", "2024-06-30");
+
+  // 2,000.00 + 21% = 2,420.00, due 2026-02-20, 1,000.00 of it paid: 1,420.00 open 39 days past due at March's end.
+  const std::string part_paid = b.invoice().line("Servicii", "2000.00").date("2026-02-05").due("2026-02-20").make();
+  b.payment(part_paid, "1000.00").bank().date("2026-02-25").make();
+  b.generate_ledger("2026-02-01", "2026-02-28");
+
+  // 1,000.00 + 21% = 1,210.00, credited in full on 2026-03-20.
+  const std::string credited = b.invoice().line("Servicii", "1000.00").date("2026-03-03").due("2026-03-10").make();
+  // 100 EUR + 21% = 121 EUR at 5.0000: 605.00 lei (500.00 net, 105.00 VAT), due after the day.
+  b.invoice().line("Consultanță", "100.00").currency("EUR", "5.0000").date("2026-03-15").due("2026-04-15").make();
+  // 1,000.00 + 21% = 1,210.00 bought on 2026-03-05, 410.00 paid: 800.00 open 26 days after its issue.
+  const std::string bought = b.received().number("FZ-1").line("Materiale", "1000.00").date("2026-03-05").make();
+  b.supplier_payment(bought, "410.00").bank().date("2026-03-15").make();
+  b.on("2026-03-20");
+  b.storno(credited);
+  b.generate_ledger("2026-03-01", "2026-03-31");
+
+  const Json got = b.ok("get_dashboard_figures", {{"companyId", b.co}, {"month", "2026-03"}, {"trendTo", "2026-03"}});
+
+  // The bank: 1,190.00 - 595.00 in 2024, + 1,000.00 in February, - 410.00 in March.
+  EXPECT_EQ(got["cashBank"], "1185.00");
+  const char* const cash[][2] = {{"2025-10", "595.00"}, {"2025-11", "595.00"}, {"2025-12", "595.00"},
+                                 {"2026-01", "595.00"}, {"2026-02", "1595.00"}, {"2026-03", "1185.00"}};
+  ASSERT_EQ(got["cashTrend"].size(), 6u);
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(got["cashTrend"][i]["month"], cash[i][0]);
+    EXPECT_EQ(got["cashTrend"][i]["cashBank"], cash[i][1]) << cash[i][0];
+  }
+
+  // VAT without its closings: collected 190.00 (2024) + 420.00 (February) before March, then
+  // 210.00 - 210.00 (the credit note) + 105.00; deductible 95.00 (2024) before, 210.00 in March.
+  ASSERT_EQ(got["vatRows"].size(), 2u);
+  std::map<std::string, Json> vat;
+  for (const auto& row : got["vatRows"]) vat[row["accountCode"]] = row;
+  EXPECT_EQ(vat["4426"]["openingDebit"], "95.00");
+  EXPECT_EQ(vat["4426"]["closingDebit"], "305.00");
+  EXPECT_EQ(vat["4427"]["openingCredit"], "610.00");
+  EXPECT_EQ(vat["4427"]["closingCredit"], "715.00");
+
+  // March: revenue 1,000.00 - 1,000.00 + 500.00, expense 1,000.00; February: revenue 2,000.00.
+  EXPECT_EQ(got["profitAndLoss"]["totalRevenue"], "500.00");
+  EXPECT_EQ(got["profitAndLoss"]["totalExpense"], "1000.00");
+  EXPECT_EQ(got["profitAndLoss"]["grossResult"], "-500.00");
+  EXPECT_EQ(got["previousProfitAndLoss"]["totalRevenue"], "2000.00");
+  EXPECT_EQ(got["previousProfitAndLoss"]["totalExpense"], "0.00");
+
+  // Receivables: 1,420.00 at 39 days (31-60), 605.00 not yet due; the credited sale none.
+  const Json& r = got["receivables"]["totals"];
+  EXPECT_EQ(r["totalOutstanding"], "2025.00");
+  EXPECT_EQ(r["current"], "605.00");
+  EXPECT_EQ(r["d130"], "0.00");
+  EXPECT_EQ(r["d3160"], "1420.00");
+  EXPECT_EQ(got["receivables"]["unconverted"], 0);
+  // Payables: 800.00 at 26 days (1-30); the 2024 purchase paid.
+  const Json& p = got["payables"]["totals"];
+  EXPECT_EQ(p["totalOutstanding"], "800.00");
+  EXPECT_EQ(p["d130"], "800.00");
+  EXPECT_EQ(p["current"], "0.00");
 }

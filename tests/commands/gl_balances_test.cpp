@@ -47,14 +47,17 @@ struct BalancesRun {
   explicit BalancesRun(unsigned seed) : rng(seed) { b.ok("seed_standard_accounts", {{"companyId", b.co}}); }
 
   int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
-  std::string month() { return "2026-0" + std::to_string(1 + pick(6)); }
+  // Two months of the year before, so that a year's openings hold a whole year of history.
+  static constexpr const char* kMonths[] = {"2025-11", "2025-12", "2026-01", "2026-02",
+                                            "2026-03", "2026-04", "2026-05", "2026-06"};
+  std::string month() { return kMonths[pick(8)]; }
   std::string day(const std::string& m) {
     const int d = 1 + pick(28);
     return m + (d < 10 ? "-0" : "-") + std::to_string(d);
   }
   std::string amount() { return std::to_string(10 + pick(5000)) + "." + std::to_string(10 + pick(90)); }
   static std::string last_day(const std::string& m) {
-    static const char* const ends[] = {"31", "28", "31", "30", "31", "30"};
+    static const char* const ends[] = {"31", "28", "31", "30", "31", "30", "31", "31", "30", "31", "30", "31"};
     return m + "-" + ends[std::stoi(m.substr(5, 2)) - 1];
   }
   // A command a locked month may refuse: the refusal is part of the run.
@@ -97,7 +100,7 @@ struct BalancesRun {
         const int k = pick(static_cast<int>(payments.size()));
         maybe("delete_payment", {{"paymentId", payments[k]}, {"companyId", b.co}});
         payments.erase(payments.begin() + k);
-        for (int i = 1; i <= 6; ++i) generate("2026-0" + std::to_string(i));
+        for (const char* each : kMonths) generate(each);
         return "payment deleted, every month generated again";
       }
       case 5: {
@@ -255,6 +258,8 @@ TEST(GlBalances, StoredSumsEqualTheLinesThroughARandomRunOfEveryKindOfDocument) 
     expect_reports_agree(r, "2026-04-05", "2026-04-20");  // within one month
     expect_reports_agree(r, "2026-03-01", "2026-04-15");  // a whole first month, a cut last one
     expect_reports_agree(r, "2026-06-30", "2026-02-01");  // first after last: the lines themselves
+    expect_reports_agree(r, "2025-12-01", "2026-03-31");  // across the years' end
+    expect_reports_agree(r, "2025-11-01", "2025-11-30");  // the first month of the books
   }
 }
 
@@ -279,6 +284,17 @@ TEST(GlBalances, RepairRebuildsTheSumsTheCheckFindsMissing) {
   EXPECT_EQ(b.t.call("repair_gl_balances", {{"companyId", b.co}}).ok, false);  // a write of the books
   b.t.sign_in("admin");
   EXPECT_GT(b.ok("repair_gl_balances", {{"companyId", b.co}})["rows"].get<int>(), 0);
+  EXPECT_TRUE(b.ok("check_gl_balances", {{"companyId", b.co}})["balanced"].get<bool>());
+  EXPECT_EQ(b.t.call_text("trial_balance", {{"companyId", b.co}, {"periodFrom", "2026-04-01"}, {"periodTo", "2026-04-30"}}), before);
+
+  // A yearly sum altered alone, the months left right: the check names it, the repair mends it.
+  fixture::exec(b.t, "UPDATE gl_balance_year SET debit_cents = debit_cents + 100");
+  const Json year_check = b.ok("check_gl_balances", {{"companyId", b.co}});
+  EXPECT_FALSE(year_check["balanced"].get<bool>());
+  ASSERT_FALSE(year_check["differences"].empty());
+  EXPECT_EQ(year_check["differences"][0]["table"], "gl_balance_year");
+  EXPECT_EQ(year_check["differences"][0]["period"], "2026");
+  b.ok("repair_gl_balances", {{"companyId", b.co}});
   EXPECT_TRUE(b.ok("check_gl_balances", {{"companyId", b.co}})["balanced"].get<bool>());
   EXPECT_EQ(b.t.call_text("trial_balance", {{"companyId", b.co}, {"periodFrom", "2026-04-01"}, {"periodTo", "2026-04-30"}}), before);
 }

@@ -381,7 +381,7 @@ TEST_F(SchemaContract, EveryTableHasItsDeclaredColumnsIndexesAndForeignKeys) {
   compare_table(c, kBookkeeping, diffs);
 
   // Besides tables and indexes only the ledger's stored balances (the view
-  // that reads a line's amounts and the triggers that keep the sums) and the
+  // that reads a line's amounts and the triggers that keep the sums, monthly and yearly) and the
   // triggers that keep the invoices', products' and partners' search tables
   // (and the folded names these are made of), the products' match keys, and what each issued and
   // received invoice keeps of its payments for the ageing (the views that sum
@@ -410,6 +410,10 @@ TEST_F(SchemaContract, EveryTableHasItsDeclaredColumnsIndexesAndForeignKeys) {
       {"trigger", "gl_balance_journal_move_out"},
       {"trigger", "gl_balance_journal_move_in"},
       {"trigger", "gl_balance_company_delete"},
+      {"trigger", "gl_balance_year_insert"},
+      {"trigger", "gl_balance_year_update"},
+      {"trigger", "gl_balance_year_delete"},
+      {"trigger", "gl_balance_year_company_delete"},
       {"trigger", "gl_journal_changes_insert"},
       {"trigger", "gl_journal_changes_delete"},
       {"trigger", "gl_journal_changes_move"},
