@@ -24,5 +24,7 @@ describe("a company's avatar", () => {
     // The colours of a few neighbouring codes are not all one.
     const colours = new Set(["12345674", "10079207", "18547290", "16341004", "40000001"].map(companyColour));
     expect(colours.size).toBeGreaterThan(1);
+    // Two companies kept side by side whose names both begin with M are drawn in two colours.
+    expect(companyColour("RO18547290")).not.toBe(companyColour("RO12345674"));
   });
 });

@@ -28,7 +28,8 @@ export const AVATAR_COLOURS = ["#1d5fbf", "#1e7a5a", "#a34a1c", "#7042a8", "#b03
 /** The colour of a company's avatar, the same for its CUI wherever it is drawn ("RO" and blanks aside). */
 export function companyColour(cui: string | null | undefined): string {
   const key = (cui ?? "").toUpperCase().replace(/^RO/, "").replace(/\s+/g, "");
-  let h = 0;
-  for (const c of key) h = (Math.imul(h, 31) + c.charCodeAt(0)) >>> 0;
+  // FNV-1a: codes that differ in one digit land far apart.
+  let h = 0x811c9dc5;
+  for (const c of key) h = Math.imul(h ^ c.charCodeAt(0), 0x01000193) >>> 0;
   return AVATAR_COLOURS[h % AVATAR_COLOURS.length];
 }
