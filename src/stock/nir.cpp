@@ -1035,7 +1035,8 @@ void follow_received_line_choices(db::Connection& c, std::string_view company_id
 
 namespace {
 
-// The register names a reception note by its number, day and supplier.
+// The register names a reception note by its number, day and supplier; the
+// stock card and the stock journals take its number and day, their own words.
 std::map<std::string, ledger::JournalDocument> nir_documents(db::Connection& c, std::string_view company_id,
                                                              const std::vector<std::string>& ids) {
   std::map<std::string, ledger::JournalDocument> out;
@@ -1047,6 +1048,10 @@ std::map<std::string, ledger::JournalDocument> nir_documents(db::Connection& c, 
     doc.number = (series.empty() ? "" : series + "-") + std::to_string(d->nir_number);
     doc.date = d->nir_date;
     doc.partner = d->supplier_name.value_or("");
+    // The note's own journal by its full number and day, as its stock lines
+    // read ("Recepție NIR 1 din 05.03.2026"); the stored text has neither the
+    // series nor the day.
+    doc.explanation = "Recepție " + ledger::document_name({.number = "NIR " + doc.number, .date = doc.date});
     out.emplace(id, std::move(doc));
   }
   return out;

@@ -1,7 +1,8 @@
 // The stock journals are named in the registers by the document that moved
 // the stock, its kind and number in words, as the stock card names it: a
-// reception note, a receipt or a consumption voucher typed on the card, an
-// opening stock and a production, whatever the journal's stored text.
+// reception note (its own journal and its stock lines), a receipt or a
+// consumption voucher typed on the card, an opening stock and a production,
+// whatever the journal's stored text.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -49,6 +50,11 @@ TEST(StockJournalNames, EveryStockJournalNamesItsDocument) {
       {"STOCURI PRD-0001", "Recepție stoc — Producție PRD-0001 din 20.03.2026"},
   };
   EXPECT_EQ(stock, want) << reg["rows"];
+  // The note's own journal reads as its stock lines do, with its day.
+  std::set<std::pair<std::string, std::string>> note;
+  for (const auto& r : reg["rows"])
+    if (r["document"].get<std::string>().rfind("NIR", 0) == 0) note.emplace(r["document"], r["explanation"]);
+  EXPECT_EQ(note, (std::set<std::pair<std::string, std::string>>{{"NIR 1", "Recepție NIR 1 din 05.03.2026"}}));
 
   // The general ledger names the same lines the same way.
   const Json gl = b.ok("general_ledger", {{"companyId", b.co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}});
