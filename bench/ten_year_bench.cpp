@@ -157,8 +157,9 @@ std::vector<Figure> measure(bench::BusyMonthBooks& b) {
               {{"companyId", co}, {"month", busy_from.substr(0, 7)}, {"trendTo", busy_from.substr(0, 7)}}, dash_floor,
               100);
 
-    if (!b.card_product.empty()) {
-      const long long moves = b.count("SELECT COUNT(*) FROM stock_ledger WHERE product_id = '" + b.card_product + "'");
+    const long long moves =
+        b.card_product.empty() ? 0 : b.count("SELECT COUNT(*) FROM stock_ledger WHERE product_id = '" + b.card_product + "'");
+    if (moves > 0) {
       const std::string card_sql =
           "SELECT entry_date, direction, qty, unit_cost, value, run_qty, run_value FROM stock_ledger WHERE "
           "company_id = ?1 AND product_id = ?2 ORDER BY entry_date, seq LIMIT 100 OFFSET " ;
@@ -212,6 +213,16 @@ void BM_TenYearBooks(benchmark::State& state) {
     std::vector<Figure> ten, one;
     {
       bench::BusyMonthBooks b(ten_year_shape());
+      // TAVORIN_TEN_YEAR_PROFILE=<n>: only n generations of the ordinary
+      // month (the first and n - 1 reruns), for a profiler to watch.
+      if (const char* n = std::getenv("TAVORIN_TEN_YEAR_PROFILE"); n && *n) {
+        for (int i = 0, runs = std::atoi(n); i < runs; ++i) {
+          const auto t0 = std::chrono::steady_clock::now();
+          b.generate(b.ordinary_month(), b.ordinary_month());
+          std::fprintf(stderr, "generation of the ordinary month: %.1f ms\n", ms_since(t0));
+        }
+        return;
+      }
       ten = measure(b);
     }
     const char* trial = std::getenv("TAVORIN_TEN_YEAR_TRIAL");
