@@ -15,6 +15,7 @@
 #include "error/app_error.h"
 #include "support/app_fixture.h"
 #include "support/books/books.h"
+#include "support/books/declarations.h"
 
 using namespace tavorin;
 namespace door = cmd::door;
@@ -222,14 +223,22 @@ TEST(DoorSweep, EveryDeclaredArgumentRefusesWhatNoBusinessHasAndStoresNothing) {
     foreign["expense_reports"] = b.expense_report().employee(foreign["employees"]).line("transport", "150.00").make();
   }
 
-  // The kinds whose other-company document the sweep does not build yet; any
-  // other kind a declaration names without one is a failure, and the list only shrinks.
-  const std::set<std::string> not_yet = {"declaration_filings"};
+  {
+    // A VAT return the other company filed for March, with its file.
+    books::OutDir out{b.t, "door-sweep-filing"};
+    const Json submission = {{"numeDeclar", ""}, {"prenumeDeclar", ""}, {"functieDeclar", ""}, {"caen", "6201"},
+                             {"banca", "Banca Transilvania"}, {"cont", "RO49AAAA1B31007593840000"}, {"tipDecont", "L"}};
+    b.ok("export_d300_official", {{"companyId", b.co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"},
+                                  {"submission", submission}, {"destPath", (out / "d300.xml").string()},
+                                  {"skipDukOverride", false}});
+    foreign["declaration_filings"] = b.ok("list_declaration_filings", {{"companyId", b.co}})[0]["id"];
+  }
+
+  // Every kind of id a declaration names has the other company's document.
   for (const auto& name : door::declared_commands())
     for (const auto& r : door::args_of(name))
-      if (r.kind == door::Kind::Id && !foreign.count(r.what) && !not_yet.count(r.what))
+      if (r.kind == door::Kind::Id && !foreign.count(r.what))
         ADD_FAILURE() << name << " " << r.path << ": no other company's document of kind " << r.what;
-  for (const auto& k : not_yet) EXPECT_FALSE(foreign.count(k)) << k << " has its document now: take it off the list";
 
   const std::string before = counts(a.t);
   std::size_t calls = 0;
