@@ -124,6 +124,15 @@ std::string obligation_nr_evid(std::uint32_t luna, std::int32_t an, std::uint32_
   return build_nr_evid(luna, an, code, month, year);
 }
 
+// A due date as the forms write it, "ZZ.LL.AAAA": the day and month typed
+// between slashes are written between dots, so that the form's pattern and
+// the obligation's number (built from the date's month) read the same date.
+std::string dotted_due_date(const std::string& typed) {
+  std::string s = text::trim(typed);
+  std::replace(s.begin(), s.end(), '/', '.');
+  return s;
+}
+
 }  // namespace
 
 std::string build_nr_evid(std::uint32_t period_month, std::int32_t period_year, std::uint32_t code,
@@ -165,7 +174,7 @@ D100Obligatie D100Obligatie::decode(const Json& v) {
   D100Obligatie r;
   r.cod_oblig = args::field<std::uint32_t>(o, "codOblig");
   r.cod_bugetar = args::field<std::string>(o, "codBugetar");
-  r.scadenta = args::field<std::string>(o, "scadenta");
+  r.scadenta = dotted_due_date(args::field<std::string>(o, "scadenta"));
   r.nr_evid = args::field<std::uint64_t>(o, "nrEvid");
   r.suma_dat = amount_field(o, "sumaDat");
   r.suma_ded = amount_field(o, "sumaDed");
@@ -602,7 +611,7 @@ D710Obligation D710Obligation::decode(const Json& v) {
   D710Obligation r;
   r.cod_oblig = args::field<std::uint32_t>(o, "codOblig");
   r.cod_bugetar = args::field<std::string>(o, "codBugetar");
-  r.scadenta = args::field<std::string>(o, "scadenta");
+  r.scadenta = dotted_due_date(args::field<std::string>(o, "scadenta"));
   r.nr_evid = args::field<std::uint64_t>(o, "nrEvid");
   r.suma_dat_i = amount_field(o, "sumaDatI");
   r.suma_dat_c = amount_field(o, "sumaDatC");
