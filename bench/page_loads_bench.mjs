@@ -140,7 +140,7 @@ const browser = await launchBrowser();
 const loads = { overview: [], invoices: [], received: [], products: [], payments: [], reports: [], receipts: [] };
 try {
   for (let round = 0; round < ROUNDS; round += 1) {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 860 } });
+    const context = await browser.newContext({ viewport: { width: 1280, height: 860 }, realClock: true });
     context.setDefaultTimeout(120_000);
     await context.addInitScript(watchLongTasks);
     const page = await context.newPage();

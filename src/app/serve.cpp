@@ -9,6 +9,7 @@
 #include <iostream>
 #include <thread>
 
+#include "support/clock.h"
 #include "support/log.h"
 #include "app/program.h"
 #include "app/restart.h"
@@ -52,6 +53,18 @@ std::optional<ServeOptions> parse_command_line(const std::vector<std::string>& a
       o.token_file = *v;
     } else if (a == "--test-hooks") {
       o.test_hooks = true;
+    } else if (a == "--clock-offset-ms") {
+      auto v = value("--clock-offset-ms");
+      if (!v) return std::nullopt;
+      try {
+        size_t used = 0;
+        const long long ms = std::stoll(*v, &used);
+        if (used != v->size()) throw std::invalid_argument("offset");
+        o.clock_offset_ms = ms;
+      } catch (...) {
+        std::cerr << "tavorin: --clock-offset-ms takes a whole number of milliseconds\n";
+        return std::nullopt;
+      }
     } else if (a == "--autostart") {
       // Passed by the launch-at-login entry; a start at login is like any other.
     } else {
@@ -84,6 +97,7 @@ int run_serve(const ServeOptions& o) {
   sigaction(SIGTERM, &sa, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
+  if (o.clock_offset_ms) set_clock(std::make_shared<ShiftedClock>(std::chrono::milliseconds(*o.clock_offset_ms)));
   Program program = build_program(o);
   App& app = *program.app;
   setup_app(app, nullptr);

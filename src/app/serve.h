@@ -10,6 +10,9 @@ struct ServeOptions {
   int port = 28470;  // fixed by default so the page's origin, and its storage, survive a restart
   std::optional<std::string> token_file;
   bool test_hooks = false;
+  // The program's clock this far ahead of the system's (behind when negative),
+  // for the walks that run the whole program on a day of their own.
+  std::optional<long long> clock_offset_ms;
   bool print_token_url = false;  // started without arguments: show the URL to open
 };
 

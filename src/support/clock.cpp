@@ -36,6 +36,11 @@ void wake_sleepers() {
 Clock::time_point SystemClock::now() const { return std::chrono::system_clock::now(); }
 void SystemClock::sleep_for(std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }
 
+Clock::time_point ShiftedClock::now() const {
+  return std::chrono::time_point_cast<Clock::time_point::duration>(std::chrono::system_clock::now() + offset_);
+}
+void ShiftedClock::sleep_for(std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }
+
 VirtualClock::VirtualClock(time_point start) : now_(start) {}
 Clock::time_point VirtualClock::now() const {
   std::lock_guard lk(mu_);

@@ -28,6 +28,19 @@ class SystemClock final : public Clock {
   void sleep_for(std::chrono::milliseconds d) override;
 };
 
+// The system's time moved by a fixed offset, going on in real time: the walks
+// of the whole program run on a day of their own choosing, the same whatever
+// the day they run on.
+class ShiftedClock final : public Clock {
+ public:
+  explicit ShiftedClock(std::chrono::milliseconds offset) : offset_(offset) {}
+  time_point now() const override;
+  void sleep_for(std::chrono::milliseconds d) override;
+
+ private:
+  std::chrono::milliseconds offset_;
+};
+
 // A clock that stands still until told to move. Sleepers wake when the time
 // they wait for has been reached by advance().
 class VirtualClock final : public Clock {

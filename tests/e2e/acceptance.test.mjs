@@ -14,7 +14,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { answerConfirm, activateCompany, bridgePost, clearToasts, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { answerConfirm, activateCompany, bridgePost, clearToasts, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors, walkNow } from "./harness.mjs";
 import { UBL_INVOICE_OPEN, fakeAnafEnv, startFakeAnaf } from "./fake-anaf-program.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts", "acceptance");
@@ -131,7 +131,7 @@ describe("the accountant's walk", () => {
   const shot = (name) => page.screenshot({ path: path.join(ARTIFACTS, `${name}.png`) });
   // The month of the walk is Romania's current one (the screens open on it), its documents
   // dated up to today: day(n) is the n-th of the month, or today before it.
-  const today = new Intl.DateTimeFormat("en-CA", { timeZone: "Europe/Bucharest" }).format(new Date());
+  const today = new Intl.DateTimeFormat("en-CA", { timeZone: "Europe/Bucharest" }).format(walkNow());
   const month = today.slice(0, 7);
   const day = (n) => `${month}-${String(Math.min(n, Number(today.slice(8)))).padStart(2, "0")}`;
   const [yy, mm] = month.split("-").map(Number);

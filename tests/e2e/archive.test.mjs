@@ -27,6 +27,7 @@ import {
   toastOf,
   walkTools,
   watchErrors,
+  walkNow,
 } from "./harness.mjs";
 import { anafSignedIn, startSpv } from "./spv-inbox.mjs";
 
@@ -98,7 +99,7 @@ describe("archive, backup and personal data", () => {
     ).id;
     clientId = client;
     // Today as the program counts it, in Bucharest (past 22:00 UTC it is already tomorrow there).
-    const today = new Date().toLocaleDateString("sv-SE", { timeZone: "Europe/Bucharest" });
+    const today = walkNow().toLocaleDateString("sv-SE", { timeZone: "Europe/Bucharest" });
     const invoiceId = (
       await ipc("create_invoice_draft", {
         input: { companyId, contactId: client, series: "FCT", issueDate: today, dueDate: today, lines: [{ name: "Servicii", quantity: 1, unit: "buc", unitPrice: 100, vatRate: 21, vatCategory: "S" }] },

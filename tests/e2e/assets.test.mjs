@@ -8,7 +8,7 @@ import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { activateCompany, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors, walkNow } from "./harness.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -48,7 +48,7 @@ describe("fixed assets", () => {
   });
 
   test("an asset registered, depreciated for June, revalued, disposed of; deletions", async () => {
-    const year = new Date().getFullYear();
+    const year = walkNow().getFullYear();
     // The page sits among the stock group's further entries; the tray's navigation opens it.
     await go("/assets");
     await page.getByTestId("assets").waitFor({ timeout: limit(15_000) });

@@ -9,7 +9,7 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { startFakeRegisters } from "./fake-anaf.mjs";
-import { bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors, walkNow } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const ARTIFACTS = path.join(here, "artifacts");
@@ -185,7 +185,7 @@ describe("companies and partners", () => {
     await page.getByText("· venituri cumulate").waitFor({ timeout: limit(10_000) });
     // The walk's BNR address is closed: the micro ceiling takes the year-end rate of the
     // program's fiscal table, which holds the rate of 31 December 2025.
-    if (new Date().getFullYear() === 2026) {
+    if (walkNow().getFullYear() === 2026) {
       await page.getByTestId("card-micro").getByText("la curs BNR 31.12.2025 = 5,0985").waitFor();
     }
     await page.getByPlaceholder("Caută companie…").fill("cluj");

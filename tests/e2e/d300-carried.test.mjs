@@ -8,12 +8,12 @@ import assert from "node:assert/strict";
 import { rmSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, eventually, limit, realErrors, startDeclarationWalk, walkTools } from "./harness.mjs";
+import { activateCompany, eventually, limit, realErrors, startDeclarationWalk, walkTools, walkNow } from "./harness.mjs";
 import { spvInbox, startSpv, supplierInvoice } from "./spv-inbox.mjs";
 
 // The month the page opens on is Romania's.
 function romaniaMonth(offset) {
-  const parts = new Intl.DateTimeFormat("en-US", { timeZone: "Europe/Bucharest", year: "numeric", month: "numeric" }).formatToParts(new Date());
+  const parts = new Intl.DateTimeFormat("en-US", { timeZone: "Europe/Bucharest", year: "numeric", month: "numeric" }).formatToParts(walkNow());
   const year = Number(parts.find((p) => p.type === "year").value);
   const month = Number(parts.find((p) => p.type === "month").value);
   const at = new Date(Date.UTC(year, month - 1 + offset, 1));

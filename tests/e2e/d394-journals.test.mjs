@@ -9,7 +9,7 @@ import { existsSync, readFileSync, rmSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { UBL_INVOICE_OPEN } from "./fake-anaf-program.mjs";
-import { activateCompany, clearToasts, eventually, limit, realErrors, startDeclarationWalk, toastOf, walkTools } from "./harness.mjs";
+import { activateCompany, clearToasts, eventually, limit, realErrors, startDeclarationWalk, toastOf, walkTools, walkNow } from "./harness.mjs";
 
 describe("D394 and the VAT journals", () => {
   let server;
@@ -20,7 +20,7 @@ describe("D394 and the VAT journals", () => {
   let out;
   const { ipc, sql, go, confirmNext, dukStandIn } = walkTools(() => server);
 
-  const now = new Date();
+  const now = walkNow();
   const month = `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, "0")}`;
   const lastDay = new Date(now.getFullYear(), now.getMonth() + 1, 0).getDate();
   const from = `${month}-01`;

@@ -11,7 +11,7 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, clearToasts, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { activateCompany, bridgePost, clearToasts, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors, walkNow } from "./harness.mjs";
 import { anafSignedIn, startSpv } from "./spv-inbox.mjs";
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
@@ -24,7 +24,7 @@ const SIZES = [
 
 const pad = (n) => String(n).padStart(2, "0");
 // The page's today: the local day (the walk runs with the zone of the machine, as the page).
-const now = new Date();
+const now = walkNow();
 const year = now.getFullYear();
 const month = now.getMonth() + 1;
 const ym = `${year}-${pad(month)}`;

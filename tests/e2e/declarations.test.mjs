@@ -9,7 +9,7 @@ import { existsSync, readFileSync, rmSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, clearToasts, eventually, limit, passSignIn, realErrors, startDeclarationWalk, toastOf, walkTools } from "./harness.mjs";
+import { activateCompany, bridgePost, clearToasts, eventually, limit, passSignIn, realErrors, startDeclarationWalk, toastOf, walkTools, walkNow } from "./harness.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -27,7 +27,7 @@ describe("Declarations", () => {
   };
   const answerDialog = (answer) => answerDialogs([answer]);
 
-  const now = new Date();
+  const now = walkNow();
   const month = `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, "0")}`;
 
   before(async () => {

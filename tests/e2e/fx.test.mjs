@@ -8,7 +8,7 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { activateCompany, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors, walkNow } from "./harness.mjs";
 import { fakeBnrEnv, startFakeBnr } from "./fake-bnr-program.mjs";
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
@@ -30,7 +30,7 @@ describe("exchange rates and the revaluation", () => {
 
   // The month before the current one: its last banking day is published.
   // Today as the program counts it, in Bucharest, whatever the machine's zone.
-  const today = new Date().toLocaleDateString("sv-SE", { timeZone: "Europe/Bucharest" });
+  const today = walkNow().toLocaleDateString("sv-SE", { timeZone: "Europe/Bucharest" });
   const [thisYear, thisMonth] = today.split("-").map(Number);
   const prevYear = thisMonth === 1 ? thisYear - 1 : thisYear;
   const prevMonth = thisMonth === 1 ? 12 : thisMonth - 1;

@@ -18,6 +18,36 @@ import { after, before } from "node:test";
 // 1.2 s), in every walk's process; required, it is only loaded.
 const { chromium } = createRequire(import.meta.url)("playwright-core");
 
+// The walks count months, quarters and due days as the program does, by Romania's calendar
+// (from 22:00 UTC, 21:00 in summer, the machine's date is already tomorrow's there); the
+// program and the browser keep the machine's own zone, so a walk still shows that they do
+// not lean on it.
+const MACHINE_TZ = process.env.TZ;
+process.env.TZ = "Europe/Bucharest";
+
+// Every walk runs on one day of its own, whatever the day it is run on: midday in Romania on
+// 31 December 2026, time going on from there. A walk types the documents of "this month"
+// and runs the month's payroll; run for real on the first of a month, or in a year whose
+// payroll figures the program does not know yet, it would date its documents after today.
+// The program is started that far from the machine's clock (--clock-offset-ms), the
+// browser's clock is set to it, and the walks read it with walkNow().
+const WALK_START = Date.parse("2026-12-31T12:00:00+02:00");
+export const WALK_OFFSET_MS = WALK_START - Date.now();
+/** Now on the walk's clock (the walks' own "today"; `Date` keeps the machine's, which Playwright reads). */
+export function walkNow() {
+  return new Date(Date.now() + WALK_OFFSET_MS);
+}
+// The fakes a walk starts (ANAF, BNR) run on the same clock.
+process.env.TAVORIN_CLOCK_OFFSET_MS = String(WALK_OFFSET_MS);
+
+/** This process's environment with the machine's own zone, for the program and the browser. */
+export function machineEnv(extra = {}) {
+  const env = { ...process.env, ...extra };
+  if (MACHINE_TZ === undefined) delete env.TZ;
+  else env.TZ = MACHINE_TZ;
+  return env;
+}
+
 const here = path.dirname(fileURLToPath(import.meta.url));
 
 export const TAVORIN_BIN = process.env.TAVORIN_BIN || path.resolve(here, "../../build/tavorin");
@@ -52,11 +82,11 @@ export async function startTavorin({ extraArgs = [], env = {} } = {}) {
   const tokenFile = path.join(root, "token");
   const child = spawn(
     TAVORIN_BIN,
-    ["serve", "--data-dir", dataDir, "--port", "0", "--token-file", tokenFile, ...extraArgs],
+    ["serve", "--data-dir", dataDir, "--port", "0", "--token-file", tokenFile, "--clock-offset-ms", String(WALK_OFFSET_MS), ...extraArgs],
     // The BNR feed defaults to a closed local port, so no walk reaches the network; this
     // machine's settings go to a configuration folder of the walk's own.
     {
-      env: { TAVORIN_BNR_BASE_URL: "https://127.0.0.1:9", ...process.env, XDG_CONFIG_HOME: path.join(root, "config"), ...env },
+      env: machineEnv({ TAVORIN_BNR_BASE_URL: "https://127.0.0.1:9", ...process.env, XDG_CONFIG_HOME: path.join(root, "config"), ...env }),
       stdio: ["ignore", "pipe", "pipe"],
     },
   );
@@ -134,6 +164,7 @@ async function kill(child, exited) {
 export async function launchBrowser({ args = [] } = {}) {
   const browser = await chromium.launch({
     executablePath: CHROMIUM,
+    env: machineEnv(),
     headless: true,
     args: [
       "--headless",
@@ -150,9 +181,13 @@ export async function launchBrowser({ args = [] } = {}) {
   // Playwright's own default wait (30 s) for every action and `waitFor()` of the walks,
   // scaled to the machine like their explicit limits.
   const newContext = browser.newContext.bind(browser);
-  browser.newContext = async (options) => {
+  browser.newContext = async ({ realClock = false, ...options } = {}) => {
     const context = await newContext(options);
     context.setDefaultTimeout(limit(30_000));
+    // The page's clock on the walk's day, going on in real time. A timing of the page's own
+    // paint keeps the real one: the walk's clock stands in for `performance` too, whose
+    // entries the paint is read from.
+    if (!realClock) await context.clock.install({ time: walkNow() });
     // A toast stacks over the bottom-right corner of the screen and stops its own timer
     // while the pointer rests on it, and Playwright's pointer rests where it last clicked:
     // a walk's next click under the stack would wait on a toast that never leaves. The

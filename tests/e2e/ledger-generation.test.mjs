@@ -14,7 +14,7 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors, walkNow } from "./harness.mjs";
 import { spvInbox, startSpv, supplierInvoice } from "./spv-inbox.mjs";
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
@@ -33,7 +33,7 @@ describe("ledger generation and D300 reconciliation", () => {
   let client;
   const { ipc, sql, go } = walkTools(() => server);
   const calls = [];
-  const now = new Date();
+  const now = walkNow();
   const year = now.getFullYear();
   const month = now.getMonth() + 1;
   const ym = `${year}-${String(month).padStart(2, "0")}`;

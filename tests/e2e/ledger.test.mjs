@@ -9,7 +9,7 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { NOTICES, activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { NOTICES, activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors, walkNow } from "./harness.mjs";
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 // A Romanian fiscal code with its control digit, for partners made by the walk.
@@ -31,7 +31,7 @@ describe("ledger", () => {
   // The bridge's commands the page called, in order.
   const calls = [];
   // The page opens on the month of the local date; the dialog's first date is today in UTC.
-  const now = new Date();
+  const now = walkNow();
   const year = now.getFullYear();
   const month = now.getMonth() + 1;
   const ym = `${year}-${String(month).padStart(2, "0")}`;
@@ -40,7 +40,7 @@ describe("ledger", () => {
   const periodTo = `${ym}-${String(lastDay).padStart(2, "0")}`;
   const monthName = MONTHS[month - 1];
   // A day of the month that the page shows whatever the time zone's offset from UTC.
-  const day = `${ym}-${String(Math.min(Math.max(now.getUTCDate(), 2), lastDay - 1)).padStart(2, "0")}`;
+  const day = `${ym}-${String(Math.min(Math.max(now.getDate(), 2), lastDay - 1)).padStart(2, "0")}`;
 
   async function ipc(command, args) {
     const answer = await bridgePost(server, `/ipc/${command}`, args);

@@ -11,7 +11,7 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { activateCompany, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors, walkNow } from "./harness.mjs";
 import { spvInbox, startSpv, supplierInvoice } from "./spv-inbox.mjs";
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
@@ -47,7 +47,7 @@ describe("payments and payment instruments", () => {
     await field.fill(text);
   }
   // A day counted from today as the program counts it, in Bucharest (past 22:00 UTC it is already tomorrow there).
-  const day = (offset) => new Date(Date.now() + offset * 86_400_000).toLocaleDateString("sv-SE", { timeZone: "Europe/Bucharest" });
+  const day = (offset) => new Date(walkNow().getTime() + offset * 86_400_000).toLocaleDateString("sv-SE", { timeZone: "Europe/Bucharest" });
 
   // An invoice issued through the commands and validated: one line of `net` at 21 %.
   async function issueInvoice({ companyId, contactId, net, currency = "RON", rate = null, issue = day(-20), due = day(10) }) {

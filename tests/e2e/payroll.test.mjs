@@ -27,6 +27,7 @@ import {
   toastOf,
   walkTools,
   watchErrors,
+  walkNow,
 } from "./harness.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
@@ -163,7 +164,7 @@ describe("payroll records", () => {
     await page.getByTestId("office-main").getByText("Ștefan Țesătorie SRL").waitFor();
 
     // A certificate of the month: code 15 sends RM whatever was typed.
-    const month = sql("SELECT strftime('%Y-%m', 'now', 'localtime')");
+    const month = `${walkNow().getFullYear()}-${String(walkNow().getMonth() + 1).padStart(2, "0")}`;
     await page.getByRole("tab", { name: /Concedii medicale/ }).click();
     await page.getByRole("button", { name: "Adaugă certificat" }).click();
     dialog = page.getByTestId("leave-dialog");
@@ -274,10 +275,10 @@ describe("payroll records", () => {
     await total.getByText("7.000,00").waitFor();
     await total.getByText("4.095,00").waitFor();
     await register.getByTestId("payroll-register-note").getByText("a fost postată în jurnal la").waitFor();
-    const month = await page.evaluate(() => {
-      const d = new Date();
+    const month = (() => {
+      const d = walkNow();
       return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, "0")}`;
-    });
+    })();
     await eventually(
       () => sql(`SELECT COUNT(*) || '|' || MIN(transaction_id) FROM gl_journal WHERE source_type = 'PAYROLL' AND company_id = '${companyId}'`),
       `1|SAL-${month.slice(5)}.${month.slice(0, 4)}`,

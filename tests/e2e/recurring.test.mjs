@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, walkTools, watchErrors } from "./harness.mjs";
+import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, walkTools, watchErrors, walkNow } from "./harness.mjs";
 
 describe("recurring invoices", () => {
   let server;
@@ -56,7 +56,7 @@ describe("recurring invoices", () => {
     const ran = await bridgePost(server, "/test/task/run", { name: "generate_recurring" });
     assert.deepEqual([ran.status, JSON.parse(ran.body)], [200, { name: "generate_recurring", handled: 1 }]);
     assert.equal(sql("SELECT full_number || '|' || status || '|' || total_amount || '|' || notes FROM invoices"), "AB-0001|DRAFT|364.21|Conform contract");
-    assert.ok(sql("SELECT next_issue_date FROM recurring_invoices") > new Date().toISOString().slice(0, 10));
+    assert.ok(sql("SELECT next_issue_date FROM recurring_invoices") > walkNow().toISOString().slice(0, 10));
 
     await page.locator("[data-nav=facturi-emise]").click();
     await page.getByRole("heading", { name: "Facturi emise", level: 2 }).waitFor({ timeout: limit(10_000) });

@@ -9,7 +9,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors, walkNow } from "./harness.mjs";
 import { spvInbox, startSpv, supplierInvoice } from "./spv-inbox.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
@@ -66,7 +66,7 @@ describe("reports page", () => {
     const client = (await ipc("create_contact", { input: { companyId, contactType: "CUSTOMER", legalName: "=HYPERLINK(\"http://x\")", cui: "RO18547290" } })).id;
     // Open since the middle of November: 31 to 60 days past due today. Made first: a series
     // dates its invoices in the order of their numbers.
-    const today = new Date();
+    const today = walkNow();
     const past = new Date(Date.UTC(today.getUTCFullYear(), today.getUTCMonth(), today.getUTCDate() - 45));
     const day = past.toISOString().slice(0, 10);
     await invoice(client, day, day, 50, "VALIDATED");
@@ -96,7 +96,7 @@ describe("reports page", () => {
     await tab.waitFor({ timeout: limit(10_000) });
     await page.getByTestId("reports-period").click();
     const pop = page.getByTestId("reports-period-pop");
-    const yearNow = new Date().getFullYear();
+    const yearNow = walkNow().getFullYear();
     for (let y = yearNow; y < 2028; y++) await pop.getByRole("button", { name: "Anul următor" }).click();
     await pop.getByTitle("Februarie 2028").click();
     await eventually(async () => (await page.getByTestId("reports-period").innerText()).trim(), "Perioada: Februarie 2028");

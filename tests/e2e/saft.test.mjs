@@ -10,7 +10,7 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, clearToasts, eventually, limit, realErrors, startDeclarationWalk, toastOf, walkTools } from "./harness.mjs";
+import { activateCompany, bridgePost, clearToasts, eventually, limit, realErrors, startDeclarationWalk, toastOf, walkTools, walkNow } from "./harness.mjs";
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -24,7 +24,7 @@ describe("D406 SAF-T", () => {
   let invoice;
   const { ipc, sql, go, confirmNext, dukStandIn } = walkTools(() => server);
 
-  const now = new Date();
+  const now = walkNow();
   const year = now.getFullYear();
   const mm = String(now.getMonth() + 1).padStart(2, "0");
   const month = `${year}-${mm}`;

@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import { existsSync, readFileSync, rmSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, clearToasts, eventually, limit, realErrors, startDeclarationWalk, toastOf, walkTools } from "./harness.mjs";
+import { activateCompany, bridgePost, clearToasts, eventually, limit, realErrors, startDeclarationWalk, toastOf, walkTools, walkNow } from "./harness.mjs";
 
 describe("Tax returns", () => {
   let server;
@@ -22,7 +22,7 @@ describe("Tax returns", () => {
     const reply = await bridgePost(server, "/test/dialog", { answers: [answer] });
     assert.equal(reply.status, 200, reply.body);
   };
-  const now = new Date();
+  const now = walkNow();
   const year = now.getFullYear();
   const month = now.getMonth() + 1;
   const quarter = Math.ceil(month / 3);

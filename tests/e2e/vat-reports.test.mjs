@@ -10,7 +10,7 @@ import { existsSync, readFileSync, rmSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { fakeAnafEnv, startFakeAnaf } from "./fake-anaf-program.mjs";
-import { activateCompany, eventually, limit, realErrors, startDeclarationWalk, toastOf, walkTools } from "./harness.mjs";
+import { activateCompany, eventually, limit, realErrors, startDeclarationWalk, toastOf, walkTools, walkNow } from "./harness.mjs";
 import { spvInbox, supplierInvoice } from "./spv-inbox.mjs";
 
 describe("VAT report tabs", () => {
@@ -22,7 +22,7 @@ describe("VAT report tabs", () => {
   let company;
   let out;
   const { ipc, sql, go, confirmNext, dukStandIn } = walkTools(() => server);
-  const now = new Date();
+  const now = walkNow();
   const month = `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, "0")}`;
 
   before(async () => {

@@ -17,6 +17,7 @@
 //   POST /et/states {index, stari[], errors[]}   POST /et/default-states {stari[]}
 //   POST /et/list {showsUploads, echoesReferences}   POST /et/limits {status, lists}
 //   GET  /et/uploads -> {requests, uploads[{index, uit, refDeclarant, tipOp, nrVeh, dataTransport, testMode}]}
+#include "fakes/walk_clock.h"
 #include <httplib.h>
 
 #include <csignal>
@@ -58,6 +59,7 @@ void reply(httplib::Response& res, const Json& j, int status = 200) {
 
 int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
+  tavorin::fakes::use_walk_clock();
   FakeAnaf fake(argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::path());
   httplib::Server control;
   auto body = [](const httplib::Request& req) { return Json::parse(req.body.empty() ? "{}" : req.body, nullptr, false); };

@@ -8,6 +8,7 @@
 //   POST /script   {path, status, body, contentType, delivery: whole|stall|trickle|announced, gapMs, announced}
 //   POST /unscript {path}
 //   GET  /requests                      -> [path, ...]
+#include "fakes/walk_clock.h"
 #include <httplib.h>
 
 #include <chrono>
@@ -30,7 +31,7 @@ extern "C" void on_stop(int) {
 
 std::string today_text() {
   using namespace std::chrono;
-  const auto now = floor<days>(system_clock::now());
+  const auto now = floor<days>(tavorin::clock().now());
   sys_days d{now};
   while (weekday{d} == Saturday || weekday{d} == Sunday) d -= days{1};
   const year_month_day ymd{d};
@@ -44,6 +45,7 @@ std::string today_text() {
 
 int main() {
   std::signal(SIGPIPE, SIG_IGN);
+  tavorin::fakes::use_walk_clock();
   FakeBnr fake(true);
   const std::vector<FakeBnr::Rate> rates = {{"EUR", "4.9771"}, {"USD", "4.3000"}, {"HUF", "1.2991", 100}};
   const std::string today = today_text();

@@ -12,6 +12,7 @@
 #include "commands/registry.h"
 #include "error/app_error.h"
 #include "support/clock.h"
+#include "app/serve.h"
 #include "support/ids.h"
 #include "support/text.h"
 
@@ -148,6 +149,30 @@ TEST(Clock, NowUnixRoundsDown) {
   vc->set(Clock::time_point(std::chrono::seconds(-5)));
   EXPECT_EQ(now_unix(), 0);
   set_clock(nullptr);
+}
+
+// A walk starts the program on a day of its own: the clock runs that far from
+// the system's, in real time; the offset on the command line must be a whole
+// number of milliseconds.
+TEST(Clock, TheShiftedClockRunsFromItsOffsetInRealTime) {
+  const auto day = std::chrono::hours(24);
+  ShiftedClock shifted(std::chrono::duration_cast<std::chrono::milliseconds>(-day));
+  const auto before = std::chrono::system_clock::now();
+  const auto at = shifted.now();
+  const auto after = std::chrono::system_clock::now();
+  EXPECT_LE(before - day, at);
+  EXPECT_LE(at, after - day);
+  shifted.sleep_for(std::chrono::milliseconds(20));
+  EXPECT_GE(shifted.now() - at, std::chrono::milliseconds(20));
+
+  bool desktop = true;
+  const auto o = parse_command_line({"serve", "--clock-offset-ms", "-86400000"}, desktop);
+  ASSERT_TRUE(o.has_value());
+  EXPECT_FALSE(desktop);
+  EXPECT_EQ(o->clock_offset_ms, -86400000LL);
+  for (const char* bad : {"", "1.5", "12h", "99999999999999999999"})
+    EXPECT_FALSE(parse_command_line({"serve", "--clock-offset-ms", bad}, desktop).has_value()) << bad;
+  EXPECT_FALSE(parse_command_line({"serve"}, desktop)->clock_offset_ms.has_value());
 }
 
 TEST(IdleTimeout, ReadFromTheEnvironment) {

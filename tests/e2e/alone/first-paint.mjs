@@ -15,7 +15,7 @@ test("cold load: first contentful paint under one second", async () => {
   const { server, browser } = env;
   const times = [];
   for (let i = 0; i < 5; i++) {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, realClock: true });
     const page = await context.newPage();
     try {
       await page.goto(`${server.baseUrl}#token=${server.token}`);
