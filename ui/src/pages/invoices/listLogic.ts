@@ -3,7 +3,7 @@
 
 import { readNumberText } from "../../lib/numberText";
 import type { Invoice, InvoiceListRow } from "../../lib/api/types";
-import { parseAmount } from "../../lib/format";
+import { parseAmount, romaniaDay } from "../../lib/format";
 
 import { INVOICE_STATUSES, knownStatus, STATUS_LOOK, type InvoiceStatus } from "../../lib/invoiceStatus";
 import { searchKey } from "../../lib/searchText";
@@ -169,7 +169,9 @@ export function efacturaDeadline(issueDate: string, status: string, today: Date)
     }
     cursor.setDate(cursor.getDate() + 1);
   }
-  const start = new Date(today.getFullYear(), today.getMonth(), today.getDate());
+  // The days left are counted from today in Romania, whatever the computer's zone.
+  const now = romaniaDay(today);
+  const start = new Date(now.year, now.month - 1, now.day);
   const daysLeft = Math.round((cursor.getTime() - start.getTime()) / 86_400_000);
   return { deadline: cursor, daysLeft };
 }

@@ -3,6 +3,7 @@
 
 import { newRowId, type EditorLine } from "../../lib/lines/lineRules";
 import { searchKey } from "../../lib/searchText";
+import { romaniaDay } from "../../lib/format";
 import { RecurringInvoice } from "../../lib/api/recurringTypes";
 
 export type Frequency = "monthly" | "quarterly" | "annual";
@@ -66,13 +67,13 @@ export function linesFromJson(text: string): EditorLine[] {
 
 const pad = (n: number) => String(n).padStart(2, "0");
 
-/** The day (clamped to 1..28) in this month, or one step on when that day has come. */
+/** The day (clamped to 1..28) in this month, or one step on when that day has come (in Romania). */
 export function proposedNextDate(now: Date, frequency: string, dayOfMonth: number): string {
   const d = Math.min(28, Math.max(1, Math.trunc(dayOfMonth) || 1));
-  let year = now.getFullYear();
-  let month = now.getMonth();
-  const candidate = new Date(year, month, d);
-  if (candidate.getTime() <= now.getTime()) {
+  const today = romaniaDay(now);
+  let year = today.year;
+  let month = today.month - 1;
+  if (d <= today.day) {
     month += frequency === "annual" ? 12 : frequency === "quarterly" ? 3 : 1;
     year += Math.floor(month / 12);
     month %= 12;
