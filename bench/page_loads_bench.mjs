@@ -1,5 +1,5 @@
 // The page loads of the overview, the issued and received invoices, the products, the payment
-// tracking, the cash receipts and the reports screens in Chromium against the real program, on the ledger reports bench's ten-year books (1,000,000
+// tracking, the cash receipts, the reports and the ledger screens in Chromium against the real program, on the ledger reports bench's ten-year books (1,000,000
 // ledger lines, 100,000 invoices to 1,000 clients, the received invoices it takes in through the
 // fake SPV inbox) with 20,000 products made through create_product.
 // The overview is timed from a reload of the page (its cold load: nothing cached), the three
@@ -8,7 +8,9 @@
 // of their answers and its slowest call, and for the lists the time until the page's last
 // long task has ended (its drawing of the rows, which no answer's time shows; for the
 // overview from the reload's start) and the longest of those tasks (0: none of 50 ms or
-// more). Three fresh pages; prints every figure and the median of each, and each call of
+// more). The ledger is timed three times: its screen opened on the current month, then March
+// 2025 chosen (its journal register, the books' busiest month), then its general ledger tab
+// (every account's first entries). Three fresh pages; prints every figure and the median of each, and each call of
 // the overview's last load with its time and bytes; asserts nothing.
 //
 //   node bench/page_loads_bench.mjs
@@ -135,9 +137,42 @@ async function timedLoad(page, start) {
   };
 }
 
+// A sidebar entry, its group opened first when it is folded.
+async function navTo(page, key) {
+  const entry = page.locator(`[data-nav=${key}]`);
+  if (!(await entry.isVisible())) {
+    const toggles = page.locator(".sidebar .nav-more");
+    for (let i = 0; i < (await toggles.count()); i++) {
+      if (await entry.isVisible()) break;
+      await toggles.nth(i).click();
+    }
+  }
+  await entry.click();
+}
+
+// The ledger's month picker set to March 2025.
+async function pickMarch2025(page) {
+  await page.getByTestId("month-button").click();
+  const picker = page.getByTestId("month-picker");
+  for (let i = 0; i < 5 && (await picker.getByTestId("picker-year").innerText()) !== "2025"; i++)
+    await picker.getByRole("button", { name: "Anul anterior" }).click();
+  await picker.getByRole("button", { name: "Martie", exact: true }).click();
+}
+
 const server = await startTavorin({ extraArgs: ["--data-dir", dataDir] });
 const browser = await launchBrowser();
-const loads = { overview: [], invoices: [], received: [], products: [], payments: [], reports: [], receipts: [] };
+const loads = {
+  overview: [],
+  invoices: [],
+  received: [],
+  products: [],
+  payments: [],
+  reports: [],
+  receipts: [],
+  ledger: [],
+  journalRegister: [],
+  generalLedger: [],
+};
 try {
   for (let round = 0; round < ROUNDS; round += 1) {
     const context = await browser.newContext({ viewport: { width: 1280, height: 860 }, realClock: true });
@@ -166,6 +201,11 @@ try {
     // once, and the second found them cached.
     loads.reports.push(await timedLoad(page, () => page.getByRole("link", { name: "Rapoarte" }).first().click()));
     loads.receipts.push(await timedLoad(page, () => page.getByRole("link", { name: "Chitanțe" }).first().click()));
+    loads.ledger.push(await timedLoad(page, () => navTo(page, "contabilitate")));
+    loads.journalRegister.push(await timedLoad(page, () => pickMarch2025(page)));
+    loads.generalLedger.push(
+      await timedLoad(page, () => page.getByRole("tab", { name: "Cartea mare", exact: true }).click()),
+    );
     await context.close();
   }
   const ms = (v) => `${v.toFixed(0)} ms`;
