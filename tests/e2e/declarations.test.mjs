@@ -72,6 +72,8 @@ describe("Declarations", () => {
     // A month with VAT documents, due and not filed, reads as the other returns' cards do, before any computation.
     await eventually(() => page.getByTestId("d300-chip").innerText(), "De depus");
     await eventually(() => page.getByTestId("d394-chip").innerText(), "De depus");
+    // The month holds an intra-Community delivery: its D390 is to file too.
+    await eventually(() => page.getByTestId("d390-chip").innerText(), "De depus");
 
     // Compute: the month's sales by rate (the invoice still at ANAF among them) and the VAT payable.
     await page.getByTestId("d300-compute").click();
@@ -168,6 +170,20 @@ describe("Declarations", () => {
     await eventually(() => sql(`SELECT COUNT(*) FROM declaration_filings WHERE company_id = '${company.id}'`), "0");
     await page.getByText("Nicio declarație exportată încă.").waitFor({ timeout: limit(10_000) });
     await eventually(() => page.getByTestId("d300-chip").innerText(), "De depus");
+
+    // A month with no intra-Community operation (January of the year before): its D390 is not
+    // filed, and the card says why; then back to the walk's month.
+    const names = ["Ianuarie", "Februarie", "Martie", "Aprilie", "Mai", "Iunie", "Iulie", "August", "Septembrie", "Octombrie", "Noiembrie", "Decembrie"];
+    const pop = page.getByTestId("period-pop");
+    await page.getByTestId("period-button").click();
+    await pop.getByRole("button", { name: "Anul precedent" }).click();
+    await pop.getByTitle(`Ianuarie ${Number(yyyy) - 1}`).click();
+    await eventually(() => page.getByTestId("d390-chip").innerText(), "Nu se depune");
+    await page.getByTestId("d390-why").getByText("(art. 325 Cod fiscal)", { exact: false }).waitFor({ timeout: limit(10_000) });
+    await page.getByTestId("period-button").click();
+    await pop.getByRole("button", { name: "Anul următor" }).click();
+    await pop.getByTitle(`${names[Number(mm) - 1]} ${yyyy}`).click();
+    await eventually(() => page.getByTestId("d390-chip").innerText(), "De depus");
     // The month stays locked: the history is not the lock.
     assert.equal(sql(`SELECT COUNT(*) FROM period_locks WHERE company_id = '${company.id}'`), "1");
 

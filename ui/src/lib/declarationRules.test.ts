@@ -98,6 +98,11 @@ describe("what a return's card says of its month", () => {
     ["D300 outside the VAT register", { form: "D300", month: 10, vatPayer: false }, { state: "notFiled", reason: "notVatPayer" }],
     ["D394 outside the VAT register", { form: "D394", month: 10, vatPayer: false }, { state: "notFiled", reason: "notVatPayer" }],
     ["D390 outside the VAT register", { form: "D390", month: 10, vatPayer: false }, { state: "toFile" }],
+    // Art. 325 Cod fiscal: the statement of a month with no intra-Community operation is not filed.
+    ["D390 of a month with no intra-Community operation", { form: "D390", month: 10, operations: 0 }, { state: "notFiled", reason: "noEuOperations" }],
+    ["D390 of a month with one", { form: "D390", month: 10, operations: 2 }, { state: "toFile" }],
+    ["D390 not read yet", { form: "D390", month: 10 }, { state: "toFile" }],
+    ["D390 of a company outside the VAT register without a special code", { form: "D390", month: 10, failure: "Compania nu are cod special de TVA." }, { state: "notComputed", reason: "Compania nu are cod special de TVA." }],
     ["a failed computation, with its reason", { form: "D300", month: 10, failure: "Perioadă invalidă." }, { state: "notComputed", reason: "Perioadă invalidă." }],
     ["a filed month whatever the last computation", { form: "D300", month: 11, failure: "Perioadă invalidă." }, { state: "filed", status: "ACCEPTED" }],
   ] as const)("%s", (_name, o, want) => {

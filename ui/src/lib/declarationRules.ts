@@ -155,7 +155,7 @@ export function filingFileName(kind: string, period: string): string {
  * (and why), not computed (and why), or to file. */
 export type ReturnState =
   | { state: "filed"; status: string }
-  | { state: "notFiled"; reason: "notVatPayer" }
+  | { state: "notFiled"; reason: "notVatPayer" | "noEuOperations" }
   | { state: "notComputed"; reason: string }
   | { state: "toFile" };
 
@@ -164,8 +164,9 @@ const VAT_PAYER_FORMS = new Set(["D300", "D394"]);
 
 /** The state of a form (its kind in the filings' register: "D300", "D394", "D390", "SAFT") for a month: the latest
  * filing of that month (the register lists the newest first), else not filed by a company outside the VAT register
- * for the forms only a VAT payer files, else not computed when its computation failed, else to file — whether it
- * has been computed yet or not, as every card says. */
+ * for the forms only a VAT payer files, else not computed when its computation failed, else not filed when the
+ * month holds nothing the form declares (a D390 is filed only for a month with intra-Community operations, art. 325
+ * Cod fiscal: `operations` 0), else to file — whether it has been computed yet or not, as every card says. */
 export function returnState(o: {
   form: string;
   year: number;
@@ -173,11 +174,13 @@ export function returnState(o: {
   filings: readonly { kind: string; period: string; anafStatus: string }[];
   vatPayer?: boolean;
   failure?: string | null;
+  operations?: number;
 }): ReturnState {
   const period = `${o.year}-${String(o.month).padStart(2, "0")}`;
   const filed = o.filings.find((f) => f.kind === o.form && f.period === period);
   if (filed) return { state: "filed", status: filed.anafStatus };
   if (o.vatPayer === false && VAT_PAYER_FORMS.has(o.form)) return { state: "notFiled", reason: "notVatPayer" };
   if (o.failure) return { state: "notComputed", reason: o.failure };
+  if (o.form === "D390" && o.operations === 0) return { state: "notFiled", reason: "noEuOperations" };
   return { state: "toFile" };
 }

@@ -211,7 +211,7 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
             </span>
           </Kv>
         </Card>
-        <ReportCards year={year} month={month} monthLabel={monthLabel} toReports={toReports} filings={filings.data ?? []} vatPayer={vatPayer} />
+        <ReportCards companyId={companyId} year={year} month={month} monthLabel={monthLabel} toReports={toReports} filings={filings.data ?? []} vatPayer={vatPayer} />
         <IntrastatCard companyId={companyId} year={now.year} />
         {(["d301", "d700", "d710"] as const).map((k) => (
           <Card

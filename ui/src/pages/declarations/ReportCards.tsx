@@ -3,12 +3,14 @@
 
 import { useTranslation } from "react-i18next";
 import type { ReportView } from "../../routes";
-import { notify } from "../../lib/invoke";
-import { dueD100, dueD101, dueD300, dueSaft, formatDue, returnState } from "../../lib/declarationRules";
+import { errorText, notify } from "../../lib/invoke";
+import { useD390 } from "../../lib/queries/declarations";
+import { dueD100, dueD101, dueD300, dueSaft, formatDue, monthRange, returnState } from "../../lib/declarationRules";
 import { Card, Chip, Kv, type Filing } from "./declarationParts";
 import { ReturnChip, ReturnWhy } from "./ReturnState";
 
 type Props = {
+  companyId: string;
   year: number;
   month: number;
   monthLabel: string;
@@ -17,12 +19,24 @@ type Props = {
   vatPayer: boolean | undefined;
 };
 
-export function ReportCards({ year, month, monthLabel, toReports, filings, vatPayer }: Props) {
+export function ReportCards({ companyId, year, month, monthLabel, toReports, filings, vatPayer }: Props) {
   const { t } = useTranslation();
   const k = (key: string) => t(`declarations.cards.${key}`);
   // Each return's month as the D300 card reads it: filed, not filed by this company, or to file.
   const stateOf = (form: string) => returnState({ form, year, month, filings, vatPayer });
-  const d390 = stateOf("D390");
+  // The D390 is filed only for a month with intra-Community operations: the month's statement says whether it has any.
+  const range = monthRange(year, month);
+  const statement = useD390(companyId, range.from, range.to);
+  const d390 = returnState({
+    form: "D390",
+    year,
+    month,
+    filings,
+    vatPayer,
+    failure: statement.error ? errorText(statement.error, t("declarations.why.d390Failed")) : null,
+    // A credit note of an earlier month's supply asks for that month's rectifying statement: the card stays to file.
+    operations: statement.data ? statement.data.operations.length + statement.data.dropped + (statement.data.rectify?.length ?? 0) : undefined,
+  });
   const d394 = stateOf("D394");
   const saft = stateOf("SAFT");
   const inReports = (view: string) => t("declarations.kv.inReports", { view });
@@ -73,6 +87,7 @@ export function ReportCards({ year, month, monthLabel, toReports, filings, vatPa
           </>
         }
       >
+        <ReturnWhy state={d390} testId="d390-why" />
         <Kv k={t("declarations.kv.period")}>{monthLabel}</Kv>
         <Kv k={t("declarations.kv.due")}>{formatDue(dueD300(year, month))}</Kv>
         <Kv k={t("declarations.kv.calcExport")}>{inReports("D390")}</Kv>
