@@ -222,22 +222,26 @@ void BM_DashboardHistoryFloor(benchmark::State& st) {
   auto& b = books_of(static_cast<int>(st.range(0)));
   auto c = b.app->state()->pool->acquire();
   const std::string co = b.company_id;
-  const std::vector<std::pair<const char*, std::vector<std::string>>> reads = {
+  std::vector<std::pair<std::string, std::vector<std::string>>> reads = {
       {"SELECT year, account_code, debit_cents, credit_cents, irregular, lines FROM gl_balance_year "
        "WHERE company_id = ?1 AND year < ?2 AND lines > 0",
        {co, "2025"}},
       {"SELECT period, account_code, debit_cents, credit_cents, irregular, lines FROM gl_balance "
        "WHERE company_id = ?1 AND period >= ?2 AND period <= ?3 AND lines > 0",
        {co, "2025", "2025-12"}},
-      {"SELECT CAST(id AS TEXT), NULL, CAST(due_date AS TEXT), CAST(total_amount AS TEXT), CAST(currency AS TEXT), "
-       "exchange_rate, paid_bani, last_paid_at FROM invoices INDEXED BY idx_invoices_open WHERE company_id = ?1 AND "
-       "status IN ('VALIDATED','SUBMITTED','QUEUED') AND (settled_on IS NULL OR settled_on >= ?2) AND issue_date <= ?3",
-       {co, "2026-01-01", "2025-12-31"}},
-      {"SELECT id, issuer_cui, CAST(total_amount AS TEXT), issue_date, currency, exchange_rate, paid_bani, "
-       "last_paid_at FROM received_invoices INDEXED BY idx_received_open WHERE company_id = ?1 AND "
-       "(settled_on IS NULL OR settled_on >= ?2) AND issue_date <= ?3",
-       {co, "2026-01-01", "2025-12-31"}},
   };
+  // Each side's two ranges of its index, as the call reads them: never settled, settled after the day.
+  for (const char* settled : {"settled_on IS NULL AND ?2 = ?2", "settled_on >= ?2"}) {
+    reads.push_back({std::string("SELECT CAST(id AS TEXT), NULL, CAST(due_date AS TEXT), CAST(total_amount AS TEXT), "
+                                 "CAST(currency AS TEXT), exchange_rate, paid_bani, last_paid_at FROM invoices INDEXED BY "
+                                 "idx_invoices_open WHERE company_id = ?1 AND status IN ('VALIDATED','SUBMITTED','QUEUED') "
+                                 "AND ") + settled + " AND issue_date <= ?3",
+                     {co, "2026-01-01", "2025-12-31"}});
+    reads.push_back({std::string("SELECT id, issuer_cui, CAST(total_amount AS TEXT), issue_date, currency, exchange_rate, "
+                                 "paid_bani, last_paid_at FROM received_invoices INDEXED BY idx_received_open WHERE "
+                                 "company_id = ?1 AND ") + settled + " AND issue_date <= ?3",
+                     {co, "2026-01-01", "2025-12-31"}});
+  }
   long long rows = 0;
   for (auto _ : st) {
     db::Transaction tx(*c, db::Transaction::Mode::Deferred);
