@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_busy_month.h"
@@ -212,15 +213,26 @@ void BM_TenYearBooks(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<Figure> ten, one;
     {
-      bench::BusyMonthBooks b(ten_year_shape());
+      // TAVORIN_TEN_YEAR_PROFILE_SHAPE=catalogue: on the books of ten times the catalogue.
+      const char* other = std::getenv("TAVORIN_TEN_YEAR_PROFILE_SHAPE");
+      bench::BusyMonthBooks b(other && std::string(other) == "catalogue" ? bench::catalogue_x10_shape()
+                                                                          : ten_year_shape());
       // TAVORIN_TEN_YEAR_PROFILE=<n>: only n generations of the ordinary
       // month (the first and n - 1 reruns), for a profiler to watch.
+      // TAVORIN_TEN_YEAR_PROFILE_MONTH=busy: of the busy month instead.
       if (const char* n = std::getenv("TAVORIN_TEN_YEAR_PROFILE"); n && *n) {
+        const char* which = std::getenv("TAVORIN_TEN_YEAR_PROFILE_MONTH");
+        const bool busy = which && std::string(which) == "busy";
+        const int month = busy ? b.busy_month() : b.ordinary_month();
+        std::fprintf(stderr, "the books are open; the generations start in 3 s\n");
+        std::this_thread::sleep_for(std::chrono::seconds(3));
         for (int i = 0, runs = std::atoi(n); i < runs; ++i) {
           const auto t0 = std::chrono::steady_clock::now();
-          b.generate(b.ordinary_month(), b.ordinary_month());
-          std::fprintf(stderr, "generation of the ordinary month: %.1f ms\n", ms_since(t0));
+          b.generate(month, month);
+          std::fprintf(stderr, "generation of the %s month: %.1f ms\n", busy ? "busy" : "ordinary", ms_since(t0));
         }
+        std::fprintf(stderr, "the generations are done\n");
+        std::this_thread::sleep_for(std::chrono::seconds(3));
         return;
       }
       ten = measure(b);
