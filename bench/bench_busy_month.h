@@ -50,7 +50,7 @@ namespace tavorin::bench {
 // What the books hold. Changing how they are made means raising kVersion, so
 // the books kept from before are not taken for these.
 struct BookShape {
-  static constexpr int kVersion = 1;
+  static constexpr int kVersion = 2;
   int products = 20000;
   int customers = 1250, suppliers = 1250;
   int history_months = 12;  // the months before March 2026
@@ -383,7 +383,8 @@ struct BusyMonthBooks {
           db::NewPartner p;
           p.company_id = co;
           p.contact_type = supplier ? "SUPPLIER" : "CUSTOMER";
-          p.cui = cui;
+          // One customer in ten is a person, without a fiscal code.
+          if (supplier || k % 10 != 5) p.cui = cui;
           p.legal_name = name;
           if (!batch.add(*c, p).id) throw std::runtime_error("partner refused: " + name);
         }
@@ -477,6 +478,16 @@ struct BusyMonthBooks {
                    {"vatRate", std::stod(l == 2 && n % 3 == 0 ? reduced_rate(date) : std_rate)},
                    {"vatCategory", "S"},
                    {"revenueKind", kKinds[l]}};
+      // One invoice in eight sells goods under domestic reverse charge
+      // (art. 331, with the goods' code), another in eight an exempt service.
+      if (l == 2 && n % 8 == 3) {
+        line["vatCategory"] = "AE";
+        line["vatRate"] = 0;
+        line["art331Code"] = std::to_string(22 + n % 10);
+      } else if (l == 1 && n % 8 == 5) {
+        line["vatCategory"] = "E";
+        line["vatRate"] = 0;
+      }
       lines.push_back(line);
     }
     Json in = {{"companyId", co},
@@ -520,8 +531,11 @@ struct BusyMonthBooks {
                const std::string on = date(n);
                const char* rate = standard_rate(on);
                d.line("Produs " + six((n * 7) % catalogue), std::to_string(100 + n % 900) + ".00", rate);
+               // One in seven under domestic reverse charge.
+               const bool reverse = n % 7 == 0;
                books::Line coded{.name = "Articol furnizor", .unit_price = std::to_string(50 + n % 300) + ".50",
-                                 .vat_rate = rate, .seller_code = "P" + six((n * 13 + 5) % catalogue)};
+                                 .vat_rate = reverse ? "0" : rate, .category = reverse ? "AE" : "S",
+                                 .seller_code = "P" + six((n * 13 + 5) % catalogue)};
                d.line(coded);
                d.line("Transport marfă", "35.00", n % 3 == 0 ? reduced_rate(on) : rate);
              },
