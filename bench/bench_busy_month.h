@@ -150,6 +150,21 @@ struct BusyMonthBooks {
         if (fd >= 0) ::close(fd);
       }
     } unlock{lock};
+    // Books that could not be made or copied (a full disk) leave nothing behind.
+    try {
+      make_or_copy(kept);
+    } catch (...) {
+      app.reset();
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+      fs::remove_all(kept.string() + ".part", ec);
+      throw;
+    }
+  }
+
+ private:
+  void make_or_copy(const std::filesystem::path& kept) {
+    namespace fs = std::filesystem;
     if (fs::exists(kept / "bench-company")) {
       const auto t0 = std::chrono::steady_clock::now();
       fs::copy(kept, dir, fs::copy_options::recursive);
@@ -183,6 +198,8 @@ struct BusyMonthBooks {
                  build_seconds);
     open();
   }
+
+ public:
   ~BusyMonthBooks() {
     app.reset();
     std::error_code ec;
