@@ -168,6 +168,9 @@ struct BusyMonthBooks {
     if (fs::exists(kept / "bench-company")) {
       const auto t0 = std::chrono::steady_clock::now();
       fs::copy(kept, dir, fs::copy_options::recursive);
+      // The copy written out before anything is timed, so the first call does
+      // not share the disk with its write-back.
+      ::sync();
       std::fprintf(stderr, "the books %s are a copy of those kept under build/bench-books (%.1f s to copy)\n",
                    shape.key().c_str(),
                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
