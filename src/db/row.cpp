@@ -57,6 +57,8 @@ std::string text_or_empty(const Statement& st, int col) {
   return st.column_type(col) == SQLITE_TEXT ? st.get_text(col) : std::string();
 }
 
+std::string past_the_day(std::string_view day) { return std::string(day.substr(0, 10)) + "\xF4\x90"; }
+
 std::optional<std::string> text_or_none(const Statement& st, int col) {
   if (st.column_type(col) != SQLITE_TEXT) return std::nullopt;
   return st.get_text(col);

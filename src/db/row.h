@@ -45,6 +45,13 @@ std::int64_t int_or_zero(const Statement& st, int col);
 // A REAL or INTEGER column as a double, else none.
 std::optional<double> real_or_none(const Statement& st, int col);
 
+// Past every text whose first ten characters are `day` or come before it: the
+// day followed by a byte no UTF-8 text holds. A column of dates (or dated
+// times) kept as text and compared on its first ten characters is then found
+// through its index between the first day and this bound, the exact
+// comparison kept beside as a filter.
+std::string past_the_day(std::string_view day);
+
 // The statement's first row read by `read` (none when it has no row), and all
 // its rows: the two shapes every store's find and list take.
 template <class Read>

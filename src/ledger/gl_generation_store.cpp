@@ -186,10 +186,9 @@ std::optional<std::string> delete_journal(db::Connection& tx, std::string_view c
 std::vector<std::string> journals_in_range(db::Connection& tx, std::string_view company_id,
                                            std::string_view source_type, std::string_view from, std::string_view to) {
   // The days are compared on their first ten characters, but found through
-  // the date index: every date whose day is in the range lies between `from`
-  // and the last day followed by a byte no UTF-8 text holds. The source type
-  // only filters (`+`): its own index would walk every year of the books.
-  const std::string past_last = std::string(to.substr(0, 10)) + "\xF4\x90";
+  // the date index (db::past_the_day). The source type only filters (`+`):
+  // its own index would walk every year of the books.
+  const std::string past_last = db::past_the_day(to);
   auto st = tx.cached(
       "SELECT source_id FROM gl_journal WHERE company_id = ?1 AND +source_type = ?2 AND transaction_date >= ?3 AND "
       "transaction_date < ?5 AND substr(transaction_date,1,10) >= ?3 AND substr(transaction_date,1,10) <= ?4");

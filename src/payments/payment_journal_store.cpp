@@ -40,19 +40,22 @@ std::vector<PaymentRow> own_columns(db::Statement& st) {
 
 std::vector<PaymentRow> select_payments(db::Connection& read, std::string_view company_id, std::string_view from,
                                         std::string_view to) {
+  // Found through the company's index of payment days (db::past_the_day),
+  // not by walking every payment of its years.
   auto st = read.cached(
       "SELECT p.id, p.invoice_id, p.paid_at, p.amount, p.method, p.exchange_rate AS pay_rate FROM payments p "
-      "WHERE p.company_id = ?1 AND substr(p.paid_at,1,10) >= ?2 AND substr(p.paid_at,1,10) <= ?3");
-  return own_columns(st.bind(1, company_id).bind(2, from).bind(3, to));
+      "WHERE p.company_id = ?1 AND p.paid_at >= ?2 AND p.paid_at < ?4 AND "
+      "substr(p.paid_at,1,10) >= ?2 AND substr(p.paid_at,1,10) <= ?3");
+  return own_columns(st.bind(1, company_id).bind(2, from).bind(3, to).bind(4, db::past_the_day(to)));
 }
 
 std::vector<PaymentRow> select_received_payments(db::Connection& read, std::string_view company_id,
                                                  std::string_view from, std::string_view to) {
   auto st = read.cached(
       "SELECT rp.id, rp.received_invoice_id, rp.paid_at, rp.amount, rp.method, rp.exchange_rate AS pay_rate "
-      "FROM received_invoice_payments rp WHERE rp.company_id = ?1 AND substr(rp.paid_at,1,10) >= ?2 AND "
-      "substr(rp.paid_at,1,10) <= ?3");
-  return own_columns(st.bind(1, company_id).bind(2, from).bind(3, to));
+      "FROM received_invoice_payments rp WHERE rp.company_id = ?1 AND "
+      "rp.paid_at >= ?2 AND rp.paid_at < ?4 AND substr(rp.paid_at,1,10) >= ?2 AND substr(rp.paid_at,1,10) <= ?3");
+  return own_columns(st.bind(1, company_id).bind(2, from).bind(3, to).bind(4, db::past_the_day(to)));
 }
 
 Decimal prior_payments(db::Connection& read, std::string_view invoice_id, std::string_view paid_at,
