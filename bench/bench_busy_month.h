@@ -127,6 +127,58 @@ inline std::string six(int i) {
   return b;
 }
 
+// What a month's generation cannot do without reading of its purchases, in
+// plain SQL: each received invoice of the days with its VAT lines and lines,
+// each line's candidate products through the products' keys (its code, its
+// name) and each supplier's default account through its code's key. Answers
+// the rows read, for the floors of the benches that time the generation.
+inline long long purchases_floor_rows(db::Connection& c, const std::string& co, const std::string& from,
+                                      const std::string& to) {
+  long long rows = 0;
+  auto invoices = c.prepare(
+      "SELECT id, issuer_cui FROM received_invoices WHERE company_id = ?1 AND issue_date BETWEEN ?2 AND ?3");
+  auto vat = c.prepare(
+      "SELECT vat_category, vat_rate, base_amount, vat_amount FROM received_invoice_vat_lines WHERE "
+      "received_invoice_id = ?1");
+  auto lines = c.prepare(
+      "SELECT name, seller_code, line_amount, vat_rate, vat_category, product_id, expense_account FROM "
+      "received_invoice_lines WHERE received_invoice_id = ?1 ORDER BY position");
+  auto by_code = c.prepare(
+      "SELECT id FROM products WHERE company_id = ?1 AND match_code = ?2 AND active = 1 UNION ALL "
+      "SELECT id FROM products WHERE company_id = ?1 AND match_barcode = ?2 AND active = 1 LIMIT 1");
+  auto by_name = c.prepare("SELECT id FROM products WHERE company_id = ?1 AND match_name = ?2 AND active = 1 LIMIT 2");
+  auto supplier = c.prepare("SELECT default_expense_account FROM contacts WHERE company_id = ?1 AND cui_key = ?2");
+  invoices.bind(1, co).bind(2, from).bind(3, to);
+  while (invoices.step()) {
+    const std::string id = invoices.get_text(0), cui = invoices.get_text(1);
+    vat.bind(1, id);
+    while (vat.step()) ++rows;
+    vat.reset();
+    supplier.bind(1, co).bind(2, cui.substr(0, 2) == "RO" ? cui.substr(2) : cui);
+    while (supplier.step()) ++rows;
+    supplier.reset();
+    lines.bind(1, id);
+    while (lines.step()) {
+      const std::string name = text::name_match_key(lines.get_text(0));
+      const auto code = lines.opt_text(1);
+      bool found = false;
+      if (code) {
+        by_code.bind(1, co).bind(2, text::code_match_key(*code));
+        found = by_code.step();
+        by_code.reset();
+      }
+      if (!found) {
+        by_name.bind(1, co).bind(2, name);
+        while (by_name.step()) ++rows;
+        by_name.reset();
+      }
+      ++rows;
+    }
+    lines.reset();
+  }
+  return rows;
+}
+
 struct BusyMonthBooks {
   BookShape shape;
   std::filesystem::path dir;
@@ -258,47 +310,7 @@ struct BusyMonthBooks {
         "p.received_invoice_id WHERE p.company_id = ?1 AND p.paid_at BETWEEN ?2 AND ?3 || 'z'");
     payments.bind(1, co).bind(2, from).bind(3, to);
     while (payments.step()) ++rows;
-    auto invoices = c->prepare(
-        "SELECT id, issuer_cui FROM received_invoices WHERE company_id = ?1 AND issue_date BETWEEN ?2 AND ?3");
-    auto vat = c->prepare(
-        "SELECT vat_category, vat_rate, base_amount, vat_amount FROM received_invoice_vat_lines WHERE "
-        "received_invoice_id = ?1");
-    auto lines = c->prepare(
-        "SELECT name, seller_code, line_amount, vat_rate, vat_category, product_id, expense_account FROM "
-        "received_invoice_lines WHERE received_invoice_id = ?1 ORDER BY position");
-    auto by_code = c->prepare(
-        "SELECT id FROM products WHERE company_id = ?1 AND match_code = ?2 AND active = 1 UNION ALL "
-        "SELECT id FROM products WHERE company_id = ?1 AND match_barcode = ?2 AND active = 1 LIMIT 1");
-    auto by_name = c->prepare("SELECT id FROM products WHERE company_id = ?1 AND match_name = ?2 AND active = 1 LIMIT 2");
-    auto supplier = c->prepare("SELECT default_expense_account FROM contacts WHERE company_id = ?1 AND cui_key = ?2");
-    invoices.bind(1, co).bind(2, from).bind(3, to);
-    while (invoices.step()) {
-      const std::string id = invoices.get_text(0), cui = invoices.get_text(1);
-      vat.bind(1, id);
-      while (vat.step()) ++rows;
-      vat.reset();
-      supplier.bind(1, co).bind(2, cui.substr(0, 2) == "RO" ? cui.substr(2) : cui);
-      while (supplier.step()) ++rows;
-      supplier.reset();
-      lines.bind(1, id);
-      while (lines.step()) {
-        const std::string name = text::name_match_key(lines.get_text(0));
-        const auto code = lines.opt_text(1);
-        bool found = false;
-        if (code) {
-          by_code.bind(1, co).bind(2, text::code_match_key(*code));
-          found = by_code.step();
-          by_code.reset();
-        }
-        if (!found) {
-          by_name.bind(1, co).bind(2, name);
-          while (by_name.step()) ++rows;
-          by_name.reset();
-        }
-        ++rows;
-      }
-      lines.reset();
-    }
+    rows += purchases_floor_rows(*c, co, from, to);
     tx.commit();
     benchmark::DoNotOptimize(rows);
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();

@@ -21,6 +21,8 @@ export type WindowedTableProps<R> = {
   rowKey: (row: R, index: number) => string;
   /** The test id of every row drawn. */
   rowTestId?: string;
+  /** Data attributes of a row (`data-<key>`), read from the row alone. */
+  rowData?: (row: R) => Record<string, string>;
   /** Classes of the table element. */
   className: string;
   testId?: string;
@@ -33,7 +35,7 @@ export type WindowedTableProps<R> = {
 };
 
 export function WindowedTable<R>(props: WindowedTableProps<R>) {
-  const { rows, columns, rowKey, rowTestId, onWindow } = props;
+  const { rows, columns, rowKey, rowTestId, rowData, onWindow } = props;
   const body = useRef<HTMLTableSectionElement>(null);
   const win = useRowWindow(rows.length, body, { estimate: props.estimate });
   useEffect(() => {
@@ -53,7 +55,7 @@ export function WindowedTable<R>(props: WindowedTableProps<R>) {
       <tbody ref={body}>
         <SpacerRow height={win.before} columns={columns.length} />
         {rows.slice(win.first, win.last).map((row, at) => (
-          <Row key={rowKey(row, win.first + at)} row={row} at={win.first + at} columns={columns} testId={rowTestId} />
+          <Row key={rowKey(row, win.first + at)} row={row} at={win.first + at} columns={columns} testId={rowTestId} data={rowData} />
         ))}
         <SpacerRow height={win.after} columns={columns.length} />
       </tbody>
@@ -62,16 +64,27 @@ export function WindowedTable<R>(props: WindowedTableProps<R>) {
   );
 }
 
-type RowProps<R> = { row: R; at: number; columns: readonly Column<R>[]; testId?: string };
+type RowProps<R> = {
+  row: R;
+  at: number;
+  columns: readonly Column<R>[];
+  testId?: string;
+  data?: (row: R) => Record<string, string>;
+};
 
-// A row drawn is drawn again only when its row, its place or the columns change: the window's
-// margin comes in steps, and each would draw every row again.
+// A row drawn is drawn again only when its row, its place or the columns change (`rowData`
+// reads the row alone): the window's margin comes in steps, and each would draw every row again.
 const Row = memo(
-  function Row<R>({ row, at, columns, testId }: RowProps<R>) {
+  function Row<R>({ row, at, columns, testId, data }: RowProps<R>) {
+    const attributes = data ? Object.fromEntries(Object.entries(data(row)).map(([k, v]) => [`data-${k}`, v])) : {};
     return (
-      <tr data-testid={testId}>
+      <tr data-testid={testId} {...attributes}>
         {columns.map((column) => (
-          <td key={column.key} className={`${TD} ${ALIGN[column.align ?? "left"]} ${column.className ?? ""}`}>
+          <td
+            key={column.key}
+            className={`${TD} ${ALIGN[column.align ?? "left"]} ${column.className ?? ""}`}
+            data-testid={typeof column.cellTestId === "function" ? column.cellTestId(row) : column.cellTestId}
+          >
             {column.cell(row, at)}
           </td>
         ))}

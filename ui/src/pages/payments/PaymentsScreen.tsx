@@ -16,8 +16,7 @@ import { useAppStore } from "../../lib/store";
 import { useDebounced } from "../../lib/useDebounced";
 import { Chip, Tabs } from "../../components/parts";
 import { Avatar, CountLabel, numCell } from "../../components/DocumentParts";
-import { type Column } from "../../components/kit";
-import { PaymentRows } from "./PaymentRows";
+import { WindowedTable, type Column } from "../../components/kit";
 import { useCompanyName } from "../../lib/queries/companies";
 import { useInvoiceList } from "../../lib/queries/invoices";
 import { PaymentDialog } from "./PaymentDialog";
@@ -190,7 +189,7 @@ function Tracking({ companyId }: { companyId: string }) {
   else
     body = (
       <>
-        <PaymentRows
+        <WindowedTable
           rows={drawn}
           columns={columns}
           rowKey={(row) => row.invoice.id}
