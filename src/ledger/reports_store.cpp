@@ -134,6 +134,25 @@ std::string_view first_year(const balances::RangePlan& plan) {
   return std::string_view(plan.first_month.text).substr(0, 4);
 }
 
+// One stored sum (a month's, or a whole year's before the range) into a
+// range's turnover: the opening for what lies before the range, the period's
+// figures for a whole month inside it; a month the range cuts through is read
+// from its lines instead, and what lies after is left out.
+void add_stored(ByAccount<AccountTurnover>& sums, const balances::RangePlan& plan, bool whole_year,
+                std::string_view period, std::string_view account, std::int64_t debit, std::int64_t credit,
+                std::int64_t lines) {
+  const balances::Place place = whole_year ? balances::Place::Before : plan.place(period);
+  if (place == balances::Place::Lines || place == balances::Place::After) return;
+  AccountTurnover& t = sums.at(account);
+  if (place == balances::Place::Before) {
+    t.opening_net.add_cents(static_cast<__int128>(debit) - credit);
+  } else {
+    t.period_debit.add_cents(debit);
+    t.period_credit.add_cents(credit);
+    t.period_lines += lines;
+  }
+}
+
 // The turnover from the stored monthly sums and the lines of the months the
 // range cuts through; false (and nothing to rely on in `sums`) when a stored
 // sum counts an amount text that only the lines can give exactly.
@@ -143,16 +162,7 @@ bool turnover_from_stored(db::Connection& c, std::string_view company_id, const 
       c, company_id, first_year(plan), plan.last_month.text,
       [&](bool whole_year, std::string_view period, std::string_view account, std::int64_t debit,
           std::int64_t credit, std::int64_t lines) {
-        const balances::Place place = whole_year ? balances::Place::Before : plan.place(period);
-        if (place == balances::Place::Lines || place == balances::Place::After) return;
-        AccountTurnover& t = sums.at(account);
-        if (place == balances::Place::Before) {
-          t.opening_net.add_cents(static_cast<__int128>(debit) - credit);
-        } else {
-          t.period_debit.add_cents(debit);
-          t.period_credit.add_cents(credit);
-          t.period_lines += lines;
-        }
+        add_stored(sums, plan, whole_year, period, account, debit, credit, lines);
       });
   if (!stored) return false;
   if (!plan.first_whole) turnover_of_month(c, company_id, plan.first_month, first, last, sums);
@@ -209,18 +219,8 @@ std::vector<std::map<std::string, AccountTurnover>> read_account_turnovers(db::C
         c, company_id, earliest, latest,
         [&](bool whole_year, std::string_view period, std::string_view account, std::int64_t debit,
             std::int64_t credit, std::int64_t lines) {
-          for (std::size_t i = 0; i < plans.size(); ++i) {
-            const balances::Place place = whole_year ? balances::Place::Before : plans[i].place(period);
-            if (place == balances::Place::Lines || place == balances::Place::After) continue;
-            AccountTurnover& t = sums[i].at(account);
-            if (place == balances::Place::Before) {
-              t.opening_net.add_cents(static_cast<__int128>(debit) - credit);
-            } else {
-              t.period_debit.add_cents(debit);
-              t.period_credit.add_cents(credit);
-              t.period_lines += lines;
-            }
-          }
+          for (std::size_t i = 0; i < plans.size(); ++i)
+            add_stored(sums[i], plans[i], whole_year, period, account, debit, credit, lines);
         });
   }
   std::vector<std::map<std::string, AccountTurnover>> out;
