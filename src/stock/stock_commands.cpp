@@ -208,11 +208,6 @@ std::string movement_document(const stock::store::LedgerView& r,
   return kind;
 }
 
-// Over all locations a row's own running figures are its location's; the
-// card's balance is the stock of every location after that row: the last
-// figures of each location so far, plus the rows kept without a location,
-// as the product's stock on hand is added up. It starts from the figures
-// before the first row listed.
 // A stored sum in units of the last of `dp` decimals (millionths, bani) as
 // the decimal the rows add up to.
 Decimal units_decimal(std::int64_t units, int dp) {
@@ -223,6 +218,11 @@ Decimal units_decimal(std::int64_t units, int dp) {
   return Decimal::parse((negative ? "-" : "") + digits).value();
 }
 
+// Over all locations a row's own running figures are its location's; the
+// card's balance is the stock of every location after that row: the last
+// figures of each location so far, plus the rows kept without a location,
+// as the product's stock on hand is added up. It starts from the figures
+// before the first row listed.
 struct CardBalance {
   std::map<std::string, std::pair<Decimal, Decimal>> by_location;
   Decimal unlocated_qty, unlocated_value;
