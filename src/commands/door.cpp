@@ -1,5 +1,7 @@
 #include "commands/door.h"
 
+#include <deque>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -47,6 +49,25 @@ Rows::Rows(std::vector<Arg> args, std::vector<Pair> pairs) {
     v.push_back(a);
   }
   for (auto& p : pairs) t.pairs[p.command].push_back(p);
+}
+
+std::vector<Arg> as_taken_by(const char* command, const std::vector<Arg>& shared, std::string_view prefix) {
+  // The paths under a prefix live as long as the table does.
+  static std::deque<std::string> paths;
+  std::vector<Arg> out;
+  out.reserve(shared.size());
+  for (Arg a : shared) {
+    a.command = command;
+    if (!prefix.empty()) a.path = paths.emplace_back(std::string(prefix) + a.path).c_str();
+    out.push_back(a);
+  }
+  return out;
+}
+
+std::vector<Arg> joined(std::initializer_list<std::vector<Arg>> parts) {
+  std::vector<Arg> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
 }
 
 IdKind::IdKind(const char* kind, OwnerLookup owner) {

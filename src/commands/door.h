@@ -78,6 +78,13 @@ struct Rows {
   Rows(std::vector<Arg> args, std::vector<Pair> pairs = {});
 };
 
+// The arguments several commands read alike, declared once: `shared` (their
+// command left empty) as `command` takes them, each path under `prefix` (a
+// form's export reads its preview's arguments inside "params.").
+std::vector<Arg> as_taken_by(const char* command, const std::vector<Arg>& shared, std::string_view prefix = {});
+// The lists one after another, for a command's own arguments around shared ones.
+std::vector<Arg> joined(std::initializer_list<std::vector<Arg>> parts);
+
 // An id kind and how its owning domain finds the company of a stored id:
 // none when no row has the id, an empty text for a row of no company. The
 // domain keeps its own tables; the door only asks.

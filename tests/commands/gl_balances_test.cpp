@@ -287,7 +287,8 @@ TEST(GlBalances, RepairRebuildsTheSumsTheCheckFindsMissing) {
   EXPECT_TRUE(b.ok("check_gl_balances", {{"companyId", b.co}})["balanced"].get<bool>());
   EXPECT_EQ(b.t.call_text("trial_balance", {{"companyId", b.co}, {"periodFrom", "2026-04-01"}, {"periodTo", "2026-04-30"}}), before);
 
-  // A yearly sum altered alone, the months left right: the check names it, the repair mends it.
+  // A yearly sum altered alone, as a damaged file would hold it, the months left right: the check names
+  // it, the repair mends it.
   fixture::exec(b.t, "UPDATE gl_balance_year SET debit_cents = debit_cents + 100");
   const Json year_check = b.ok("check_gl_balances", {{"companyId", b.co}});
   EXPECT_FALSE(year_check["balanced"].get<bool>());
