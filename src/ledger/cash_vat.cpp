@@ -33,6 +33,12 @@ bool cash_vat_applies_to_sale(const CashVatSettings& s, std::string_view issue_d
   return s.cash_vat && !credit_note && status != "STORNED" && in_cash_vat_window(s, issue_date);
 }
 
+std::string sale_status_at_month_end(db::Connection& conn, std::string_view invoice_id, std::string_view status) {
+  if (status != "STORNED") return std::string(status);
+  const auto inv = invoicing::cancelled_invoice(conn, invoice_id);
+  return inv && !inv->cancelled_in_its_month ? std::string("VALIDATED") : std::string(status);
+}
+
 bool cash_vat_applies_to_purchase(const CashVatSettings& s, std::string_view issue_date, bool advance,
                                   bool supplier_applies_cash_vat) {
   if (advance) return false;
@@ -247,7 +253,7 @@ CashVatSplitMap credit_note_cash_vat_split(db::Connection& c, std::string_view c
   // same rule its own sales journal follows, read from the invoice, never from
   // which journals happen to be stored, so the order the months are generated
   // in changes nothing.
-  if (inv->cancelled_in_its_month || inv->credit_note || !inv->positive || inv->invoice_kind == "advance" ||
+  if (inv->cancelled_in_its_month || inv->credit_note || !inv->positive ||
       !cash_vat_applies_to_sale(cash_vat_settings(c, company_id), inv->issue_date, false, "VALIDATED"))
     return {};
 

@@ -48,11 +48,21 @@ CashVatSettings cash_vat_settings(db::Connection& conn, std::string_view company
 // compared byte by byte, an absent bound open.
 bool in_cash_vat_window(const CashVatSettings& s, std::string_view issue_date);
 
-// Whether a sales invoice's standard-rated VAT goes to 4428: the company
-// applies the regime, the invoice is issued inside the window, is not a
-// credit note and is not STORNED (a cancelled invoice's VAT is exigible).
+// Whether a sales invoice's standard-rated VAT goes to 4428, an advance's as
+// any other's: the company applies the regime, the invoice is issued inside
+// the window, is not a credit note and is not STORNED (a cancelled invoice's
+// VAT is exigible). `status` is the one at the end of the invoice's month
+// (sale_status_at_month_end), so that a later month never changes it.
 bool cash_vat_applies_to_sale(const CashVatSettings& s, std::string_view issue_date, bool credit_note,
                               std::string_view status);
+
+// A sales invoice's status as it stood at the end of its own month, which is
+// what the regime's test reads: a STORNED invoice whose cancelling credit
+// notes all came in later months was still in force then ("VALIDATED"), so a
+// later credit note changes nothing an earlier month booked (it adjusts its
+// own month). Any other status as given; the database is read only for a
+// STORNED one.
+std::string sale_status_at_month_end(db::Connection& conn, std::string_view invoice_id, std::string_view status);
 
 // Whether a purchase's VAT is deductible only on payment: never for an
 // advance invoice; otherwise when the company applies the regime and the
@@ -186,8 +196,8 @@ std::vector<PaymentVatShare> cash_vat_deductible_on_payment(db::Pool& pool, cons
 // The split of a credit note's VAT against the invoice it cancels. Empty (the
 // note is reversed in the ordinary way) when the invoice does not exist, when
 // a credit note of the invoice's own month cancels it, when its own month did
-// not defer its VAT (no cash VAT for the company or outside its window, an
-// advance, a credit note, not a positive total), or when the note has no
+// not defer its VAT (no cash VAT for the company or outside its window, a
+// credit note, not a positive total), or when the note has no
 // standard-rated VAT. The split depends only on the documents, never on the
 // range of a run or on which journals are stored.
 CashVatSplitMap credit_note_cash_vat_split(db::Connection& conn, std::string_view company_id,

@@ -134,7 +134,7 @@ std::optional<BuiltJournal> build_sales_journal(std::string_view company_id, con
       rev.customer_id = partner_id;
     }
     push(out, std::move(rev));
-    if (!advance && credit_note && category == "S" && !split.empty()) {
+    if (credit_note && category == "S" && !split.empty()) {
       const std::int64_t k = vat_rate_key(rate);
       if (auto it = split.find(k); it != split.end()) {
         // The entry holds the credit note's whole VAT at the rate: posted once.
@@ -148,7 +148,8 @@ std::optional<BuiltJournal> build_sales_journal(std::string_view company_id, con
       }
     }
     if (g.vat.is_zero()) continue;
-    const char* vat_account = (!advance && deferred && category == "S") ? "4428" : "4427";
+    // An advance's VAT too is due only once collected: its payment moves it to 4427.
+    const char* vat_account = (deferred && category == "S") ? "4428" : "4427";
     push(out, taxed(out, vat_account, neg_part(g.vat), pos(g.vat), code, rate));
   }
   return b;

@@ -84,8 +84,8 @@ void build_issued_payments(ledger::JournalRun& run) {
     const auto values =
         ledger::payment_values(p.amount, *rate, ledger::usable_rate(row.pay_rate), row.inv_total, prior, carrying);
     std::vector<ledger::PaymentVatShare> shares;
-    if (row.inv_kind != "advance" &&
-        ledger::cash_vat_applies_to_sale(cash, row.inv_issue_date, row.inv_storno_ref.has_value(), row.inv_status))
+    // An advance's payment too: under cash VAT its VAT waits on 4428 until collected.
+    if (ledger::cash_vat_applies_to_sale(cash, row.inv_issue_date, row.inv_storno_ref.has_value(), row.inv_status))
       shares = ledger::payment_cash_vat_shares(run.read(), ledger::amount_in_ron(p.amount, p.currency, *rate),
                                                p.invoice_id, p.id, p.paid_at, p.currency, *rate);
     run.post(described(ledger::build_payment_journal(run.company(), p, values, shares),

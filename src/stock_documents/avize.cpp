@@ -1,7 +1,8 @@
 // Delivery notes: the draft with its lines and totals, the issue (goods out of
 // stock; the sale on 418 / revenue / 4428 and the cost of goods by stock
 // account), and the link to the invoice that covers it (418 → 4111 and
-// 4428 → 4427, after which the invoice gets no sales journal of its own).
+// 4428 → 4427, the VAT only where it is not due on payment, after which the
+// invoice gets no sales journal of its own).
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "invoices/invoices.h"
 #include "invoices/issued.h"
 #include "invoices/lines.h"
+#include "ledger/cash_vat.h"
 #include "ledger/fx_vat.h"
 #include "ledger/journal_documents.h"
 #include "ledger/journal_sources.h"
@@ -128,9 +130,24 @@ void post_note_journal(db::Connection& c, const ledger::GlPosting& h, const std:
   ledger::replace_gl_journal(c, std::move(b.journal), std::move(b.entries), "nota contabilă nu poate fi postată");
 }
 
-// The invoice takes over the note's sale on its own day: exactly what the
-// issue booked on 418 and 4428 moves to 4111 and 4427.
-ledger::BuiltJournal reclass_journal(db::Connection& c, const Aviz& a, const std::string& invoice_date) {
+// Whether the invoice's standard-rated VAT becomes due only as it is paid
+// (cash VAT, Cod fiscal art. 282(3)), by the test its own sales journal would
+// take: the company's regime on the invoice's day, the invoice as it stood at
+// the end of its month.
+bool vat_due_on_payment(db::Connection& c, std::string_view company_id, const db::Invoice& inv,
+                        const std::string& invoice_date) {
+  const auto settings = ledger::cash_vat_settings(c, company_id);
+  if (!settings.cash_vat) return false;
+  return ledger::cash_vat_applies_to_sale(settings, invoice_date, inv.storno_of_invoice_id.has_value(),
+                                          ledger::sale_status_at_month_end(c, inv.id, inv.status));
+}
+
+// The invoice takes over the note's sale on its own day: what the issue
+// booked on 418 moves to 4111, and its VAT on 4428 to 4427. Under cash VAT
+// the standard-rated VAT stays on 4428: the invoice's payments make it due
+// (their journals move it), and moving it here as well would collect it twice.
+ledger::BuiltJournal reclass_journal(db::Connection& c, const Aviz& a, const std::string& invoice_date,
+                                     bool vat_due_on_payment) {
   const SaleFigures sale = figures_of(c, a, store::aviz_lines(c, a.id));
   ledger::GlPosting h;
   h.company_id = a.company_id;
@@ -141,10 +158,14 @@ ledger::BuiltJournal reclass_journal(db::Connection& c, const Aviz& a, const std
   h.transaction_date = invoice_date;
   h.description = "Reclasificare aviz " + a.full_number + " → factură";
   h.partner_cui = partner_of(c, a);
-  return note_journal(h, {{"4111", sale.receivable, Decimal()},
-                          {"418", Decimal(), sale.receivable},
-                          {"4428", sale.vat, Decimal()},
-                          {"4427", Decimal(), sale.vat}});
+  std::vector<ledger::GlPostingLine> lines = {{"4111", sale.receivable, Decimal()},
+                                              {"418", Decimal(), sale.receivable}};
+  const Decimal due_now = vat_due_on_payment ? sale.vat - sale.standard_vat : sale.vat;
+  if (!vat_due_on_payment || !due_now.is_zero()) {
+    lines.push_back({"4428", due_now, Decimal()});
+    lines.push_back({"4427", Decimal(), due_now});
+  }
+  return note_journal(h, lines);
 }
 
 void post_sale(db::Connection& c, const Aviz& a, const SaleFigures& f) {
@@ -467,9 +488,9 @@ Aviz convert_aviz_to_invoice(db::Pool& pool, const std::string& company_id, cons
     const auto note_lines = store::aviz_lines(c, aviz_id);
     ensure_invoice_covers(note_lines, db::list_invoice_lines(c, invoice_id));
 
-    // Exactly what the issue booked on 418 and 4428.
+    // What the issue booked on 418 and 4428.
     {
-      auto b = reclass_journal(c, a, date);
+      auto b = reclass_journal(c, a, date, vat_due_on_payment(c, company_id, *inv, date));
       ledger::replace_gl_journal(c, std::move(b.journal), std::move(b.entries), "nota contabilă nu poate fi postată");
     }
     // The invoice's revenue is the note's: a sales journal generated for it
@@ -579,7 +600,7 @@ void build_aviz_reclass(ledger::JournalRun& run) {
     const auto a = store::find_aviz(c, run.company(), aviz_id);
     if (!a) continue;
     try {
-      run.post(reclass_journal(c, *a, date));
+      run.post(reclass_journal(c, *a, date, vat_due_on_payment(c, run.company(), *inv, date)));
     } catch (const AppError& e) {
       // A foreign note without a usable rate is never booked as lei.
       if (e.kind() != AppError::Kind::Validation) throw;

@@ -218,7 +218,10 @@ SaleFigures sale_figures(const std::vector<SaleLine>& lines, std::string_view cu
     f.revenue.emplace_back(key.second, lei);
     f.receivable += lei;
   }
-  for (const auto& [key, group] : ledger::vat_groups_in_ron(vat_lines, currency, rate)) f.vat += group.vat;
+  for (const auto& [key, group] : ledger::vat_groups_in_ron(vat_lines, currency, rate)) {
+    f.vat += group.vat;
+    if (text::trim(key.category) == "S") f.standard_vat += group.vat;
+  }
   f.receivable += f.vat;
   return f;
 }

@@ -182,6 +182,7 @@ struct SaleFigures {
   Decimal receivable;                                      // 418
   std::vector<std::pair<std::string, Decimal>> revenue;    // account → lei, by (kind, account) ascending bytes
   Decimal vat;                                             // 4428
+  Decimal standard_vat;  // of it, the standard-rated ("S") VAT: what cash VAT leaves due on payment
 };
 SaleFigures sale_figures(const std::vector<SaleLine>& lines, std::string_view currency,
                          const std::optional<Decimal>& rate);

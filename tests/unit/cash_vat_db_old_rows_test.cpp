@@ -122,7 +122,8 @@ TEST_F(CashVatDbOldRows, NoSplitWhereTheNoteIsReversedTheOrdinaryWay) {
   exec(t, "UPDATE invoices SET status='STORNED' WHERE id='in-range'");
   deferred_invoice("before", "2025-02-02");
   exec(t, "UPDATE invoices SET status='STORNED' WHERE id='before'");
-  // An advance invoice never defers its VAT, whatever journal is stored.
+  // An advance invoice defers its VAT as any other (Cod fiscal art. 282(3)):
+  // its note splits alike.
   deferred_invoice("plain", "2025-02-02");
   exec(t, "UPDATE invoices SET invoice_kind='advance' WHERE id='plain'");
   // A note without standard-rated VAT.
@@ -138,7 +139,7 @@ TEST_F(CashVatDbOldRows, NoSplitWhereTheNoteIsReversedTheOrdinaryWay) {
   };
   EXPECT_TRUE(split("in-range").empty());
   EXPECT_EQ(split("before"), std::vector<std::string>{"1900:0.00/190.00"});
-  EXPECT_TRUE(split("plain").empty());
+  EXPECT_EQ(split("plain"), std::vector<std::string>{"1900:0.00/190.00"});
   EXPECT_TRUE(split("zero").empty());
   EXPECT_TRUE(texts(credit_note_cash_vat_split(pool(), "c1", "cn-before", "2025-03-20", "RON", "missing", std::nullopt))
                   .empty());

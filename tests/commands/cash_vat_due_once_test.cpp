@@ -1,0 +1,180 @@
+// Cash VAT (TVA la încasare), Cod fiscal art. 282(3): the VAT of a sale
+// becomes due once, when the customer pays, in the ledger as in the return.
+// Each case is made through the commands, the months generated, and the hand
+// figures read back from the ledger (4427 and 4428 by month), from the
+// return (compute_d300, row 9: deliveries at 21 %), from the VAT settlement
+// close_vat_period posts, and from the reconciliation of the two.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "support/app_fixture.h"
+#include "support/books/books.h"
+#include "support/decimal.h"
+
+using namespace tavorin;
+using fixture::q_text;
+
+namespace {
+
+struct Books : books::Books {
+  Books() { ok("update_company", {{"id", co}, {"input", {{"cashVat", true}}}}); }
+
+  // Debit minus credit of the accounts the journals dated in [from, to] touch.
+  std::map<std::string, std::string> balances(const std::string& from = "", const std::string& to = "9999") {
+    auto c = t.pool().acquire();
+    auto st = c->prepare(
+        "SELECT e.account_code, e.debit, e.credit FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk "
+        "WHERE j.company_id = ?1 AND j.transaction_date >= ?2 AND j.transaction_date <= ?3");
+    st.bind(1, co).bind(2, from).bind(3, to);
+    std::map<std::string, support::Decimal> sums;
+    while (st.step())
+      sums[st.get_text(0)] += *support::Decimal::parse(st.get_text(1)) - *support::Decimal::parse(st.get_text(2));
+    std::map<std::string, std::string> out;
+    for (const auto& [k, v] : sums) out[k] = v.to_fixed(2);
+    return out;
+  }
+  std::string balance(const std::string& account, const std::string& from = "", const std::string& to = "9999") {
+    const auto all = balances(from, to);
+    const auto it = all.find(account);
+    return it == all.end() ? "0.00" : it->second;
+  }
+
+  void generate(const std::string& month) { generate_ledger(month + "-01", last_day(month)); }
+
+  // Row 9 of the return (standard rate, 21 %): the VAT of its group, 0.00 when it has none.
+  std::string row9_vat(const std::string& month) {
+    const Json d = ok("compute_d300", {{"companyId", co}, {"periodFrom", month + "-01"}, {"periodTo", last_day(month)}});
+    for (const auto& g : d["groups"])
+      if (g.value("vatCategory", "") == "S" && support::Decimal::parse(g.value("vatRate", "")) == support::Decimal::from_int(21))
+        return support::Decimal::parse(g.value("vat", "0"))->to_fixed(2);
+    return "0.00";
+  }
+
+  Json close_vat(const std::string& month) {
+    return ok("close_vat_period", {{"companyId", co}, {"periodFrom", month + "-01"}, {"periodTo", last_day(month)}});
+  }
+
+  Json reconcile(const std::string& month) {
+    return ok("reconcile_gl", {{"companyId", co}, {"periodFrom", month + "-01"}, {"periodTo", last_day(month)}});
+  }
+
+  // The lines of the one journal of a source, "account debit credit" in line order.
+  std::string journal(const std::string& source_type, const std::string& source_id) {
+    return q_text(t, "SELECT group_concat(x, ' | ') FROM (SELECT e.account_code || ' ' || e.debit || ' ' || e.credit "
+                     "AS x FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.source_type = '" +
+                         source_type + "' AND j.source_id = '" + source_id + "' ORDER BY e.record_id)");
+  }
+
+  static std::string last_day(const std::string& month) {
+    static const std::map<std::string, std::string> ends = {{"02", "28"}, {"04", "30"}, {"11", "30"}};
+    const auto it = ends.find(month.substr(5, 2));
+    return month + "-" + (it == ends.end() ? "31" : it->second);
+  }
+};
+
+}  // namespace
+
+// A delivery note AVZ 12,000 + 2,520 issued on 18.02, its invoice of 02.03
+// paid on 25.03, beside an invoice of 20,000 + 4,200 of 10.03 paid on 20.03
+// and a February purchase of 40,000 + 8,400 paid in February. Art. 282(3):
+// the note's 2,520 becomes due once, on 25.03, so March collects
+// 2,520 + 4,200 = 6,720 on 4427, row 9 says 6,720, close_vat_period posts a
+// payable of 6,720, and 8,400 − 6,720 = 1,680 stays to be recovered. The
+// invoice reaches the note both ways: made from it, and made by hand and
+// linked to it (whose command books the reclassification itself).
+TEST(CashVatDueOnce, ADeliveryNoteInvoicedAndPaidLaterCollectsItsVatOnceOnPayment) {
+  for (const bool by_hand : {false, true}) {
+    SCOPED_TRACE(by_hand ? "invoice linked by hand" : "invoice made from the note");
+    Books b;
+    const std::string product = b.product().name("Panou MDF").type("marfa").make();
+    const std::string purchase =
+        b.received().number("FZ-1").line("Panou MDF", "40000.00").date("2026-02-05").due("2026-02-05").make();
+    b.nir().of_received(purchase).line(product, "400", "100.00").date("2026-02-05").make();
+    b.supplier_payment(purchase, "48400.00").bank().date("2026-02-10").make();
+    const std::string note = b.aviz().line(product, "100", "120.00").date("2026-02-18").make();
+    std::string inv;
+    b.on("2026-03-02");
+    if (by_hand) {
+      books::Line l;
+      l.name = "Panou MDF";
+      l.quantity = "100";
+      l.unit_price = "120.00";
+      inv = b.invoice().line(l).date("2026-03-02").due("2026-03-30").make();
+      b.ok("convert_aviz_to_invoice", {{"companyId", b.co}, {"avizId", note}, {"invoiceId", inv}});
+      // The reclassification the link books keeps the VAT not yet due on 4428.
+      EXPECT_EQ(b.journal("AVIZ_RECLASS", note), "4111 14520.00 0.00 | 418 0.00 14520.00");
+    } else {
+      inv = b.ok("invoice_from_aviz", {{"companyId", b.co}, {"avizId", note}})["id"];
+      b.validate(inv);
+    }
+    const std::string other = b.invoice().line("Servicii", "20000.00").date("2026-03-10").due("2026-03-30").make();
+    b.payment(other, "24200.00").bank().date("2026-03-20").make();
+    b.payment(inv, "14520.00").bank().date("2026-03-25").make();
+    b.generate("2026-02");
+    b.generate("2026-03");
+
+    EXPECT_EQ(b.journal("AVIZ_RECLASS", note), "4111 14520.00 0.00 | 418 0.00 14520.00");
+    EXPECT_EQ(b.balance("4427", "2026-02-01", "2026-02-28"), "0.00");
+    EXPECT_EQ(b.balance("4428", "2026-02-01", "2026-02-28"), "-2520.00");
+    EXPECT_EQ(b.balance("4427", "2026-03-01", "2026-03-31"), "-6720.00");
+    EXPECT_EQ(b.balance("4428", "2026-03-01", "2026-03-31"), "2520.00");
+    EXPECT_EQ(b.balance("4428"), "0.00");
+    EXPECT_EQ(b.balance("418"), "0.00");
+    EXPECT_EQ(b.row9_vat("2026-02"), "0.00");
+    EXPECT_EQ(b.row9_vat("2026-03"), "6720.00");
+    for (const char* month : {"2026-02", "2026-03"}) {
+      const Json r = b.reconcile(month);
+      EXPECT_TRUE(r["discrepancies"].empty()) << month << " " << r.dump();
+    }
+
+    const Json feb = b.close_vat("2026-02");
+    EXPECT_EQ(feb["deRecuperat"], "8400.00");
+    const Json mar = b.close_vat("2026-03");
+    EXPECT_EQ(mar["collected"], "6720.00");
+    EXPECT_EQ(mar["dePlata"], "6720.00");
+    // 4424 (to recover) less 4423 (to pay): the credit that remains.
+    const auto end = b.balances();
+    EXPECT_EQ((*support::Decimal::parse(end.at("4424")) + *support::Decimal::parse(end.at("4423"))).to_fixed(2),
+              "1680.00");
+    EXPECT_EQ(b.balance("4427"), "0.00");
+  }
+}
+
+// An advance invoice of 1,000 + 210 issued on 20.03 and collected on 10.04,
+// and one of 500 + 105 issued on 25.03 and credited on 15.04, never
+// collected. Art. 282(3): the first 210 is due when collected, in April; the
+// 105 never becomes due, and its credit note takes it back off 4428. March
+// has nothing on 4427 (315 waits on 4428) and nothing in row 9 or to pay;
+// April collects 210 on 4427, row 9 says 210 and close_vat_period posts 210.
+TEST(CashVatDueOnce, AnAdvanceInvoiceCollectedLaterIsDueInTheMonthItIsCollected) {
+  Books b;
+  const std::string adv =
+      b.invoice().kind("advance").line("Avans", "1000.00").date("2026-03-20").due("2026-04-20").make();
+  const std::string cancelled =
+      b.invoice().kind("advance").line("Avans", "500.00").date("2026-03-25").due("2026-04-25").make();
+  b.payment(adv, "1210.00").bank().date("2026-04-10").make();
+  b.on("2026-04-15");
+  const std::string note = b.storno(cancelled);
+  b.generate("2026-03");
+  b.generate("2026-04");
+
+  EXPECT_EQ(b.journal("INVOICE", note), "4111 0.00 605.00 | 419 500.00 0.00 | 4428 105.00 0.00");
+  EXPECT_EQ(b.balance("4427", "2026-03-01", "2026-03-31"), "0.00");
+  EXPECT_EQ(b.balance("4428", "2026-03-01", "2026-03-31"), "-315.00");
+  EXPECT_EQ(b.balance("419", "2026-03-01", "2026-03-31"), "-1500.00");
+  EXPECT_EQ(b.balance("4427", "2026-04-01", "2026-04-30"), "-210.00");
+  EXPECT_EQ(b.balance("4428", "2026-04-01", "2026-04-30"), "315.00");
+  EXPECT_EQ(b.row9_vat("2026-03"), "0.00");
+  EXPECT_EQ(b.row9_vat("2026-04"), "210.00");
+  for (const char* month : {"2026-03", "2026-04"}) {
+    const Json r = b.reconcile(month);
+    EXPECT_TRUE(r["discrepancies"].empty()) << month << " " << r.dump();
+  }
+  EXPECT_EQ(b.close_vat("2026-03")["dePlata"], "0.00");
+  EXPECT_EQ(b.close_vat("2026-04")["dePlata"], "210.00");
+  EXPECT_EQ(b.balance("4427"), "0.00");
+  EXPECT_EQ(b.balance("4428"), "0.00");
+  EXPECT_EQ(b.balance("4423"), "-210.00");
+}
