@@ -33,7 +33,9 @@ std::vector<store::AdvanceSettlementRow> advance_settlements(db::Connection& rea
     if (fin->party) v.contact_cui = contacts::partner_cui(read, *fin->party);
     row.final_currency = std::move(fin->currency);
     row.final_rate = fin->exchange_rate;
-    row.final_status = std::move(fin->status);
+    // As it stood at the end of the final invoice's month: a credit note of a
+    // later month changes nothing the settlement's month books or declares.
+    row.final_status = ledger::sale_status_at_month_end(read, row.final_invoice_id, fin->status);
     row.final_is_credit_note = fin->credit_note;
     auto adv = invoicing::settled_issued_advance(read, row.advance_invoice_id, row.advance_invoice_id);
     row.advance_currency = std::move(adv.currency);

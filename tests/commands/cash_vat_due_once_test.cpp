@@ -178,3 +178,50 @@ TEST(CashVatDueOnce, AnAdvanceInvoiceCollectedLaterIsDueInTheMonthItIsCollected)
   EXPECT_EQ(b.balance("4428"), "0.00");
   EXPECT_EQ(b.balance("4423"), "-210.00");
 }
+
+// Advance 1,000 + 210 paid on 05.11; final invoice 5,000 + 1,050 of 10.12,
+// the advance settled on it; December generated; the final invoice credited
+// on 01.01 and December generated again. A month's books hold what happened by
+// its end: on 31.12 the final invoice was in force, its VAT not yet due
+// (art. 282(3)), so December books the same journals before and after the
+// credit note: the final invoice's 1,050 and the storno of the advance's 210
+// on 4428, nothing on 4427, and the return agrees (nothing in row 9, nothing
+// to pay).
+TEST(CashVatDueOnce, ACreditNoteOfTheFinalInvoiceInALaterMonthChangesNothingInTheSettlementsMonth) {
+  Books b;
+  const std::string adv =
+      b.invoice().kind("advance").line("Avans", "1000.00").date("2026-11-05").due("2026-11-05").make();
+  b.payment(adv, "1210.00").bank().date("2026-11-05").make();
+  const std::string fin = b.invoice().line("Lucrare", "5000.00").date("2026-12-10").due("2026-12-30").make();
+  const Json settlement = b.ok("create_advance_settlement",
+                               {{"input", {{"companyId", b.co}, {"finalInvoiceId", fin}, {"advanceInvoiceId", adv},
+                                           {"advanceBase", "1000.00"}, {"advanceVat", "210.00"},
+                                           {"advanceVatRate", "21.00"}}}});
+  const std::string sid = settlement.value("id", "");
+  ASSERT_FALSE(sid.empty()) << settlement.dump();
+  b.generate("2026-11");
+  b.generate("2026-12");
+
+  const std::string storno = "4111 0.00 1210.00 | 419 1000.00 0.00 | 4428 210.00 0.00";
+  const std::string final_journal = "4111 6050.00 0.00 | 707 0.00 5000.00 | 4428 0.00 1050.00";
+  auto december = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(b.journal("ADVANCE_STORNO", sid), storno);
+    EXPECT_EQ(b.journal("INVOICE", fin), final_journal);
+    EXPECT_EQ(b.balance("4427", "2026-12-01", "2026-12-31"), "0.00");
+    EXPECT_EQ(b.balance("4428", "2026-12-01", "2026-12-31"), "-840.00");
+    EXPECT_EQ(b.row9_vat("2026-12"), "0.00");
+    const Json r = b.reconcile("2026-12");
+    EXPECT_EQ(r["vatCollectedD300"], "0.00");
+    EXPECT_TRUE(r["discrepancies"].empty()) << r.dump();
+  };
+  december("before the credit note");
+
+  b.on("2027-01-01");
+  b.t.sign_in("admin");  // the clock moved past the session's idle limit
+  b.storno(fin);
+  b.generate("2026-12");
+  december("December generated again after the credit note of 01.01");
+  EXPECT_EQ(b.balance("4427", "2026-11-01", "2026-11-30"), "-210.00");
+  EXPECT_EQ(b.close_vat("2026-12")["posted"], false);
+}
