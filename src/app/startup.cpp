@@ -7,6 +7,7 @@
 #include "support/private_files.h"
 #include "app/tray.h"
 #include "archive/archive_root.h"
+#include "archive/backup.h"
 #include "archive/restore_journal.h"
 #include "background/supervisor.h"
 #include "companies/companies.h"
@@ -187,6 +188,11 @@ void initialize_backend(App& app) {
     } catch (const std::exception& e) {
       throw AppError::io(std::string("restore journal: ") + e.what());
     }
+    // The copies of the books a backup, an export or a restore killed in the
+    // middle left beside them go before anything serves.
+    if (const int n = archive::remove_interrupted_copies(app.app_data_dir()); n > 0)
+      log::warn(kTarget, "Copies left by an interrupted backup, export or restore removed at startup",
+                {{"count", std::to_string(n)}});
     const auto path = prepare_db_file(app);
     // Without a Secret Service the credentials (the ANAF tokens) survive a
     // restart in a private file beside the database.

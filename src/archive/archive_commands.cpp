@@ -210,7 +210,7 @@ Json change_archive_location(Ctx& cx, AppState& state, std::string new_path) {
   const std::string stored = target.string();
   {
     const auto before = db::read_setting(*state.pool, "archive_path_override");
-    auto c = state.pool->acquire();
+    auto c = state.pool->acquire_for_write();
     db::Transaction tx(*c);
     for (const auto& src : sources) archive::repoint_paths_under(*c, root_text(src), root_text(target));
     db::put_setting(*state.pool, "archive_path_override", stored);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <exception>
+#include <fstream>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -163,7 +164,7 @@ std::vector<ArchiveFile> backup_document_entries(const std::vector<ArchiveFile>&
 
 Snapshot::Snapshot(db::Pool& pool, const fs::path& data_dir, const std::string& stamp)
     // Named for this run alone: two exports in the same second never share it.
-    : path_(data_dir / ("rovendra_snapshot_" + stamp + "_" + random_hex(6) + ".db")) {
+    : path_(data_dir / (std::string(kSnapshotPrefix) + stamp + "_" + random_hex(6) + ".db")) {
   try {
     support::touch_private_file(path_);
     auto c = pool.acquire();
@@ -180,12 +181,14 @@ Snapshot::~Snapshot() {
   fs::remove(path_, ec);
 }
 
-void write_zip_file(const fs::path& dest, const std::vector<ArchiveFile>& files,
+void write_zip_file(const fs::path& dest, const fs::path& work_dir, const std::vector<ArchiveFile>& files,
                     const std::vector<std::pair<std::string, std::string>>& texts, std::int64_t unix_time) {
-  const fs::path part = fs::path(dest).concat(".part");
+  // Written in the data folder, under a name the next start removes if a kill
+  // cuts the write short (it is a whole copy of the books), then moved to its
+  // place in one step.
+  const fs::path part = work_dir / (std::string(kBackupPartPrefix) + random_hex(6) + ".zip.part");
   std::error_code ec;
   try {
-    fs::remove(part, ec);
     if (files.empty() && texts.empty()) {
       // libzip writes no archive without entries: the empty one is its end record.
       support::write_private_file(part, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
@@ -200,7 +203,23 @@ void write_zip_file(const fs::path& dest, const std::vector<ArchiveFile>& files,
       support::narrow_private_file(part);
       sync_path(part, false);
     }
-    fs::rename(part, dest);
+    fs::rename(part, dest, ec);
+    if (ec == std::errc::cross_device_link) {
+      // Another disk: copied beside the destination and renamed over it there.
+      ec.clear();
+      support::PendingFile out(dest);
+      std::ifstream in(part, std::ios::binary);
+      std::string chunk(1 << 20, '\0');
+      while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0)
+        out.write(std::string_view(chunk.data(), static_cast<std::size_t>(in.gcount())));
+      if (in.bad()) throw std::runtime_error("cannot read " + part.string());
+      out.finish();
+      out.commit();
+      fs::remove(part, ec);
+      ec.clear();
+    } else if (ec) {
+      throw fs::filesystem_error("rename", part, dest, ec);
+    }
     sync_path(dest.parent_path(), true);
   } catch (const support::ZipWriteError& e) {
     fs::remove(part, ec);
@@ -209,6 +228,20 @@ void write_zip_file(const fs::path& dest, const std::vector<ArchiveFile>& files,
     fs::remove(part, ec);
     throw AppError::io(e.what());
   }
+}
+
+int remove_interrupted_copies(const fs::path& data_dir) {
+  int removed = 0;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(data_dir, ec)) {
+    const std::string n = e.path().filename().string();
+    auto starts = [&](std::string_view p) { return n.rfind(p, 0) == 0; };
+    const bool left = starts(kSnapshotPrefix) || starts(kBackupPartPrefix) || starts(kRestoreCheckPrefix) ||
+                      (starts("export_") && n.find(".zip.part") != std::string::npos);
+    if (!left || !e.is_regular_file(ec)) continue;
+    if (fs::remove(e.path(), ec)) ++removed;
+  }
+  return removed;
 }
 
 void write_backup(App& app, AppState& state, const fs::path& dest, std::int64_t unix_time) {
@@ -228,7 +261,7 @@ void write_backup(App& app, AppState& state, const fs::path& dest, std::int64_t 
   if (left_out > 0)
     log::info(kTarget, "backup leaves out files that are not the program's documents",
               {{"files", std::to_string(left_out)}});
-  write_zip_file(dest, files, {{"README.txt", backup_readme(unix_time)}}, unix_time);
+  write_zip_file(dest, data_dir, files, {{"README.txt", backup_readme(unix_time)}}, unix_time);
 }
 
 void check_zip_reads_back(const fs::path& file) {
@@ -241,6 +274,34 @@ void check_zip_reads_back(const fs::path& file) {
 }
 
 namespace {
+
+// What is saved while a restore runs would go into the books the restore
+// replaces, and be lost with them once acknowledged: from the start of the
+// restore every write is refused with this reason, and those already under way
+// finish first. A restore that gives up serves the writers again; one that
+// swaps the books keeps them refused until the program starts again on them.
+constexpr const char* kRestoreRunningText =
+    "Restaurare în curs — modificările nu se pot salva acum. Reîncercați după ce aplicația repornește.";
+
+class WritesHeld {
+ public:
+  explicit WritesHeld(std::shared_ptr<db::WriteQueue> q) : q_(std::move(q)) {
+    if (q_ && !q_->refuse_writers(kRestoreRunningText, std::chrono::seconds(30))) {
+      q_->serve_writers();
+      refuse("Restaurarea nu poate începe: o salvare în curs nu s-a încheiat. Reîncercați peste câteva secunde.");
+    }
+  }
+  ~WritesHeld() {
+    if (q_ && !kept_) q_->serve_writers();
+  }
+  WritesHeld(const WritesHeld&) = delete;
+  WritesHeld& operator=(const WritesHeld&) = delete;
+  void keep() { kept_ = true; }
+
+ private:
+  std::shared_ptr<db::WriteQueue> q_;
+  bool kept_ = false;
+};
 
 struct Staging {
   fs::path data_dir;
@@ -271,6 +332,7 @@ RestoreResult restore_backup(App& app, AppState& state, const fs::path& archive_
   // the database.
   const fs::path root = archive_root(app, *state.pool).lexically_normal();
   const bool default_root = root == default_archive_dir(app).lexically_normal();
+  WritesHeld writes_held(state.pool->write_queue());
 
   std::optional<support::ZipReader> zip;
   support::ZipLimits limits;
@@ -292,7 +354,7 @@ RestoreResult restore_backup(App& app, AppState& state, const fs::path& archive_
   staging.data_dir = data_dir;
   const fs::path live_db = app.db_file();
   const std::string tag = random_hex(6);
-  const fs::path scratch = data_dir / ("data_restore_check_" + tag + ".db");
+  const fs::path scratch = data_dir / (std::string(kRestoreCheckPrefix) + tag + ".db");
   // Where each kind of entry goes: the program's own archive folder whole; of
   // a folder the user chose only the program's "sent", "received" and
   // "declarations", so
@@ -433,6 +495,7 @@ RestoreResult restore_backup(App& app, AppState& state, const fs::path& archive_
   }
   test_hooks::pause_point("archive.restore.after_safety_copy");
 
+  writes_held.keep();
   state.pool->close();
   for (int i = 0; i < 3000 && state.pool->open_count() > 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -52,13 +52,26 @@ class Snapshot {
 };
 
 // Writes a ZIP to `dest`: the files under their entry names (`relative`), in
-// order, then each (name, text). Written to "<dest>.part" (0600), synced and
-// renamed over `dest`; a failure leaves `dest` as it was and no ".part".
-// Entries are deflated at the fastest level (1): a backup of a gigabyte is
-// written at the speed of the disk, a few percent larger than at level 6.
-// Throws AppError Archive (the ZIP writer) or Io.
-void write_zip_file(const std::filesystem::path& dest, const std::vector<ArchiveFile>& files,
+// order, then each (name, text). Written to a private file of its own in
+// `work_dir` (the data folder), synced and moved over `dest` (copied beside it
+// and renamed over it on another disk); a failure leaves `dest` as it was and
+// nothing in `work_dir`. Entries are deflated at the fastest level (1): a
+// backup of a gigabyte is written at the speed of the disk, a few percent
+// larger than at level 6. Throws AppError Archive (the ZIP writer) or Io.
+void write_zip_file(const std::filesystem::path& dest, const std::filesystem::path& work_dir,
+                    const std::vector<ArchiveFile>& files,
                     const std::vector<std::pair<std::string, std::string>>& texts, std::int64_t unix_time);
+
+// The names of the copies a backup, an export or a restore makes in the data
+// folder while it runs: whole copies of the books, which nothing else names.
+inline constexpr std::string_view kSnapshotPrefix = "rovendra_snapshot_";
+inline constexpr std::string_view kBackupPartPrefix = "rovendra_backup_";
+inline constexpr std::string_view kRestoreCheckPrefix = "data_restore_check_";
+
+// At start-up, before anything serves: removes the copies a backup, an export
+// or a restore killed in the middle left in the data folder (never a restore's
+// safety copy, which is kept on purpose). Answers how many it removed.
+int remove_interrupted_copies(const std::filesystem::path& data_dir);
 
 // A backup of the live books at `dest`: the snapshot as "data.db", the
 // documents, the README; what export_backup writes. Answers nothing; throws

@@ -79,7 +79,7 @@ Json export_invoices_zip(Ctx& cx, AppState& state, std::string company_id) {
   if (!missing.empty()) texts.emplace_back(unique_name(used, "fisiere_lipsa", ".txt"), missing);
   const std::int64_t now = now_unix();
   const fs::path dest = cx.app.app_data_dir() / ("export_" + archive::utc_stamp(now) + ".zip");
-  archive::write_zip_file(dest, files, texts, now);
+  archive::write_zip_file(dest, cx.app.app_data_dir(), files, texts, now);
   return dest.string();
 }
 
@@ -91,7 +91,7 @@ Json export_all_my_data(Ctx& cx, AppState& state, std::string dest_path) {
   std::vector<archive::ArchiveFile> files{{"data.db", snapshot.path()}};
   for (auto& d : archive::backup_document_entries(archive::archive_files(cx.app, *state.pool), data_dir))
     files.push_back(std::move(d));
-  archive::write_zip_file(dest, files, {{"README.txt", archive::personal_data_readme(now)}}, now);
+  archive::write_zip_file(dest, data_dir, files, {{"README.txt", archive::personal_data_readme(now)}}, now);
   std::error_code ec;
   const auto bytes = fs::file_size(dest, ec);
   log::info(kTarget, "GDPR export completed", {{"path", dest_path}, {"bytes", std::to_string(bytes)}});

@@ -51,7 +51,7 @@ std::int64_t notify_expiring_contracts(App& app) {
     try {
       // The data of a notification is unique: the reminder the user has read
       // gives its place to the new one, in the same commit.
-      auto c = pool.acquire();
+      auto c = pool.acquire_for_write();
       db::Transaction tx(*c);
       notifications::delete_read_notifications_with_data(*c, kType, k.id);
       notifications::insert_notification(*c, kType, title, body, k.id);

@@ -460,7 +460,7 @@ std::vector<IntakeOutcome> intake_spv_messages(App* app, db::Pool& pool, const s
   for (const auto& w : work) any = any || w.candidate;
   if (any) {
     try {
-      auto c = pool.acquire();
+      auto c = pool.acquire_for_write();
       db::Transaction tx(*c);
       for (auto& w : work) {
         if (!w.candidate) continue;

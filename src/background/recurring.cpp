@@ -206,7 +206,7 @@ std::optional<GeneratedInvoice> generate_recurring_invoice(db::Pool& pool, const
   const std::int64_t now = now_unix();
   std::string full_number;
   try {
-    auto c = pool.acquire();
+    auto c = pool.acquire_for_write();
     db::Transaction tx(*c);
     std::optional<std::int64_t> number;
     try {

@@ -62,7 +62,7 @@ std::vector<std::optional<std::string>> claim_batch(db::Pool& pool, const std::s
   std::vector<std::optional<std::string>> claims(batch.size());
   std::size_t done = 0;
   try {
-    auto c = pool.acquire();
+    auto c = pool.acquire_for_write();
     db::Transaction tx(*c);
     for (; done < batch.size(); ++done) {
       const SpvMessage& m = *batch[done];

@@ -162,7 +162,7 @@ MatchBankTxnArgs MatchBankTxnArgs::decode(const Json& v) {
 // ---- accounts and statements ------------------------------------------------
 
 Json create_account(db::Pool& pool, const CreateBankAccountArgs& a) {
-  auto c = pool.acquire();
+  auto c = pool.acquire_for_write();
   AccountRow row;
   row.id = new_id();
   row.company_id = a.company_id;
@@ -185,7 +185,7 @@ Json list_accounts(db::Pool& pool, std::string_view company_id) {
 }
 
 void delete_account(db::Pool& pool, std::string_view id, std::string_view company_id) {
-  auto c = pool.acquire();
+  auto c = pool.acquire_for_write();
   const bool deleted =
       db::with_transaction(*c, [&](db::Connection& conn) { return bank::delete_account(conn, id, company_id); });
   if (!deleted) throw AppError::not_found();
@@ -215,7 +215,7 @@ Json import_statement(db::Pool& pool, std::string_view company_id, std::string_v
   // Read outside the write lock: a large file keeps no other writer waiting.
   ParsedStatement parsed = parse_statement(format, bytes);
 
-  auto c = pool.acquire();
+  auto c = pool.acquire_for_write();
   db::Transaction tx(*c);
   // Another import of the same file may have committed while this one read it.
   if (auto earlier = find_statement_by_hash(*c, company_id, hash)) return duplicate_reply(*earlier, kDuplicateWarning);
@@ -352,7 +352,7 @@ void match_txn(db::Pool& pool, const MatchBankTxnArgs& a) {
   if (!issued && a.direction != "received")
     throw AppError::validation("Direcția potrivirii trebuie să fie „issued” (factură emisă) sau „received” (factură "
                                "primită), nu „" + a.direction + "”.");
-  auto c = pool.acquire();
+  auto c = pool.acquire_for_write();
   db::Transaction tx(*c);
   const auto line = find_line_state(*c, a.txn_id, a.company_id);
   if (!line) throw AppError::not_found();
@@ -404,7 +404,7 @@ void match_txn(db::Pool& pool, const MatchBankTxnArgs& a) {
 }
 
 void unmatch_txn(db::Pool& pool, std::string_view txn_id, std::string_view company_id) {
-  auto c = pool.acquire();
+  auto c = pool.acquire_for_write();
   db::Transaction tx(*c);
   const auto line = find_line_state(*c, txn_id, company_id);
   if (!line) throw AppError::not_found();
@@ -436,7 +436,7 @@ void unmatch_txn(db::Pool& pool, std::string_view txn_id, std::string_view compa
 }
 
 void ignore_txn(db::Pool& pool, std::string_view txn_id, std::string_view company_id) {
-  auto c = pool.acquire();
+  auto c = pool.acquire_for_write();
   const bool ignored =
       db::with_transaction(*c, [&](db::Connection& conn) { return mark_ignored(conn, txn_id, company_id); });
   if (!ignored) throw AppError::validation(kNotUnmatched);

@@ -75,6 +75,8 @@ void run_entry(const Entry& entry, Call& call) {
     r = {false, Json(e.text)};
   } catch (const AppError& e) {
     r = {false, serialize_app_error(e)};
+  } catch (const db::WritesRefused& e) {
+    r = {false, serialize_app_error(AppError::conflict(e.what()))};
   } catch (const db::Error& e) {
     // A write that waited its whole busy timeout for another writer (a ledger
     // generation of a large month, say) is told to try again, not that the

@@ -182,7 +182,7 @@ void enable_company_spv(Connection& c, std::string_view company_id, std::int64_t
 }
 
 int deactivate_company(Pool& pool, std::string_view company_id, std::int64_t at) {
-  auto c = pool.acquire();
+  auto c = pool.acquire_for_write();
   Transaction tx(*c);
   const int n = deactivate_company(*c, company_id, at);
   tx.commit();

@@ -154,7 +154,7 @@ Json create_company(Ctx&, AppState& state, CreateCompanyInput in) {
   std::string id;
   db::Company out;
   {
-    auto c = state.pool->acquire();
+    auto c = state.pool->acquire_for_write();
     db::Transaction tx(*c);
     auto found = db::find_company_by_cui_key(*c, key);
     if (found && found->is_active) throw AppError::conflict("Există deja o companie cu CUI " + in.cui);
@@ -200,7 +200,7 @@ Json update_company(Ctx&, AppState& state, std::string id, UpdateCompanyInput in
   in.country = entry::checked_country(in.country);
   db::Company out;
   {
-    auto c = state.pool->acquire();
+    auto c = state.pool->acquire_for_write();
     db::Transaction tx(*c);
     const db::Company o = db::load_company(*c, id);
     // The VAT status decides how every posted document books its VAT: it is

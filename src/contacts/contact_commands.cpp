@@ -144,7 +144,7 @@ Json update_contact(Ctx&, AppState& state, std::string id, std::string company_i
   if (in.iban) in.iban = support::checked_iban(in.iban).value_or("");
   in.country = entry::checked_country(in.country);
   in.currency = entry::checked_currency(in.currency);
-  auto c = state.pool->acquire();
+  auto c = state.pool->acquire_for_write();
   db::Transaction tx(*c);
   const db::Contact old = db::load_contact(*c, id, company_id);
   store_codes(in.cui, in.county, in.country.value_or(old.country));
@@ -217,7 +217,7 @@ Json update_contact(Ctx&, AppState& state, std::string id, std::string company_i
 }
 
 Json delete_contact(Ctx&, AppState& state, std::string id, std::string company_id) {
-  auto c = state.pool->acquire();
+  auto c = state.pool->acquire_for_write();
   db::Transaction tx(*c);
   db::load_contact(*c, id, company_id);
   // Every kind of document that names a partner, counted by its owner, with

@@ -302,7 +302,7 @@ void PartnerBatch::discard(Connection& c, std::string_view table) {
 }
 
 Contact insert_contact(Pool& pool, CreateContactInput in) {
-  auto c = pool.acquire();
+  auto c = pool.acquire_for_write();
   Transaction tx(*c);
   Contact stored = insert_contact(*c, in);
   tx.commit();

@@ -14,6 +14,9 @@ PooledConnection::PooledConnection(std::shared_ptr<Pool> pool, std::unique_ptr<C
 
 PooledConnection::~PooledConnection() {
   if (!conn_ || !pool_) return;
+  // A write turn no transaction took over goes back after the connection, so
+  // the next writer finds one when its turn comes.
+  WriteTurn turn = conn_->take_turn();
   if (conn_->in_transaction()) {
     try {
       conn_->exec("ROLLBACK");
@@ -36,6 +39,7 @@ std::shared_ptr<Pool> Pool::open(PoolOptions opts) {
   {
     std::lock_guard lk(p->mu_);
     p->open_ = 1;
+    p->writers_ = c->write_queue();
   }
   p->give_back(std::move(c), steady::now());
   return p;
@@ -44,42 +48,77 @@ std::shared_ptr<Pool> Pool::open(PoolOptions opts) {
 PooledConnection Pool::acquire() {
   std::unique_lock lk(mu_);
   const auto deadline = steady::now() + opts_.acquire_timeout;
+  // In line behind whoever waits already; the front tries whenever a
+  // connection may be had, and lets the next one try after it took one.
+  Waiter me;
+  waiting_.push_back(&me);
+  struct Leave {
+    Pool& p;
+    Waiter& me;
+    ~Leave() {
+      p.waiting_.remove(&me);
+      p.wake_first();
+    }
+  };
   for (;;) {
-    if (closed_) throw Error("pool closed");
-    const auto now = steady::now();
-    while (!idle_.empty()) {
-      Idle it = std::move(idle_.front());
-      idle_.pop_front();
-      if (now - it.since > opts_.idle_timeout || now - it.born > opts_.max_lifetime) {
-        --open_;
+    if (closed_) {
+      Leave l{*this, me};
+      throw Error("pool closed");
+    }
+    if (waiting_.front() == &me) {
+      const auto now = steady::now();
+      while (!idle_.empty()) {
+        Idle it = std::move(idle_.front());
+        idle_.pop_front();
+        if (now - it.since > opts_.idle_timeout || now - it.born > opts_.max_lifetime) {
+          --open_;
+          lk.unlock();
+          it.conn->optimize();
+          it.conn.reset();
+          lk.lock();
+          continue;
+        }
         lk.unlock();
-        it.conn->optimize();
-        it.conn.reset();
-        lk.lock();
-        continue;
-      }
-      lk.unlock();
-      if (it.conn->ping()) return PooledConnection(shared_from_this(), std::move(it.conn), it.born);
-      lk.lock();
-      --open_;
-    }
-    if (open_ < opts_.max_connections) {
-      ++open_;
-      lk.unlock();
-      try {
-        auto c = open_connection();
-        return PooledConnection(shared_from_this(), std::move(c), steady::now());
-      } catch (...) {
+        if (it.conn->ping()) {
+          lk.lock();
+          { Leave l{*this, me}; }
+          return PooledConnection(shared_from_this(), std::move(it.conn), it.born);
+        }
         lk.lock();
         --open_;
-        cv_.notify_one();
-        throw;
+      }
+      if (open_ < opts_.max_connections) {
+        ++open_;
+        { Leave l{*this, me}; }
+        lk.unlock();
+        try {
+          auto c = open_connection();
+          return PooledConnection(shared_from_this(), std::move(c), steady::now());
+        } catch (...) {
+          lk.lock();
+          --open_;
+          wake_first();
+          throw;
+        }
       }
     }
-    if (cv_.wait_until(lk, deadline) == std::cv_status::timeout && idle_.empty() &&
-        open_ >= opts_.max_connections)
+    if (me.cv.wait_until(lk, deadline) == std::cv_status::timeout &&
+        (waiting_.front() != &me || (idle_.empty() && open_ >= opts_.max_connections))) {
+      Leave l{*this, me};
       throw Error("pool timed out while waiting for an open connection");
+    }
   }
+}
+
+PooledConnection Pool::acquire_for_write() {
+  WriteTurn turn(writers_, std::chrono::milliseconds(opts_.busy_timeout_ms));
+  auto c = acquire();
+  if (turn.held()) c->hold_turn(std::move(turn));
+  return c;
+}
+
+void Pool::wake_first() {
+  if (!waiting_.empty()) waiting_.front()->cv.notify_one();
 }
 
 void Pool::give_back(std::unique_ptr<Connection> c, steady::time_point born) {
@@ -95,7 +134,7 @@ void Pool::give_back(std::unique_ptr<Connection> c, steady::time_point born) {
   } else {
     idle_.push_back({std::move(c), born, steady::now()});
   }
-  cv_.notify_one();
+  wake_first();
 }
 
 Pool::~Pool() {
@@ -113,7 +152,7 @@ void Pool::close() {
     closed_ = true;
     open_ -= static_cast<int>(idle_.size());
     closing.swap(idle_);
-    cv_.notify_all();
+    for (Waiter* w : waiting_) w->cv.notify_one();
   }
   // Each connection leaves the statistics its queries asked for.
   for (auto& it : closing) it.conn->optimize();
@@ -122,6 +161,11 @@ void Pool::close() {
 int Pool::open_count() const {
   std::lock_guard lk(mu_);
   return open_;
+}
+
+std::size_t Pool::waiting() const {
+  std::lock_guard lk(mu_);
+  return waiting_.size();
 }
 
 void Pool::attach_machine_settings(std::shared_ptr<MachineSettings> m) {

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -103,12 +104,25 @@ class Pool : public std::enable_shared_from_this<Pool> {
   static std::shared_ptr<Pool> open(PoolOptions opts);
   // Closes what is still open the way close() does.
   ~Pool();
+  // A connection, in the order the callers asked: one that arrives while
+  // others wait queues behind them instead of taking the connection given back
+  // to the first waiter.
   PooledConnection acquire();
+  // A connection for a write: the turn in the file's write queue is taken
+  // first, holding no connection while it waits, so the writers waiting their
+  // turn never leave the readers and the writer whose turn it is without a
+  // connection. The connection's next write transaction takes the turn over
+  // and gives it back at its end; unused, it goes back with the connection.
+  PooledConnection acquire_for_write();
   const std::string& path() const { return opts_.path; }
   // No connection is handed out any more; the idle ones close, each after
   // PRAGMA optimize (as does one given back or expired later).
   void close();
   int open_count() const;
+  // The write queue of the pool's file (none in memory).
+  const std::shared_ptr<WriteQueue>& write_queue() const { return writers_; }
+  // Callers waiting for a connection (for tests and benches).
+  std::size_t waiting() const;
 
   // The checkpointer of this pool's database (see Checkpointer).
   Checkpointer& checkpointer() { return *checkpointer_; }
@@ -139,8 +153,15 @@ class Pool : public std::enable_shared_from_this<Pool> {
   // Before the connections: it outlives every one of them.
   std::unique_ptr<Checkpointer> checkpointer_;
   mutable std::mutex mu_;
-  std::condition_variable cv_;
   std::deque<Idle> idle_;
+  // Those waiting for a connection, the first to be served at the front.
+  struct Waiter {
+    std::condition_variable cv;
+  };
+  std::list<Waiter*> waiting_;
+  // Lets the first waiter try when a connection may be had.
+  void wake_first();
+  std::shared_ptr<WriteQueue> writers_;
   int open_ = 0;
   bool closed_ = false;
   std::shared_ptr<MachineSettings> machine_;
@@ -168,7 +189,7 @@ auto with_transaction(Connection& c, F&& f) {
 // writes, whose connection forms run on the caller's transaction.
 template <class F>
 auto with_transaction(Pool& pool, F&& f) {
-  auto c = pool.acquire();
+  auto c = pool.acquire_for_write();
   return with_transaction(*c, std::forward<F>(f));
 }
 

@@ -147,7 +147,7 @@ std::vector<std::pair<std::string, std::string>> remove_machine_setting_rows(Con
 }
 
 std::size_t move_machine_settings_out(Pool& pool) {
-  auto c = pool.acquire();
+  auto c = pool.acquire_for_write();
   return with_transaction(*c, [&](Connection& tx) -> std::size_t {
     const auto rows = remove_machine_setting_rows(tx);
     if (rows.empty()) return 0;

@@ -235,7 +235,8 @@ Connection::~Connection() {
   if (db_) sqlite3_close_v2(db_);
 }
 Connection::Connection(Connection&& o) noexcept
-    : db_(o.db_), cache_(std::move(o.cache_)), writers_(std::move(o.writers_)), busy_timeout_ms_(o.busy_timeout_ms_) {
+    : db_(o.db_), cache_(std::move(o.cache_)), writers_(std::move(o.writers_)), busy_timeout_ms_(o.busy_timeout_ms_),
+      turn_(std::move(o.turn_)) {
   o.db_ = nullptr;
   o.cache_.clear();
 }
@@ -247,6 +248,7 @@ Connection& Connection::operator=(Connection&& o) noexcept {
     cache_ = std::move(o.cache_);
     writers_ = std::move(o.writers_);
     busy_timeout_ms_ = o.busy_timeout_ms_;
+    turn_ = std::move(o.turn_);
     o.db_ = nullptr;
     o.cache_.clear();
   }
@@ -360,8 +362,10 @@ bool Connection::checkpoint_passive(int busy_timeout_ms) {
 // Every transaction of the program begins and ends through these, kept
 // prepared on the connection instead of parsed again for each transaction.
 Transaction::Transaction(Connection& c, Mode m) : c_(c) {
-  if (m == Mode::Immediate)
-    turn_ = WriteTurn(c_.write_queue(), std::chrono::milliseconds(c_.busy_timeout_ms()));
+  if (m == Mode::Immediate) {
+    turn_ = c_.take_turn();
+    if (!turn_.held()) turn_ = WriteTurn(c_.write_queue(), std::chrono::milliseconds(c_.busy_timeout_ms()));
+  }
   c_.run_kept(m == Mode::Immediate ? "BEGIN IMMEDIATE" : "BEGIN");
 }
 

@@ -24,6 +24,13 @@ class Error : public std::runtime_error {
   int code_;
 };
 
+// A write refused because the file takes none now (a restore is replacing
+// it): its text is the reason, for the user.
+class WritesRefused : public Error {
+ public:
+  explicit WritesRefused(const std::string& reason) : Error(reason, SQLITE_READONLY) {}
+};
+
 class Connection;
 
 // "INTEGER", "REAL", "TEXT", "BLOB" or "NULL" for an SQLite storage class.
@@ -147,6 +154,11 @@ class Connection {
   // The write queue of the connection's file; none for a database without a
   // file (in memory), whose writers are this connection alone.
   const std::shared_ptr<WriteQueue>& write_queue() const { return writers_; }
+  // A turn in the write queue taken before this connection was (a pool's
+  // connection for a write): the next write transaction on it takes it over
+  // instead of queueing again.
+  void hold_turn(WriteTurn t) { turn_ = std::move(t); }
+  WriteTurn take_turn() { return std::move(turn_); }
 
  private:
   Connection() = default;
@@ -160,6 +172,7 @@ class Connection {
   std::unordered_map<std::string, Kept> cache_;
   std::shared_ptr<WriteQueue> writers_;
   int busy_timeout_ms_ = 0;
+  WriteTurn turn_;
 };
 
 // A transaction that rolls back unless committed. BEGIN IMMEDIATE by default:

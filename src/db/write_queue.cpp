@@ -33,11 +33,13 @@ std::shared_ptr<WriteQueue> WriteQueue::of_file(const std::string& path) {
 bool WriteQueue::enter(std::chrono::milliseconds wait) {
   Waiter me;
   std::unique_lock lk(mu_);
+  if (!refused_.empty()) throw WritesRefused(refused_);
   line_.push_back(&me);
   const auto deadline = std::chrono::steady_clock::now() + wait;
   while (line_.front() != &me) {
     if (me.cv.wait_until(lk, deadline) == std::cv_status::timeout && line_.front() != &me) {
       line_.remove(&me);
+      if (line_.empty()) emptied_.notify_all();
       return false;
     }
   }
@@ -52,6 +54,18 @@ void WriteQueue::leave() {
   auto it = std::find(held_by_thread.begin(), held_by_thread.end(), this);
   if (it != held_by_thread.end()) held_by_thread.erase(it);
   if (!line_.empty()) line_.front()->cv.notify_one();
+  else emptied_.notify_all();
+}
+
+bool WriteQueue::refuse_writers(std::string reason, std::chrono::milliseconds wait) {
+  std::unique_lock lk(mu_);
+  refused_ = reason.empty() ? std::string("writes refused") : std::move(reason);
+  return emptied_.wait_for(lk, wait, [&] { return line_.empty(); });
+}
+
+void WriteQueue::serve_writers() {
+  std::lock_guard lk(mu_);
+  refused_.clear();
 }
 
 bool WriteQueue::held_here() const {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace tavorin::db {
 
@@ -36,12 +37,20 @@ class WriteQueue {
   // Writers waiting behind the one whose turn it is (for tests and benches).
   std::size_t waiting() const;
 
+  // From now on every writer that asks is refused with `reason`; those already
+  // in line go on. Answers whether the last of them left within `wait`.
+  bool refuse_writers(std::string reason, std::chrono::milliseconds wait);
+  // Writers are served again.
+  void serve_writers();
+
  private:
   struct Waiter {
     std::condition_variable cv;
   };
   mutable std::mutex mu_;
   std::list<Waiter*> line_;  // the front's turn it is
+  std::string refused_;      // why writers are refused now; empty: they are served
+  std::condition_variable emptied_;
 };
 
 // A turn in a file's write queue, taken when it is made and given back when

@@ -62,7 +62,7 @@ void open_kept_copy(db::Pool& pool, const std::filesystem::path& data_dir, Filin
 // archive's).
 void commit_with_filing(db::Pool& pool, support::PendingFile& file, support::PendingFile* kept,
                         const FilingRecord* rec, const std::function<void(db::Connection&)>& recheck) {
-  auto c = pool.acquire();
+  auto c = pool.acquire_for_write();
   db::Transaction tx(*c);
   recheck(*c);
   // The rename names the filing, so that a start after a kill before the

@@ -167,7 +167,7 @@ std::vector<Settled> reconcile_rows(App& app, db::Pool& pool, std::mutex& token_
 std::int64_t recover_started_uploads(App& app, db::Pool& pool, const std::string& company_id) {
   std::int64_t moved = 0;
   try {
-    auto c = pool.acquire();
+    auto c = pool.acquire_for_write();
     for (const auto& r : store::list_in_state(*c, company_id, store::kUploadStarted)) {
       if (db::with_transaction(*c, [&](db::Connection& tx) { return store::mark_unconfirmed(tx, r.id); }) == 1) {
         ++moved;

@@ -152,7 +152,7 @@ XmlImportResult import_received_xml(App& app, db::Pool& pool, std::string_view r
   test_hooks::pause_point("exchange.xml_import.after_file");
 
   try {
-    auto c = pool.acquire();
+    auto c = pool.acquire_for_write();
     db::Transaction tx(*c);
     if (auto why = refusal(*c, s, key, company_id, company.cui)) {
       tx.rollback();

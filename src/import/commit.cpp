@@ -626,7 +626,7 @@ void write_batch(db::Pool& pool, std::string_view batch_id, const StagedImport& 
 // The resolution written in parts as the rows were: the rows are the batch's
 // own, which nobody reads until the stage answers.
 void write_resolution(db::Pool& pool, const Resolution& res) {
-  auto c = pool.acquire();
+  auto c = pool.acquire_for_write();
   for (std::size_t at = 0; at < res.rows.size(); at += kStageRowsAtOnce)
     db::with_transaction(*c, [&](db::Connection& c) {
       for (std::size_t i = at; i < std::min(res.rows.size(), at + kStageRowsAtOnce); ++i) {

@@ -189,7 +189,7 @@ Json smartbill_push_invoice(Ctx&, AppState& state, std::string company_id, std::
   const auto series_next = series_next_before_push(account, doc);
 
   {
-    auto c = pool.acquire();
+    auto c = pool.acquire_for_write();
     db::Transaction tx(*c);
     // Read again inside the write transaction: a submission or another push
     // that started meanwhile is seen here.
@@ -206,7 +206,7 @@ Json smartbill_push_invoice(Ctx&, AppState& state, std::string company_id, std::
 
   auto settle = [&](auto&& write) {
     try {
-      auto c = pool.acquire();
+      auto c = pool.acquire_for_write();
       db::Transaction tx(*c);
       write(*c);
       tx.commit();
@@ -348,7 +348,7 @@ Json smartbill_reconcile_push(Ctx&, AppState& state, std::string company_id, std
   // Whatever the answer, the push is settled on a fresh read inside one
   // transaction: a user who settled it meanwhile is not overridden.
   auto settle = [&](auto&& write) {
-    auto c = pool.acquire();
+    auto c = pool.acquire_for_write();
     db::Transaction tx(*c);
     (void)unsettled_push(*c, invoice_id);
     write(*c);
@@ -394,7 +394,7 @@ Json smartbill_confirm_push(Ctx&, AppState& state, std::string company_id, std::
   const std::string n = number ? text::trim(*number) : std::string();
   if (in_smartbill && n.empty()) throw AppError::validation("Scrieți numărul facturii din SmartBill.");
   {
-    auto c = pool.acquire();
+    auto c = pool.acquire_for_write();
     db::Transaction tx(*c);
     (void)db::load_invoice(*c, invoice_id, company_id);
     (void)unsettled_push(*c, invoice_id);

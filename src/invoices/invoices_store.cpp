@@ -140,7 +140,7 @@ bool mark_validated(Connection& c, std::string_view invoice_id, const std::optio
 
 bool mark_validated(Pool& pool, std::string_view invoice_id, const std::optional<std::string>& anaf_index,
                     std::string_view company_id) {
-  auto c = pool.acquire();
+  auto c = pool.acquire_for_write();
   Transaction tx(*c);
   const bool moved = mark_validated(*c, invoice_id, anaf_index, company_id);
   tx.commit();
@@ -171,7 +171,7 @@ bool mark_rejected(Connection& c, std::string_view invoice_id, const std::option
 
 bool mark_rejected(Pool& pool, std::string_view invoice_id, const std::optional<std::string>& reason,
                    const std::optional<std::string>& code, std::string_view company_id) {
-  auto c = pool.acquire();
+  auto c = pool.acquire_for_write();
   Transaction tx(*c);
   const bool moved = mark_rejected(*c, invoice_id, reason, code, company_id);
   tx.commit();
@@ -687,7 +687,7 @@ int record_invoice_pdf(Connection& c, std::string_view invoice_id, std::string_v
 
 int record_invoice_xml(Pool& pool, std::string_view invoice_id, std::string_view company_id,
                        const InvoiceFile& file, std::int64_t at) {
-  auto c = pool.acquire();
+  auto c = pool.acquire_for_write();
   Transaction tx(*c);
   const int n = record_invoice_xml(*c, invoice_id, company_id, file, at);
   tx.commit();
@@ -696,7 +696,7 @@ int record_invoice_xml(Pool& pool, std::string_view invoice_id, std::string_view
 
 int record_invoice_pdf(Pool& pool, std::string_view invoice_id, std::string_view company_id,
                        const InvoiceFile& file, std::int64_t at) {
-  auto c = pool.acquire();
+  auto c = pool.acquire_for_write();
   Transaction tx(*c);
   const int n = record_invoice_pdf(*c, invoice_id, company_id, file, at);
   tx.commit();

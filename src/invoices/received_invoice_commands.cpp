@@ -156,7 +156,7 @@ Json list_received_vat_lines(Ctx&, AppState& state, std::string id, std::string 
 template <class F>
 void change_booked_received(AppState& state, const std::string& company_id, const std::string& id,
                             std::string_view what, F&& change) {
-  auto c = state.pool->acquire();
+  auto c = state.pool->acquire_for_write();
   db::Transaction tx(*c);
   const std::string issue_date = db::received_issue_date(*c, company_id, id);
   ledger::ensure_period_unlocked(*c, company_id, issue_date, what);

@@ -99,7 +99,7 @@ Json post_income_tax(Ctx&, AppState& state, std::string company_id, std::string 
     given = Decimal::parse(text::trim(*amount));
     if (!given) throw AppError::validation("Suma impozitului invalidă: «" + *amount + "».");
   }
-  auto c = state.pool->acquire();
+  auto c = state.pool->acquire_for_write();
   db::Transaction tx(*c);
   const auto company = db::load_company(*c, company_id);
   // The tax is one journal on the range's last day, replacing the one of the
@@ -224,7 +224,7 @@ Json settle_months(db::Connection& c, const std::string& company_id, const Range
 
 Json close_period(Ctx&, AppState& state, std::string company_id, std::string period_from, std::string period_to) {
   const Range r = checked_range(period_from, period_to);
-  auto c = state.pool->acquire();
+  auto c = state.pool->acquire_for_write();
   db::Transaction tx(*c);
   const auto locked = ledger::locked_periods_between(*c, company_id, r.from, r.to);
   if (!locked.empty())
@@ -262,7 +262,7 @@ Json post_annual_close(Ctx&, AppState& state, std::string company_id, int year) 
   const std::string next = std::to_string(static_cast<std::int64_t>(year) + 1);
   const std::string first = y + "-01-01", last = y + "-12-31", entry_date = next + "-01-01";
   const std::string january = next + "-01";
-  auto c = state.pool->acquire();
+  auto c = state.pool->acquire_for_write();
   db::Transaction tx(*c);
   const auto locked = ledger::locked_periods_between(*c, company_id, first, last);
   if (!locked.empty())
@@ -292,7 +292,7 @@ Json post_annual_close(Ctx&, AppState& state, std::string company_id, int year) 
 
 Json close_vat_period(Ctx&, AppState& state, std::string company_id, std::string period_from, std::string period_to) {
   const Range r = checked_range(period_from, period_to);
-  auto c = state.pool->acquire();
+  auto c = state.pool->acquire_for_write();
   db::Transaction tx(*c);
   const auto locked = ledger::locked_periods_between(*c, company_id, r.from, r.to);
   if (!locked.empty())

@@ -686,7 +686,7 @@ std::string latch_text(DocKind k, std::int64_t claimed_at) {
 // invoice (the latch ages out and the next conversion retries), and a
 // document cancelled or taken over meanwhile gets none.
 db::Invoice convert_to_invoice(db::Pool& pool, DocKind k, std::string_view company_id, std::string_view id) {
-  auto c = pool.acquire();
+  auto c = pool.acquire_for_write();
   const std::int64_t claimed_at = now_unix();
   const int claimed = db::with_transaction(*c, [&](db::Connection& conn) {
     return store::claim_conversion(conn, k, id, company_id, claimed_at);

@@ -390,7 +390,7 @@ NirDocument create_nir(db::Pool& pool, std::string_view company_id, const NirInp
   }
   d.created_at = now_unix();
 
-  auto c = pool.acquire();
+  auto c = pool.acquire_for_write();
   {
     db::Transaction tx(*c);
     const auto taken = store::take_nir_number(*c, company_id);
@@ -894,7 +894,7 @@ std::vector<std::string> received_again(db::Connection& c, const NirDocument& do
 
 NirDocument finalize_nir_document(db::Pool& pool, std::string_view company_id, std::string_view nir_id,
                                   bool confirm_received_again) {
-  auto c = pool.acquire();
+  auto c = pool.acquire_for_write();
   db::Transaction tx(*c);
   auto doc = store::load_nir_document(*c, company_id, nir_id);
   if (!doc) throw AppError::not_found();

@@ -81,7 +81,7 @@ Json auth_login(Ctx&, AppState& state, std::string username, std::string passwor
   if (row->locked_until && *row->locked_until > now) throw locked_error(*row->locked_until, now);
 
   if (!password::verify_password(password, row->password_hash)) {
-    auto c = state.pool->acquire();
+    auto c = state.pool->acquire_for_write();
     db::with_transaction(*c, [&](db::Connection& conn) {
       return users::record_failed_sign_in(conn, row->id, kMaxFailedAttempts, now, now + kLockSeconds);
     });
@@ -89,7 +89,7 @@ Json auth_login(Ctx&, AppState& state, std::string username, std::string passwor
   }
 
   {
-    auto c = state.pool->acquire();
+    auto c = state.pool->acquire_for_write();
     if (!db::with_transaction(*c, [&](db::Connection& conn) { return users::record_sign_in(conn, row->id, now); })) {
       // Locked since it was read (by another process on the same file): the
       // lock holds even against the right password.

@@ -65,7 +65,7 @@ Json create_user(Ctx&, AppState& state, CreateUserInput input) {
   const std::string hash = password::hash_password(input.password);
   users::User created;
   {
-    auto c = state.pool->acquire();
+    auto c = state.pool->acquire_for_write();
     try {
       db::with_transaction(*c, [&](db::Connection& conn) {
         users::insert_user(conn, id, name, hash, input.role, now_unix());
@@ -90,7 +90,7 @@ Json update_user(Ctx&, AppState& state, std::string user_id, UpdateUserInput inp
     throw AppError::validation("Rol invalid: '" + *input.role + "'.");
   std::optional<users::User> after;
   {
-    auto c = state.pool->acquire();
+    auto c = state.pool->acquire_for_write();
     db::Transaction tx(*c);
     switch (users::update_user_row(*c, user_id, input.role, input.is_active)) {
       case users::UserUpdate::NotFound: throw AppError::not_found();

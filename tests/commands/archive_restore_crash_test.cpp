@@ -36,6 +36,19 @@ std::string state_of(const fs::path& data) {
   return "mixed: " + companies + " companies, file " + file;
 }
 
+// The copies of the books a backup, an export or a restore makes beside the
+// database while it runs, as the data folder holds them now.
+std::vector<std::string> copies_left(const fs::path& data) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(data)) {
+    const std::string n = e.path().filename().string();
+    if (n.rfind("rovendra_snapshot_", 0) == 0 || n.rfind("rovendra_backup_", 0) == 0 ||
+        n.rfind("data_restore_check_", 0) == 0)
+      out.push_back(n);
+  }
+  return out;
+}
+
 }  // namespace
 
 TEST(ArchiveRestoreCrash, AKilledRestoreLeavesTheOldBooksOrTheRestoredOnesWhole) {
@@ -88,6 +101,7 @@ TEST(ArchiveRestoreCrash, AKilledRestoreLeavesTheOldBooksOrTheRestoredOnesWhole)
       EXPECT_EQ(after, std::string(point) == "archive.restore.mid_swap" ? "restored" : before);
       EXPECT_FALSE(fs::exists(data / "restore-journal.json"));
       EXPECT_FALSE(fs::exists(data / "archive.restore-staging"));
+      EXPECT_EQ(copies_left(data), std::vector<std::string>{});
     }
   }
 
@@ -108,4 +122,86 @@ TEST(ArchiveRestoreCrash, AKilledRestoreLeavesTheOldBooksOrTheRestoredOnesWhole)
   const std::string again = s.read_line(std::chrono::seconds(20));
   EXPECT_TRUE(std::regex_match(again, std::regex(R"(Tavorin listening on http://127\.0\.0\.1:\d+/)"))) << again;
   EXPECT_EQ(state_of(data), "restored");
+}
+
+// A backup killed once its copy of the database is made (and one killed while
+// it writes the archive) leaves that copy of the books beside them; the next
+// start removes it before it serves, and the books are whole.
+TEST(ArchiveRestoreCrash, AKilledBackupLeavesNoCopyOfTheBooksAfterTheNextStart) {
+  tavorin::fixture::TempDir dir;
+  const auto data = dir.path() / "data";
+  tavorin::fixture::migrated_data_folder(data);
+  const auto zip = dir.path() / "backup.zip";
+  {
+    Serve s(data, {"--test-hooks"});
+    ASSERT_GT(s.port, 0) << s.first_line;
+    ASSERT_EQ(s.post("/test/session", R"({"role":"admin"})").first, 200);
+    ASSERT_EQ(s.post("/ipc/create_company", R"({"input":{"cui":"RO12345674","legalName":"Firma","address":"Str. 1","city":"Cluj","county":"Cluj"}})").first, 200);
+    ASSERT_EQ(s.post("/test/pause", R"({"name":"archive.backup.after_snapshot"})").first, 200);
+    std::thread killed([&] { s.post("/ipc/export_backup", Json({{"destPath", zip.string()}}).dump(), std::chrono::seconds(30)); });
+    auto reached = s.post("/test/pause/wait", R"({"name":"archive.backup.after_snapshot","timeoutMs":20000})");
+    EXPECT_EQ(reached.second, R"({"name":"archive.backup.after_snapshot","reached":true})");
+    kill(s.pid, SIGKILL);
+    EXPECT_EQ(s.wait_exit(), -SIGKILL);
+    killed.join();
+  }
+  ASSERT_EQ(copies_left(data).size(), 1u) << "the kill left no copy to remove";
+  // As a kill inside the archive's write leaves it.
+  put(data / "rovendra_backup_0a1b2c.zip.part", "PK");
+  {
+    Serve s(data, {"--test-hooks"});
+    ASSERT_GT(s.port, 0) << s.first_line;
+    EXPECT_EQ(copies_left(data), std::vector<std::string>{});
+    ASSERT_EQ(s.post("/test/session", R"({"role":"admin"})").first, 200);
+    auto b = s.post("/ipc/export_backup", Json({{"destPath", zip.string()}}).dump());
+    EXPECT_EQ(b.first, 200) << b.second;
+  }
+  EXPECT_EQ(copies_left(data), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(fs::path(zip).concat(".part")));
+  EXPECT_EQ(one_text(data / "data.db", "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(one_text(data / "data.db", "SELECT COUNT(*) FROM companies"), "1");
+}
+
+// A save while a restore runs would go into the books the restore replaces
+// and be lost once acknowledged: it is refused with the restore's reason, and
+// the restored books hold nothing of it. A restore refused for its archive
+// serves the writers again.
+TEST(ArchiveRestoreCrash, SavesDuringARestoreAreRefusedWithItsReasonAndNoneAcknowledgedIsLost) {
+  tavorin::fixture::TempDir dir;
+  const auto data = dir.path() / "data";
+  tavorin::fixture::migrated_data_folder(data);
+  const auto zip = dir.path() / "backup.zip";
+  const auto not_zip = dir.path() / "nu-e-backup.zip";
+  put(not_zip, "nu este o arhivă");
+  std::string company;
+  auto contact = [&](Serve& s, const std::string& name) {
+    return s.post("/ipc/create_contact", R"({"input":{"companyId":")" + company +
+                                             R"(","contactType":"CUSTOMER","legalName":")" + name + R"("}})");
+  };
+  {
+    Serve s(data, {"--test-hooks"});
+    ASSERT_GT(s.port, 0) << s.first_line;
+    ASSERT_EQ(s.post("/test/session", R"({"role":"admin"})").first, 200);
+    auto co = s.post("/ipc/create_company", R"({"input":{"cui":"RO12345674","legalName":"Firma","address":"Str. 1","city":"Cluj","county":"Cluj"}})");
+    ASSERT_EQ(co.first, 200) << co.second;
+    company = Json::parse(co.second)["id"];
+    ASSERT_EQ(s.post("/ipc/export_backup", Json({{"destPath", zip.string()}}).dump()).first, 200);
+
+    EXPECT_NE(s.post("/ipc/import_backup", Json({{"path", not_zip.string()}}).dump()).first, 200);
+    auto after_refused = contact(s, "Client după restaurarea refuzată");
+    EXPECT_EQ(after_refused.first, 200) << after_refused.second;
+
+    ASSERT_EQ(s.post("/test/pause", R"({"name":"archive.restore.before_rewrite"})").first, 200);
+    std::pair<int, std::string> restored;
+    std::thread restore([&] { restored = s.post("/ipc/import_backup", Json({{"path", zip.string()}}).dump(), std::chrono::seconds(30)); });
+    auto reached = s.post("/test/pause/wait", R"({"name":"archive.restore.before_rewrite","timeoutMs":20000})");
+    EXPECT_EQ(reached.second, R"({"name":"archive.restore.before_rewrite","reached":true})");
+    auto during = contact(s, "Client în timpul restaurării");
+    EXPECT_NE(during.first, 200) << during.second;
+    EXPECT_NE(during.second.find("Restaurare în curs"), std::string::npos) << during.second;
+    ASSERT_EQ(s.post("/test/release", R"({"name":"archive.restore.before_rewrite"})").first, 200);
+    restore.join();
+    EXPECT_EQ(restored.first, 200) << restored.second;
+  }
+  EXPECT_EQ(one_text(data / "data.db", "SELECT COUNT(*) FROM contacts WHERE legal_name LIKE 'Client%'"), "0");
 }

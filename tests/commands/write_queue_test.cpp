@@ -144,3 +144,133 @@ TEST(WriteQueue, EightClientsCreatingProductsAtOnceAreNoneRefused) {
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM products WHERE company_id = '" + b.co + "' AND name LIKE 'Produs %'"),
             kClients * kEach);
 }
+
+namespace {
+
+template <class Pred>
+bool until(Pred p) {
+  for (int i = 0; i < 2000; ++i) {
+    if (p()) return true;
+    std::this_thread::sleep_for(1ms);
+  }
+  return false;
+}
+
+}  // namespace
+
+// A connection given back goes to the first who waited for it, not to a
+// caller that arrives at that moment: woken callers lost the connection to
+// fresh ones again and again (eight clients saving: a few calls of thousands
+// waited up to 13 s in the pool while no write lasted 200 ms).
+TEST(ConnectionPool, AConnectionGivenBackGoesToTheFirstWhoWaited) {
+  TempDir dir;
+  db::PoolOptions o{(dir.path() / "p.db").string()};
+  o.max_connections = 1;
+  auto pool = db::Pool::open(o);
+  std::optional<db::PooledConnection> held(pool->acquire());
+  std::mutex mu;
+  std::vector<std::string> order;
+  std::thread first([&] {
+    auto c = pool->acquire();
+    {
+      std::lock_guard lk(mu);
+      order.push_back("first");
+    }
+    std::this_thread::sleep_for(30ms);
+  });
+  ASSERT_TRUE(until([&] { return pool->waiting() == 1; }));
+  // Given back, then asked for again at once by a newcomer.
+  held.reset();
+  {
+    auto c = pool->acquire();
+    std::lock_guard lk(mu);
+    order.push_back("newcomer");
+  }
+  first.join();
+  EXPECT_EQ(order, (std::vector<std::string>{"first", "newcomer"}));
+}
+
+// Writers waiting for their turn hold no connection: with every connection of
+// the pool but one taken by writers waiting behind a long write, a read still
+// gets a connection at once, and the writers each get theirs when their turn
+// comes.
+TEST(ConnectionPool, WritersWaitingTheirTurnHoldNoConnection) {
+  TempDir dir;
+  db::PoolOptions o{(dir.path() / "p.db").string()};
+  o.max_connections = 2;
+  o.acquire_timeout = 300ms;
+  auto pool = db::Pool::open(o);
+  db::with_transaction(*pool, [](db::Connection& c) { c.exec("CREATE TABLE t (n INTEGER)"); });
+  auto long_write = pool->acquire_for_write();
+  std::optional<db::Transaction> tx(std::in_place, *long_write);
+  const auto& q = long_write->write_queue();
+  std::atomic<int> written{0}, failed{0};
+  std::vector<std::thread> writers;
+  // On any road out the long write ends and every writer is waited for.
+  struct Ends {
+    std::optional<db::Transaction>& tx;
+    std::vector<std::thread>& writers;
+    ~Ends() {
+      tx.reset();
+      for (auto& w : writers)
+        if (w.joinable()) w.join();
+    }
+  } ends{tx, writers};
+  for (int i = 0; i < 4; ++i)
+    writers.emplace_back([&, i] {
+      try {
+        db::with_transaction(*pool, [&](db::Connection& c) { c.prepare("INSERT INTO t VALUES (?1)").bind(1, i).run(); });
+        ++written;
+      } catch (const db::Error&) {
+        ++failed;
+      }
+    });
+  ASSERT_TRUE(until([&] { return q->waiting() == 4; })) << "the writers never queued for their turn";
+  {
+    auto reader = pool->acquire();  // within the pool's 300 ms, or it throws
+    auto st = reader->prepare("SELECT COUNT(*) FROM t");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.get_int(0), 0);
+  }
+  tx->commit();
+  tx.reset();
+  { auto done = std::move(long_write); }
+  for (auto& w : writers) w.join();
+  EXPECT_EQ(written, 4);
+  EXPECT_EQ(failed, 0);
+}
+
+// Eight, sixteen and thirty-two clients saving at once through the commands:
+// each waits only for the saves before it, so none waits over a second and
+// none is refused.
+TEST(ConnectionPool, ManyClientsSavingAtOnceWaitNoneOverASecond) {
+  for (const int clients : {8, 16, 32}) {
+    SCOPED_TRACE(std::to_string(clients) + " clients");
+    books::Books b;
+    const int each = 480 / clients;
+    std::atomic<int> refused{0};
+    std::atomic<long long> slowest_us{0};
+    std::vector<std::thread> threads;
+    for (int k = 0; k < clients; ++k)
+      threads.emplace_back([&, k] {
+        for (int i = 0; i < each; ++i) {
+          const auto t0 = std::chrono::steady_clock::now();
+          const auto r = b.t.call("create_product",
+                                  {{"companyId", b.co},
+                                   {"input", {{"name", "Articol " + std::to_string(k) + "-" + std::to_string(i)},
+                                              {"productType", "goods"},
+                                              {"unitPrice", "10.00"},
+                                              {"vatRate", "21"}}}});
+          const long long us =
+              std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+          long long seen = slowest_us.load();
+          while (us > seen && !slowest_us.compare_exchange_weak(seen, us)) {
+          }
+          if (!r.ok) ++refused;
+        }
+      });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(refused, 0);
+    EXPECT_LT(slowest_us.load(), 1'000'000) << "slowest save " << slowest_us.load() / 1000 << " ms";
+  }
+}
