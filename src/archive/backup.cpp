@@ -21,7 +21,10 @@
 #include "archive/restore_journal.h"
 #include "archive/restore_plan.h"
 #include "error/app_error.h"
+#include "invoices/kept_sums.h"
 #include "ledger/balances.h"
+#include "payments/kept_sums.h"
+#include "stock/kept_sums.h"
 #include "state/app.h"
 #include "support/clock.h"
 #include "support/ids.h"
@@ -280,6 +283,18 @@ namespace {
 // restore every write is refused with this reason, and those already under way
 // finish first. A restore that gives up serves the writers again; one that
 // swaps the books keeps them refused until the program starts again on them.
+// Bani as lei with two decimals ("-12.05").
+std::string lei_text(std::int64_t cents) {
+  const std::uint64_t a = cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%s%llu.%02llu", cents < 0 ? "-" : "", static_cast<unsigned long long>(a / 100),
+                static_cast<unsigned long long>(a % 100));
+  return buf;
+}
+
+// The journals that do not balance a restore names (it counts them all).
+constexpr std::size_t kUnbalancedListed = 20;
+
 constexpr const char* kRestoreRunningText =
     "Restaurare în curs — modificările nu se pot salva acum. Reîncercați după ce aplicația repornește.";
 
@@ -441,6 +456,8 @@ RestoreResult restore_backup(App& app, AppState& state, const fs::path& archive_
       unpack_staged(*zip, e.index, target, name);
     }
   };
+  std::int64_t restored_unbalanced = 0;
+  std::vector<std::string> restored_unbalanced_list;
   std::exception_ptr documents_failed;
   std::thread documents([&] {
     try {
@@ -468,9 +485,20 @@ RestoreResult restore_backup(App& app, AppState& state, const fs::path& archive_
           log::warn(kTarget, "import_backup: machine settings of the backup left out", {{"keys", list}});
         }
         rewrite_restored_paths(tx, root.generic_string(), data_dir.lexically_normal().generic_string());
-        // The ledger's stored monthly sums are made again from the restored
-        // lines: the file's own may be of another program or altered.
+        // Every sum the books keep beside their rows is made again from the
+        // restored rows: the file's own may be of another program or altered.
         ledger::rebuild_gl_balances(tx, std::nullopt);
+        stock::remake_card_sums(tx);
+        invoicing::remake_paid_state(tx);
+        payments::remake_payment_totals(tx);
+        // A journal whose debits and credits differ is the user's own books:
+        // restored, and said.
+        const auto unbalanced = ledger::unbalanced_journals(tx, std::nullopt, kUnbalancedListed);
+        restored_unbalanced = unbalanced.count;
+        for (const auto& u : unbalanced.first)
+          restored_unbalanced_list.push_back(u.journal_id + " din " + u.date + " (" + u.description + "): debit " +
+                                             lei_text(u.debit_cents) + ", credit " +
+                                             lei_text(u.credit_cents));
       });
     } catch (const db::Error& e) {
       throw AppError::database(e.what());
@@ -522,6 +550,11 @@ RestoreResult restore_backup(App& app, AppState& state, const fs::path& archive_
   log::info(kTarget, "import_backup: xml_path/pdf_path rewritten to local roots (archive+invoices+receipts)");
   app.request_restart();
   RestoreResult out{safety, {}};
+  out.unbalanced_journals = restored_unbalanced;
+  out.first_unbalanced = std::move(restored_unbalanced_list);
+  if (restored_unbalanced > 0)
+    log::warn(kTarget, "import_backup: the restored books hold journals that do not balance",
+              {{"count", std::to_string(restored_unbalanced)}});
   if (!default_root) out.archive_safety_copy = root / safety_name;
   return out;
 }

@@ -89,6 +89,10 @@ void check_zip_reads_back(const std::filesystem::path& file);
 struct RestoreResult {
   std::filesystem::path safety_copy;
   std::optional<std::filesystem::path> archive_safety_copy;
+  // The restored journals whose debits and credits differ: how many, and the
+  // first of them ("<journal> din <date> (<description>): debit …, credit …").
+  std::int64_t unbalanced_journals = 0;
+  std::vector<std::string> first_unbalanced;
 };
 // The restore itself, through the journal of restore_journal.h; the
 // application restarts afterwards. Throws AppError; a refusal leaves the

@@ -37,6 +37,8 @@ Json import_backup(Ctx& cx, AppState& state, std::string path) {
   const auto kept = archive::restore_backup(cx.app, state, path);
   Json out = {{"safetyCopy", kept.safety_copy.string()}};
   out["archiveSafetyCopy"] = kept.archive_safety_copy ? Json(kept.archive_safety_copy->string()) : Json(nullptr);
+  out["unbalancedJournalCount"] = kept.unbalanced_journals;
+  out["unbalancedJournals"] = kept.first_unbalanced;
   return out;
 }
 

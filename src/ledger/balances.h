@@ -23,12 +23,32 @@ struct BalanceDifference {
   std::int64_t lines_debit = 0, lines_credit = 0, lines_irregular = 0, lines_count = 0;
 };
 
+// A journal whose lines' debits and credits differ.
+struct UnbalancedJournal {
+  std::string company_id;
+  std::string journal_id;   // gl_journal.id
+  std::string date;         // its transaction_date
+  std::string description;
+  std::int64_t debit_cents = 0, credit_cents = 0;
+};
+
+// The journals (of one company, or of all) whose debits and credits differ,
+// read as the stored sums read the amounts (a line whose amount is no plain
+// text counts 0): how many, and the first `max_listed` of them by date.
+struct UnbalancedJournals {
+  std::int64_t count = 0;
+  std::vector<UnbalancedJournal> first;
+};
+UnbalancedJournals unbalanced_journals(db::Connection& c, const std::optional<std::string>& company_id,
+                                       std::size_t max_listed = 100);
+
 struct BalanceCheck {
   std::int64_t lines = 0;        // the company's lines read
   std::int64_t sums = 0;         // the sums the lines give (both tables)
   std::int64_t irregular = 0;    // lines with an amount text that is not plain (summed from the lines by the reports)
   std::int64_t differences = 0;  // sums that differ
   std::vector<BalanceDifference> first_differences;  // the first of them, at most `max_listed`
+  UnbalancedJournals unbalanced;  // the company's journals that do not balance
 };
 
 // Recomputes the company's sums from its lines (exactly, in the program's own

@@ -1,8 +1,10 @@
 #include "ledger/balances_store.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 #include "ledger/balances.h"
 #include "ledger/reports.h"
@@ -141,8 +143,44 @@ bool has_table(db::Connection& c, const char* name) {
 
 }  // namespace
 
+UnbalancedJournals unbalanced_journals(db::Connection& c, const std::optional<std::string>& company_id,
+                                       std::size_t max_listed) {
+  UnbalancedJournals out;
+  if (!has_table(c, "gl_journal")) return out;
+  // Each journal's sums by its row, then its heading read for those that differ.
+  std::unordered_map<std::string, std::pair<std::int64_t, std::int64_t>> sums;
+  {
+    auto st = c.prepare(std::string("SELECT e.journal_pk, e.debit, e.credit FROM gl_journal j "
+                                    "JOIN gl_entry e ON e.journal_pk = j.id") +
+                        (company_id ? " WHERE j.company_id = ?1" : ""));
+    if (company_id) st.bind(1, *company_id);
+    while (st.step()) {
+      auto& [debit, credit] = sums[text_at(st, 0)];
+      std::int64_t irregular = 0;
+      add_amount(st, 1, debit, irregular);
+      add_amount(st, 2, credit, irregular);
+    }
+  }
+  auto heading = c.prepare("SELECT company_id, journal_id, transaction_date, description FROM gl_journal WHERE id = ?1");
+  for (const auto& [pk, dc] : sums) {
+    if (dc.first == dc.second) continue;
+    ++out.count;
+    heading.reset();
+    heading.bind(1, pk);
+    if (!heading.step()) continue;
+    out.first.push_back({text_at(heading, 0), text_at(heading, 1), text_at(heading, 2), text_at(heading, 3),
+                         dc.first, dc.second});
+  }
+  std::sort(out.first.begin(), out.first.end(), [](const auto& a, const auto& b) {
+    return std::tie(a.date, a.journal_id) < std::tie(b.date, b.journal_id);
+  });
+  if (out.first.size() > max_listed) out.first.resize(max_listed);
+  return out;
+}
+
 BalanceCheck check_gl_balances(db::Connection& c, std::string_view company_id, std::size_t max_listed) {
   BalanceCheck out;
+  out.unbalanced = unbalanced_journals(c, std::string(company_id), max_listed);
   std::map<AccountKey, Sums> want, have;
   std::map<PartnerKey, Sums> want_p, have_p;
   {

@@ -126,7 +126,21 @@ Json check_gl_balances(Ctx&, AppState& state, std::string company_id) {
   const auto r = ledger::check_gl_balances(*c, company_id);
   tx.commit();
   Json j = Json::object();
-  j["balanced"] = r.differences == 0;
+  // Balanced: the stored sums equal the lines, and every journal's debits
+  // equal its credits (a journal that does not balance leaves the trial
+  // balance unbalanced whatever the sums say).
+  j["balanced"] = r.differences == 0 && r.unbalanced.count == 0;
+  j["sumsMatchLines"] = r.differences == 0;
+  j["journalsBalanced"] = r.unbalanced.count == 0;
+  j["unbalancedJournalCount"] = r.unbalanced.count;
+  Json unbalanced = Json::array();
+  for (const auto& u : r.unbalanced.first)
+    unbalanced.push_back({{"journalId", u.journal_id},
+                          {"date", u.date},
+                          {"description", u.description},
+                          {"debitCents", u.debit_cents},
+                          {"creditCents", u.credit_cents}});
+  j["unbalancedJournals"] = std::move(unbalanced);
   j["lines"] = r.lines;
   j["sums"] = r.sums;
   j["irregularLines"] = r.irregular;
