@@ -489,7 +489,9 @@ bool post_month_journal(db::Connection& c, std::string_view company_id, const st
   j.description = "Amortizare mijloace fixe " + first_day + " … " + last_day;
   j.source_type = "DEPREC";
   j.source_id = source;
-  ledger::replace_gl_journal(c, std::move(j), std::move(entries), "amortizarea nu poate fi repostată");
+  const bool posted = ledger::source_journal_date(c, company_id, "DEPREC", source).has_value();
+  ledger::replace_gl_journal(c, std::move(j), std::move(entries),
+                             posted ? "amortizarea nu poate fi repostată" : "amortizarea nu poate fi postată");
   return true;
 }
 
@@ -517,8 +519,11 @@ DepreciationRunResult run_depreciation(db::Pool& pool, std::string_view company_
   const std::string prev_month_start = month_start_before(m);
 
   return db::with_transaction(pool, [&](db::Connection& c) {
+    // A month never depreciated is refused as a posting, one depreciated
+    // before as a posting again.
+    const bool posted = ledger::source_journal_date(c, company_id, "DEPREC", first_day + "_" + last_day).has_value();
     ledger::ensure_periods_unlocked(c, company_id, std::min(from, to), std::max(from, to),
-                                    "amortizarea nu poate fi repostată");
+                                    posted ? "amortizarea nu poate fi repostată" : "amortizarea nu poate fi postată");
     const auto list = store::list_assets(c, company_id);
     AssetHistory history;
     for (auto& r : store::company_revaluations(c, company_id)) history.by_asset[r.asset_id].push_back(std::move(r));

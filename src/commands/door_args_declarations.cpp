@@ -181,6 +181,7 @@ const Rows kD100(joined({
     {
         {"export_d100_xml", "params.destPath", Kind::Text, nullptr, nullptr, nullptr, "4096"},
         {"export_d100_xml", "params.skipDukOverride", Kind::Free, nullptr, "a yes or no, which its decoder reads"},
+        {"export_d100_xml", "params.confirmOpenPeriod", Kind::Free, nullptr, "a yes or no, which its decoder reads"},
     },
 }));
 
@@ -238,6 +239,7 @@ const Rows kD101(joined({
         {"export_d101_xml", "params.destPath", Kind::Text, nullptr, nullptr, nullptr, "4096"},
         {"export_d101_xml", "params.isRectificative", Kind::Free, nullptr, "a yes or no, which its decoder reads"},
         {"export_d101_xml", "params.skipDukOverride", Kind::Free, nullptr, "a yes or no, which its decoder reads"},
+        {"export_d101_xml", "params.confirmOpenPeriod", Kind::Free, nullptr, "a yes or no, which its decoder reads"},
     },
 }));
 

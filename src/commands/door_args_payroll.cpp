@@ -195,6 +195,7 @@ const Rows kRows({
     {"preview_d112_xml", "isRectificative", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
     {"export_d112_xml", "params.isRectificative", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
     {"export_d112_xml", "skipDukOverride", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
+    {"export_d112_xml", "confirmOpenPeriod", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
     {"compute_payroll", "input", Kind::Free, nullptr,
      "the calculator's figures, each held by the calculator to the fifteen digits of the declaration's fields, naming the field"},
 }, {

@@ -121,6 +121,21 @@ void add_rows(GroupMap& m, const invoicing::PeriodVatRows& rows, std::vector<std
   }
 }
 
+// The rows without the documents the books hold back for review.
+invoicing::PeriodVatRows without_held_back(invoicing::PeriodVatRows rows,
+                                           const std::vector<invoicing::HeldBackReceived>& held) {
+  if (held.empty()) return rows;
+  std::set<std::string> ids;
+  for (const auto& h : held) ids.insert(h.id);
+  rows.documents.erase(std::remove_if(rows.documents.begin(), rows.documents.end(),
+                                      [&](const invoicing::VatDocument& d) { return ids.count(d.id) != 0; }),
+                       rows.documents.end());
+  rows.lines.erase(std::remove_if(rows.lines.begin(), rows.lines.end(),
+                                  [&](const invoicing::VatLineRow& l) { return ids.count(l.document_id) != 0; }),
+                   rows.lines.end());
+  return rows;
+}
+
 struct Totals {
   Decimal base, vat;
 };
@@ -213,14 +228,20 @@ D300Data load_d300_data(db::Connection& conn, std::string_view company_id, std::
     }
   }
 
-  d.purchase_invoice_count = invoicing::count_declared_received(conn, company_id, from, to, false);
+  // An invoice the books hold back for review (its payable at odds with its
+  // lines) is neither booked nor deducted: the return deducts what 4426
+  // holds, and the check before filing names each one held back.
+  const auto held_back = invoicing::received_held_for_review(conn, company_id, from, to);
+  d.purchase_invoice_count = invoicing::count_declared_received(conn, company_id, from, to, false) -
+                             static_cast<std::int64_t>(held_back.size());
   d.purchase_unparsed_count = invoicing::count_declared_received(conn, company_id, from, to, true);
   const bool deferred_purchases = ledger::has_cash_vat_contacts(conn, company_id, cv.cash_vat);
   GroupMap purchases;
   add_rows(purchases,
-           invoicing::purchase_vat_rows(conn, company_id, from, to, deferred_purchases, cv,
-                                        deferred_purchases ? contacts::cash_vat_partner_keys(conn, company_id)
-                                                           : std::set<std::string>{}),
+           without_held_back(invoicing::purchase_vat_rows(conn, company_id, from, to, deferred_purchases, cv,
+                                                          deferred_purchases ? contacts::cash_vat_partner_keys(conn, company_id)
+                                                                             : std::set<std::string>{}),
+                             held_back),
            missing, [](const invoicing::VatLineRow& l, const std::string& category) -> std::string {
              // A reverse-charge line of a supplier of another member state is an
              // intra-Community acquisition whatever its code: its kind says which.

@@ -121,6 +121,7 @@ Json export_d300_official(Ctx& cx, AppState& state, std::string company_id, std:
     std::vector<decl::PreflightIssue> own;
     if (auto w = decl::check_received_vat_breakdown(c, company_id, period_from, period_to)) own.push_back(*w);
     if (auto w = decl::check_storno_draft_credit_notes(c, company_id, period_from, period_to)) own.push_back(*w);
+    for (auto& w : decl::check_received_held_back(c, company_id, period_from, period_to)) own.push_back(std::move(w));
     return own;
   });
   ex.build = [&](db::Connection& c) { return build_d300(c, company_id, period_from, period_to, submission); };

@@ -2,6 +2,7 @@
 
 #include "declarations/filed_files.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "archive/archive_root.h"
@@ -96,14 +97,41 @@ std::string build_in_read_transaction(db::Pool& pool, const std::function<std::s
   return db::with_read_transaction(pool, build);
 }
 
+// The last day of what the export declares: the one the command names, else
+// that of the last month the filing locks.
+static std::optional<std::string> declared_last_day(const OfficialExport& ex) {
+  if (ex.period_last_day) return ex.period_last_day;
+  if (!ex.record_filing || ex.filing.lock_months.empty()) return std::nullopt;
+  const std::string last = *std::max_element(ex.filing.lock_months.begin(), ex.filing.lock_months.end());
+  const auto month = dates::parse_month(last);
+  if (!month) return std::nullopt;
+  return dates::to_text(dates::month_bounds(*month).last);
+}
+
+std::string open_period_text(std::string_view kind, std::string_view last_day, std::vector<std::string> months) {
+  if (months.empty()) months.push_back(std::string(last_day.substr(0, 7)));
+  std::sort(months.begin(), months.end());
+  months.erase(std::unique(months.begin(), months.end()), months.end());
+  const bool one = months.size() == 1;
+  std::string locked = one ? "luna " + dates::month_in_words(months.front())
+                           : "lunile " + dates::month_in_words(months.front()) + " – " +
+                                 dates::month_in_words(months.back());
+  const std::string declaration = kind.empty() ? std::string("declarația") : "declarația " + std::string(kind);
+  return "Perioada declarată se încheie pe " + dates::iso_to_ro_date(last_day) +
+         " și nu s-a încheiat încă. Exportul înregistrează " + declaration + " ca depusă și blochează " + locked + ": niciun document și nicio notă contabilă " + (one ? "a lunii" : "a acestor luni") +
+         " (facturi emise și primite, plăți, stocuri, salarii, amortizare, note contabile) nu mai pot fi adăugate, "
+         "modificate sau postate până la deblocarea " + (one ? "ei." : "lor.");
+}
+
 static std::optional<PreflightIssue> open_period_question(const OfficialExport& ex) {
-  if (!ex.period_last_day || ex.confirm_open_period) return std::nullopt;
+  if (ex.confirm_open_period) return std::nullopt;
+  const auto last_day = declared_last_day(ex);
+  if (!last_day) return std::nullopt;
   const std::string today = dates::local_today_text();
-  if (*ex.period_last_day < today) return std::nullopt;
+  if (*last_day < today) return std::nullopt;
   return PreflightIssue{"warning", kOpenPeriodCode,
-                        "Perioada declarată se încheie pe " + dates::iso_to_ro_date(*ex.period_last_day) +
-                            " și nu s-a încheiat încă: declarația o depune și blochează lunile ei, iar documentele "
-                            "lor nu vor mai putea fi adăugate sau modificate.",
+                        open_period_text(ex.record_filing ? ex.filing.kind : "", *last_day,
+                                         ex.record_filing ? ex.filing.lock_months : std::vector<std::string>{}),
                         "Confirmați dacă doriți să o depuneți acum."};
 }
 

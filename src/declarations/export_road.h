@@ -39,8 +39,9 @@ struct OfficialExport {
   std::vector<PreflightIssue> own_issues;
   // The last day of the declared period: while it has not passed (Romania's
   // today on or before it) the export asks first, answering written false
-  // with the warning kOpenPeriodCode, unless `confirm_open_period` says the
-  // user agreed. None: no question.
+  // with the warning kOpenPeriodCode (open_period_text), unless
+  // `confirm_open_period` says the user agreed. None: the last day of the
+  // last month the filing locks; a filing that locks no month asks nothing.
   std::optional<std::string> period_last_day;
   bool confirm_open_period = false;
   // The figures kept with the filing (FilingRecord::figures), read inside the
@@ -78,6 +79,11 @@ DeclExportResult export_streamed_declaration(db::Pool& pool, const DukSetup& duk
 std::string build_in_read_transaction(db::Pool& pool, const std::function<std::string(db::Connection&)>& build);
 
 inline constexpr const char* kOpenPeriodCode = "PERIOADA_NEINCHEIATA";
+
+// The question of an export before its period is over: the declaration
+// (`kind`), the day the period ends, the months it locks (none: that of
+// `last_day`) and that every document and note of them is then locked.
+std::string open_period_text(std::string_view kind, std::string_view last_day, std::vector<std::string> months);
 
 inline constexpr const char* kChangedAfterValidation =
     "Datele perioadei s-au modificat după validare — reluați exportul.";

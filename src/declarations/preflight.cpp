@@ -11,6 +11,7 @@
 #include "ledger/fx_vat.h"
 #include "support/dates.h"
 #include "support/fiscal_code.h"
+#include "support/ro_forms.h"
 #include "support/text.h"
 
 namespace tavorin::decl {
@@ -116,6 +117,30 @@ std::vector<PreflightIssue> check_intra_eu_not_from_member_state(db::Connection&
   return out;
 }
 
+std::vector<PreflightIssue> check_received_held_back(db::Connection& conn, std::string_view company_id,
+                                                     std::string_view from, std::string_view to) {
+  std::vector<PreflightIssue> out;
+  for (const auto& h : invoicing::received_held_for_review(conn, company_id, from, to)) {
+    const std::string who = text::trim(h.issuer_name).empty() ? "—" : text::trim(h.issuer_name);
+    const std::string code = text::trim(h.issuer_cui).empty() ? "—" : text::trim(h.issuer_cui);
+    std::string vat;
+    if (const auto v = Decimal::parse(text::trim(h.vat)))
+      vat = " (" + support::ro_amount(v->round_dp(2)) + " " + text::trim(h.currency) + ")";
+    const std::string why = text::trim(h.reason);
+    PreflightIssue i = issue("warning", "FACTURA_PRIMITA_NEVERIFICATA",
+                             "Factura primită " + h.ref + " de la " + who + " (CUI " + code + ") din " +
+                                 dates::iso_to_ro_date(h.issue_date) + " așteaptă verificarea: " +
+                                 (why.empty() ? std::string("totalul de plată nu corespunde liniilor") : why) +
+                                 ". Nu este înregistrată în contabilitate, iar decontul nu deduce TVA-ul ei" + vat +
+                                 ".",
+                             "Deschideți factura în Facturi primite și verificați-o înainte de depunere: verificată, "
+                             "intră în contabilitate și în decont; respinsă, rămâne în afara lor.");
+    i.link = "/received/" + h.id;
+    out.push_back(std::move(i));
+  }
+  return out;
+}
+
 std::vector<PreflightIssue> preflight_declaration(db::Connection& conn, std::string_view company_id,
                                                   std::string_view kind, std::string_view from, std::string_view to) {
   const Group group = group_of(kind);
@@ -165,8 +190,10 @@ std::vector<PreflightIssue> preflight_declaration(db::Connection& conn, std::str
                             "Folosiți «Recalculează TVA din XML» în Facturi primite."));
     }
     for (auto& i : check_missing_exchange_rates(conn, company_id, from, to)) out.push_back(std::move(i));
-    if (group == Group::VatReturn)
+    if (group == Group::VatReturn) {
       for (auto& i : check_intra_eu_not_from_member_state(conn, company_id, from, to)) out.push_back(std::move(i));
+      for (auto& i : check_received_held_back(conn, company_id, from, to)) out.push_back(std::move(i));
+    }
     if (group == Group::VatReturn) {
       const auto former = invoicing::former_rate_counts(conn, company_id, from, to);
       if (former.sales > 0 || former.purchases > 0)

@@ -38,6 +38,13 @@ std::vector<PreflightIssue> check_missing_exchange_rates(db::Connection& conn, s
 std::vector<PreflightIssue> check_intra_eu_not_from_member_state(db::Connection& conn, std::string_view company_id,
                                                                  std::string_view from, std::string_view to);
 
+// FACTURA_PRIMITA_NEVERIFICATA: one warning per received invoice of the period
+// the books hold back for review (its payable at odds with its lines), naming
+// it and the VAT the return leaves out until it is reviewed, with a link to
+// its page.
+std::vector<PreflightIssue> check_received_held_back(db::Connection& conn, std::string_view company_id,
+                                                     std::string_view from, std::string_view to);
+
 struct IntrastatFlowStatus {
   std::string ytd_ron;  // two decimals, cut
   std::int64_t pct = 0;

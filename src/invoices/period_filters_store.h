@@ -17,4 +17,8 @@ inline constexpr const char* kReceivedOfPeriod =
     " ri.company_id = ?1 AND COALESCE(ri.booked_on, ri.issue_date) >= ?2 AND COALESCE(ri.booked_on, ri.issue_date) "
     "<= ?3 AND ri.status != 'REJECTED'";
 
+// Received invoices (as `ri`) whose total the intake found at odds with their
+// lines and that still wait for the user's review: the books hold them back.
+inline constexpr const char* kReceivedHeldForReview = " (ri.total_check IS NOT NULL AND ri.status = 'NEW')";
+
 }  // namespace tavorin::invoicing

@@ -130,6 +130,21 @@ struct BreakdownGaps {
 BreakdownGaps received_breakdown_gaps(db::Connection& conn, std::string_view company_id, std::string_view from,
                                       std::string_view to);
 
+// Received invoices of [from, to] (not REJECTED) the books hold back: their
+// payable was found at odds with their lines when they came and they still
+// wait for the user's review (status NEW), so no purchase journal books them
+// and no return may deduct their VAT. By issue date, then id.
+struct HeldBackReceived {
+  std::string id;
+  std::string ref;  // the supplier's number, else series and number, else the id
+  std::string issuer_name, issuer_cui, issue_date;
+  std::string reason;  // why the intake held it back, as it said it
+  std::string vat;     // the VAT it states, as stored ("" when none)
+  std::string currency;
+};
+std::vector<HeldBackReceived> received_held_for_review(db::Connection& conn, std::string_view company_id,
+                                                       std::string_view from, std::string_view to);
+
 // STORNED invoices issued in [from, to] whose credit note is still a DRAFT
 // and none VALIDATED or STORNED.
 std::int64_t count_storno_with_draft_note(db::Connection& conn, std::string_view company_id, std::string_view from,

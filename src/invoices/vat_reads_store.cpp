@@ -293,6 +293,22 @@ BreakdownGaps received_breakdown_gaps(db::Connection& conn, std::string_view com
   return out;
 }
 
+std::vector<HeldBackReceived> received_held_for_review(db::Connection& conn, std::string_view company_id,
+                                                       std::string_view from, std::string_view to) {
+  auto st = conn.cached(
+      std::string("SELECT ri.id, COALESCE(NULLIF(COALESCE(NULLIF(ri.document_number,''), COALESCE(ri.series,'') || "
+                  "COALESCE(ri.number,'')), ''), ri.id), ri.issuer_name, ri.issuer_cui, ri.issue_date, ri.total_check, "
+                  "CAST(ri.vat_amount AS TEXT), COALESCE(ri.currency,'RON') FROM received_invoices ri WHERE") +
+      kReceivedOfPeriod + " AND" + kReceivedHeldForReview + " ORDER BY ri.issue_date, ri.id");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  std::vector<HeldBackReceived> out;
+  while (st.step())
+    out.push_back(HeldBackReceived{text_or_empty(st, 0), text_or_empty(st, 1), text_or_empty(st, 2),
+                                   text_or_empty(st, 3), text_or_empty(st, 4), text_or_empty(st, 5),
+                                   text_or_empty(st, 6), text_or_empty(st, 7)});
+  return out;
+}
+
 std::int64_t count_storno_with_draft_note(db::Connection& conn, std::string_view company_id, std::string_view from,
                                           std::string_view to) {
   auto st = conn.cached(

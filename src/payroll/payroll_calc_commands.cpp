@@ -133,7 +133,8 @@ Json preview_d112_xml(Ctx&, AppState& state, std::string company_id, std::int32_
       *state.pool, [&](db::Connection& c) { return pr::build_d112(c, req, false); });
 }
 
-Json export_d112_xml(Ctx& cx, AppState& state, pr::D112ExportParams params, std::optional<bool> skip_duk_override) {
+Json export_d112_xml(Ctx& cx, AppState& state, pr::D112ExportParams params, std::optional<bool> skip_duk_override,
+                     std::optional<bool> confirm_open_period) {
   // The checks that need no data come before the destination's.
   pr::check_d112_request(params.req);
   const auto period = pr::month_period(params.req.year, params.req.month);
@@ -141,6 +142,9 @@ Json export_d112_xml(Ctx& cx, AppState& state, pr::D112ExportParams params, std:
   ex.destination = params.dest_path;
   ex.form = decl::DeclFormKind::D112;
   ex.skip_duk_override = skip_duk_override.value_or(false);
+  // Filed before the month is over, it locks every document of the month:
+  // the road asks first unless the user agreed.
+  ex.confirm_open_period = confirm_open_period.value_or(false);
   ex.filing.company_id = params.req.company_id;
   ex.filing.kind = "D112";
   ex.filing.period = period.from.substr(0, 7);
@@ -184,7 +188,7 @@ void register_payroll_calc_commands(CommandTable& t) {
   t.add("run_payroll", Mode::Async, run_payroll, {"state", "companyId", "periodFrom", "periodTo"});
   t.add("preview_d112_xml", Mode::Async, preview_d112_xml,
         {"state", "companyId", "year", "month", "caen", "isRectificative"});
-  t.add("export_d112_xml", Mode::Async, export_d112_xml, {"state", "params", "skipDukOverride"});
+  t.add("export_d112_xml", Mode::Async, export_d112_xml, {"state", "params", "skipDukOverride", "confirmOpenPeriod"});
   t.add("export_payroll_register_xlsx", Mode::Async, export_payroll_register_xlsx,
         {"state", "companyId", "periodFrom", "periodTo", "destPath"});
   t.add("export_reges_register", Mode::Async, export_reges_register, {"state", "companyId", "destPath"});

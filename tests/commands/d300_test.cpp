@@ -718,3 +718,54 @@ TEST(PendingFileUndo, TheNextWriteRemovesWhatAKilledWriterLeftBeside) {
   EXPECT_EQ(count_present(others), static_cast<int>(others.size()));
   EXPECT_EQ(slurp(dest), "b");
 }
+
+// A supplier invoice whose payable does not match its lines is kept for the
+// user's review and out of the ledger: the return deducts what 4426 holds and
+// the check before filing names the invoice it leaves out.
+TEST(D300Figures, AnInvoiceHeldBackForReviewIsNeitherBookedNorDeducted) {
+  Books b;
+  b.received().number("FZ-10").date("2026-03-05").line("Marfă", "10700.00", "21").make();
+  const std::string held =
+      b.received().number("FZ-11").date("2026-03-12").line("Materiale", "200.00", "21").payable("999999.00").make();
+  b.generate_ledger("2026-03-01", "2026-03-31");
+  auto vat_4426 = [&] {
+    const Json tb = b.ok("trial_balance", {{"companyId", b.co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}});
+    for (const auto& row : tb["rows"])
+      if (row["accountCode"] == "4426") return row["closingDebit"].get<std::string>();
+    return std::string("(none)");
+  };
+  // Cod fiscal art. 297(1), 299(1)(a): VAT is deducted on the invoice the
+  // books hold; 10,700 × 21 % = 2,247 lei, the held-back invoice's 42 lei aside.
+  ASSERT_EQ(vat_4426(), "2247.00");
+  const Json d = b.compute("2026-03-01", "2026-03-31");
+  EXPECT_EQ(d["totalDeductibleVat"], "2247.00") << d;
+  EXPECT_EQ(d["purchaseInvoiceCount"], 1);
+  auto xml = b.preview("2026-03-01", "2026-03-31");
+  ASSERT_TRUE(xml.ok) << xml.value;
+  const std::string x = xml.value.get<std::string>();
+  EXPECT_EQ(attr(x, "R22_1"), "10700");
+  EXPECT_EQ(attr(x, "R22_2"), "2247");
+  EXPECT_EQ(attr(x, "R27_2"), "2247");
+  EXPECT_EQ(attr(x, "R32_2"), "2247");
+
+  auto r = b.t.call("preflight_declaration",
+                    {{"companyId", b.co}, {"kind", "D300"}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}});
+  ASSERT_TRUE(r.ok) << r.value;
+  std::vector<Json> named;
+  for (const auto& i : r.value)
+    if (i["code"] == "FACTURA_PRIMITA_NEVERIFICATA") named.push_back(i);
+  ASSERT_EQ(named.size(), 1u) << r.value;
+  EXPECT_EQ(named[0]["severity"], "warning");
+  const std::string message = named[0]["message"];
+  EXPECT_EQ(message,
+            "Factura primită FZ-11 de la Furnizor SRL (CUI RO16341004) din 12.03.2026 așteaptă verificarea: totalul "
+            "de plată 999.999,00 RON depășește valoarea liniilor cu TVA, 242,00 RON. Nu este înregistrată în "
+            "contabilitate, iar decontul nu deduce TVA-ul ei (42,00 RON).");
+  EXPECT_EQ(named[0]["link"], "/received/" + held);
+
+  // Reviewed, it is booked and deducted like the other.
+  b.ok("update_received_status", {{"id", held}, {"companyId", b.co}, {"status", "REVIEWED"}});
+  b.generate_ledger("2026-03-01", "2026-03-31");
+  EXPECT_EQ(vat_4426(), "2289.00");
+  EXPECT_EQ(b.compute("2026-03-01", "2026-03-31")["totalDeductibleVat"], "2289.00");
+}

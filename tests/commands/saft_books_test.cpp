@@ -316,3 +316,70 @@ TEST(SaftBooks, AnAmountTooLargeForTheSchemaIsRefusedByName) {
   EXPECT_FALSE(fs::exists(out.path() / "d406.xml"));
   EXPECT_EQ(fixture::q_int(b.t, "SELECT COUNT(*) FROM declaration_filings"), 0);
 }
+
+// A received invoice known by its own lines is stated by them: each with its
+// quantity, price, description and the account the books debit, its base and
+// VAT its share of its rate's group; the supplier's address is its partner's.
+// One known only by its VAT breakdown keeps a line per rate. The file goes to
+// the schema check with the others.
+TEST(SaftBooks, APurchaseStatesTheInvoicesOwnLinesAndTheSuppliersAddress) {
+  books::Books b;
+  b.partner().supplier().name("Furnizor SRL").cui("RO16341004").address("Str. Lungă 3", "Iași", "Iași").make();
+  auto line = [](const char* name, const char* qty, const char* price) {
+    books::Line l;
+    l.name = name;
+    l.quantity = qty;
+    l.unit_price = price;
+    return l;
+  };
+  const std::string fz90 = b.received().number("FZ-90").date("2026-03-04")
+      .line(line("Șuruburi", "1000", "0.50")).line(line("Piulițe", "300", "1.00")).line(line("Șaibe", "200", "0.25"))
+      .make();
+  // The washers are consumables: the books debit them on 602, and so does the file.
+  b.ok("set_received_line_account", {{"companyId", b.co}, {"id", fz90}, {"position", 3}, {"account", "602"}});
+  b.received().from("RO18547290", "Altul SRL").number("AA-4").date("2026-03-06").totals_only()
+      .line("Servicii", "100.00").make();
+  const std::string file = b.ok("preview_saft_official_xml",
+                                {{"params", {{"companyId", b.co}, {"year", 2026}, {"month", 3}, {"quarter", nullptr},
+                                             {"destPath", ""}}}})
+                               .get<std::string>();
+  if (const char* dir = std::getenv("TAVORIN_SAFT_CONFORMANCE_DIR"))
+    std::ofstream(fs::path(dir) / "d406-2026-03-purchase-lines.xml", std::ios::binary) << file;
+  pugi::xml_document d;
+  ASSERT_TRUE(d.load_string(file.c_str()));
+  auto invoice = [&](const char* number) {
+    for (const auto& x : d.select_nodes("//*[local-name()='PurchaseInvoices']/*[local-name()='Invoice']"))
+      if (std::string(x.node().child("InvoiceNo").text().get()) == number) return x.node();
+    return pugi::xml_node();
+  };
+  auto lines_of = [](const pugi::xml_node& inv) {
+    std::vector<std::string> out;
+    for (const auto& l : inv.children("InvoiceLine")) {
+      const auto tax = l.child("TaxInformation");
+      out.push_back(std::string(l.child("LineNumber").text().get()) + " " + l.child("AccountID").text().get() + " " +
+                    l.child("Quantity").text().get() + " × " + l.child("UnitPrice").text().get() + " " +
+                    l.child("Description").text().get() + " = " + l.child("InvoiceLineAmount").child("Amount").text().get() +
+                    " TVA " + tax.child("TaxAmount").child("Amount").text().get());
+    }
+    return out;
+  };
+  const auto fz = invoice("FZ-90");
+  ASSERT_TRUE(fz) << file;
+  // 1,000 × 0.50 + 300 × 1.00 + 200 × 0.25 = 850 lei at 21 %: VAT 178.50,
+  // 105.00 of it on the first line, 63.00 on the second, 10.50 on the third.
+  EXPECT_EQ(lines_of(fz), (std::vector<std::string>{
+                              "1 607 1000.000000 × 0.50 Șuruburi = 500.00 TVA 105.00",
+                              "2 607 300.000000 × 1.00 Piulițe = 300.00 TVA 63.00",
+                              "3 602 200.000000 × 0.25 Șaibe = 50.00 TVA 10.50"}));
+  const auto address = fz.child("SupplierInfo").child("BillingAddress");
+  EXPECT_STREQ(address.child("StreetName").text().get(), "Str. Lungă 3");
+  EXPECT_STREQ(address.child("City").text().get(), "Iași");
+  EXPECT_STREQ(address.child("Country").text().get(), "RO");
+  EXPECT_STREQ(address.child("AddressType").text().get(), "BillingAddress");
+
+  // Known only by its VAT breakdown, from a supplier without a partner record.
+  const auto aa = invoice("AA-4");
+  ASSERT_TRUE(aa) << file;
+  EXPECT_EQ(lines_of(aa), (std::vector<std::string>{"1 607 1.000000 × 100.00 Achiziție = 100.00 TVA 21.00"}));
+  EXPECT_STREQ(aa.child("SupplierInfo").child("BillingAddress").child("City").text().get(), "N/A");
+}

@@ -603,8 +603,10 @@ TEST(DeclaredPeriod, FilingTheRunningMonthAsksFirst) {
   ASSERT_EQ(asked["issues"].size(), 1u);
   EXPECT_EQ(asked["issues"][0]["code"], "PERIOADA_NEINCHEIATA");
   EXPECT_EQ(asked["issues"][0]["message"],
-            "Perioada declarată se încheie pe 31.12.2026 și nu s-a încheiat încă: declarația o depune și blochează "
-            "lunile ei, iar documentele lor nu vor mai putea fi adăugate sau modificate.");
+            "Perioada declarată se încheie pe 31.12.2026 și nu s-a încheiat încă. Exportul înregistrează declarația "
+            "D300 ca depusă și blochează luna decembrie 2026: niciun document și nicio notă contabilă a lunii "
+            "(facturi emise și primite, plăți, stocuri, salarii, amortizare, note contabile) nu mai pot fi adăugate, "
+            "modificate sau postate până la deblocarea ei.");
   EXPECT_FALSE(fs::exists(dir / "d300.xml"));
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM period_locks"), 0);
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM declaration_filings"), 0);

@@ -9,7 +9,7 @@ import { existsSync, readFileSync, rmSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, clearToasts, eventually, limit, passSignIn, realErrors, startDeclarationWalk, toastOf, walkTools, walkNow } from "./harness.mjs";
+import { activateCompany, answerConfirm, bridgePost, clearToasts, eventually, limit, passSignIn, realErrors, startDeclarationWalk, toastOf, walkTools, walkNow } from "./harness.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -118,13 +118,15 @@ describe("Declarations", () => {
     await viewer.waitFor({ state: "detached" });
     await clearToasts(page);
 
-    // The official export of the running month asks first (yes), then the stand-in
-    // validator refuses; nothing is written or filed.
+    // The official export of the running month asks first, saying what filing it locks
+    // (yes), then the stand-in validator refuses; nothing is written or filed.
     const target = path.join(out, `d300-${month}.xml`);
     await page.getByTestId("d300-official").click();
     await dialog.waitFor();
-    await answerDialogs([target, "Ok"]);
+    await answerDialogs([target]);
     await page.getByTestId("d300-dialog-submit").click();
+    const question = await answerConfirm(page, { message: "Exportul înregistrează declarația D300 ca depusă și blochează luna" });
+    assert.match(question, /niciun document și nicio notă contabilă a lunii \(facturi emise și primite, plăți, stocuri, salarii, amortizare, note contabile\) nu mai pot fi adăugate, modificate sau postate/);
     await toastOf(page, "DUKIntegrator a găsit erori. Corectați-le sau exportați oricum.").waitFor({ timeout: limit(15_000) });
     await page.getByTestId("duk-panel").getByText("E: cif invalid in campul cui").waitFor();
     assert.equal(existsSync(target), false);

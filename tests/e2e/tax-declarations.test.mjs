@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import { existsSync, readFileSync, rmSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, clearToasts, eventually, limit, realErrors, startDeclarationWalk, toastOf, walkTools, walkNow } from "./harness.mjs";
+import { activateCompany, answerConfirm, bridgePost, clearToasts, eventually, limit, realErrors, startDeclarationWalk, toastOf, walkTools, walkNow } from "./harness.mjs";
 
 describe("Tax returns", () => {
   let server;
@@ -61,6 +61,8 @@ describe("Tax returns", () => {
     const d100 = path.join(out, `d100_${year}_${quarter}.xml`);
     await answerDialog(d100);
     await page.getByTestId("d100-export").click();
+    // The quarter the walk runs in is not over: the export asks first, naming the months it locks.
+    await answerConfirm(page, { message: `Exportul înregistrează declarația D100 ca depusă și blochează lunile` });
     await toastOf(page, "XML D100 salvat (validatorul DUK nu a fost disponibil)").waitFor({ timeout: limit(15_000) });
     await eventually(() => sql(`SELECT kind || ' ' || period FROM declaration_filings WHERE company_id = '${company.id}'`), `D100 ${year}-${String(quarter * 3).padStart(2, "0")}`);
     assert.match(readFileSync(d100, "utf8"), /nume_declar="Popescu" prenume_declar="Ana" functie_declar="Administrator"/);
@@ -77,6 +79,7 @@ describe("Tax returns", () => {
     const d101 = path.join(out, `d101_${year}.xml`);
     await answerDialog(d101);
     await page.getByTestId("d101-export").click();
+    await answerConfirm(page, { message: "Exportul înregistrează declarația D101 ca depusă" });
     await toastOf(page, "XML D101 salvat").waitFor({ timeout: limit(15_000) });
     await eventually(() => sql(`SELECT is_rectificative FROM declaration_filings WHERE company_id = '${company.id}' AND kind = 'D101'`), "1");
     await clearToasts(page);

@@ -13,6 +13,7 @@
 #include "contacts/saft_reads.h"
 #include "dividends/dividend_declarations.h"
 #include "error/app_error.h"
+#include "invoices/purchase_accounts.h"
 #include "invoices/saft_reads.h"
 #include "ledger/fx_vat.h"
 #include "ledger/gl_journals.h"
@@ -217,15 +218,16 @@ bool type_matches(std::string_view stored, std::string_view type) {
 }
 
 void write_address(Writer& w, std::string_view street, std::string_view city, std::string_view postal_code,
-                   std::string_view county, const std::string& country) {
-  w.start("Address");
+                   std::string_view county, const std::string& country, const char* element = "Address",
+                   const char* type = "StreetAddress") {
+  w.start(element);
   if (!street.empty()) w.text("StreetName", cut(street, kName70));
   w.text("City", city.empty() ? std::string("N/A") : cut(city, kCity));
   if (const std::string code = trim(postal_code); !code.empty()) w.text("PostalCode", cut(code, kPostal));
   if (!county.empty()) w.text("Region", cut(region_of(county), kId));
   w.text("Country", country);
-  w.text("AddressType", "StreetAddress");
-  w.end("Address");
+  w.text("AddressType", type);
+  w.end(element);
 }
 
 std::string bank_account_number(std::string_view iban) {
@@ -1039,23 +1041,135 @@ SectionFigures purchase_figures(db::Connection& c, const SaftRequest& r, Missing
   return f;
 }
 
+// A supplier's address as its partner record holds it.
+struct PartnerAddress {
+  std::string street, city, postal_code, county, country;
+};
+
+// The address of each supplier by its id in the file: that of the first of
+// its partner records, by name, that is a supplier (or both), else of the
+// first of any kind, as the suppliers' section lists them.
+std::unordered_map<std::string, PartnerAddress> supplier_addresses(db::Connection& c, const SaftRequest& r) {
+  std::unordered_map<std::string, PartnerAddress> out;
+  std::unordered_set<std::string> of_supplier;
+  contacts::for_each_saft_contact(c, r.company.id, [&](const contacts::SaftContactRow& k) {
+    const std::string id = ledger::saft_partner_id(k.cui, k.id);
+    const bool supplier = type_matches(k.contact_type, "SUPPLIER") || type_matches(k.contact_type, "BOTH");
+    if (of_supplier.count(id) || (out.count(id) && !supplier)) return;
+    out[id] = PartnerAddress{std::string(k.address), std::string(k.city), std::string(k.postal_code),
+                             std::string(k.county), country_code(k.country)};
+    if (supplier) of_supplier.insert(id);
+  });
+  return out;
+}
+
+// `total` in parts weighed by `weights`, each to the ban, adding up to it
+// exactly: each part is the rounded running share less the ones before it.
+std::vector<Decimal> split_by_weight(const Decimal& total, const std::vector<Decimal>& weights) {
+  Decimal sum;
+  for (const auto& w : weights) sum += w;
+  std::vector<Decimal> out;
+  Decimal running, given;
+  for (const auto& w : weights) {
+    running += w;
+    const Decimal upto = Decimal::divide(total * running, sum, 2);
+    out.push_back(upto - given);
+    given = upto;
+  }
+  return out;
+}
+
+// One document line of a purchase as the file states it, in lei.
+struct PurchaseFileLine {
+  std::int64_t position = 0;
+  std::string description, account, category;
+  Decimal quantity, unit_price, rate, base, vat;
+};
+
+// The invoice's own lines, each with the account the books debit, its share
+// of its VAT group's base and VAT in lei, when they account for the VAT
+// breakdown exactly: every line of a group the breakdown has, every group's
+// base the sum of its lines. None otherwise: the file then states the
+// breakdown's groups, all that is known.
+std::optional<std::vector<PurchaseFileLine>> purchase_file_lines(invoicing::PurchaseAccounts& accounts,
+                                                                 const PurchaseDoc& d, const SalesLei& s) {
+  if (d.lines.empty()) return std::nullopt;
+  const auto booked = accounts.lines(d.id, d.cui);
+  if (booked.empty()) return std::nullopt;
+  auto key = [](std::string_view category, const Decimal& rate) {
+    return std::pair<std::string, std::int64_t>{trim(category), ledger::vat_rate_key(rate)};
+  };
+  std::map<std::pair<std::string, std::int64_t>, std::size_t> group_of;
+  for (std::size_t i = 0; i < d.lines.size(); ++i)
+    if (!group_of.emplace(key(d.lines[i].category, d.lines[i].rate), i).second) return std::nullopt;
+  std::vector<std::vector<std::size_t>> members(d.lines.size());
+  std::vector<Decimal> amounts(booked.size()), quantities(booked.size());
+  for (std::size_t n = 0; n < booked.size(); ++n) {
+    const auto& l = booked[n].line;
+    const auto amount = Decimal::parse(trim(l.line_amount));
+    const auto qty = Decimal::parse(trim(l.quantity));
+    if (!amount || !qty) return std::nullopt;
+    amounts[n] = *amount;
+    quantities[n] = *qty;
+    const std::string category = trim(l.vat_category.value_or("S"));
+    const Decimal rate = normalised_rate(dec(l.vat_rate.value_or("0")));
+    auto g = group_of.find(key(category.empty() ? "S" : category, rate));
+    if (g == group_of.end()) return std::nullopt;
+    members[g->second].push_back(n);
+  }
+  for (std::size_t i = 0; i < d.lines.size(); ++i) {
+    Decimal sum;
+    for (auto n : members[i]) sum += amounts[n];
+    if (members[i].empty() || sum.round_dp(2) != d.lines[i].base.round_dp(2) || sum.is_zero()) return std::nullopt;
+  }
+  std::vector<PurchaseFileLine> out(booked.size());
+  for (std::size_t i = 0; i < d.lines.size(); ++i) {
+    std::vector<Decimal> weights;
+    for (auto n : members[i]) weights.push_back(amounts[n]);
+    const auto bases = split_by_weight(s.lines.base[i], weights);
+    const auto vats = split_by_weight(s.lines.vat[i], weights);
+    for (std::size_t k = 0; k < members[i].size(); ++k) {
+      const auto n = members[i][k];
+      const auto& b = booked[n];
+      PurchaseFileLine& f = out[n];
+      f.position = b.line.position;
+      f.description = trim(b.line.name).empty() ? std::string("Achiziție") : trim(b.line.name);
+      f.account = b.account;
+      f.category = d.lines[i].category;
+      f.rate = d.lines[i].rate;
+      f.quantity = quantities[n];
+      f.base = bases[k];
+      f.vat = vats[k];
+      const auto price = b.line.unit_price ? Decimal::parse(trim(*b.line.unit_price)) : std::nullopt;
+      if (price)
+        f.unit_price = ledger::amount_in_ron(*price, d.currency, s.rate);
+      else
+        f.unit_price = quantities[n].is_zero() ? f.base : Decimal::divide(f.base, quantities[n], 2);
+    }
+  }
+  return out;
+}
+
 // The section (into a writer), its figures already counted (purchase_figures).
 void purchase_invoices(db::Connection& c, const SaftRequest& r, Writer* w, const SectionFigures& f) {
   w->start("PurchaseInvoices");
   w->text("NumberOfEntries", std::to_string(f.count));
   w->money("TotalDebit", f.debit);
   w->money("TotalCredit", f.credit);
+  const auto addresses = supplier_addresses(c, r);
+  invoicing::PurchaseAccounts accounts(c, r.company.id);
   for_each_purchase_doc(c, r, [&](const PurchaseDoc& d) {
     const SalesLei s = purchase_in_ron(d);
     w->start("Invoice");
     w->text("InvoiceNo", cut(d.number, kName70));
     w->start("SupplierInfo");
-    w->text("SupplierID", cut(ledger::saft_partner_id(d.cui, d.id), kId));
-    w->start("BillingAddress");
-    w->text("City", "N/A");
-    w->text("Country", "RO");
-    w->text("AddressType", "BillingAddress");
-    w->end("BillingAddress");
+    const std::string supplier = ledger::saft_partner_id(d.cui, d.id);
+    w->text("SupplierID", cut(supplier, kId));
+    if (auto a = addresses.find(supplier); a != addresses.end())
+      write_address(*w, a->second.street, a->second.city, a->second.postal_code, a->second.county, a->second.country,
+                    "BillingAddress", "BillingAddress");
+    else
+      write_address(*w, "", "", "", "", "RO", "BillingAddress", "BillingAddress");
     w->end("SupplierInfo");
     w->text("AccountID", "401");
     w->text("InvoiceDate", d.date);
@@ -1066,12 +1180,17 @@ void purchase_invoices(db::Connection& c, const SaftRequest& r, Writer* w, const
       if (s.net > Decimal()) rate = Decimal::divide(s.vat * Decimal::from_int(100), s.net, 0);
       write_invoice_line(*w, 1, "607", Decimal::from_int(1), s.net, d.date, "Achiziție",
                          ledger::saft_tax_code("S", rate, true), rate, s.net, s.vat, "D");
-    }
-    for (std::size_t i = 0; i < d.lines.size(); ++i) {
-      const PurchaseLine& l = d.lines[i];
-      write_invoice_line(*w, static_cast<std::int64_t>(i + 1), "607", Decimal::from_int(1), s.lines.base[i], d.date,
-                         "Achiziție", ledger::saft_tax_code(l.category, l.rate, true), l.rate, s.lines.base[i],
-                         s.lines.vat[i], "D");
+    } else if (const auto lines = purchase_file_lines(accounts, d, s)) {
+      for (const auto& l : *lines)
+        write_invoice_line(*w, l.position, l.account, l.quantity, l.unit_price, d.date, l.description,
+                           ledger::saft_tax_code(l.category, l.rate, true), l.rate, l.base, l.vat, "D");
+    } else {
+      for (std::size_t i = 0; i < d.lines.size(); ++i) {
+        const PurchaseLine& l = d.lines[i];
+        write_invoice_line(*w, static_cast<std::int64_t>(i + 1), "607", Decimal::from_int(1), s.lines.base[i],
+                           d.date, "Achiziție", ledger::saft_tax_code(l.category, l.rate, true), l.rate,
+                           s.lines.base[i], s.lines.vat[i], "D");
+      }
     }
     w->start("InvoiceDocumentTotals");
     w->money("NetTotal", s.net);

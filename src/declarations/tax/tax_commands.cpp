@@ -243,6 +243,7 @@ struct D100ExportParams {
   decl::D100Header header;
   std::string dest_path;
   bool skip_duk_override = false;
+  bool confirm_open_period = false;  // the user agreed to file before the period is over
   static D100ExportParams decode(const Json& v) {
     Json o = v;
     if (v.is_array()) {
@@ -258,6 +259,7 @@ struct D100ExportParams {
     p.header = args::field<decl::D100Header>(o, "header");
     p.dest_path = args::field<std::string>(o, "destPath");
     p.skip_duk_override = args::field<std::optional<bool>>(o, "skipDukOverride").value_or(false);
+    p.confirm_open_period = args::field<std::optional<bool>>(o, "confirmOpenPeriod").value_or(false);
     return p;
   }
 };
@@ -268,6 +270,7 @@ struct D101ExportParams {
   std::string dest_path;
   bool is_rectificative = false;
   bool skip_duk_override = false;
+  bool confirm_open_period = false;
   static D101ExportParams decode(const Json& v) {
     Json o = v;
     if (v.is_array()) {
@@ -284,6 +287,7 @@ struct D101ExportParams {
     p.dest_path = args::field<std::string>(o, "destPath");
     p.is_rectificative = args::field<std::optional<bool>>(o, "isRectificative").value_or(false);
     p.skip_duk_override = args::field<std::optional<bool>>(o, "skipDukOverride").value_or(false);
+    p.confirm_open_period = args::field<std::optional<bool>>(o, "confirmOpenPeriod").value_or(false);
     return p;
   }
 };
@@ -297,6 +301,7 @@ Json export_d100_xml(Ctx& cx, AppState& state, D100ExportParams params) {
   ex.destination = params.dest_path;
   ex.form = decl::DeclFormKind::D100;
   ex.skip_duk_override = params.skip_duk_override;
+  ex.confirm_open_period = params.confirm_open_period;
   ex.filing.company_id = params.company_id;
   ex.filing.kind = "D100";
   ex.filing.period = month_key(h.an, h.luna);
@@ -324,6 +329,7 @@ Json export_d101_xml(Ctx& cx, AppState& state, D101ExportParams params) {
   ex.destination = params.dest_path;
   ex.form = decl::DeclFormKind::D101;
   ex.skip_duk_override = params.skip_duk_override;
+  ex.confirm_open_period = params.confirm_open_period;
   ex.filing.company_id = params.company_id;
   ex.filing.kind = "D101";
   ex.filing.period = month_key(h.an, h.luna);

@@ -1,5 +1,5 @@
-import { describe, expect, it } from "vitest";
-import { adjustmentFigure, balance, d300DialogChecks, declaredRange, dukVerdict, openPeriodQuestion, periodNotOver, dueD100, dueD101, dueD300, dueSaft, formatDue, intrastatLevel, officialFileName, returnState } from "./declarationRules";
+import { describe, expect, it, vi } from "vitest";
+import { adjustmentFigure, exportAskingFirst, balance, d300DialogChecks, declaredRange, dukVerdict, openPeriodQuestion, periodNotOver, dueD100, dueD101, dueD300, dueSaft, formatDue, intrastatLevel, officialFileName, returnState } from "./declarationRules";
 
 describe("the declared period of a return", () => {
   it.each([
@@ -59,6 +59,44 @@ describe("an official export's answer", () => {
     expect(openPeriodQuestion([{ code: "DUK", message: "x", hint: "y" }])).toBeNull();
     expect(periodNotOver("2026-12-31", "2026-12-31")).toBe(true);
     expect(periodNotOver("2026-11-30", "2026-12-01")).toBe(false);
+  });
+});
+
+describe("an export that files a month not over yet", () => {
+  // The export's own question, as D112 answers it on 15 December.
+  const question = {
+    severity: "warning",
+    code: "PERIOADA_NEINCHEIATA",
+    message:
+      "Perioada declarată se încheie pe 31.12.2026 și nu s-a încheiat încă. Exportul înregistrează declarația D112 ca depusă și " +
+      "blochează luna decembrie 2026: niciun document și nicio notă contabilă a lunii (facturi emise și primite, plăți, stocuri, " +
+      "salarii, amortizare, note contabile) nu mai pot fi adăugate, modificate sau postate până la deblocarea ei.",
+    hint: "Confirmați dacă doriți să o depuneți acum.",
+  };
+  const asked = { written: false, issues: [question] };
+  const filed = { written: true, issues: [] };
+
+  it("puts the export's question in its words and files with the yes", async () => {
+    const send = vi.fn(async (yes: boolean) => (yes ? filed : asked));
+    const ask = vi.fn(async () => true);
+    expect(await exportAskingFirst(send, ask)).toBe(filed);
+    expect(ask).toHaveBeenCalledWith(`${question.message} ${question.hint}`);
+    expect(send.mock.calls).toEqual([[false], [true]]);
+  });
+
+  it("files nothing when the user says no", async () => {
+    const send = vi.fn(async (yes: boolean) => (yes ? filed : asked));
+    expect(await exportAskingFirst(send, async () => false)).toBeNull();
+    expect(send.mock.calls).toEqual([[false]]);
+  });
+
+  it("asks nothing of a month that has ended or of the validator's refusal", async () => {
+    const refused = { written: false, issues: [{ code: "DUK", message: "Eroare", hint: "" }] };
+    for (const answer of [filed, refused]) {
+      const ask = vi.fn(async () => true);
+      expect(await exportAskingFirst(async () => answer, ask)).toBe(answer);
+      expect(ask).not.toHaveBeenCalled();
+    }
   });
 });
 

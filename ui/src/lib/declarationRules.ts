@@ -113,6 +113,22 @@ export function openPeriodQuestion(issues: readonly { code: string; message: str
   return ask ? `${ask.message} ${ask.hint}` : null;
 }
 
+/**
+ * An official export that files a declaration and locks its months: sent first without the user's yes;
+ * when it answers the question of a period not over instead of filing, `ask` puts that question in the
+ * export's own words and, with a yes, it is sent again with it. Null when the user said no.
+ */
+export async function exportAskingFirst<R extends { written: boolean; issues: readonly { code: string; message: string; hint: string }[] }>(
+  send: (confirmOpenPeriod: boolean) => Promise<R>,
+  ask: (question: string) => Promise<boolean>,
+): Promise<R | null> {
+  const first = await send(false);
+  const question = first.written ? null : openPeriodQuestion(first.issues);
+  if (question === null) return first;
+  if (!(await ask(question))) return null;
+  return send(true);
+}
+
 /** What a written official export says of the validator: it passed, it found errors (saved anyway), or it was not there. */
 export function dukVerdict(r: { dukAvailable: boolean; dukPassed: boolean }): "valid" | "errors" | "absent" {
   if (!r.dukAvailable) return "absent";

@@ -76,6 +76,7 @@ describe("argument objects", () => {
       {
         params: { companyId: "c1", year: 2026, month: 3, caen: "6201", destPath: "/tmp/d112.xml", isRectificative: false },
         skipDukOverride: false,
+        confirmOpenPeriod: false,
       },
     ]);
     await api.saft.exportSaftOfficial("c1", 2026, 1, "/tmp/s.xml");

@@ -124,8 +124,8 @@ export const declarations = {
   >(),
   previewD100Xml: command("preview_d100_xml(header)").as<(header: D100Header) => string>(),
   exportD100Xml: command(
-    "export_d100_xml(companyId, header, destPath, skipDukOverride=false) as {params {companyId, header, destPath, skipDukOverride}}",
-  ).as<(companyId: string, header: D100Header, destPath: string, skipDukOverride?: boolean) => DeclExportResult>(),
+    "export_d100_xml(companyId, header, destPath, skipDukOverride=false, confirmOpenPeriod=false) as {params {companyId, header, destPath, skipDukOverride, confirmOpenPeriod}}",
+  ).as<(companyId: string, header: D100Header, destPath: string, skipDukOverride?: boolean, confirmOpenPeriod?: boolean) => DeclExportResult>(),
   validateDeclarationXml: "validate_declaration_xml(declKind, xml)",
   exportDeclarationXlsx: "export_declaration_xlsx(tables, destPath)",
   openDocInBrowser: command("open_doc_in_browser(html, fileName)").as<(html: string, fileName: string) => null>(),
@@ -134,8 +134,10 @@ export const declarations = {
   >(),
   previewD101Xml: command("preview_d101_xml(header)").as<(header: D101Header) => string>(),
   exportD101Xml: command(
-    "export_d101_xml(companyId, header, destPath, isRectificative=false, skipDukOverride=false) as {params {companyId, header, destPath, isRectificative, skipDukOverride}}",
-  ).as<(companyId: string, header: D101Header, destPath: string, isRectificative?: boolean, skipDukOverride?: boolean) => DeclExportResult>(),
+    "export_d101_xml(companyId, header, destPath, isRectificative=false, skipDukOverride=false, confirmOpenPeriod=false) as {params {companyId, header, destPath, isRectificative, skipDukOverride, confirmOpenPeriod}}",
+  ).as<
+    (companyId: string, header: D101Header, destPath: string, isRectificative?: boolean, skipDukOverride?: boolean, confirmOpenPeriod?: boolean) => DeclExportResult
+  >(),
   export: "export_d300(companyId, periodFrom, periodTo, destPath, manualDeductibleVat?)",
   previewD300Xml: "preview_d300_xml(companyId, periodFrom, periodTo, submission)",
   exportD300Official: "export_d300_official(companyId, periodFrom, periodTo, destPath, submission, skipDukOverride=false, confirmOpenPeriod=false)",

@@ -267,7 +267,7 @@ export const payroll = {
     (companyId: string, periodFrom: string, periodTo: string) => PayrollRunResult
   >(),
   exportD112Xml: command(
-    "export_d112_xml(companyId, year, month, caen, destPath, skipDukOverride=false, isRectificative=false) as {params {companyId, year, month, caen, destPath, isRectificative}, skipDukOverride}",
+    "export_d112_xml(companyId, year, month, caen, destPath, skipDukOverride=false, isRectificative=false, confirmOpenPeriod=false) as {params {companyId, year, month, caen, destPath, isRectificative}, skipDukOverride, confirmOpenPeriod}",
   ).as<
     (
       companyId: string,
@@ -277,6 +277,7 @@ export const payroll = {
       destPath: string,
       skipDukOverride?: boolean,
       isRectificative?: boolean,
+      confirmOpenPeriod?: boolean,
     ) => D112ExportResult
   >(),
   previewD112Xml: command("preview_d112_xml(companyId, year, month, caen, isRectificative=false)").as<

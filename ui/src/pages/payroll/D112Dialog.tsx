@@ -7,9 +7,7 @@ import { CancelButton, Modal } from "../../components/kit";
 import { api } from "../../lib/api";
 import type { PreflightIssue } from "../../lib/api/payroll";
 import { errorText, notify } from "../../lib/invoke";
-import { periodNotOver } from "../../lib/declarationRules";
-import { localToday } from "../../lib/format";
-import { monthBounds } from "../../lib/months";
+import { exportAskingFirst } from "../../lib/declarationRules";
 import { confirmAction, saveDialog } from "../../lib/shell";
 import { useProposedCaen } from "../../lib/companyDefaults";
 import { showXmlText } from "../../lib/xmlViewer";
@@ -60,19 +58,21 @@ export function D112Dialog(props: {
       filters: [{ name: "XML", extensions: ["xml"] }],
     });
     if (!path) return;
-    // The file is recorded as filed and locks its month: before the month is over, the user says so first.
-    const { dateTo } = monthBounds(props.year, props.month);
-    if (periodNotOver(dateTo, localToday())) {
-      const asked = await confirmAction(t("payroll.d112.confirmOpenMonth", { month: props.monthLabel }), {
-        title: t("payroll.d112.confirmOpenMonthTitle"),
-        kind: "warning",
-        confirmLabel: t("payroll.d112.confirmOpenMonthYes"),
-      });
-      if (!asked) return;
-    }
     setBusy("export");
     try {
-      const r = await api.payroll.exportD112Xml(props.companyId, props.year, props.month, caen.trim(), path, override, props.rectificative);
+      // The file is recorded as filed and locks its month: before the month is over, the export asks
+      // first, in its own words, and files once the user says yes.
+      const r = await exportAskingFirst(
+        (confirmOpenPeriod) =>
+          api.payroll.exportD112Xml(props.companyId, props.year, props.month, caen.trim(), path, override, props.rectificative, confirmOpenPeriod),
+        (question) =>
+          confirmAction(question, {
+            title: t("payroll.d112.confirmOpenMonthTitle"),
+            kind: "warning",
+            confirmLabel: t("payroll.d112.confirmOpenMonthYes"),
+          }),
+      );
+      if (!r) return;
       if (!r.written) {
         setIssues(r.issues);
         notify.error(t("payroll.d112.dukErrors"));

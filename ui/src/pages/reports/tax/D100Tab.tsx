@@ -87,7 +87,7 @@ export function D100Tab({ companyId, year, month }: ReportTabProps) {
     header,
     confirmed,
     previewXml: (h) => api.declarations.previewD100Xml(h),
-    exportXml: (h, path, skip) => api.declarations.exportD100Xml(companyId, h, path, skip),
+    exportXml: (h, path, skip, confirmOpenPeriod) => api.declarations.exportD100Xml(companyId, h, path, skip, confirmOpenPeriod),
     defaultPath: `d100_${q.year}_${q.quarter}.xml`,
     onIssues: setIssues,
   });

@@ -75,7 +75,7 @@ export function D101Tab({ companyId, dateFrom, dateTo }: ReportTabProps) {
     header,
     confirmed,
     previewXml: (h) => api.declarations.previewD101Xml(h),
-    exportXml: (h, path, skip) => api.declarations.exportD101Xml(companyId, h, path, rect, skip),
+    exportXml: (h, path, skip, confirmOpenPeriod) => api.declarations.exportD101Xml(companyId, h, path, rect, skip, confirmOpenPeriod),
     defaultPath: `d101_${year}.xml`,
     onIssues: setIssues,
   });

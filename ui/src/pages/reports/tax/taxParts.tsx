@@ -9,8 +9,8 @@ import type { DeclExportResult } from "../../../lib/api/payroll";
 import type { Company } from "../../../lib/api/companies";
 import { errorText, notify } from "../../../lib/invoke";
 import { useCompany } from "../../../lib/queries/companies";
-import { openPath, saveDialog } from "../../../lib/shell";
-import { dukVerdict } from "../../../lib/declarationRules";
+import { confirmAction, openPath, saveDialog } from "../../../lib/shell";
+import { dukVerdict, exportAskingFirst } from "../../../lib/declarationRules";
 
 export type CompanyRecord = Company & {
   legalRepLastName?: string | null;
@@ -66,7 +66,7 @@ export function declarationFile<H>(opts: {
   header: () => H | null;
   confirmed: boolean;
   previewXml: (h: H) => Promise<string>;
-  exportXml: (h: H, path: string, skip: boolean) => Promise<DeclExportResult>;
+  exportXml: (h: H, path: string, skip: boolean, confirmOpenPeriod: boolean) => Promise<DeclExportResult>;
   defaultPath: string;
   onIssues: (issues: DeclExportResult["issues"]) => void;
 }) {
@@ -85,7 +85,7 @@ export function declarationFile<H>(opts: {
     const found = await exportOfficial({
       title: t(`taxDecl.${code}.saveTitle`),
       defaultPath: opts.defaultPath,
-      run: (path) => opts.exportXml(h, path, skip),
+      run: (path, confirmOpenPeriod) => opts.exportXml(h, path, skip, confirmOpenPeriod),
       savedValidated: (path) => t(`taxDecl.${code}.savedValidated`, { path }),
       savedUnvalidated: (path) => t(`taxDecl.${code}.savedUnvalidated`, { path }),
       failed: t("taxDecl.common.exportFailed"),
@@ -103,7 +103,8 @@ export function declarationFile<H>(opts: {
 export async function exportOfficial(opts: {
   title: string;
   defaultPath: string;
-  run: (path: string) => Promise<DeclExportResult>;
+  /** The command; `confirmOpenPeriod` the user's yes to filing a period not over yet. */
+  run: (path: string, confirmOpenPeriod: boolean) => Promise<DeclExportResult>;
   savedValidated: (path: string) => string;
   savedUnvalidated: (path: string) => string;
   failed: string;
@@ -112,7 +113,12 @@ export async function exportOfficial(opts: {
   const path = await saveDialog({ title: opts.title, defaultPath: opts.defaultPath, filters: [{ name: "XML", extensions: ["xml"] }] });
   if (!path) return null;
   try {
-    const r = await opts.run(path);
+    // A return that locks months not over yet asks first, in the export's own words.
+    const r = await exportAskingFirst(
+      (confirmOpenPeriod) => opts.run(path, confirmOpenPeriod),
+      (question) => confirmAction(question, { title: opts.t("declarations.dialogs.openPeriodTitle"), kind: "warning" }),
+    );
+    if (!r) return null;
     if (!r.written) {
       notify.error(opts.t("taxDecl.common.dukErrors"));
       return r.issues;
