@@ -302,6 +302,13 @@ void check_date(const Arg& a, const Json& v) {
   // or the form writes its dates as "ZZ.LL.AAAA".
   std::optional<dates::Date> d;
   if (std::string_view(a.what) == "short") d = dates::parse_date_short_parts(t);
+  else if (std::string_view(a.what) == "moment") {
+    // The day, alone or before a time of that day; a text that is neither is
+    // its own reader's to name, after the figures told before it.
+    const bool time_after = t.size() > 10 && (t[10] == 'T' || t[10] == ' ');
+    if (t.size() == 10 || time_after) d = dates::parse_date(std::string_view(t).substr(0, 10));
+    if (!d) return;
+  }
   else if (std::string_view(a.what) == "dmy") {
     // Day and month of one or two digits, between dots or slashes.
     const auto s1 = t.find_first_of("./"), s2 = s1 == std::string::npos ? s1 : t.find_first_of("./", s1 + 1);
@@ -417,19 +424,57 @@ std::optional<std::string> company_of(const Call& call) {
   return std::nullopt;
 }
 
+}  // namespace
+
 const char* kind_noun(std::string_view kind) {
   static const std::map<std::string, const char*, std::less<>> nouns = {
-      {"contacts", "Partenerul ales"},      {"products", "Produsul ales"},        {"invoices", "Factura aleasă"},
-      {"received_invoices", "Factura primită aleasă"}, {"gestiune", "Gestiunea aleasă"},
-      {"employees", "Salariatul ales"},     {"bank_accounts", "Contul bancar ales"},
-      {"contracts", "Contractul ales"},     {"orders", "Comanda aleasă"},     {"quotes", "Oferta aleasă"},
-      {"fixed_assets", "Mijlocul fix ales"}, {"payments", "Plata aleasă"},     {"receipts", "Chitanța aleasă"},
+      {"contacts", "Partenerul ales"},
+      {"products", "Produsul ales"},
+      {"invoices", "Factura aleasă"},
+      {"received_invoices", "Factura primită aleasă"},
+      {"gestiune", "Gestiunea aleasă"},
+      {"employees", "Salariatul ales"},
+      {"bank_accounts", "Contul bancar ales"},
+      {"contracts", "Contractul ales"},
+      {"orders", "Comanda aleasă"},
+      {"quotes", "Oferta aleasă"},
+      {"fixed_assets", "Mijlocul fix ales"},
+      {"payments", "Plata aleasă"},
+      {"receipts", "Chitanța aleasă"},
+      {"accruals", "Cheltuiala sau venitul în avans ales"},
+      {"advance_invoice_settlements", "Regularizarea avansului aleasă"},
+      {"advance_received_settlements", "Regularizarea avansului primit aleasă"},
+      {"avize", "Avizul ales"},
+      {"bank_statements", "Extrasul de cont ales"},
+      {"bank_transactions", "Tranzacția bancară aleasă"},
+      {"bom", "Rețeta de fabricație aleasă"},
+      {"capital_goods", "Bunul de capital ales"},
+      {"chart_of_accounts", "Contul contabil ales"},
+      {"declaration_filings", "Declarația depusă aleasă"},
+      {"dezmembrari", "Dezmembrarea aleasă"},
+      {"dividends", "Dividendul ales"},
+      {"expense_reports", "Decontul de cheltuieli ales"},
+      {"fiscal_receipts", "Raportul Z ales"},
+      {"inventory_sessions", "Inventarul ales"},
+      {"medical_leaves", "Concediul medical ales"},
+      {"nir_documents", "NIR-ul ales"},
+      {"payment_instruments", "Instrumentul de plată ales"},
+      {"payroll_retineri", "Reținerea aleasă"},
+      {"payroll_sporuri", "Sporul ales"},
+      {"pontaje", "Pontajul ales"},
+      {"product_groups", "Grupa de produse aleasă"},
+      {"productie_orders", "Comanda de producție aleasă"},
+      {"provisions", "Provizionul ales"},
+      {"received_invoice_payments", "Plata către furnizor aleasă"},
+      {"recurring_invoices", "Factura recurentă aleasă"},
+      {"secondary_offices", "Sediul secundar ales"},
+      {"stock_movements", "Mișcarea de stoc aleasă"},
+      {"stock_transfers", "Transferul de stoc ales"},
+      {"treasury_advances", "Avansul de trezorerie ales"},
   };
   auto it = nouns.find(kind);
   return it == nouns.end() ? "Înregistrarea aleasă" : it->second;
 }
-
-}  // namespace
 
 std::vector<const Json*> values_at(const Json& args, std::string_view path) {
   std::vector<const Json*> out;
@@ -465,20 +510,35 @@ void check(const Call& call, const std::function<db::Connection*()>& conn) {
         case Kind::Text: check_text(a, *v); break;
         case Kind::Lines: check_lines(a, *v); break;
         case Kind::Company: {
-          // A blank company is the handler's to name; one around spaces is read as the handlers read it.
-          if (!v->is_string() || text::trim(v->get_ref<const std::string&>()).empty()) break;
+          if (!v->is_string()) break;
+          // A blank company is no company: the books hold none by that id, and
+          // a check or a closing of it would answer success over nothing. One
+          // around spaces is read as the handlers read it.
+          const std::string id = text::trim(v->get_ref<const std::string&>());
+          if (id.empty()) {
+            if (std::string_view(a.what) == kBlankRefusedByHandler) break;
+            if (whole_text(a)) refuse_text(a.label);
+            throw AppError::not_found();
+          }
           auto* c = conn();
           // As every read of a company the books do not hold answers.
-          if (c && !owner_of(*c, "company", text::trim(v->get_ref<const std::string&>()))) throw AppError::not_found();
+          if (c && !owner_of(*c, "company", id)) throw AppError::not_found();
           break;
         }
         case Kind::Id: {
           if (!v->is_string() || text::trim(v->get_ref<const std::string&>()).empty()) break;
-          const auto& co = the_company();
-          if (!co) break;
           auto* c = conn();
           if (!c) break;
           const auto owner = owner_of(*c, a.what, text::trim(v->get_ref<const std::string&>()));
+          // An id a call stores (a label names it) that no row has is not
+          // found, named by its kind: the handler would meet it as a write the
+          // database refuses. The document a call acts on is its handler's to
+          // look up; a link kept by value may name no row.
+          if (!owner && a.label && !whole_text(a) && !(a.lo && std::string_view(a.lo) == kMayBeAbsent))
+            throw AppError(AppError::Kind::NotFound, std::string(a.label) + " nu există.");
+          if (!owner) break;
+          const auto& co = the_company();
+          if (!co) break;
           // The document a call acts on is not found in another company's
           // books; a reference in what the call stores is refused by name.
           if (owner && !owner->empty() && *owner != *co && !a.label) throw AppError::not_found();
@@ -500,7 +560,16 @@ void check(const Call& call, const std::function<db::Connection*()>& conn) {
       if (!e.front()->is_string() || !l.front()->is_string()) continue;
       const auto de = dates::parse_date(text::trim(e.front()->get<std::string>()));
       const auto dl = dates::parse_date(text::trim(l.front()->get<std::string>()));
-      if (de && dl && *dl < *de) throw AppError::validation(p.text);
+      if (de && dl && *dl < *de) {
+        std::string t = p.text;
+        auto fill = [&](const std::string& mark, const std::string& value) {
+          const auto at = t.find(mark);
+          if (at != std::string::npos) t.replace(at, mark.size(), value);
+        };
+        fill("{earlier}", text::trim(e.front()->get<std::string>()));
+        fill("{later}", text::trim(l.front()->get<std::string>()));
+        throw AppError::validation(t);
+      }
     } else {
       if (!e.front()->is_number_integer() || !l.front()->is_string()) continue;
       const auto y = e.front()->get<std::int64_t>();

@@ -31,10 +31,13 @@ namespace door {
 using Json = args::Json;
 
 enum class Kind {
-  Company,   // the company the call works for: it must exist
-  Id,        // an id of a kind (`what`), that must belong to the call's company
+  Company,   // the company the call works for: it must exist (a blank one is not found, or refused by its
+             // label when that is a whole sentence)
+  Id,        // an id of a kind (`what`) that belongs to the call's company; one the call stores (it has a
+             // label) must name a stored row, unless `lo` is kMayBeAbsent (a link kept by value)
   Date,      // a calendar date that exists, year 1900 to 2099: "YYYY-MM-DD"; `what` "short": month and day
-             // may have one digit; "dmy": "DD.MM.YYYY" (or D/M/YYYY); "ddmmyy": "DDMMYY" (the forms' own ways)
+             // may have one digit; "dmy": "DD.MM.YYYY" (or D/M/YYYY); "ddmmyy": "DDMMYY" (the forms' own ways);
+             // "moment": the day may be followed by a time ("YYYY-MM-DDTHH:MM…")
   Month,     // "YYYY-MM", or a month number 1 to 12
   Year,      // a year 1900 to 2099
   Amount,    // money: `lo`..`hi`, by default -999,999,999,999.99..999,999,999,999.99 (support/plausible)
@@ -70,8 +73,13 @@ struct Pair {
   const char* earlier;
   const char* later;
   Order order;
-  const char* text;  // the refusal
+  const char* text;  // the refusal; "{earlier}" and "{later}" stand for the two values as given
 };
+
+// The refusal of a period whose end comes before its start, as the writers of
+// declarations and extracts word it.
+inline constexpr const char* kReversedPeriod =
+    "Perioada {earlier} – {later} este inversată: data de început este după data de sfârșit.";
 
 // Fills the table while the program's static objects are built.
 struct Rows {
@@ -117,6 +125,14 @@ inline constexpr const char* kMaxAmount = "999999999999.99";
 inline constexpr const char* kMaxQuantity = "999999999.999";
 inline constexpr const char* kMinRate = "0.000001";
 inline constexpr const char* kMaxRate = "100000";
+// The label of a company the page must choose first: a blank one is refused so.
+inline constexpr const char* kSelectCompany = "Selectați o companie activă.";
+// `what` of a company whose handler refuses a blank one itself, after the checks it makes first.
+inline constexpr const char* kBlankRefusedByHandler = "blank: refused by its handler after its first checks";
+// `lo` of an id that may name no stored row.
+inline constexpr const char* kMayBeAbsent = "may-be-absent";
+// The noun the refusals use for an id of the kind ("Partenerul ales").
+const char* kind_noun(std::string_view kind);
 
 }  // namespace door
 }  // namespace tavorin::cmd

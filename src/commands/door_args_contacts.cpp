@@ -5,9 +5,9 @@ namespace tavorin::cmd::door {
 namespace {
 
 const Rows kRows({
-    {"list_contacts", "filter.companyId", Kind::Company},
+    {"list_contacts", "filter.companyId", Kind::Company, kSelectCompany},
     {"list_contacts", "filter.query", Kind::Free, nullptr, "a search text, held to 200 characters by the one refusal every list and search gives"},
-    {"search_contacts", "companyId", Kind::Company},
+    {"search_contacts", "companyId", Kind::Company, kSelectCompany},
     {"search_contacts", "query", Kind::Free, nullptr, "a search text, held to 200 characters by the one refusal every list and search gives"},
     {"search_contacts", "limit", Kind::Count, "O căutare arată între 1 și 50 de rânduri.", "", "1", "50"},
     {"search_contacts", "types[]", Kind::Free, nullptr, "a partner type its decoder reads from the fixed list"},

@@ -315,5 +315,16 @@ const Rows kD710(joined({
     },
 }));
 
+// A declaration or an extract is never written for a period that ends before it starts.
+const Rows kReversedPeriods({}, {
+    {"export_d300", "periodFrom", "periodTo", Order::NotBefore, kReversedPeriod},
+    {"export_d300_official", "periodFrom", "periodTo", Order::NotBefore, kReversedPeriod},
+    {"export_d390", "periodFrom", "periodTo", Order::NotBefore, kReversedPeriod},
+    {"export_d394", "periodFrom", "periodTo", Order::NotBefore, kReversedPeriod},
+    {"export_d394_official", "periodFrom", "periodTo", Order::NotBefore, kReversedPeriod},
+    {"export_purchase_journal", "dateFrom", "dateTo", Order::NotBefore, kReversedPeriod},
+    {"export_sales_journal", "dateFrom", "dateTo", Order::NotBefore, kReversedPeriod},
+});
+
 }  // namespace
 }  // namespace tavorin::cmd::door

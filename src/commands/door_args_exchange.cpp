@@ -27,5 +27,11 @@ const Rows kRows({
     {"import_invoices_csv", "dryRun", Kind::Free, nullptr, "a yes or no, which its decoder reads"},
 });
 
+// A declaration or an extract is never written for a period that ends before it starts.
+const Rows kReversedPeriods({}, {
+    {"export_saga_csv", "dateFrom", "dateTo", Order::NotBefore, kReversedPeriod},
+    {"export_winmentor_csv", "dateFrom", "dateTo", Order::NotBefore, kReversedPeriod},
+});
+
 }  // namespace
 }  // namespace tavorin::cmd::door

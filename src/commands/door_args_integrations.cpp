@@ -5,7 +5,7 @@ namespace tavorin::cmd::door {
 namespace {
 
 const Rows kRows({
-    {"set_smartbill_credentials", "companyId", Kind::Company},
+    {"set_smartbill_credentials", "companyId", Kind::Company, "ID-ul companiei este obligatoriu."},
     {"set_smartbill_credentials", "user", Kind::Text, nullptr, nullptr, nullptr, "200"},
     {"set_smartbill_credentials", "token", Kind::Text, nullptr, nullptr, nullptr, "1000"},
     {"get_smartbill_credentials", "companyId", Kind::Company},

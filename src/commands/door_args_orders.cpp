@@ -85,7 +85,7 @@ const Rows kRows({
     {"create_quote", "args.lines[].vatRate", Kind::Percent, "Cota de TVA"},
     {"create_quote", "args.lines[].vatCategory", Kind::Text, "Categoria de TVA", "", nullptr, "10"},
     {"create_quote", "args.lines[].revenueKind", Kind::Text, "Tipul venitului", "", nullptr, "20"},
-    {"create_quote", "args.lines[].costSection", Kind::Text, "Capitol de cost", "", nullptr, "200"},
+    {"create_quote", "args.lines[].costSection", Kind::Code, "Capitol de cost", "material|manopera|utilaj|transport"},
     {"update_quote", "input.kind", Kind::Text, "Tipul documentului", "", nullptr, "20"},
     {"update_quote", "input.series", Kind::Text, "Serie", "", nullptr, "20"},
     {"update_quote", "input.currency", Kind::Text, "Moneda", "", nullptr, "10"},
@@ -96,7 +96,7 @@ const Rows kRows({
     {"update_quote", "input.lines[].vatRate", Kind::Percent, "Cota de TVA"},
     {"update_quote", "input.lines[].vatCategory", Kind::Text, "Categoria de TVA", "", nullptr, "10"},
     {"update_quote", "input.lines[].revenueKind", Kind::Text, "Tipul venitului", "", nullptr, "20"},
-    {"update_quote", "input.lines[].costSection", Kind::Text, "Capitol de cost", "", nullptr, "200"},
+    {"update_quote", "input.lines[].costSection", Kind::Code, "Capitol de cost", "material|manopera|utilaj|transport"},
     {"set_order_status", "status", Kind::Text, "Starea", "", "1", "20"},
     {"set_quote_status", "status", Kind::Text, "Starea", "", "1", "20"},
 }, {

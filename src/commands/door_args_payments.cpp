@@ -53,8 +53,7 @@ const Rows kRows({
     // day, and both before the invoice, as the payment form has always said them.
     {"add_payment", "args.companyId", Kind::Company},
     {"add_payment", "args.amount", Kind::Amount, "Suma"},
-    {"add_payment", "args.paidAt", Kind::Free, nullptr,
-     "a day or a moment (date and time), read strictly by the payment's own reader after the amount"},
+    {"add_payment", "args.paidAt", Kind::Date, "Data plății", "moment"},
     {"add_payment", "args.exchangeRate", Kind::Rate, "Cursul de schimb"},
     {"add_payment", "args.currency", Kind::Text, "Moneda", "", nullptr, "10"},
     {"add_payment", "args.method", Kind::Text, "Metoda de plată", "", nullptr, "50"},

@@ -208,5 +208,10 @@ const Rows kRows({
     {"create_medical_leave", "input.dataAcordare", "input.dataInceput", Order::NotBefore, kGrantedDay},
 });
 
+// A declaration or an extract is never written for a period that ends before it starts.
+const Rows kReversedPeriods({}, {
+    {"export_payroll_register_xlsx", "periodFrom", "periodTo", Order::NotBefore, kReversedPeriod},
+});
+
 }  // namespace
 }  // namespace tavorin::cmd::door

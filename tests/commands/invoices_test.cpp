@@ -174,8 +174,8 @@ TEST(InvoiceDrafts, RefusalsTakeNoNumber) {
   // A date too short to name a day is no date, and takes no number.
   EXPECT_EQ(s.err(s.create(s.input(Json::array({line(1, 10, 21)}), "2025"))),
             validation("Data emiterii invalidă: '2025' — folosiți o dată calendaristică reală (AAAA-LL-ZZ)."));
-  // A refused insert in the transaction gives the number back.
-  EXPECT_EQ(s.err(s.create(with("contactId", "nobody"))).find("\"kind\":\"Database\""), 1u);
+  // A partner no row has is not found by name, before a number is taken.
+  EXPECT_EQ(s.err(s.create(with("contactId", "nobody"))), R"({"kind":"NotFound","message":"Partenerul ales nu există."})");
   EXPECT_EQ(s.counter(), 7);
   // A missing required line key is refused before the handler runs.
   auto bad = s.input(Json::array({{{"name", "x"}, {"quantity", 1}}}));
