@@ -219,6 +219,8 @@ describe("bank statements and the cash register", () => {
     await eventually(async () => /Sold final 380,00/.test((await page.getByTestId("cash-closing").innerText()).replace(/\s+/g, " ")), true);
     const gl = sent("general_ledger").at(-1);
     assert.deepEqual([gl.periodFrom, gl.periodTo], ["2025-03-01", "2025-03-31"]);
+    // Only the two cash accounts are read, never the month's whole general ledger.
+    assert.deepEqual([...new Set(sent("general_ledger").map((call) => call.accountCode))].sort(), ["5311", "5314"]);
     await shot("register");
 
     await page.getByRole("tab", { name: "Valută (5314)" }).click();

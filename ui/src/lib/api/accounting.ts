@@ -337,6 +337,10 @@ export const gl = {
     (companyId: string, periodFrom: string, periodTo: string, offset: number, limit: number) => JournalRegister
   >(),
   generalLedger: command("general_ledger(companyId, periodFrom, periodTo)").as<(companyId: string, periodFrom: string, periodTo: string) => AccountLedger[]>(),
+  /** One account's whole ledger of the period (none when it has neither an opening nor an entry). */
+  accountLedger: command("general_ledger(companyId, periodFrom, periodTo, accountCode)").as<
+    (companyId: string, periodFrom: string, periodTo: string, accountCode: string) => AccountLedger[]
+  >(),
   /** Each account's entries from `offset`, at most `limit`, or one account's alone. */
   generalLedgerPage: command("general_ledger(companyId, periodFrom, periodTo, accountCode, offset, limit)").as<
     (companyId: string, periodFrom: string, periodTo: string, accountCode: string | null, offset: number, limit: number) => AccountLedger[]

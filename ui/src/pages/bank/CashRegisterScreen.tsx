@@ -99,14 +99,13 @@ function Register({ companyId }: { companyId: string }) {
     let live = true;
     setData({ "5311": null, "5314": null });
     setLoading(true);
-    api.gl
-      .generalLedger(companyId, from, to)
-      .then((accounts) => {
+    // The two cash accounts alone: the month's whole general ledger would be read (and sent) for them.
+    const ledgerOf = (code: Account) =>
+      api.gl.accountLedger(companyId, from, to, code).then((found) => found.find((a) => a.accountCode === code) ?? null);
+    Promise.all([ledgerOf("5311"), ledgerOf("5314")])
+      .then(([lei, fx]) => {
         if (!live) return;
-        setData({
-          "5311": accounts.find((a) => a.accountCode === "5311") ?? null,
-          "5314": accounts.find((a) => a.accountCode === "5314") ?? null,
-        });
+        setData({ "5311": lei, "5314": fx });
       })
       .catch((e: unknown) => {
         if (live) notify.error(errorText(e, t("bank.loadError")));
