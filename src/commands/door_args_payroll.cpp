@@ -174,6 +174,8 @@ const Rows kRows({
     {"run_payroll", "companyId", Kind::Company},
     {"run_payroll", "periodFrom", Kind::Date, kWholeMonth},
     {"run_payroll", "periodTo", Kind::Date, kWholeMonth},
+    {"get_payroll_constants", "year", Kind::Year, "Anul"},
+    {"get_payroll_constants", "month", Kind::Month, "Luna trebuie să fie între 1 și 12."},
     {"preview_d112_xml", "companyId", Kind::Company},
     {"preview_d112_xml", "year", Kind::Year, "Anul"},
     {"preview_d112_xml", "month", Kind::Month, "Luna trebuie să fie între 1 și 12."},

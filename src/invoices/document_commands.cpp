@@ -4,6 +4,7 @@
 
 #include "commands/families.h"
 #include "db/period_locks.h"
+#include "invoices/intra_eu_sale.h"
 #include "invoices/invoice_xml.h"
 #include "invoices/invoices.h"
 #include "invoices/invoices_store.h"
@@ -108,6 +109,7 @@ Json validate_invoice_draft(Ctx&, AppState& state, std::string id, std::string c
   errors.insert(errors.end(), rules.errors.begin(), rules.errors.end());
   warnings = std::move(structure.warnings);
   warnings.insert(warnings.end(), rules.warnings.begin(), rules.warnings.end());
+  for (auto& w : invoicing::intra_eu_rate_warnings(in)) warnings.push_back(std::move(w));
   try {
     auto c = pool.acquire();
     invoicing::check_series_date_order(*c, db::load_invoice_by_id(*c, id));

@@ -79,6 +79,17 @@ PaymentRow insert_on(db::Connection& conn, Side side, const AddPaymentArgs& a) {
       throw AppError::validation("Moneda plății (" + given + ") diferă de moneda facturii (" + *invoice_cur +
                                  ") — introduceți suma în moneda facturii.");
   }
+  // A cash document (a receipt, which records its own payment) is the one
+  // cash it names: typed again for the same invoice it would count twice.
+  const std::string method = text::trim(a.method.value_or("transfer"));
+  const std::string reference = a.reference ? text::trim(*a.reference) : std::string();
+  if (side == Side::Issued && ledger::is_cash_method(method) && !reference.empty()) {
+    for (const auto& p : load_invoice_payments(conn, side, a.invoice_id, a.company_id))
+      if (ledger::is_cash_method(text::trim(p.method)) && p.reference &&
+          text::iequals_ascii(text::trim(*p.reference), reference))
+        throw AppError::validation("Încasarea în numerar cu documentul " + reference +
+                                   " este deja înregistrată pe această factură.");
+  }
   row.id = new_id();
   row.invoice_id = a.invoice_id;
   row.company_id = a.company_id;
@@ -204,6 +215,11 @@ std::vector<PaymentRow> list_payments(db::Pool& pool, Side side, std::string_vie
                                       std::string_view company_id) {
   auto c = pool.acquire();
   return load_invoice_payments(*c, side, invoice_id, company_id);
+}
+
+std::vector<PaymentRow> list_payments(db::Connection& conn, Side side, std::string_view invoice_id,
+                                      std::string_view company_id) {
+  return load_invoice_payments(conn, side, invoice_id, company_id);
 }
 
 std::optional<InvoiceBalance> invoice_balance(db::Connection& conn, Side side, std::string_view invoice_id,

@@ -83,6 +83,9 @@ const char* payment_status_for(const Decimal& paid, const Decimal& total);
 // The payment's list of one invoice; an empty list for an unknown invoice.
 std::vector<PaymentRow> list_payments(db::Pool& pool, Side side, std::string_view invoice_id,
                                       std::string_view company_id);
+// The same on the caller's connection (inside its transaction).
+std::vector<PaymentRow> list_payments(db::Connection& conn, Side side, std::string_view invoice_id,
+                                      std::string_view company_id);
 
 // The summary of one invoice; NotFound when the company has no such invoice.
 Json payment_summary(db::Pool& pool, Side side, std::string_view invoice_id, std::string_view company_id);

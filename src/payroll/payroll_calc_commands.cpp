@@ -5,6 +5,7 @@
 #include "declarations/decl_forms.h"
 #include "declarations/duk_runner.h"
 #include "declarations/export_road.h"
+#include "error/app_error.h"
 #include "payroll/d112.h"
 #include "payroll/payroll_run.h"
 #include "payroll/register_workbook.h"
@@ -125,6 +126,15 @@ Json run_payroll(Ctx&, AppState& state, std::string company_id, std::string peri
   return pr::run_payroll(*state.pool, company_id, period_from, period_to);
 }
 
+// The salary figures a month is computed with, and the warnings of those
+// reused from the table's last months: what the D112 export asks about
+// before it writes the file.
+Json get_payroll_constants(Ctx&, std::int32_t year, std::uint32_t month) {
+  const auto k = pr::salary_constants(year, month);
+  if (!k) throw AppError::validation(pr::missing_constants_text(year, month));
+  return pr::salary_constants_json(*k);
+}
+
 Json preview_d112_xml(Ctx&, AppState& state, std::string company_id, std::int32_t year, std::uint32_t month,
                       std::string caen, bool is_rectificative) {
   const pr::D112Request req{company_id, year, month, caen, is_rectificative};
@@ -186,6 +196,7 @@ void register_payroll_calc_commands(CommandTable& t) {
   t.add("simulate_salary", Mode::Async, simulate_salary, {"grossStr", "opts"});
   t.add("simulate_salary_from_net", Mode::Async, simulate_salary_from_net, {"targetNetStr", "opts"});
   t.add("run_payroll", Mode::Async, run_payroll, {"state", "companyId", "periodFrom", "periodTo"});
+  t.add("get_payroll_constants", Mode::Async, get_payroll_constants, {"year", "month"});
   t.add("preview_d112_xml", Mode::Async, preview_d112_xml,
         {"state", "companyId", "year", "month", "caen", "isRectificative"});
   t.add("export_d112_xml", Mode::Async, export_d112_xml, {"state", "params", "skipDukOverride", "confirmOpenPeriod"});

@@ -222,7 +222,11 @@ Json run_payroll(db::Pool& pool, std::string_view company_id, std::string_view p
     }
     test_hooks::pause_point("payroll.run.after_journal");
   });
-  return payroll_run_json(pm, posted, p.to);
+  Json reply = payroll_run_json(pm, posted, p.to);
+  // The figures the month was computed with, and which of them were reused
+  // from the table's last months: the run's screen shows them.
+  reply["constants"] = salary_constants_json(*k);
+  return reply;
 }
 
 bool payroll_posted_as_computed(db::Connection& conn, std::string_view company_id, const PayrollMonth& pm) {

@@ -51,7 +51,8 @@ StatementTotals statement_totals(const PayrollMonth& pm);
 Json payroll_run_json(const PayrollMonth& pm, bool posted, std::string_view entry_date);
 
 // Runs the month in one BEGIN IMMEDIATE transaction: lock check, reads,
-// note, commit. Answers the reply.
+// note, commit. Answers the reply, with the month's figures under
+// "constants" (salary_constants_json).
 Json run_payroll(db::Pool& pool, std::string_view company_id, std::string_view period_from,
                  std::string_view period_to);
 

@@ -6,6 +6,7 @@
 #include "support/fiscal_constants.h"
 #include "support/json_args.h"
 #include "support/log.h"
+#include "support/ro_forms.h"
 
 namespace tavorin::payroll {
 
@@ -30,8 +31,34 @@ SalaryConstants from_row(const fiscal::PayrollConstantsRow& r, int year, unsigne
   k.deduction_step_lei = Decimal::from_int(r.deduction_step_lei);
   k.deduction_step_points = Decimal::parse_or_zero(r.deduction_step_points);
   k.deduction_range_lei = Decimal::from_int(r.deduction_range_lei);
+  k.row_from = std::string(r.from);
+  k.row_until = std::string(r.until);
   return k;
 }
+
+std::string year_month(int year, unsigned month) {
+  char ym[32];
+  std::snprintf(ym, sizeof ym, "%04d-%02u", year, month);
+  return ym;
+}
+
+// The months of a row as a payroll clerk names them: "2026 sem. II", "2025".
+std::string row_months(const SalaryConstants& k) {
+  const std::string y = k.row_from.substr(0, 4);
+  if (k.row_until.substr(0, 4) == y) {
+    const std::string from = k.row_from.substr(5), until = k.row_until.substr(5);
+    if (from == "01" && until == "12") return y;
+    if (from == "01" && until == "06") return y + " sem. I";
+    if (from == "07" && until == "12") return y + " sem. II";
+  }
+  return k.row_from + " – " + k.row_until;
+}
+
+// Whole lei with the thousands point: 4.325.
+std::string lei(const Decimal& d) { return support::ro_number(d); }
+
+// A percent without trailing zeros, with the decimal comma: "2,25".
+std::string percent_text(const Decimal& fraction) { return support::ro_number(fraction * Decimal::from_int(100)); }
 
 Decimal max0(const Decimal& d) { return d.is_negative() ? Decimal() : d; }
 Decimal min_of(const Decimal& a, const Decimal& b) { return b < a ? b : a; }
@@ -39,9 +66,53 @@ Decimal min_of(const Decimal& a, const Decimal& b) { return b < a ? b : a; }
 }  // namespace
 
 std::optional<SalaryConstants> salary_constants(int year, unsigned month) {
-  auto r = fiscal::payroll_constants_for(year, month);
-  if (!r) return std::nullopt;
-  return from_row(*r, year, month);
+  if (auto r = fiscal::payroll_constants_for(year, month)) return from_row(*r, year, month);
+  if (month < 1 || month > 12 || year < 1 || year > 9999) return std::nullopt;
+  const auto rows = fiscal::payroll_constants_rows();
+  const fiscal::PayrollConstantsRow& last = rows.back();
+  if (!(last.until < year_month(year, month))) return std::nullopt;
+  SalaryConstants k = from_row(last, year, month);
+  k.reused = true;
+  const log::Fields f = {{"year", std::to_string(year)}, {"month", std::to_string(month)}};
+  log::warn(kLogTarget,
+            "min_wage_lei: an/lună neacoperit(ă) — folosesc " + lei(k.min_wage) + " (" + row_months(k) +
+                "); actualizați cu noul salariu minim",
+            f);
+  log::warn(kLogTarget, "carve_out_lei: an neacoperit — se reutilizează valorile " + row_months(k), f);
+  log::warn(kLogTarget, "carve_out_gross_ceiling: an neacoperit — se reutilizează valorile " + row_months(k), f);
+  return k;
+}
+
+std::vector<std::string> reused_constants_warnings(const SalaryConstants& k) {
+  if (!k.reused) return {};
+  const std::string ym = year_month(k.year, k.month), from = row_months(k);
+  return {
+      "Constantele salariale pentru " + ym + " nu sunt încă în tabel: se reutilizează valorile din " + from + " (" +
+          k.row_from + " – " + k.row_until + "). Verificați-le cu legislația în vigoare înainte de plată și de D112.",
+      "Salariul minim brut: " + lei(k.min_wage) + " lei (" + from + "); actualizați cu noul salariu minim.",
+      "Suma neimpozabilă pentru salariul minim: " + lei(k.carve_out) + " lei, pentru un brut de cel mult " +
+          lei(k.carve_out_ceiling) + " lei (" + from + ").",
+      "Cotele: CAS " + percent_text(k.cas_rate) + " %, CASS " + percent_text(k.cass_rate) + " %, impozit " +
+          percent_text(k.tax_rate) + " %, CAM " + percent_text(k.cam_rate) +
+          " %; deducerea personală (art. 77 Cod fiscal) după tabelul din " + from + ".",
+  };
+}
+
+SalaryJson salary_constants_json(const SalaryConstants& k) {
+  SalaryJson j = SalaryJson::object();
+  j["period"] = year_month(k.year, k.month);
+  j["minWage"] = support::two_decimals(k.min_wage);
+  j["carveOut"] = support::two_decimals(k.carve_out);
+  j["carveOutCeiling"] = support::two_decimals(k.carve_out_ceiling);
+  j["casPercent"] = (k.cas_rate * Decimal::from_int(100)).normalized().to_string();
+  j["cassPercent"] = (k.cass_rate * Decimal::from_int(100)).normalized().to_string();
+  j["incomeTaxPercent"] = (k.tax_rate * Decimal::from_int(100)).normalized().to_string();
+  j["camPercent"] = (k.cam_rate * Decimal::from_int(100)).normalized().to_string();
+  j["fromPeriod"] = k.row_from;
+  j["untilPeriod"] = k.row_until;
+  j["reused"] = k.reused;
+  j["warnings"] = reused_constants_warnings(k);
+  return j;
 }
 
 SalaryConstants latest_salary_constants() {
@@ -66,9 +137,7 @@ SalaryConstants salary_constants_or_fallback(int year, unsigned month) {
 }
 
 std::string missing_constants_text(int year, unsigned month) {
-  char ym[32];
-  std::snprintf(ym, sizeof ym, "%04d-%02u", year, month);
-  return std::string("Constantele salariale pentru ") + ym +
+  return std::string("Constantele salariale pentru ") + year_month(year, month) +
          " nu sunt definite — statul de salarii și D112 nu pot fi calculate.";
 }
 

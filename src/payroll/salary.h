@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -27,11 +28,27 @@ struct SalaryConstants {
   Decimal cas_rate, cass_rate, tax_rate, cam_rate;  // fractions: 0.25, 0.10, 0.10, 0.0225
   int deduction_percents[5] = {20, 25, 30, 35, 45};
   Decimal deduction_step_lei, deduction_step_points, deduction_range_lei;
+  // The months ("YYYY-MM") of the row the figures come from.
+  std::string row_from, row_until;
+  // The month lies past the table's last row, whose figures it reuses.
+  bool reused = false;
 };
 
-// The month's figures; none when no row of the table covers it (a month
-// outside 1 to 12 included). The payroll run and D112 refuse such a month.
+// The month's figures: its own row's; for a month past the table's last row
+// (the law of a new year not yet in the table), the last row's, marked
+// `reused` and logged as three warnings (minimum wage, tax-exempt amount,
+// its ceiling). None for a month before the table and a month outside 1 to
+// 12: the payroll run and D112 refuse such a month.
 std::optional<SalaryConstants> salary_constants(int year, unsigned month);
+// The user's warnings of reused figures, each naming the figure, its value
+// and the months it comes from ("Salariul minim brut: se folosește 4.325 lei,
+// valoarea din 2026 sem. II …"); none for a month of its own row.
+std::vector<std::string> reused_constants_warnings(const SalaryConstants& k);
+// The figures of the month as the run's screen and the D112 export show them:
+// {"period", "minWage", "carveOut", "carveOutCeiling", "casPercent",
+// "cassPercent", "incomeTaxPercent", "camPercent", "fromPeriod", "untilPeriod",
+// "reused", "warnings"}.
+SalaryJson salary_constants_json(const SalaryConstants& k);
 // The month's figures, or for a month no row covers the figures of the last
 // row with three warnings in the log (minimum wage, tax-exempt amount,
 // ceiling): what the simulator works with for a year the table lacks.

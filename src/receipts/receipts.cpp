@@ -1,6 +1,9 @@
 #include "receipts/receipts.h"
 
 #include "error/app_error.h"
+#include "ledger/gl_journals.h"
+#include "payments/payment_reads.h"
+#include "payments/payments.h"
 #include "receipts/receipts_store.h"
 #include "support/clock.h"
 #include "support/dates.h"
@@ -28,6 +31,10 @@ Json Receipt::to_json() const {
   o["pdfPath"] = pdf_path ? Json(*pdf_path) : Json(nullptr);
   o["createdAt"] = created_at;
   return o;
+}
+
+std::string Receipt::document_number() const {
+  return series.empty() ? std::to_string(number) : series + "-" + std::to_string(number);
 }
 
 ReceiptInput ReceiptInput::decode(const Json& v) {
@@ -91,6 +98,39 @@ Receipt checked(std::string_view company_id, const ReceiptInput& in) {
   return r;
 }
 
+// A cash payment of the invoice typed for this receipt's cash: same amount,
+// same day, no reference or the receipt's own, recorded by no other receipt.
+std::optional<std::string> typed_payment_of(db::Connection& c, const Receipt& r) {
+  const auto amount = support::Decimal::parse(r.amount);
+  const std::string number = r.document_number();
+  for (const auto& p : payments::list_payments(c, payments::Side::Issued, *r.invoice_id, r.company_id)) {
+    if (!ledger::is_cash_method(text::trim(p.method))) continue;
+    if (p.paid_at.substr(0, 10) != r.issue_date) continue;
+    const auto paid = support::Decimal::parse(text::trim(p.amount));
+    if (!amount || !paid || *paid != *amount) continue;
+    const std::string reference = p.reference ? text::trim(*p.reference) : std::string();
+    if (!reference.empty() && !text::iequals_ascii(reference, number)) continue;
+    if (store::payment_recorded_by_receipt(c, r.company_id, p.id)) continue;
+    return p.id;
+  }
+  return std::nullopt;
+}
+
+// The invoice's cash payment the receipt records, on the receipt's transaction.
+std::string record_cash_payment(db::Connection& c, const Receipt& r) {
+  if (auto typed = typed_payment_of(c, r)) return *typed;
+  payments::AddPaymentArgs a;
+  a.invoice_id = *r.invoice_id;
+  a.company_id = r.company_id;
+  a.amount = r.amount;
+  a.paid_at = r.issue_date;
+  a.currency = r.currency;
+  a.method = "numerar";
+  a.reference = r.document_number();
+  a.notes = "Chitanța " + r.document_number();
+  return payments::insert_payment(c, a).id;
+}
+
 }  // namespace
 
 Receipt load_receipt(db::Pool& pool, std::string_view id, std::string_view company_id) {
@@ -109,6 +149,7 @@ Receipt create_receipt(db::Pool& pool, std::string_view company_id, const Receip
       throw AppError::validation("Factura asociată nu aparține companiei specificate.");
     r.number = store::next_number(c, company_id, r.series);
     store::insert_receipt(c, r);
+    if (r.invoice_id) store::set_payment_id(c, r.id, record_cash_payment(c, r));
     return load_receipt(c, r.id, company_id);
   });
 }
@@ -120,7 +161,10 @@ std::vector<Receipt> list_receipts(db::Pool& pool, std::string_view company_id) 
 
 void delete_receipt(db::Pool& pool, std::string_view id, std::string_view company_id) {
   db::with_transaction(pool, [&](db::Connection& c) {
-    load_receipt(c, id, company_id);
+    const Receipt r = load_receipt(c, id, company_id);
+    // A payment the user already deleted by itself leaves nothing to remove.
+    if (r.payment_id && payments::invoice_of_payment(c, *r.payment_id))
+      payments::delete_payment_with_journal(c, *r.payment_id, company_id);
     if (store::delete_receipt(c, id, company_id) == 0) throw AppError::not_found();
   });
 }

@@ -8,7 +8,7 @@ namespace {
 
 constexpr const char* kColumns =
     "id, company_id, series, number, contact_id, invoice_id, amount, currency, issue_date, payer_name, notes, "
-    "pdf_path, created_at";
+    "pdf_path, created_at, payment_id";
 
 // Read by column name with the storage classes checked: a row that does not
 // decode is a database fault, not a receipt with blanks.
@@ -28,6 +28,7 @@ Receipt read_receipt(const db::Statement& st) {
   r.notes = row.opt_text("notes");
   r.pdf_path = row.opt_text("pdf_path");
   r.created_at = row.integer("created_at");
+  r.payment_id = row.opt_text("payment_id");
   return r;
 }
 
@@ -82,6 +83,19 @@ void set_pdf_path(db::Connection& c, std::string_view id, std::string_view path)
   auto st = c.cached("UPDATE receipts SET pdf_path = ?2 WHERE id = ?1");
   st.bind(1, id).bind(2, path);
   st.run();
+}
+
+void set_payment_id(db::Connection& c, std::string_view id, std::string_view payment_id) {
+  db::require_transaction(c, "set_payment_id");
+  auto st = c.cached("UPDATE receipts SET payment_id = ?2 WHERE id = ?1");
+  st.bind(1, id).bind(2, payment_id);
+  st.run();
+}
+
+bool payment_recorded_by_receipt(db::Connection& c, std::string_view company_id, std::string_view payment_id) {
+  auto st = c.cached("SELECT 1 FROM receipts WHERE company_id = ?1 AND payment_id = ?2");
+  st.bind(1, company_id).bind(2, payment_id);
+  return st.step();
 }
 
 bool company_has_contact(db::Connection& c, std::string_view company_id, std::string_view contact_id) {

@@ -20,6 +20,9 @@ void insert_receipt(db::Connection& c, const Receipt& r);
 // Answers the rows deleted.
 std::int64_t delete_receipt(db::Connection& c, std::string_view id, std::string_view company_id);
 void set_pdf_path(db::Connection& c, std::string_view id, std::string_view path);
+void set_payment_id(db::Connection& c, std::string_view id, std::string_view payment_id);
+// Whether one of the company's receipts records that payment.
+bool payment_recorded_by_receipt(db::Connection& c, std::string_view company_id, std::string_view payment_id);
 // Whether the company has a contact / an invoice with that id.
 bool company_has_contact(db::Connection& c, std::string_view company_id, std::string_view contact_id);
 bool company_has_invoice(db::Connection& c, std::string_view company_id, std::string_view invoice_id);

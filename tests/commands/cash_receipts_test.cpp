@@ -92,7 +92,15 @@ TEST(CashReceipts, AGapStaysAndTheHighestNumberIsTakenAgain) {
 TEST(CashReceipts, StoresTheCanonicalAmountAndAnswersTheWholeRecord) {
   Books b;
   b.t.advance(std::chrono::seconds(5));
-  const std::string inv = b.sale(b.co, b.contact);
+  // An invoice in euro: the receipt for it is in euro as well (its payment is
+  // counted in the invoice's currency).
+  const std::string inv = b.invoice()
+                              .of(b.co, b.contact)
+                              .date("2026-12-01")
+                              .due("2026-12-31")
+                              .currency("EUR", "5.0900")
+                              .line("Servicii", "100.00")
+                              .make();
   auto r = b.create({{"amount", " 12.50\t"},
                      {"issueDate", " 2026-12-01 "},
                      {"contactId", b.contact},
@@ -279,6 +287,126 @@ TEST(CashReceipts, EachListRowCarriesItsInvoicesNumber) {
     named.insert(row["invoiceNumber"].get<std::string>());
   }
   EXPECT_EQ(named, (std::multiset<std::string>{number(first), number(first), number(second)}));
+}
+
+// ---- the cash a receipt for an invoice receives ------------------------------------
+
+// An invoice of 1,651.24 + 21 % VAT 346.76 (1,651.24 × 0.21 = 346.7604,
+// Cod fiscal art. 291(1)(a)) = 1,998.00, paid in cash against a receipt.
+struct CashSale : Books {
+  std::string inv;
+  CashSale() {
+    inv = invoice().of(co, contact).date("2026-12-01").due("2026-12-31").line("Servicii", "1651.24").make();
+  }
+  Json summary() { return ok("get_payment_summary", {{"invoiceId", inv}, {"companyId", co}}); }
+  cmd::Reply type_payment(const std::string& amount, const Json& reference) {
+    return t.call("add_payment", {{"args",
+                                   {{"invoiceId", inv},
+                                    {"companyId", co},
+                                    {"amount", amount},
+                                    {"paidAt", "2026-12-15"},
+                                    {"method", "numerar"},
+                                    {"reference", reference}}}});
+  }
+  // The cash box's lines of December as the cash register reads them: the
+  // general ledger of 5311, once the month's notes are generated.
+  std::vector<std::string> cash_lines() {
+    generate_ledger("2026-12-01", "2026-12-31");
+    std::vector<std::string> out;
+    for (const auto& a : ok("general_ledger", {{"companyId", co}, {"periodFrom", "2026-12-01"}, {"periodTo", "2026-12-31"}}))
+      if (a["accountCode"] == "5311")
+        for (const auto& e : a["entries"])
+          out.push_back(e["date"].get<std::string>() + " " + e["debit"].get<std::string>() + "/" +
+                        e["credit"].get<std::string>());
+    return out;
+  }
+};
+
+TEST(CashReceiptPayment, AReceiptForAnInvoiceRecordsItsCashPaymentOnce) {
+  CashSale b;
+  ASSERT_EQ(b.summary()["totalAmount"], "1998.00");
+  ASSERT_EQ(b.summary()["paymentStatus"], "UNPAID");
+  const Json r = b.issue({{"contactId", b.contact}, {"invoiceId", b.inv}, {"amount", "1998.00"}});
+  EXPECT_EQ(r["series"], "CH");
+  EXPECT_EQ(r["number"], 1);
+
+  // The invoice is paid by the receipt's cash: one payment in numerar, named by the receipt.
+  Json s = b.summary();
+  EXPECT_EQ(s["paidAmount"], "1998.00");
+  EXPECT_EQ(s["paymentStatus"], "PAID");
+  ASSERT_EQ(s["payments"].size(), 1u) << s;
+  EXPECT_EQ(s["payments"][0]["method"], "numerar");
+  EXPECT_EQ(s["payments"][0]["reference"], "CH-1");
+  EXPECT_EQ(s["payments"][0]["paidAt"], "2026-12-15");
+  EXPECT_EQ(s["payments"][0]["amount"], "1998.00");
+  // The cash register shows it coming in on the receipt's day.
+  EXPECT_EQ(b.cash_lines(), (std::vector<std::string>{"2026-12-15 1998.00/0.00"}));
+
+  // The same cash typed again by hand stays one payment.
+  EXPECT_EQ(compact(b.type_payment("1998.00", "CH-1").value),
+            validation("Încasarea în numerar cu documentul CH-1 este deja înregistrată pe această factură."));
+  EXPECT_EQ(compact(b.type_payment("1998.00", " ch-1 ").value),
+            validation("Încasarea în numerar cu documentul ch-1 este deja înregistrată pe această factură."));
+  EXPECT_EQ(b.summary()["payments"].size(), 1u);
+
+  // Deleting the receipt takes its payment, and the cash, away.
+  ASSERT_TRUE(b.del(r["id"]).ok);
+  s = b.summary();
+  EXPECT_EQ(s["paymentStatus"], "UNPAID");
+  EXPECT_EQ(s["payments"], Json::array());
+  EXPECT_EQ(b.cash_lines(), std::vector<std::string>{});
+}
+
+// A payment the user typed before issuing the receipt for the same cash is the
+// receipt's payment: the invoice is paid once, not twice over.
+TEST(CashReceiptPayment, APaymentTypedBeforeTheReceiptIsTakenOver) {
+  CashSale b;
+  ASSERT_TRUE(b.type_payment("1998.00", nullptr).ok);
+  const Json r = b.issue({{"contactId", b.contact}, {"invoiceId", b.inv}, {"amount", "1998.00"}});
+  Json s = b.summary();
+  EXPECT_EQ(s["paidAmount"], "1998.00");
+  ASSERT_EQ(s["payments"].size(), 1u) << s;
+  EXPECT_EQ(b.cash_lines(), (std::vector<std::string>{"2026-12-15 1998.00/0.00"}));
+  // A second receipt of the same sum records a payment of its own: the first
+  // payment is the first receipt's.
+  const Json second = b.issue({{"contactId", b.contact}, {"invoiceId", b.inv}, {"amount", "1998.00"}});
+  EXPECT_EQ(b.summary()["payments"].size(), 2u);
+  ASSERT_TRUE(b.del(second["id"]).ok);
+  ASSERT_TRUE(b.del(r["id"]).ok);
+  EXPECT_EQ(b.summary()["payments"], Json::array());
+
+  // Part of the sum typed by hand is another cash: the receipt of the rest adds its own.
+  ASSERT_TRUE(b.type_payment("998.00", nullptr).ok);
+  b.issue({{"contactId", b.contact}, {"invoiceId", b.inv}, {"amount", "1000.00"}});
+  s = b.summary();
+  EXPECT_EQ(s["paidAmount"], "1998.00");
+  EXPECT_EQ(s["payments"].size(), 2u);
+}
+
+// A receipt whose payment cannot be recorded is not issued: nothing is stored.
+TEST(CashReceiptPayment, AReceiptWhosePaymentIsRefusedIsNotIssued) {
+  CashSale b;
+  EXPECT_EQ(compact(b.create({{"contactId", b.contact}, {"invoiceId", b.inv}, {"amount", "1998.00"},
+                              {"issueDate", "2026-12-15"}, {"currency", "EUR"}})
+                        .value),
+            validation("Moneda plății (EUR) diferă de moneda facturii (RON) — introduceți suma în moneda facturii."));
+  ASSERT_TRUE(b.t.call("lock_period", {{"companyId", b.co}, {"period", "2026-12"}, {"note", nullptr}}).ok);
+  const auto locked = b.create({{"contactId", b.contact}, {"invoiceId", b.inv}, {"amount", "1998.00"},
+                                {"issueDate", "2026-12-15"}});
+  EXPECT_FALSE(locked.ok);
+  EXPECT_NE(compact(locked.value).find("plata nu poate fi înregistrată"), std::string::npos) << compact(locked.value);
+  EXPECT_EQ(q_int(b.t, "SELECT count(*) FROM receipts"), 0);
+  EXPECT_EQ(b.summary()["payments"], Json::array());
+
+  // Issued in an open month, the receipt of a month locked since keeps its payment.
+  ASSERT_TRUE(b.t.call("unlock_period", {{"companyId", b.co}, {"period", "2026-12"}}).ok);
+  const Json r = b.issue({{"contactId", b.contact}, {"invoiceId", b.inv}, {"amount", "1998.00"}});
+  ASSERT_TRUE(b.t.call("lock_period", {{"companyId", b.co}, {"period", "2026-12"}, {"note", nullptr}}).ok);
+  const auto kept = b.del(r["id"]);
+  EXPECT_FALSE(kept.ok);
+  EXPECT_NE(compact(kept.value).find("plata nu poate fi ștearsă"), std::string::npos) << compact(kept.value);
+  EXPECT_EQ(q_int(b.t, "SELECT count(*) FROM receipts"), 1);
+  EXPECT_EQ(b.summary()["paymentStatus"], "PAID");
 }
 
 TEST(CashReceipts, TwentyParallelReceiptsOfOneSeriesTakeOneToTwenty) {

@@ -5,6 +5,7 @@
 // REGES file, and a run racing the export of its month.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -128,7 +129,7 @@ TEST(PayrollRun, PostsTheNoteReplacesItAndRefusesLockedOrUncoveredMonths) {
   ASSERT_TRUE(m.run().ok);
   EXPECT_EQ(m.journals(), 1);
 
-  // Only whole months; no month outside the constants table.
+  // Only whole months; no month before the constants table.
   const std::string whole =
       "Perioada statului de salarii trebuie să fie o lună întreagă (prima și ultima zi, AAAA-LL-ZZ).";
   EXPECT_EQ(m.t.call_text("run_payroll", {{"companyId", m.co}, {"periodFrom", "2026-03-01"}, {"periodTo", ""}}),
@@ -137,8 +138,8 @@ TEST(PayrollRun, PostsTheNoteReplacesItAndRefusesLockedOrUncoveredMonths) {
       m.t.call_text("run_payroll", {{"companyId", m.co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-30"}}),
       validation(whole));
   EXPECT_EQ(
-      m.t.call_text("run_payroll", {{"companyId", m.co}, {"periodFrom", "2027-01-01"}, {"periodTo", "2027-01-31"}}),
-      validation("Constantele salariale pentru 2027-01 nu sunt definite — statul de salarii și D112 nu pot fi "
+      m.t.call_text("run_payroll", {{"companyId", m.co}, {"periodFrom", "2024-12-01"}, {"periodTo", "2024-12-31"}}),
+      validation("Constantele salariale pentru 2024-12 nu sunt definite — statul de salarii și D112 nu pot fi "
                  "calculate."));
 
   // A locked month keeps its note.
@@ -149,6 +150,90 @@ TEST(PayrollRun, PostsTheNoteReplacesItAndRefusesLockedOrUncoveredMonths) {
             validation("Perioada martie 2026 este blocată manual — salariile nu pot fi repostate. Deblocați "
                        "perioada pentru a înregistra o corecție."));
   EXPECT_EQ(m.lines(), note);
+}
+
+// January 2027 is past the constants table: it is computed with the figures
+// of its last months, 2026-07 to 2026-12, and the run says which it reused.
+TEST(PayrollRun, AMonthPastTheTableReusesTheLastFiguresAndSaysWhich) {
+  Month m;
+  std::vector<std::string> logged;
+  const int id = log::add_observer([&](log::Level level, std::string_view, std::string_view msg, const log::Fields&) {
+    if (level == log::Level::Warn) logged.emplace_back(msg);
+  });
+  // A whole month at the minimum wage of 4,325, no dependants: the deduction of
+  // Cod fiscal art. 77 is 20 % of the minimum wage, 865.
+  m.employee({{"fullName", "Ana Ianuarie"}, {"grossSalary", "4325"}, {"personalDeduction", "865"}});
+  // Hired on Monday 18 January: 10 of the month's working days.
+  m.employee({{"fullName", "Dan Venit"}, {"cnp", "1900101221140"}, {"grossSalary", "4325"}, {"employmentDate", "2027-01-18"}});
+  auto r = m.run("2027-01-01", "2027-01-31");
+  log::remove_observer(id);
+  ASSERT_TRUE(r.ok) << r.value;
+  ASSERT_EQ(r.value["states"].size(), 2u) << r.value;
+  const Json& ana = r.value["states"][0]["fullName"] == "Ana Ianuarie" ? r.value["states"][0] : r.value["states"][1];
+  const Json& dan = r.value["states"][0]["fullName"] == "Ana Ianuarie" ? r.value["states"][1] : r.value["states"][0];
+  // CAS 25 % of 4,325 = 1,081.25 → 1,081 (art. 138); CASS 10 % = 432.50 → 433
+  // (art. 156); tax 10 % of 4,325 − 1,081 − 433 − 865 = 1,946 → 194.60 → 195;
+  // net 4,325 − 1,081 − 433 − 195 = 2,616; CAM 2.25 % = 97.31 → 97.
+  EXPECT_EQ(ana["gross"], "4325.00");
+  EXPECT_EQ(ana["cas"], "1081.00");
+  EXPECT_EQ(ana["cass"], "433.00");
+  EXPECT_EQ(ana["incomeTax"], "195.00");
+  EXPECT_EQ(ana["net"], "2616.00");
+  EXPECT_EQ(ana["cam"], "97.00");
+  // January 2027 has 21 weekdays, of which 1 (Friday), 6 (Wednesday) and 7
+  // (Thursday) January are public holidays (Codul muncii art. 139; 2 January is
+  // a Saturday, 24 January a Sunday): 18 working days. Ten of them worked:
+  // 4,325 × 10 / 18 = 2,402.78 (with the holidays left out it would be
+  // 4,325 × 10 / 21 = 2,059.52).
+  EXPECT_EQ(dan["gross"], "2402.78");
+
+  const Json& k = r.value["constants"];
+  EXPECT_EQ(k["period"], "2027-01");
+  EXPECT_EQ(k["reused"], true);
+  EXPECT_EQ(k["fromPeriod"], "2026-07");
+  EXPECT_EQ(k["untilPeriod"], "2026-12");
+  EXPECT_EQ(k["minWage"], "4325.00");
+  EXPECT_EQ(k["carveOut"], "200.00");
+  EXPECT_EQ(k["carveOutCeiling"], "4600.00");
+  EXPECT_EQ(k["casPercent"], "25");
+  EXPECT_EQ(k["camPercent"], "2.25");
+  EXPECT_EQ(k["warnings"],
+            Json::array({"Constantele salariale pentru 2027-01 nu sunt încă în tabel: se reutilizează valorile din "
+                         "2026 sem. II (2026-07 – 2026-12). Verificați-le cu legislația în vigoare înainte de plată "
+                         "și de D112.",
+                         "Salariul minim brut: 4.325 lei (2026 sem. II); actualizați cu noul salariu minim.",
+                         "Suma neimpozabilă pentru salariul minim: 200 lei, pentru un brut de cel mult 4.600 lei "
+                         "(2026 sem. II).",
+                         "Cotele: CAS 25 %, CASS 10 %, impozit 10 %, CAM 2,25 %; deducerea personală (art. 77 Cod "
+                         "fiscal) după tabelul din 2026 sem. II."}));
+  // The log names the tables whose values were reused.
+  auto logged_text = [&](const std::string& text) {
+    return std::find(logged.begin(), logged.end(), text) != logged.end();
+  };
+  EXPECT_TRUE(logged_text("min_wage_lei: an/lună neacoperit(ă) — folosesc 4.325 (2026 sem. II); actualizați cu noul "
+                          "salariu minim"));
+  EXPECT_TRUE(logged_text("carve_out_lei: an neacoperit — se reutilizează valorile 2026 sem. II"));
+  EXPECT_TRUE(logged_text("carve_out_gross_ceiling: an neacoperit — se reutilizează valorile 2026 sem. II"));
+
+  // A month of its own row says nothing is reused.
+  auto own = m.run();
+  ASSERT_TRUE(own.ok) << own.value;
+  EXPECT_EQ(own.value["constants"]["reused"], false);
+  EXPECT_EQ(own.value["constants"]["minWage"], "4050.00");
+  EXPECT_EQ(own.value["constants"]["warnings"], Json::array());
+
+  // What the D112 export asks about before the file: the same figures.
+  auto asked = m.t.call("get_payroll_constants", {{"year", 2027}, {"month", 1}});
+  ASSERT_TRUE(asked.ok) << asked.value;
+  EXPECT_EQ(asked.value, k);
+  EXPECT_EQ(m.t.call_text("get_payroll_constants", {{"year", 2024}, {"month", 12}}),
+            validation("Constantele salariale pentru 2024-12 nu sunt definite — statul de salarii și D112 nu pot fi "
+                       "calculate."));
+  // And the declaration of the month is built from the run.
+  const auto xml = m.t.call("preview_d112_xml",
+                            {{"companyId", m.co}, {"year", 2027}, {"month", 1}, {"caen", "6201"}, {"isRectificative", false}});
+  ASSERT_TRUE(xml.ok) << xml.value;
+  EXPECT_NE(xml.value.get<std::string>().find("A_sal1=\"4325\""), std::string::npos);
 }
 
 TEST(PayrollRun, LeaveIndemnitiesAndDeductionAccounts) {

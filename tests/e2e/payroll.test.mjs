@@ -340,6 +340,44 @@ describe("payroll records", () => {
     await shot("register-xlsx");
   });
 
+  test("a month past the constants table: the figures it reuses, on the run and before the D112", async () => {
+    await clearToasts(page);
+    await go("/payroll");
+    await page.getByTestId("payroll").waitFor({ timeout: limit(10_000) });
+    // January of the year after the walk's day, which the table of salary figures does not hold.
+    const next = walkNow().getFullYear() + 1;
+    await page.getByTestId("period-pill").click();
+    const picker = page.getByTestId("month-picker");
+    await picker.getByRole("button", { name: "Anul următor" }).click();
+    await shot("month-picker");
+    await picker.getByTitle(`Ianuarie ${next}`).click();
+    await page.getByRole("tab", { name: "Stat de salarii" }).click();
+    const register = page.getByTestId("payroll-register");
+    await register.getByRole("button", { name: "Rulează stat salarii" }).click();
+    await answerConfirm(page, { message: "Rulați statul de salarii" });
+    await toastOf(page, "Stat de salarii postat — net total").waitFor({ timeout: limit(10_000) });
+    const reused = register.getByTestId("payroll-reused-constants");
+    await reused.getByText("Constante salariale reutilizate").waitFor();
+    await reused.getByText("Salariul minim brut: 4.325 lei (2026 sem. II); actualizați cu noul salariu minim.").waitFor();
+    await reused.getByText("Suma neimpozabilă pentru salariul minim: 200 lei, pentru un brut de cel mult 4.600 lei (2026 sem. II).").waitFor();
+    await shot("register-reused");
+
+    // The D112 dialog shows them, and the export asks about them before anything is written.
+    await page.getByRole("button", { name: "Export D112 (XML)" }).click();
+    const d112 = page.getByTestId("d112-dialog");
+    await d112.getByTestId("d112-reused-constants").getByText("Salariul minim brut: 4.325 lei (2026 sem. II); actualizați cu noul salariu minim.").waitFor();
+    await d112.getByTestId("d112-caen").fill("6201");
+    await shot("d112-reused");
+    await d112.getByRole("button", { name: "Generează XML" }).click();
+    const asked = await answerConfirm(page, { yes: false, message: `D112 pentru Ianuarie ${next} se calculează cu cifre reutilizate` });
+    assert.ok(asked.includes("• Salariul minim brut: 4.325 lei (2026 sem. II)"), asked);
+    assert.ok(asked.includes("Exportați declarația cu aceste cifre?"), asked);
+    await eventually(() => d112.isVisible(), true);
+    assert.equal(sql(`SELECT COUNT(*) FROM declaration_filings WHERE company_id = '${companyId}' AND period = '${next}-01'`), "0");
+    await page.keyboard.press("Escape");
+    await d112.waitFor({ state: "detached" });
+  });
+
   test("the simulator and the salary calculator read Romanian amounts", async () => {
     const asked = [];
     page.on("request", (request) => {

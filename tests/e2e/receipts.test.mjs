@@ -105,8 +105,10 @@ describe("cash receipts", () => {
     // 1.234,50 is more than the invoice's open 121,00: the overpayment is confirmed first.
     await confirmNext("Ok");
     await form.getByRole("button", { name: "Emite chitanță" }).click();
-    await toast("Chitanță emisă.").waitFor();
+    await toast("Chitanță emisă. Încasarea în numerar a fost înregistrată pe factură.").waitFor();
     await form.waitFor({ state: "detached" });
+    // The receipt recorded the invoice's cash payment, named by the receipt's number.
+    await eventually(() => sql("SELECT amount || '|' || method || '|' || reference FROM payments"), "1234.5|numerar|CH-1");
 
     const row = rows().first();
     await row.getByText("CH-1").waitFor();
@@ -136,6 +138,8 @@ describe("cash receipts", () => {
     await toast("Chitanță ștearsă.").waitFor();
     await page.getByTestId("receipts-empty").waitFor();
     await eventually(() => sql("SELECT count(*) FROM receipts"), "0");
+    // Its payment went with it.
+    await eventually(() => sql("SELECT count(*) FROM payments"), "0");
   });
 
   test("a cold load names each row's partner and invoice from the list, without the company's partners or invoices", async () => {

@@ -80,7 +80,17 @@ TEST(PayrollConstants, DatedRowsAndTheMonthsNoRowCovers) {
     EXPECT_EQ(got->cas_rate, dec("0.25"));
     EXPECT_EQ(got->cam_rate, dec("0.0225"));
   }
-  EXPECT_FALSE(salary_constants(2027, 1));
+  // A month past the table reuses its last row, and says so; one before it has none.
+  const auto past = salary_constants(2027, 1);
+  ASSERT_TRUE(past);
+  EXPECT_TRUE(past->reused);
+  EXPECT_EQ(past->min_wage, dec("4325"));
+  EXPECT_EQ(past->carve_out, dec("200"));
+  EXPECT_EQ(past->carve_out_ceiling, dec("4600"));
+  EXPECT_EQ(past->row_from, "2026-07");
+  EXPECT_EQ(reused_constants_warnings(*past).size(), 4u);
+  EXPECT_FALSE(salary_constants(2026, 12)->reused);
+  EXPECT_TRUE(reused_constants_warnings(*salary_constants(2026, 12)).empty());
   EXPECT_FALSE(salary_constants(2024, 12));
   EXPECT_FALSE(salary_constants(2026, 13));
   EXPECT_FALSE(salary_constants(2026, 0));

@@ -10,7 +10,7 @@ import { useAccountMapping } from "../../lib/queries/ledger";
 import { useWidth } from "../../lib/useWidth";
 import { CompactProductPicker } from "../ProductPicker";
 import { formatMoney } from "../../lib/format";
-import { newLine, rateOptions, revenueKindForProduct, storedNumber, VAT_CATEGORIES, withCategory, withRate, type EditorLine, type VatContext } from "../../lib/lines/lineRules";
+import { newLine, rateOptions, revenueKindForProduct, storedNumber, VAT_CATEGORIES, withCategory, withProductVat, withRate, type EditorLine, type VatContext } from "../../lib/lines/lineRules";
 import { itemNameTooLong, type LineField, type LineMark } from "../../lib/lines/lineProblems";
 import { documentFigures } from "../../lib/lines/lineFigures";
 import type { Product } from "../../lib/api/types";
@@ -50,7 +50,7 @@ export function LineItemsEditor(props: {
   const mappings = useAccountMapping(props.companyId ?? "", { enabled: !!props.companyId });
   const pick = (index: number, product: Product) => {
     const line = props.lines[index];
-    update(index, {
+    update(index, withProductVat({
       ...line,
       name: product.name,
       unit: product.unit,
@@ -61,7 +61,7 @@ export function LineItemsEditor(props: {
       art331Code: product.art331Code ?? null,
       revenueKind: revenueKindForProduct(product, mappings.data),
       productId: product.id,
-    });
+    }, ctx));
   };
 
   const totals = documentFigures(props.lines);

@@ -209,6 +209,22 @@ export type PayrollStatementRow = {
   totalRetinut: string;
   netEmployee: string;
 };
+/** The salary figures a month is computed with; `reused` when the month lies past the table
+ *  and takes the figures of its last months, each named in `warnings`. */
+export type PayrollConstants = {
+  period: string;
+  minWage: string;
+  carveOut: string;
+  carveOutCeiling: string;
+  casPercent: string;
+  cassPercent: string;
+  incomeTaxPercent: string;
+  camPercent: string;
+  fromPeriod: string;
+  untilPeriod: string;
+  reused: boolean;
+  warnings: string[];
+};
 export type PayrollRunResult = {
   states: PayrollStatementRow[];
   totalGross: string;
@@ -220,6 +236,7 @@ export type PayrollRunResult = {
   totalRetinut: string;
   posted: boolean;
   entryDate: string;
+  constants?: PayrollConstants;
 };
 export type PreflightIssue = { severity: string; code: string; message: string; hint: string };
 export type D112ExportResult = {
@@ -280,6 +297,7 @@ export const payroll = {
       confirmOpenPeriod?: boolean,
     ) => D112ExportResult
   >(),
+  constants: command("get_payroll_constants(year, month)").as<(year: number, month: number) => PayrollConstants>(),
   previewD112Xml: command("preview_d112_xml(companyId, year, month, caen, isRectificative=false)").as<
     (companyId: string, year: number, month: number, caen: string, isRectificative?: boolean) => string
   >(),

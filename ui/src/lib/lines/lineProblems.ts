@@ -3,12 +3,14 @@
 
 import { plainToNumber } from "../numberText";
 import { charCount, LIMITS } from "../codeLists";
-import { ALLOWED_RATES, EditorLine } from "./lineRules";
+import { ALLOWED_RATES, EditorLine, intraEuB2b, type VatContext } from "./lineRules";
 
-export type Warning = "abrogatedRate" | "expiredNine" | "notVatPayer";
+export type Warning = "abrogatedRate" | "expiredNine" | "notVatPayer" | "intraEuRomanianVat";
 
-export function lineWarnings(lines: EditorLine[], issueDate: string, sellerVatPayer: boolean): Warning[] {
+export function lineWarnings(lines: EditorLine[], issueDate: string, sellerVatPayer: boolean, ctx?: VatContext): Warning[] {
   const out: Warning[] = [];
+  // Romanian VAT kept on a sale to a buyer registered for VAT in another member state.
+  if (ctx && intraEuB2b(ctx) && lines.some((l) => l.vatCategory === "S" && l.vatRate > 0)) out.push("intraEuRomanianVat");
   if (lines.some((l) => l.vatRate === 19 || l.vatRate === 5)) out.push("abrogatedRate");
   if (issueDate > "2026-07-31" && lines.some((l) => l.vatRate === 9)) out.push("expiredNine");
   if (!sellerVatPayer && lines.some((l) => l.vatCategory === "S" || l.vatCategory === "Z" || l.vatRate > 0)) out.push("notVatPayer");

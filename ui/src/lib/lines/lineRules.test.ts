@@ -1,6 +1,6 @@
 import { describe, expect, test } from "vitest";
 import { decFromNumber, decToText, parseDec, round } from "../decimal";
-import { lineFromStored, rateOptions, revenueKindForProduct, rederive, vatCategoryFor, withCategory, withRate, type EditorLine } from "./lineRules";
+import { buyerHasVatId, lineFromStored, newLine, rateOptions, revenueKindForProduct, rederive, vatCategoryFor, withCategory, withProductVat, withRate, type EditorLine } from "./lineRules";
 import { editPageLineProblem, exchangeRateProblem, lineWarnings, markFromMessage, newPageLineProblems, problemMarks, unreadableLine } from "./lineProblems";
 import { documentFigures, ronEquivalent } from "./lineFigures";
 import { composeNotes } from "../../pages/invoices/paymentMeans";
@@ -71,6 +71,57 @@ describe("vatCategoryFor", () => {
   test("rate options add a stored rate that is not offered, in order", () => {
     expect(rateOptions([0, 9, 11, 21], 19)).toEqual([0, 9, 11, 19, 21]);
     expect(rateOptions([], 21)).toEqual([0, 9, 11, 21]);
+  });
+});
+
+// A buyer registered for VAT in Germany, as its VIES check records it: a supply to it from
+// Romania is intra-Community (Cod fiscal art. 294(2)(a) for goods, art. 278(2) for services).
+describe("a buyer registered for VAT in another member state", () => {
+  const DE = { country: "DE", sellerVatPayer: true, buyerHasVatId: true };
+  const goods = (rate: number, category = "S"): EditorLine => ({ ...line(1, 325, rate, category, "Echipament"), revenueKind: "goods" });
+  const service = (rate: number): EditorLine => ({ ...line(1, 100, rate, "S", "Consultanță"), revenueKind: "service" });
+
+  test.each([
+    [21, "DE", true, true, null, "K"],
+    [11, "DE", true, true, "goods", "K"],
+    [21, "FR", true, true, "service", "AE"],
+    [0, "DE", true, true, "service", "AE"],
+    [21, "DE", true, false, null, "S"],
+    [21, "DE", false, true, null, "S"],
+    [21, "RO", true, true, "service", "S"],
+    [21, "CH", true, true, null, "S"],
+  ] as const)("rate %s, country %s, payer %s, VAT id %s, kind %s → %s", (rate, country, payer, vatId, kind, expected) => {
+    expect(vatCategoryFor(rate, country, payer, vatId, kind)).toBe(expected);
+  });
+
+  test("the lines default to the intra-Community category at 0 %, goods K and services AE", () => {
+    const fresh = newLine(DE);
+    expect([fresh.vatCategory, fresh.vatRate]).toEqual(["K", 0]);
+    // The buyer chosen: a product line at 11 % (35.75 VAT on 325.00) becomes K, a service AE.
+    const lines = rederive([goods(11), service(21)], DE);
+    expect(lines.map((l) => [l.vatCategory, l.vatRate])).toEqual([["K", 0], ["AE", 0]]);
+    // A product picked at its Romanian rate takes the buyer's category; for a Romanian buyer it keeps its own.
+    expect([withProductVat(goods(11), DE).vatCategory, withProductVat(goods(11), DE).vatRate]).toEqual(["K", 0]);
+    expect(withProductVat(service(21), DE).vatCategory).toBe("AE");
+    expect(withProductVat(goods(11), RO)).toEqual(goods(11));
+    expect(documentFigures(lines).vat).toEqual(parseDec("0"));
+  });
+
+  test("a Romanian rate chosen by hand is kept as S and warned of", () => {
+    const kept = withRate(goods(0, "K"), 11, DE);
+    expect([kept.vatCategory, kept.vatRate]).toEqual(["S", 11]);
+    expect(lineWarnings([kept], "2026-12-15", true, DE)).toContain("intraEuRomanianVat");
+    expect(lineWarnings([goods(0, "K"), service(0)].map((l) => withRate(l, 0, DE)), "2026-12-15", true, DE)).not.toContain("intraEuRomanianVat");
+    expect(lineWarnings([kept], "2026-12-15", true, RO)).not.toContain("intraEuRomanianVat");
+    expect(lineWarnings([kept], "2026-12-15", true, { ...DE, buyerHasVatId: false })).not.toContain("intraEuRomanianVat");
+  });
+
+  test("the buyer's VAT registration is the one its record holds", () => {
+    expect(buyerHasVatId({ cui: "DE811234567", vatPayer: true, isIndividual: false })).toBe(true);
+    expect(buyerHasVatId({ cui: "DE811234567", vatPayer: false, isIndividual: false })).toBe(false);
+    expect(buyerHasVatId({ cui: " ", vatPayer: true, isIndividual: false })).toBe(false);
+    expect(buyerHasVatId({ cui: "DE811234567", vatPayer: true, isIndividual: true })).toBe(false);
+    expect(buyerHasVatId(null)).toBe(true);
   });
 });
 

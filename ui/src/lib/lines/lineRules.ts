@@ -45,14 +45,63 @@ export type EditorLine = {
 
 export type VatContext = { country: string; sellerVatPayer: boolean; buyerHasVatId: boolean };
 
-/** The category proposed for a rate: only a 0 % rate needs the parties to decide it. */
-export function vatCategoryFor(rate: number, country: string | null | undefined, sellerVatPayer: boolean, buyerHasVatId: boolean): VatCategory {
+/**
+ * A sale to a taxable person of another member state: the seller charges VAT, the buyer is in
+ * the Union but not in Romania and has a VAT registration (the partner's VIES check records it).
+ */
+export function intraEuB2b(ctx: VatContext): boolean {
+  return ctx.sellerVatPayer && ctx.buyerHasVatId && EU_OTHER_THAN_RO.has((ctx.country ?? "").trim().toUpperCase());
+}
+
+/** Whether a buyer has a VAT registration the invoice can name: a company with a code whose VAT
+ *  state (for a foreign partner, the VIES check of its form) is recorded. No buyer yet: yes. */
+export function buyerHasVatId(buyer: { cui?: string | null; vatPayer?: boolean; isIndividual?: boolean } | null | undefined): boolean {
+  if (!buyer) return true;
+  return buyer.vatPayer === true && buyer.isIndividual !== true && (buyer.cui ?? "").trim() !== "";
+}
+
+/**
+ * The intra-Community category of a line: a service is taxed where the buyer is, by reverse
+ * charge (AE, Cod fiscal art. 278(2)); goods leaving Romania are an exempt intra-Community
+ * supply (K, reason VATEX-EU-IC, art. 294(2)(a)).
+ */
+export function intraEuCategory(revenueKind: string | null | undefined): "K" | "AE" {
+  return revenueKind === "service" ? "AE" : "K";
+}
+
+/**
+ * The category proposed for a rate. For a buyer registered for VAT in another member state the
+ * intra-Community one, whatever the rate (Romanian VAT on such a supply is the exception, kept
+ * only by choosing S); otherwise only a 0 % rate needs the parties to decide it.
+ */
+export function vatCategoryFor(
+  rate: number,
+  country: string | null | undefined,
+  sellerVatPayer: boolean,
+  buyerHasVatId: boolean,
+  revenueKind?: string | null,
+): VatCategory {
+  const code = (country ?? "").trim().toUpperCase();
+  if (sellerVatPayer && buyerHasVatId && EU_OTHER_THAN_RO.has(code)) return intraEuCategory(revenueKind);
   if (typeof rate !== "number" || Number.isNaN(rate) || rate !== 0) return "S";
   if (!sellerVatPayer) return "O";
-  const code = (country ?? "").trim().toUpperCase();
-  if (EU_OTHER_THAN_RO.has(code)) return buyerHasVatId ? "K" : "S";
+  if (EU_OTHER_THAN_RO.has(code)) return "S";
   if (code !== "" && code !== "RO") return "G";
   return "E";
+}
+
+/** The line with the category proposed for it; a category other than S carries no rate. */
+function proposed(line: EditorLine, ctx: VatContext): EditorLine {
+  const category = vatCategoryFor(line.vatRate, ctx.country, ctx.sellerVatPayer, ctx.buyerHasVatId, line.revenueKind);
+  return category === "S" ? { ...line, vatCategory: category } : { ...line, vatCategory: category, vatRate: category === "AE" || category === "K" ? 0 : line.vatRate };
+}
+
+/**
+ * A product picked on a line: its name, price and rate, and the category the buyer calls for
+ * (a buyer registered for VAT in another member state: the intra-Community one, at 0 %).
+ */
+export function withProductVat(line: EditorLine, ctx: VatContext): EditorLine {
+  return intraEuB2b(ctx) ? proposed(line, ctx) : line;
 }
 
 /**
@@ -84,15 +133,7 @@ export function newRowId(): string {
 
 export function newLine(ctx: VatContext): EditorLine {
   const rate = ctx.sellerVatPayer ? 21 : 0;
-  return {
-    rowId: newRowId(),
-    name: "",
-    quantity: 1,
-    unit: "buc",
-    unitPrice: 0,
-    vatRate: rate,
-    vatCategory: vatCategoryFor(rate, ctx.country, ctx.sellerVatPayer, ctx.buyerHasVatId),
-  };
+  return proposed({ rowId: newRowId(), name: "", quantity: 1, unit: "buc", unitPrice: 0, vatRate: rate, vatCategory: "S" }, ctx);
 }
 
 /** A stored decimal text as a number, 0 when unreadable. */
@@ -127,9 +168,14 @@ export function lineFromStored(line: StoredLine): EditorLine {
   };
 }
 
-/** Choosing a rate proposes the category for it. */
+/**
+ * Choosing a rate proposes the category for it. A rate above 0 chosen by hand is a Romanian
+ * rate the user means (S, which the draft check warns of on an intra-Community sale); 0 takes
+ * the category the parties call for.
+ */
 export function withRate(line: EditorLine, rate: number, ctx: VatContext): EditorLine {
-  return { ...line, vatRate: rate, vatCategory: vatCategoryFor(rate, ctx.country, ctx.sellerVatPayer, ctx.buyerHasVatId) };
+  if (typeof rate === "number" && rate > 0) return { ...line, vatRate: rate, vatCategory: "S" };
+  return { ...line, vatRate: rate, vatCategory: vatCategoryFor(rate, ctx.country, ctx.sellerVatPayer, ctx.buyerHasVatId, line.revenueKind) };
 }
 
 /** Choosing a category other than S clears the rate; S keeps it. */
@@ -137,9 +183,12 @@ export function withCategory(line: EditorLine, category: string): EditorLine {
   return category === "S" ? { ...line, vatCategory: category } : { ...line, vatCategory: category, vatRate: 0 };
 }
 
-/** Every line's category proposed again from its rate, after the user changed the buyer. */
+/**
+ * Every line's category proposed again, after the user changed the buyer: from its rate, or for
+ * a buyer registered for VAT in another member state the intra-Community one at 0 %.
+ */
 export function rederive(lines: EditorLine[], ctx: VatContext): EditorLine[] {
-  return lines.map((line) => ({ ...line, vatCategory: vatCategoryFor(line.vatRate, ctx.country, ctx.sellerVatPayer, ctx.buyerHasVatId) }));
+  return lines.map((line) => proposed(line, ctx));
 }
 
 /** The rate list of a line: the offered rates, with the line's own rate added when missing. */

@@ -11,6 +11,7 @@ export const payrollKeys = {
   leavesOf: (companyId: string) => ["payroll", "leaves", companyId] as const,
   leaves: (companyId: string, period: string) => ["payroll", "leaves", companyId, period] as const,
   config: (companyId: string) => ["payroll", "config", companyId] as const,
+  constants: (year: number, month: number) => ["payroll", "constants", year, month] as const,
 };
 
 export function usePayrollRefresh(companyId: string) {
@@ -43,4 +44,9 @@ export function useOffices(companyId: string) {
 /** The medical leaves of a month (YYYY-MM). */
 export function useLeaves(companyId: string, period: string) {
   return useQuery({ queryKey: payrollKeys.leaves(companyId, period), queryFn: () => api.payroll.listConcedii(companyId, period) });
+}
+
+/** The salary figures a month is computed with (reused ones named), as the D112 export asks about them. */
+export function usePayrollConstants(year: number, month: number) {
+  return useQuery({ queryKey: payrollKeys.constants(year, month), queryFn: () => api.payroll.constants(year, month), retry: false });
 }

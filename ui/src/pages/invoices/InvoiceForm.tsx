@@ -22,7 +22,7 @@ import { PartiesCard } from "./form/PartiesCard";
 import { PaymentCard } from "./form/PaymentCard";
 import { TotalsCard } from "./form/TotalsCard";
 import { ValidationCard } from "./form/ValidationCard";
-import { lineInput, rederive, type VatContext } from "../../lib/lines/lineRules";
+import { buyerHasVatId, lineInput, rederive, type VatContext } from "../../lib/lines/lineRules";
 import { editPageLineProblem, exchangeRateProblem, lineWarnings, markFromMessage, problemMarks, type LineMark, newPageLineProblems } from "../../lib/lines/lineProblems";
 import { documentFigures, ronEquivalent } from "../../lib/lines/lineFigures";
 import { composeNotes, paddedNumber } from "./paymentMeans";
@@ -49,10 +49,10 @@ export function InvoiceForm(props: { mode: "new" | "edit"; company: Company; ini
   };
   const set = <K extends keyof FormState>(key: K, value: FormState[K]) => setForm((f) => ({ ...f, [key]: value }));
 
-  const ctx: VatContext = { country: form.buyer?.country ?? "RO", sellerVatPayer: company.vatPayer, buyerHasVatId: true };
+  const ctx: VatContext = { country: form.buyer?.country ?? "RO", sellerVatPayer: company.vatPayer, buyerHasVatId: buyerHasVatId(form.buyer) };
   const figures = documentFigures(form.lines);
   const ron = form.currency !== "RON" ? ronEquivalent(figures.total, form.exchangeRate) : null;
-  const warnings = lineWarnings(form.lines, form.issueDate, company.vatPayer);
+  const warnings = lineWarnings(form.lines, form.issueDate, company.vatPayer, ctx);
 
   const validation = useInvoiceValidation(props.invoice?.id ?? "", company.id, { enabled: props.invoice !== undefined });
 
@@ -62,7 +62,7 @@ export function InvoiceForm(props: { mode: "new" | "edit"; company: Company; ini
       return;
     }
     setForm((f) => {
-      const next: FormState = { ...f, buyer, lines: rederive(f.lines, { ...ctx, country: buyer.country ?? "RO" }) };
+      const next: FormState = { ...f, buyer, lines: rederive(f.lines, { ...ctx, country: buyer.country ?? "RO", buyerHasVatId: buyerHasVatId(buyer) }) };
       if (buyer.currency) next.currency = buyer.currency;
       if (!dueTouched && buyer.paymentTermDays !== null && buyer.paymentTermDays !== undefined) next.dueDate = addDays(f.issueDate, buyer.paymentTermDays);
       return next;
@@ -261,7 +261,7 @@ export function InvoiceForm(props: { mode: "new" | "edit"; company: Company; ini
           <TotalsCard form={form} figures={figures} ron={ron} />
         </div>
         <div className="gap-4 col-span-full flex flex-col min-w-0">
-          <LinesSection form={form} set={set} company={company} country={ctx.country} warnings={warnings} ron={ron} marks={marks} />
+          <LinesSection form={form} set={set} company={company} country={ctx.country} buyerHasVatId={ctx.buyerHasVatId} warnings={warnings} ron={ron} marks={marks} />
         </div>
         <div className="gap-4 flex flex-col min-w-0">
           <PaymentCard form={form} set={set} company={company} isNew={isNew} />

@@ -10,8 +10,9 @@ import { errorText, notify } from "../../lib/invoke";
 import { exportAskingFirst } from "../../lib/declarationRules";
 import { confirmAction, saveDialog } from "../../lib/shell";
 import { useProposedCaen } from "../../lib/companyDefaults";
+import { usePayrollConstants } from "../../lib/queries/payroll";
 import { showXmlText } from "../../lib/xmlViewer";
-import { d112FileName, isCaen } from "./payrollRules";
+import { d112FileName, isCaen, reusedConstantLines, reusedConstantsQuestion } from "./payrollRules";
 
 // ---- the D112 dialog -------------------------------------------------------------------
 
@@ -31,6 +32,10 @@ export function D112Dialog(props: {
   const [busy, setBusy] = useState<"" | "preview" | "export">("");
   const [issues, setIssues] = useState<PreflightIssue[]>([]);
   const newModel = props.year > 2026 || (props.year === 2026 && props.month > 6);
+  // The month's salary figures: a month past the constants table reuses the last ones, and the
+  // export asks about them before the file is written.
+  const constants = usePayrollConstants(props.year, props.month);
+  const reused = reusedConstantLines(constants.data);
 
   const checkCaen = () => {
     if (isCaen(caen)) return true;
@@ -51,6 +56,12 @@ export function D112Dialog(props: {
   };
   const exportXml = async (override: boolean) => {
     if (!checkCaen()) return;
+    const k = constants.data ?? (await api.payroll.constants(props.year, props.month).catch(() => null));
+    const question = reusedConstantsQuestion(k, t("payroll.d112.reusedIntro", { month: props.monthLabel }), t("payroll.d112.reusedAsk"));
+    if (question !== null) {
+      const asked = await confirmAction(question, { title: t("payroll.d112.reusedTitle"), kind: "warning", confirmLabel: t("payroll.d112.reusedYes") });
+      if (!asked) return;
+    }
     if (newModel) notify.info(t("payroll.notify.newModelWarn", { month: props.monthLabel }));
     const path = await saveDialog({
       title: t("payroll.d112.saveTitle"),
@@ -124,6 +135,19 @@ export function D112Dialog(props: {
           <span>{t("payroll.d112.reportMonth")}</span>
           <input className="input" value={props.monthLabel} disabled />
         </label>
+        {reused.length > 0 && (
+          <div role="alert" className="col-span-2 banner warn" data-testid="d112-reused-constants">
+            <Icon name="info" />
+            <span className="banner-body text-[12.5px]">
+              <b>{t("payroll.d112.reusedTitle")}</b>
+              {reused.map((line) => (
+                <span key={line} className="block">
+                  {line}
+                </span>
+              ))}
+            </span>
+          </div>
+        )}
         <label className="col-span-2 gap-2 flex items-start text-[13px]">
           <input type="checkbox" checked={props.rectificative} onChange={(e) => props.onRectificative(e.target.checked)} />
           <span>

@@ -35,7 +35,7 @@ export function MonthPill(props: {
         <Icon name="chevD" size={14} />
       </button>
       {props.open && (
-        <div className="card absolute right-0 top-[calc(100%_+_6px)] z-20 p-3 w-[260px] shadow-lg" data-testid="month-picker">
+        <div className="card absolute left-0 top-[calc(100%_+_6px)] z-20 p-3 w-[260px] shadow-lg" data-testid="month-picker">
           <div className="mb-2 flex items-center">
             <IconButton small label={t("payroll.actions.prevYear")} onClick={() => props.onYear(props.year - 1)}>
               <Icon name="chevL" size={14} />

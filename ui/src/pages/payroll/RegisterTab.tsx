@@ -11,7 +11,7 @@ import type { PayrollRunResult, PayrollStatementRow } from "../../lib/api/payrol
 import { formatMoney } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction, saveDialog } from "../../lib/shell";
-import { initials, shortDate } from "./payrollRules";
+import { initials, reusedConstantLines, shortDate } from "./payrollRules";
 import { td, tdNum } from "./tableStyles";
 
 
@@ -40,6 +40,8 @@ export function RegisterTab(props: {
       props.onResult(r);
       if (r.posted) notify.success(t("payroll.notify.runPosted", { net: formatMoney(r.totalNet) }));
       else notify.info(t("payroll.stat.noActive"));
+      if (r.constants?.reused)
+        notify.warn(t("payroll.notify.runReused", { period: props.monthLabel, from: r.constants.fromPeriod, until: r.constants.untilPeriod }));
     } catch (e) {
       notify.error(errorText(e, t("payroll.notify.runError")));
     } finally {
@@ -109,6 +111,19 @@ export function RegisterTab(props: {
           {t("payroll.stat.print")}
         </button>
       </div>
+      {reusedConstantLines(r?.constants).length > 0 && (
+        <div role="alert" className="banner warn mx-4 my-3" data-testid="payroll-reused-constants">
+          <Icon name="info" />
+          <span className="banner-body text-[12.5px]">
+            <b>{t("payroll.stat.reusedTitle")}</b>
+            {reusedConstantLines(r?.constants).map((line) => (
+              <span key={line} className="block">
+                {line}
+              </span>
+            ))}
+          </span>
+        </div>
+      )}
       {!r ? (
         <p className="m-0 py-10 text-center text-(--text-dim) text-[13px]">
           {running ? t("payroll.stat.calculating") : t("payroll.stat.emptyPrompt")}

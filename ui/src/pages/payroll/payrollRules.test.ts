@@ -1,6 +1,6 @@
-import { expect, test } from "vitest";
-import type { Employee } from "../../lib/api/payroll";
-import { createInput, d112FileName, dateRange, draftOf, emptyDraft, employeeChips, hoursPerDay, leaveInput, emptyLeave, isCaen, matchesSearch, pontajFields, updateInput } from "./payrollRules";
+import { describe, expect, it, test } from "vitest";
+import type { Employee, PayrollConstants } from "../../lib/api/payroll";
+import { createInput, d112FileName, dateRange, draftOf, emptyDraft, employeeChips, hoursPerDay, leaveInput, emptyLeave, isCaen, matchesSearch, pontajFields, reusedConstantLines, reusedConstantsQuestion, updateInput } from "./payrollRules";
 
 const employee: Employee = {
   id: "e1",
@@ -78,4 +78,40 @@ test("the D112 dialog's CAEN check and suggested file name", () => {
   for (const bad of ["62 01", "620", "62011", "62a1", ""]) expect(isCaen(bad)).toBe(false);
   expect(d112FileName(2026, 7)).toBe("d112-2026-07.xml");
   expect(d112FileName(2026, 12)).toBe("d112-2026-12.xml");
+});
+
+describe("salary constants reused past the table", () => {
+  // January 2027 as the backend answers it: the figures of 2026-07 to 2026-12.
+  const january2027: PayrollConstants = {
+    period: "2027-01",
+    minWage: "4325.00",
+    carveOut: "200.00",
+    carveOutCeiling: "4600.00",
+    casPercent: "25",
+    cassPercent: "10",
+    incomeTaxPercent: "10",
+    camPercent: "2.25",
+    fromPeriod: "2026-07",
+    untilPeriod: "2026-12",
+    reused: true,
+    warnings: ["Salariul minim brut: 4.325 lei (2026 sem. II); actualizați cu noul salariu minim.", "Suma neimpozabilă pentru salariul minim: 200 lei, pentru un brut de cel mult 4.600 lei (2026 sem. II)."],
+  };
+  const own: PayrollConstants = { ...january2027, period: "2026-12", reused: false, warnings: [] };
+
+  it("lists the reused figures, and none for a month of its own", () => {
+    expect(reusedConstantLines(january2027)).toEqual(january2027.warnings);
+    expect(reusedConstantLines(own)).toEqual([]);
+    expect(reusedConstantLines(undefined)).toEqual([]);
+  });
+
+  it("asks before a D112 of reused figures, naming each", () => {
+    expect(reusedConstantsQuestion(january2027, "D112 pentru ianuarie 2027 se calculează cu cifre reutilizate:", "Exportați?")).toBe(
+      "D112 pentru ianuarie 2027 se calculează cu cifre reutilizate:\n" +
+        "• Salariul minim brut: 4.325 lei (2026 sem. II); actualizați cu noul salariu minim.\n" +
+        "• Suma neimpozabilă pentru salariul minim: 200 lei, pentru un brut de cel mult 4.600 lei (2026 sem. II).\n" +
+        "Exportați?",
+    );
+    expect(reusedConstantsQuestion(own, "intro", "ask")).toBeNull();
+    expect(reusedConstantsQuestion(null, "intro", "ask")).toBeNull();
+  });
 });

@@ -1,7 +1,7 @@
 // The payroll page's rules without a screen: the month and its bounds, the search, the
 // chips of an employee, the certificate dates, and the inputs the dialogs send.
 
-import type { CreateEmployeeInput, Employee, MedicalLeaveInput, Pontaj, UpdateEmployeeInput } from "../../lib/api/payroll";
+import type { CreateEmployeeInput, Employee, MedicalLeaveInput, PayrollConstants, Pontaj, UpdateEmployeeInput } from "../../lib/api/payroll";
 
 import { MONTH_KEYS } from "../../lib/months";
 import { searchKey } from "../../lib/searchText";
@@ -281,4 +281,20 @@ export function isCaen(text: string): boolean {
 /** The suggested D112 file name of a month: d112-2026-07.xml. */
 export function d112FileName(year: number, month: number): string {
   return `d112-${year}-${String(month).padStart(2, "0")}.xml`;
+}
+
+/**
+ * The figures a month past the constants table reuses, as the run's screen lists them and the
+ * D112 export asks about them: the backend's warnings, or none when the month has its own.
+ */
+export function reusedConstantLines(k: PayrollConstants | null | undefined): string[] {
+  if (!k || !k.reused) return [];
+  return k.warnings;
+}
+
+/** The question before a D112 is exported from reused figures; null when nothing is reused. */
+export function reusedConstantsQuestion(k: PayrollConstants | null | undefined, intro: string, ask: string): string | null {
+  const lines = reusedConstantLines(k);
+  if (lines.length === 0) return null;
+  return [intro, ...lines.map((l) => `• ${l}`), ask].join("\n");
 }

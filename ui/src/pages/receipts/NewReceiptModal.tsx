@@ -1,6 +1,7 @@
 // The dialog that issues a cash receipt: series, day, amount and currency, the payer as a
 // contact or as typed text, an optional linked invoice and notes. The number is the
-// backend's; its refusals (no payer, an impossible day) show in the error line.
+// backend's; its refusals (no payer, an impossible day, a payment the invoice refuses) show
+// in the error line. A receipt for an invoice records the invoice's cash payment.
 
 import { useMutation } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
@@ -19,7 +20,7 @@ import { errorText, notify } from "../../lib/invoke";
 import { formatMoney, localToday } from "../../lib/format";
 import { confirmAction } from "../../lib/shell";
 import { Modal } from "../../components/kit";
-import { exceedsOpen, openAmount, receiptInput } from "./receiptRules";
+import { createdNoticeKey, exceedsOpen, openAmount, receiptInput } from "./receiptRules";
 
 const CURRENCIES = ["RON", "EUR", "USD"];
 const label = "gap-1 flex flex-col text-[12.5px] text-(--text-muted)";
@@ -51,8 +52,8 @@ export function NewReceiptModal(props: { companyId: string; onClose: () => void;
 
   const save = useMutation({
     mutationFn: (input: ReceiptInput) => api.receipts.create(props.companyId, input),
-    onSuccess: () => {
-      notify.success(t("receipts.notify.created"));
+    onSuccess: (_receipt, input) => {
+      notify.success(t(`receipts.${createdNoticeKey(input)}`));
       refreshReceipts();
       props.onSaved();
     },
@@ -186,6 +187,11 @@ export function NewReceiptModal(props: { companyId: string; onClose: () => void;
             <div className={`${label} col-span-2`}>
               <span>{t("receipts.modal.invoice")}</span>
               <InvoicePicker companyId={props.companyId} value={invoice} onChange={pickInvoice} inputId="receipt-invoice" />
+              {invoice && (
+                <small className="text-(--text-dim)" data-testid="receipt-invoice-hint">
+                  {t("receipts.modal.invoiceHint")}
+                </small>
+              )}
             </div>
             <label className={`${label} col-span-2`}>
               <span>{t("receipts.modal.notes")}</span>

@@ -17,7 +17,7 @@ import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
 import { NewReceiptModal } from "./NewReceiptModal";
-import { initials, pager, PAGE_SIZE, receiptDate, receiptNo } from "./receiptRules";
+import { deleteQuestionKey, initials, pager, PAGE_SIZE, receiptDate, receiptNo } from "./receiptRules";
 import { useCompanies } from "../../lib/queries/companies";
 
 export function ReceiptsPage() {
@@ -64,7 +64,7 @@ function ReceiptList({ companyId }: { companyId: string }) {
     onError: (e) => notify.error(errorText(e, t("receipts.notify.deleteError"))),
   });
   const askDelete = async (r: Receipt) => {
-    const yes = await confirmAction(t("receipts.confirm.deleteMsg", { no: receiptNo(r), interpolation: { escapeValue: false } }), {
+    const yes = await confirmAction(t(`receipts.${deleteQuestionKey(r)}`, { no: receiptNo(r), interpolation: { escapeValue: false } }), {
       title: t("receipts.confirm.deleteTitle"),
       kind: "warning",
     });

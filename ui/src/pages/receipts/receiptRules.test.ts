@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { exceedsOpen, initials, openAmount, pager, receiptDate, receiptInput, type ReceiptForm } from "./receiptRules";
+import { createdNoticeKey, deleteQuestionKey, exceedsOpen, initials, openAmount, pager, receiptDate, receiptInput, type ReceiptForm } from "./receiptRules";
 
 describe("receipt rules", () => {
   it("writes the day as every screen does, and an impossible one as it came", () => {
@@ -67,5 +67,15 @@ describe("what the picked invoice still has open", () => {
     expect(exceedsOpen("999.99", "999.99")).toBe(false);
     expect(exceedsOpen("1000.00", "999.99")).toBe(true);
     expect(exceedsOpen("5000", null)).toBe(false);
+  });
+});
+
+describe("a receipt for an invoice", () => {
+  it("says that it records the invoice's cash payment, and that deleting it removes the payment", () => {
+    expect(createdNoticeKey({ invoiceId: "inv-1" })).toBe("notify.createdWithPayment");
+    expect(createdNoticeKey({})).toBe("notify.created");
+    expect(createdNoticeKey({ invoiceId: null })).toBe("notify.created");
+    expect(deleteQuestionKey({ invoiceId: "inv-1" })).toBe("confirm.deleteWithPaymentMsg");
+    expect(deleteQuestionKey({ invoiceId: null })).toBe("confirm.deleteMsg");
   });
 });

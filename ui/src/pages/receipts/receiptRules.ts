@@ -89,3 +89,15 @@ export function openAmount(total: string, paid: string): string {
 export function exceedsOpen(amount: string, open: string | null): boolean {
   return open !== null && compare(parseDec(amount), parseDec(open)) > 0;
 }
+
+/**
+ * A receipt for an invoice records the invoice's cash payment: issuing it says so, and the
+ * question before deleting it says the payment goes with it.
+ */
+export function createdNoticeKey(input: { invoiceId?: string | null }): "notify.createdWithPayment" | "notify.created" {
+  return input.invoiceId ? "notify.createdWithPayment" : "notify.created";
+}
+
+export function deleteQuestionKey(receipt: { invoiceId?: string | null }): "confirm.deleteWithPaymentMsg" | "confirm.deleteMsg" {
+  return receipt.invoiceId ? "confirm.deleteWithPaymentMsg" : "confirm.deleteMsg";
+}

@@ -15,12 +15,13 @@ type Props = {
   set: SetField;
   company: Company;
   country: string;
+  buyerHasVatId: boolean;
   warnings: Warning[];
   ron: ReturnType<typeof ronEquivalent>;
   marks?: readonly LineMark[];
 };
 
-export function LinesSection({ form, set, company, country, warnings, ron, marks }: Props) {
+export function LinesSection({ form, set, company, country, buyerHasVatId, warnings, ron, marks }: Props) {
   const { t } = useTranslation();
   return (
     <>
@@ -44,6 +45,7 @@ export function LinesSection({ form, set, company, country, warnings, ron, marks
       onChange={(lines) => set("lines", lines)}
       country={country}
       sellerVatPayer={company.vatPayer}
+      buyerHasVatId={buyerHasVatId}
       showTotals={false}
       companyId={company.id}
       currency={form.currency}
