@@ -68,18 +68,21 @@ ubl::InvoiceXmlInput xml_input(const db::Invoice& invoice, const db::Contact& cu
   return in;
 }
 
-void add_stated_advances(db::Pool& pool, const db::Invoice& invoice, ubl::InvoiceXmlInput& in) {
+std::vector<db::InvoiceLineItem> stated_advance_lines(db::Pool& pool, const db::Invoice& invoice,
+                                                      std::int64_t last_position,
+                                                      std::vector<ubl::PrecedingInvoice>* preceding) {
   std::vector<advances::StatedAdvance> stated;
   {
     auto c = pool.acquire();
     stated = advances::stated_advances(*c, invoice.company_id, invoice.id);
   }
-  std::int64_t position = 0;
-  for (const auto& l : in.lines) position = std::max(position, l.position);
+  std::vector<db::InvoiceLineItem> out;
   for (const auto& a : stated) {
-    ubl::Line& o = in.lines.emplace_back();
-    o.position = ++position;
-    const std::string when = a.advance_issue_date.empty() ? "" : " din " + dates::iso_to_ro_date(a.advance_issue_date);
+    db::InvoiceLineItem& o = out.emplace_back();
+    o.invoice_id = invoice.id;
+    o.position = ++last_position;
+    const std::string when =
+        a.advance_issue_date.empty() ? "" : " din " + dates::iso_to_ro_date(a.advance_issue_date);
     o.name = "Storno avans factura " + a.advance_number;
     o.description = "Avans încasat cu factura " + a.advance_number + when + ", dedus din prezenta factură";
     o.quantity = "-1";
@@ -89,7 +92,27 @@ void add_stated_advances(db::Pool& pool, const db::Invoice& invoice, ubl::Invoic
     o.vat_category = a.rate.is_zero() ? "Z" : "S";
     o.subtotal_amount = (-a.base).round_dp(2).to_fixed(2);
     o.vat_amount = (-a.vat).round_dp(2).to_fixed(2);
-    in.preceding_invoices.push_back({a.advance_number, a.advance_issue_date});
+    o.total_amount = (-(a.base + a.vat)).round_dp(2).to_fixed(2);
+    if (preceding) preceding->push_back({a.advance_number, a.advance_issue_date});
+  }
+  return out;
+}
+
+void add_stated_advances(db::Pool& pool, const db::Invoice& invoice, ubl::InvoiceXmlInput& in) {
+  std::int64_t position = 0;
+  for (const auto& l : in.lines) position = std::max(position, l.position);
+  for (const auto& l : stated_advance_lines(pool, invoice, position, &in.preceding_invoices)) {
+    ubl::Line& o = in.lines.emplace_back();
+    o.position = l.position;
+    o.name = l.name;
+    o.description = l.description;
+    o.quantity = l.quantity;
+    o.unit = l.unit;
+    o.unit_price = l.unit_price;
+    o.vat_rate = l.vat_rate;
+    o.vat_category = l.vat_category;
+    o.subtotal_amount = l.subtotal_amount;
+    o.vat_amount = l.vat_amount;
   }
 }
 

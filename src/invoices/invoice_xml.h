@@ -23,6 +23,11 @@ ubl::InvoiceXmlInput xml_input(const db::Invoice& invoice, const db::Contact& cu
 // the advance invoice as a preceding invoice (BG-3). The stored totals are
 // already net of them.
 void add_stated_advances(db::Pool& pool, const db::Invoice& invoice, ubl::InvoiceXmlInput& in);
+// The same lines as the invoice's printed form shows them, numbered after
+// `last_position`; the advance invoices into `preceding` when given.
+std::vector<db::InvoiceLineItem> stated_advance_lines(db::Pool& pool, const db::Invoice& invoice,
+                                                      std::int64_t last_position,
+                                                      std::vector<ubl::PrecedingInvoice>* preceding = nullptr);
 
 // The input for a stored invoice of that company: its lines, company and
 // customer, for a credit note the credited invoice's number, and the advances

@@ -7,9 +7,11 @@
 // and the declarations carry.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "fakes/anaf_fake.h"
 #include "support/app_fixture.h"
@@ -143,6 +145,17 @@ TEST(AdvanceOnFinalInvoice, DeductedBeforeValidationAlongTheWholeRoad) {
     std::filesystem::create_directories(out);
     std::ofstream(std::filesystem::path(out) / "cmd_final_invoice_deducts_advance.xml", std::ios::binary) << xml;
   }
+
+  // The printed invoice shows the same line and asks the same amount.
+  auto pdf = b.t.call("generate_invoice_pdf", {{"invoiceId", fin}, {"companyId", b.co}});
+  ASSERT_TRUE(pdf.ok) << compact(pdf.value);
+  std::unique_ptr<FILE, int (*)(FILE*)> p(
+      popen(("pdftotext -layout '" + pdf.value.get<std::string>() + "' - 2>/dev/null").c_str(), "r"), &pclose);
+  std::string text;
+  char buf[4096];
+  while (p && std::fgets(buf, sizeof buf, p.get())) text += buf;
+  EXPECT_TRUE(has(text, "Storno avans factura " + adv_number)) << text;
+  EXPECT_TRUE(has(text, "-10.000,00 RON") || has(text, "-10000.00 RON") || has(text, "-10 000,00 RON")) << text;
 
   // Sent, the advance goes with the document: it can no longer be taken off.
   const Json settled = b.ok("list_advance_settlements", {{"companyId", b.co}, {"finalInvoiceId", fin}});
