@@ -380,7 +380,9 @@ int set_draft_invoice_totals(Connection& c, std::string_view invoice_id, std::st
                              const std::string& subtotal, const std::string& vat, const std::string& total) {
   require_transaction(c, "set_draft_invoice_totals");
   return c.cached(
-              "UPDATE invoices SET subtotal_amount = ?3, vat_amount = ?4, total_amount = ?5, updated_at = unixepoch() "
+              // The totals follow the lines and the advances the draft deducts:
+              // the draft's own content, and its edit time, stay as the user left them.
+              "UPDATE invoices SET subtotal_amount = ?3, vat_amount = ?4, total_amount = ?5 "
               "WHERE id = ?1 AND company_id = ?2 AND status = 'DRAFT'")
       .bind(1, invoice_id)
       .bind(2, company_id)
