@@ -172,7 +172,7 @@ describe("advance settlements and VAT rates", () => {
     assert.deepEqual(sent("create_advance_settlement").at(-1).input, {
       companyId: company.id, finalInvoiceId: draft.id, advanceInvoiceId: ids.advance, advanceBase: "2000.00", advanceVat: "420.00", advanceVatRate: "21.00",
     });
-    await eventually(() => card.getByTestId("deducted-advance").innerText(), /FACT-0001 · bază 2\.000,00 · TVA 420,00 \(21\.00%\)/);
+    await eventually(() => card.getByTestId("deducted-advance").innerText(), /FACT-0001 · bază 2\.000,00 · TVA 420,00 \(21%\)/);
     // Cod fiscal art. 287: 9.000 + 1.890 less 2.000 + 420.
     await eventually(() => page.getByTestId("total-subtotal").innerText(), "7.000,00 RON");
     await eventually(() => page.getByTestId("total-vat").innerText(), "1.470,00 RON");

@@ -10,7 +10,7 @@ import { Icon } from "../../../components/Icon";
 import { api } from "../../../lib/api";
 import type { Invoice } from "../../../lib/api/invoices";
 import { proposedRate, settlementAmounts } from "../../../lib/advanceAmounts";
-import { formatMoney } from "../../../lib/format";
+import { formatMoney, percentText } from "../../../lib/format";
 import { errorText, notify } from "../../../lib/invoke";
 import { fetchInvoice, useAdvanceCandidates, useInvoicesRefresh } from "../../../lib/queries/invoices";
 import { useAppStore } from "../../../lib/store";
@@ -79,7 +79,7 @@ export function DeductedAdvanceCard({ invoice, deducted, advances, loaded }: Pro
         <div key={d.id} className="gap-2 flex items-center text-[13px]" data-testid="deducted-advance">
           <Icon name="undo" />
           <span className="flex-1">
-            {t("advances.editor.row", { number: d.number, base: formatMoney(d.base), vat: formatMoney(d.vat), rate: d.rate })}
+            {t("advances.editor.row", { number: d.number, base: formatMoney(d.base), vat: formatMoney(d.vat), rate: percentText(d.rate) })}
           </span>
           <button
             type="button"
