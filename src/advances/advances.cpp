@@ -5,6 +5,7 @@
 
 #include "db/period_locks.h"
 #include "error/app_error.h"
+#include "invoices/issued.h"
 #include "ledger/posting.h"
 #include "support/clock.h"
 #include "support/fiscal_code.h"
@@ -81,8 +82,10 @@ void check_ceiling(const Decimal& already, const Decimal& add, const Decimal& ce
                                support::ro_amount(ceiling) + ".");
 }
 
-// The checks of the two invoices; answers the base the advance caps at.
-Decimal check_issued(db::Connection& c, const CreateInput& in) {
+// The checks of the two invoices; answers the base the advance caps at, and
+// in `final_draft` whether the final invoice is still a draft (the advance is
+// then stated on it).
+Decimal check_issued(db::Connection& c, const CreateInput& in, bool& final_draft) {
   const auto advance = store::issued_invoice(c, in.advance_id, in.company_id);
   if (!advance) throw AppError::not_found();
   if (advance->invoice_kind != "advance")
@@ -101,6 +104,7 @@ Decimal check_issued(db::Connection& c, const CreateInput& in) {
   // invoice in another currency would reverse amounts the advance never had.
   if (settlement_currency(fin->currency) != settlement_currency(advance->currency))
     throw AppError::validation(kSameCurrency);
+  final_draft = fin->status == "DRAFT";
   return stored_or_zero(advance->subtotal_amount);
 }
 
@@ -178,8 +182,9 @@ void check_vat(db::Connection& c, Side side, const CreateInput& in, const Amount
 SettlementRow create_on(db::Connection& c, Side side, const CreateInput& in, const Amounts& a) {
   Decimal ceiling;
   ReceivedInvoiceFacts received;
+  bool final_draft = false;
   if (side == Side::Issued)
-    ceiling = check_issued(c, in);
+    ceiling = check_issued(c, in, final_draft);
   else
     check_received(c, in, received);
   // A second settlement of the same pair, also one that waited for this
@@ -205,7 +210,11 @@ SettlementRow create_on(db::Connection& c, Side side, const CreateInput& in, con
   row.advance_vat = a.vat.to_string();
   row.advance_vat_rate = a.rate.to_string();
   row.created_at = now_unix();
+  // Chosen before validation, the advance is stated on the final invoice: in
+  // its document and its totals, which are due net of it.
+  row.on_invoice = side == Side::Issued && final_draft;
   store::insert_settlement(c, side, row);
+  if (row.on_invoice) invoicing::refresh_draft_totals(c, in.company_id, in.final_id);
   auto back = store::load_settlement(c, side, row.id, in.company_id);
   if (!back) throw db::Error("the stored settlement " + row.id + " cannot be read back");
   return *back;
@@ -288,8 +297,20 @@ void delete_settlement(db::Pool& pool, Side side, std::string_view id, std::stri
       const std::string month = journal_month(*date);
       if (db::period_lock_exists(c, company_id, month)) throw AppError::validation(delete_locked_text(c, company_id, side, month));
     }
+    // An advance stated on a final invoice goes with that invoice's document:
+    // it is taken off only while the invoice is still a draft.
+    std::optional<SettlementRow> stated;
+    if (side == Side::Issued && store::on_invoice(c, id, company_id)) {
+      stated = store::load_settlement(c, side, id, company_id);
+      const auto fin = stated ? store::issued_invoice(c, stated->final_id, company_id) : std::nullopt;
+      if (fin && fin->status != "DRAFT")
+        throw AppError::validation(
+            "Avansul este dedus pe factura finală, care nu mai este ciornă (" + fin->status +
+            ") — documentul trimis îl menționează; corectați printr-o factură de stornare.");
+    }
     if (store::delete_settlement(c, side, id, company_id) == 0) throw AppError::not_found();
     ledger::delete_source_journal(c, company_id, type, id);
+    if (stated) invoicing::refresh_draft_totals(c, company_id, stated->final_id);
   });
 }
 
@@ -336,6 +357,7 @@ Json settlement_json(const SettlementRow& r, Side side) {
   j["advanceVat"] = r.advance_vat;
   j["advanceVatRate"] = r.advance_vat_rate;
   j["createdAt"] = r.created_at;
+  if (side == Side::Issued) j["onInvoice"] = r.on_invoice;
   return j;
 }
 

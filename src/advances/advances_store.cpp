@@ -22,11 +22,12 @@ const Sql kIssued = {
     "advance_invoice_id = ?3",
     "SELECT advance_base FROM advance_invoice_settlements WHERE company_id = ?1 AND advance_invoice_id = ?2",
     "INSERT INTO advance_invoice_settlements (id, company_id, final_invoice_id, advance_invoice_id, advance_base, "
-    "advance_vat, advance_vat_rate, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+    "advance_vat, advance_vat_rate, created_at, on_invoice) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
     "SELECT id, company_id, final_invoice_id, advance_invoice_id, advance_base, advance_vat, advance_vat_rate, "
-    "created_at FROM advance_invoice_settlements WHERE id = ?1 AND company_id = ?2",
+    "created_at, on_invoice FROM advance_invoice_settlements WHERE id = ?1 AND company_id = ?2",
     "SELECT id, company_id, final_invoice_id, advance_invoice_id, advance_base, advance_vat, advance_vat_rate, "
-    "created_at FROM advance_invoice_settlements WHERE company_id = ?1 AND final_invoice_id = ?2 ORDER BY created_at",
+    "created_at, on_invoice FROM advance_invoice_settlements WHERE company_id = ?1 AND final_invoice_id = ?2 "
+    "ORDER BY created_at",
     "DELETE FROM advance_invoice_settlements WHERE id = ?1 AND company_id = ?2",
     "SELECT id FROM advance_invoice_settlements WHERE company_id = ?1 AND final_invoice_id = ?2",
     "SELECT id FROM advance_invoice_settlements WHERE company_id = ?1 AND (final_invoice_id = ?2 OR "
@@ -40,9 +41,9 @@ const Sql kReceived = {
     "INSERT INTO advance_received_settlements (id, company_id, final_received_id, advance_received_id, advance_base, "
     "advance_vat, advance_vat_rate, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
     "SELECT id, company_id, final_received_id, advance_received_id, advance_base, advance_vat, advance_vat_rate, "
-    "created_at FROM advance_received_settlements WHERE id = ?1 AND company_id = ?2",
+    "created_at, 0 FROM advance_received_settlements WHERE id = ?1 AND company_id = ?2",
     "SELECT id, company_id, final_received_id, advance_received_id, advance_base, advance_vat, advance_vat_rate, "
-    "created_at FROM advance_received_settlements WHERE company_id = ?1 AND final_received_id = ?2 "
+    "created_at, 0 FROM advance_received_settlements WHERE company_id = ?1 AND final_received_id = ?2 "
     "ORDER BY created_at",
     "DELETE FROM advance_received_settlements WHERE id = ?1 AND company_id = ?2",
     "SELECT id FROM advance_received_settlements WHERE company_id = ?1 AND final_received_id = ?2",
@@ -64,6 +65,7 @@ SettlementRow read_row(const db::Statement& st) {
   r.advance_vat = st.get_text(5);
   r.advance_vat_rate = st.get_text(6);
   r.created_at = st.get_int(7);
+  r.on_invoice = st.column_type(8) == SQLITE_INTEGER && st.get_int(8) != 0;
   return r;
 }
 
@@ -168,16 +170,17 @@ std::vector<std::string> settled_bases(db::Connection& c, Side side, std::string
 
 void insert_settlement(db::Connection& c, Side side, const SettlementRow& r) {
   db::require_transaction(c, "insert_settlement");
-  c.cached(sql(side).insert)
-      .bind(1, r.id)
+  auto st = c.cached(sql(side).insert);
+  st.bind(1, r.id)
       .bind(2, r.company_id)
       .bind(3, r.final_id)
       .bind(4, r.advance_id)
       .bind(5, r.advance_base)
       .bind(6, r.advance_vat)
       .bind(7, r.advance_vat_rate)
-      .bind(8, r.created_at)
-      .run();
+      .bind(8, r.created_at);
+  if (side == Side::Issued) st.bind(9, static_cast<std::int64_t>(r.on_invoice ? 1 : 0));
+  st.run();
 }
 
 std::optional<SettlementRow> load_settlement(db::Connection& c, Side side, std::string_view id,
@@ -206,4 +209,46 @@ std::vector<std::string> settlement_ids_of_invoice(db::Connection& c, Side side,
   return texts(st);
 }
 
+bool on_invoice(db::Connection& c, std::string_view id, std::string_view company_id) {
+  auto st = c.cached("SELECT on_invoice FROM advance_invoice_settlements WHERE id = ?1 AND company_id = ?2");
+  st.bind(1, id).bind(2, company_id);
+  return st.step() && st.column_type(0) == SQLITE_INTEGER && st.get_int(0) != 0;
+}
+
 }  // namespace tavorin::advances::store
+
+namespace tavorin::advances {
+
+std::vector<StatedAdvance> settlements_of_final(db::Connection& c, std::string_view company_id,
+                                                std::string_view final_id) {
+  auto st = c.cached(
+      "SELECT s.id, s.advance_invoice_id, COALESCE(NULLIF(i.full_number, ''), i.id), i.issue_date, s.advance_base, "
+      "s.advance_vat, s.advance_vat_rate, s.on_invoice FROM advance_invoice_settlements s JOIN invoices i ON i.id = "
+      "s.advance_invoice_id WHERE s.company_id = ?1 AND s.final_invoice_id = ?2 ORDER BY s.created_at, s.rowid");
+  st.bind(1, company_id).bind(2, final_id);
+  std::vector<StatedAdvance> out;
+  while (st.step()) {
+    StatedAdvance a;
+    a.settlement_id = db::text_or_empty(st, 0);
+    a.advance_invoice_id = db::text_or_empty(st, 1);
+    a.advance_number = db::text_or_empty(st, 2);
+    a.advance_issue_date = db::text_or_empty(st, 3);
+    a.base = support::Decimal::parse(db::text_or_empty(st, 4)).value_or(support::Decimal{});
+    a.vat = support::Decimal::parse(db::text_or_empty(st, 5)).value_or(support::Decimal{});
+    a.rate = support::Decimal::parse(db::text_or_empty(st, 6)).value_or(support::Decimal{});
+    a.on_invoice = st.column_type(7) == SQLITE_INTEGER && st.get_int(7) != 0;
+    out.push_back(std::move(a));
+  }
+  return out;
+}
+
+std::vector<StatedAdvance> stated_advances(db::Connection& c, std::string_view company_id,
+                                           std::string_view final_id) {
+  std::vector<StatedAdvance> out;
+  for (auto& a : settlements_of_final(c, company_id, final_id))
+    if (a.on_invoice) out.push_back(std::move(a));
+  return out;
+}
+
+}  // namespace tavorin::advances
+

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "advances/advance_reads.h"
 #include "db/sqlite.h"
 
 namespace tavorin::advances {
@@ -19,6 +20,7 @@ struct SettlementRow {
   std::string id, company_id, final_id, advance_id;
   std::string advance_base, advance_vat, advance_vat_rate;
   std::int64_t created_at = 0;
+  bool on_invoice = false;  // issued side: chosen on the final invoice while it was a draft
 };
 
 struct IssuedInvoiceFacts {
@@ -64,6 +66,9 @@ int delete_settlement(db::Connection& c, Side side, std::string_view id, std::st
 // `or_advance` also those that name it as advance.
 std::vector<std::string> settlement_ids_of_invoice(db::Connection& c, Side side, std::string_view company_id,
                                                    std::string_view invoice_id, bool or_advance);
+
+// Whether the issued settlement is stated on its final invoice.
+bool on_invoice(db::Connection& c, std::string_view id, std::string_view company_id);
 
 }  // namespace store
 }  // namespace tavorin::advances

@@ -187,7 +187,8 @@ std::string submit_invoice_to_anaf(App& app, db::Pool& pool, std::mutex& token_l
     company = db::load_company(pool, company_id);
     const db::Contact contact = db::load_contact(pool, w.invoice.contact_id, w.invoice.company_id);
     const std::optional<std::string> reference = invoicing::storno_billing_reference(pool, w.invoice);
-    const ubl::InvoiceXmlInput input = invoicing::xml_input(w.invoice, contact, w.lines, company, reference);
+    ubl::InvoiceXmlInput input = invoicing::xml_input(w.invoice, contact, w.lines, company, reference);
+    invoicing::add_stated_advances(pool, w.invoice, input);
 
     // 3, 4. Build and check.
     xml = ubl::build_invoice_xml(input);

@@ -37,6 +37,7 @@ struct DeclaredSalesLine {
   support::Decimal base;                // the line's subtotal
   support::Decimal vat;
   std::optional<std::string> art331_code;
+  bool partner_vat_payer = false;  // the client's own flag of VAT registration
 };
 // In invoice order (issue date, id), then the lines' order.
 std::vector<DeclaredSalesLine> declared_sales_lines(db::Connection& conn, std::string_view company_id,

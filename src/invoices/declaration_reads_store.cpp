@@ -57,7 +57,7 @@ std::vector<DeclaredSalesLine> declared_sales_lines(db::Connection& conn, std::s
                                                     std::string_view from, std::string_view to) {
   const std::string sql = std::string(
       "SELECT i.id, i.full_number, COALESCE(c.cui, ''), c.legal_name, COALESCE(i.currency, 'RON'), i.exchange_rate, "
-      "l.vat_category, l.vat_rate, l.vat_rate, l.subtotal_amount, l.vat_amount, l.art331_code "
+      "l.vat_category, l.vat_rate, l.vat_rate, l.subtotal_amount, l.vat_amount, l.art331_code, c.vat_payer "
       "FROM invoices i JOIN contacts c ON c.id = i.contact_id JOIN invoice_line_items l ON l.invoice_id = i.id "
       "WHERE") +
       kIssuedOfPeriod + " ORDER BY i.issue_date, i.id, l.position, l.rowid";
@@ -69,6 +69,7 @@ std::vector<DeclaredSalesLine> declared_sales_lines(db::Connection& conn, std::s
     l.partner_name = text_or_empty(st, 3);
     read_vat_line_columns(st, 4, l);
     l.art331_code = text_or_none(st, 11);
+    l.partner_vat_payer = st.column_type(12) == SQLITE_INTEGER && st.get_int(12) != 0;
     return l;
   });
 }

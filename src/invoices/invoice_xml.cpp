@@ -1,8 +1,11 @@
 #include "invoices/invoice_xml.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "advances/advance_reads.h"
 #include "error/app_error.h"
+#include "support/dates.h"
 
 namespace tavorin::invoicing {
 
@@ -65,11 +68,61 @@ ubl::InvoiceXmlInput xml_input(const db::Invoice& invoice, const db::Contact& cu
   return in;
 }
 
+std::vector<db::InvoiceLineItem> stated_advance_lines(db::Pool& pool, const db::Invoice& invoice,
+                                                      std::int64_t last_position,
+                                                      std::vector<ubl::PrecedingInvoice>* preceding) {
+  std::vector<advances::StatedAdvance> stated;
+  {
+    auto c = pool.acquire();
+    stated = advances::stated_advances(*c, invoice.company_id, invoice.id);
+  }
+  std::vector<db::InvoiceLineItem> out;
+  for (const auto& a : stated) {
+    db::InvoiceLineItem& o = out.emplace_back();
+    o.invoice_id = invoice.id;
+    o.position = ++last_position;
+    const std::string when =
+        a.advance_issue_date.empty() ? "" : " din " + dates::iso_to_ro_date(a.advance_issue_date);
+    o.name = "Storno avans factura " + a.advance_number;
+    o.description = "Avans încasat cu factura " + a.advance_number + when + ", dedus din prezenta factură";
+    o.quantity = "-1";
+    o.unit = "buc";
+    o.unit_price = a.base.round_dp(2).to_fixed(2);
+    o.vat_rate = a.rate.round_dp(2).to_fixed(2);
+    o.vat_category = a.rate.is_zero() ? "Z" : "S";
+    o.subtotal_amount = (-a.base).round_dp(2).to_fixed(2);
+    o.vat_amount = (-a.vat).round_dp(2).to_fixed(2);
+    o.total_amount = (-(a.base + a.vat)).round_dp(2).to_fixed(2);
+    if (preceding) preceding->push_back({a.advance_number, a.advance_issue_date});
+  }
+  return out;
+}
+
+void add_stated_advances(db::Pool& pool, const db::Invoice& invoice, ubl::InvoiceXmlInput& in) {
+  std::int64_t position = 0;
+  for (const auto& l : in.lines) position = std::max(position, l.position);
+  for (const auto& l : stated_advance_lines(pool, invoice, position, &in.preceding_invoices)) {
+    ubl::Line& o = in.lines.emplace_back();
+    o.position = l.position;
+    o.name = l.name;
+    o.description = l.description;
+    o.quantity = l.quantity;
+    o.unit = l.unit;
+    o.unit_price = l.unit_price;
+    o.vat_rate = l.vat_rate;
+    o.vat_category = l.vat_category;
+    o.subtotal_amount = l.subtotal_amount;
+    o.vat_amount = l.vat_amount;
+  }
+}
+
 ubl::InvoiceXmlInput load_xml_input(db::Pool& pool, std::string_view invoice_id, std::string_view company_id) {
   const db::InvoiceWithLines w = db::load_invoice_with_lines(pool, invoice_id, company_id);
   const db::Company company = db::load_company(pool, w.invoice.company_id);
   const db::Contact contact = db::load_contact(pool, w.invoice.contact_id, w.invoice.company_id);
-  return xml_input(w.invoice, contact, w.lines, company, storno_billing_reference(pool, w.invoice));
+  ubl::InvoiceXmlInput in = xml_input(w.invoice, contact, w.lines, company, storno_billing_reference(pool, w.invoice));
+  add_stated_advances(pool, w.invoice, in);
+  return in;
 }
 
 std::optional<std::string> storno_reference_from_notes(const std::optional<std::string>& notes) {

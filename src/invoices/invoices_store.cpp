@@ -376,6 +376,22 @@ int rewrite_draft_invoice_row(Connection& c, const NewInvoiceRow& r) {
       .run();
 }
 
+int set_draft_invoice_totals(Connection& c, std::string_view invoice_id, std::string_view company_id,
+                             const std::string& subtotal, const std::string& vat, const std::string& total) {
+  require_transaction(c, "set_draft_invoice_totals");
+  return c.cached(
+              // The totals follow the lines and the advances the draft deducts:
+              // the draft's own content, and its edit time, stay as the user left them.
+              "UPDATE invoices SET subtotal_amount = ?3, vat_amount = ?4, total_amount = ?5 "
+              "WHERE id = ?1 AND company_id = ?2 AND status = 'DRAFT'")
+      .bind(1, invoice_id)
+      .bind(2, company_id)
+      .bind(3, subtotal)
+      .bind(4, vat)
+      .bind(5, total)
+      .run();
+}
+
 void delete_draft_invoice_lines(Connection& c, std::string_view invoice_id, std::string_view company_id) {
   require_transaction(c, "delete_draft_invoice_lines");
   c.cached(

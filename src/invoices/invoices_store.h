@@ -51,6 +51,9 @@ void insert_invoice_row(Connection& c, const NewInvoiceRow& row);
 // is a DRAFT of that company. Answers the rows changed (0 or 1).
 int rewrite_draft_invoice_row(Connection& c, const NewInvoiceRow& row);
 // Removes the lines of a draft of that company (none of another invoice).
+// A draft's stored totals alone; answers the rows changed (0 once it is no draft).
+int set_draft_invoice_totals(Connection& c, std::string_view invoice_id, std::string_view company_id,
+                             const std::string& subtotal, const std::string& vat, const std::string& total);
 void delete_draft_invoice_lines(Connection& c, std::string_view invoice_id, std::string_view company_id);
 
 void insert_invoice_line(Connection& c, const InvoiceLineItem& line);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "advances/advance_reads.h"
 #include "advances/advances.h"
 #include "stock_documents/stock_documents.h"
 #include "db/audit.h"
@@ -126,6 +127,29 @@ bool continues_numbering(const GivenNumberInvoiceInput& in, std::int64_t number,
     throw AppError::validation(m);
   }
   return true;
+}
+
+// A final invoice that states advances is due net of them: its base and VAT
+// are the goods' less each advance's own base and VAT (Cod fiscal art. 287:
+// the taxable amount is reduced by the advance already taxed). Its lines stay
+// the goods' lines; the ledger reverses the advances through their
+// settlements.
+void net_of_stated_advances(DocumentTotals& t, const std::vector<advances::StatedAdvance>& stated) {
+  if (stated.empty()) return;
+  Decimal sub = Decimal::parse(t.subtotal).value_or(Decimal{});
+  Decimal vat = Decimal::parse(t.vat).value_or(Decimal{});
+  Decimal taken;
+  for (const auto& a : stated) {
+    sub -= a.base;
+    vat -= a.vat;
+    taken += a.base + a.vat;
+  }
+  if (sub + vat < Decimal{})
+    throw AppError::validation("Avansul dedus (" + taken.round_dp(2).to_fixed(2) +
+                               ") depășește valoarea facturii — factura finală nu poate avea total negativ.");
+  t.subtotal = sub.round_dp(2).to_string();
+  t.vat = vat.round_dp(2).to_string();
+  t.total = (sub + vat).round_dp(2).to_string();
 }
 
 }  // namespace
@@ -444,8 +468,20 @@ db::Invoice update_invoice_draft(db::Connection& c, std::string_view id, std::st
   const std::vector<DecimalLineInput> lines = checked_decimal_lines(in.lines, in.issue_date);
   const std::string payment_means = checked_payment_means(in.payment_means_code);
   const std::optional<std::string> currency = entry::checked_currency(in.currency);
-  const DocumentTotals totals = compute_document_totals(lines, in.issue_date);
+  DocumentTotals totals = compute_document_totals(lines, in.issue_date);
   const auto rows = line_rows(lines, totals, id);
+  // The advances it states were chosen for this partner and currency.
+  const auto stated = advances::stated_advances(c, company_id, id);
+  if (!stated.empty()) {
+    if (in.contact_id != stored.contact_id)
+      throw AppError::validation(
+          "Factura deduce un avans al partenerului ales — scoateți avansul dedus înainte de a schimba clientul.");
+    if (text::ascii_upper(text::trim(currency.value_or("RON"))) !=
+        text::ascii_upper(text::trim(stored.currency.empty() ? std::string("RON") : stored.currency)))
+      throw AppError::validation(
+          "Factura deduce un avans în moneda ei — scoateți avansul dedus înainte de a schimba moneda.");
+    net_of_stated_advances(totals, stated);
+  }
 
   db::NewInvoiceRow row = draft_row(std::string(id), std::string(company_id), stored.series, stored.number, in,
                                     totals, payment_means);
@@ -733,6 +769,26 @@ db::Invoice devalidate_invoice(db::Pool& pool, std::string_view invoice_id, std:
   db::Invoice after = devalidate_invoice(*c, invoice_id, company_id);
   tx.commit();
   return after;
+}
+
+
+void refresh_draft_totals(db::Connection& c, std::string_view company_id, std::string_view invoice_id) {
+  db::require_transaction(c, "refresh_draft_totals");
+  const db::InvoiceWithLines w = db::load_invoice_with_lines(c, invoice_id, company_id);
+  if (w.invoice.status != "DRAFT")
+    throw AppError::validation(std::string(kNotDraftEdit) + w.invoice.status + "). Doar ciornele pot fi modificate.");
+  DocumentTotals t;
+  Decimal sub, vat;
+  for (const auto& l : w.lines) {
+    sub += Decimal::parse(text::trim(l.subtotal_amount)).value_or(Decimal{});
+    vat += Decimal::parse(text::trim(l.vat_amount)).value_or(Decimal{});
+  }
+  t.subtotal = sub.round_dp(2).to_string();
+  t.vat = vat.round_dp(2).to_string();
+  t.total = (sub + vat).round_dp(2).to_string();
+  net_of_stated_advances(t, advances::stated_advances(c, company_id, invoice_id));
+  if (db::set_draft_invoice_totals(c, invoice_id, company_id, t.subtotal, t.vat, t.total) == 0)
+    refuse_changed(c, invoice_id, company_id, "DRAFT");
 }
 
 }  // namespace tavorin::invoicing

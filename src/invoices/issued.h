@@ -179,6 +179,12 @@ db::Invoice update_invoice_draft(db::Pool& pool, std::string_view id, std::strin
 db::Invoice update_invoice_draft(db::Connection& conn, std::string_view id, std::string_view company_id,
                                  const CreateInvoiceInput& in);
 
+// A draft's stored totals again from its stored lines, net of the advances
+// it states, on the caller's transaction: when an advance is chosen for it or
+// taken off it. Validation when it is no draft any more, or when the advances
+// exceed it.
+void refresh_draft_totals(db::Connection& conn, std::string_view company_id, std::string_view invoice_id);
+
 // Whether a requested status change may be made from the stored status.
 bool can_transition(std::string_view from, std::string_view to);
 // Invoices of a series are dated in the order of their numbers: before an

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -12,11 +13,13 @@
 #include "commands/families.h"
 #include "companies/companies.h"
 #include "contacts/contacts.h"
+#include "invoices/invoice_xml.h"
 #include "invoices/invoices.h"
 #include "invoices/invoices_store.h"
 #include "db/settings.h"
 #include "error/app_error.h"
 #include "invoices/invoice_pdf.h"
+#include "invoices/invoice_xml.h"
 #include "platform/known_folders.h"
 #include "state/app.h"
 #include "state/app_state.h"
@@ -90,7 +93,13 @@ namespace {
 
 Json generate_invoice_pdf(Ctx& cx, AppState& state, const std::string& invoice_id, const std::string& company_id) {
   auto& pool = *state.pool;
-  const auto loaded = db::load_invoice_with_lines(pool, invoice_id, company_id);
+  auto loaded = db::load_invoice_with_lines(pool, invoice_id, company_id);
+  // The advances the invoice deducts stand among its lines, as in its e-invoice.
+  {
+    std::int64_t last = 0;
+    for (const auto& l : loaded.lines) last = std::max(last, l.position);
+    for (auto& l : invoicing::stated_advance_lines(pool, loaded.invoice, last)) loaded.lines.push_back(std::move(l));
+  }
   const auto company = db::load_company(pool, loaded.invoice.company_id);
   const auto buyer = db::load_contact(pool, loaded.invoice.contact_id, loaded.invoice.company_id);
   const auto options = saved_template(pool);

@@ -201,6 +201,14 @@ std::string build_invoice_xml(const InvoiceXmlInput& in) {
     w.close("cac:InvoiceDocumentReference");
     w.close("cac:BillingReference");
   }
+  for (const auto& p : in.preceding_invoices) {
+    w.open("cac:BillingReference");
+    w.open("cac:InvoiceDocumentReference");
+    write_text_element(w, "cbc:ID", p.number);
+    if (!p.issue_date.empty()) write_text_element(w, "cbc:IssueDate", p.issue_date);
+    w.close("cac:InvoiceDocumentReference");
+    w.close("cac:BillingReference");
+  }
   write_supplier_party(w, in.supplier, has_outside_scope);
   write_customer_party(w, in.customer, has_outside_scope, has_intra_community);
   if (has_intra_community) {

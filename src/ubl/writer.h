@@ -69,6 +69,13 @@ struct Line {
   std::string vat_amount;
 };
 
+// An earlier invoice the document refers to (BG-3): an advance invoice whose
+// advance a final invoice deducts.
+struct PrecedingInvoice {
+  std::string number;
+  std::string issue_date;  // "YYYY-MM-DD", or empty when not known
+};
+
 // Everything the invoice document is written from. The writer reads nothing
 // else: the credit-note reference is looked up beforehand.
 struct InvoiceXmlInput {
@@ -77,6 +84,7 @@ struct InvoiceXmlInput {
   std::vector<Line> lines;  // by position
   Supplier supplier;
   std::optional<std::string> billing_reference;  // number of the credited invoice
+  std::vector<PrecedingInvoice> preceding_invoices;  // after the credited one, in this order
 };
 
 // The UBL 2.1 CIUS-RO invoice document: U+FEFF, the XML declaration and the

@@ -208,7 +208,7 @@ TEST(AdvanceSettlements, ReplyHasTheRecordsKeysInOrderAndTheArrayFormIsAccepted)
   EXPECT_EQ(compact(r.value), "{\"id\":\"" + id + "\",\"companyId\":\"" + b.co + "\",\"finalInvoiceId\":\"" + fin +
                                   "\",\"advanceInvoiceId\":\"" + adv +
                                   "\",\"advanceBase\":\"100.00\",\"advanceVat\":\"21.00\",\"advanceVatRate\":\"21.00\","
-                                  "\"createdAt\":" + std::to_string(fixture::kStartUnix) + "}");
+                                  "\"createdAt\":" + std::to_string(fixture::kStartUnix) + ",\"onInvoice\":false}");
   EXPECT_EQ(compact(b.t.call("get_advance_settlement", {{"id", id}, {"companyId", b.co}}).value), compact(r.value));
   EXPECT_EQ(compact(b.t.call("get_advance_settlement", {{"id", id}, {"companyId", b.other}}).value), kNotFound);
   auto l = b.t.call("list_advance_settlements", {{"companyId", b.co}, {"finalInvoiceId", fin}});

@@ -425,6 +425,38 @@ TEST(D394Official, GoldenDocumentsOfAnEmptyAndAFullPeriod) {
   EXPECT_NE(messages[2].find("Achiziție exclusă"), std::string::npos);
 }
 
+// The summary's total is the sum of the rows the form declares: an
+// intra-Community delivery listed beside them ("nedeclarat în D394") stays
+// out of it. The partner type goes by VAT registration, as the form's
+// instructions give it: 1 a person registered for VAT in Romania, 2 one that
+// is not, whether or not its code has the shape of a company's.
+TEST(D394Official, TotalIsItsRowsAndPartnerTypesGoByVatRegistration) {
+  Books b;
+  const auto registered = b.partner().name("Client Platitor SRL").cui("RO18547290").vat_payer(true).make();
+  const auto unregistered = b.partner().name("Client Neplatitor SRL").cui("1234565").vat_payer(false).make();
+  const auto eu = books::eu_customer(b);
+  b.invoice().to(registered).line(Books::line("S", "21", "12000.00")).date("2026-03-02").make();
+  b.invoice().to(unregistered).line(Books::line("S", "21", "2280.00")).date("2026-03-03").make();
+  b.invoice().to(eu).line(Books::line("K", "0", "1617.56")).date("2026-03-04").make();
+
+  const Json d = b.compute("2026-03-01", "2026-03-31");
+  ASSERT_EQ(d["partners"].size(), 3u) << d.dump();
+  support::Decimal rows;
+  for (const auto& g : d["partners"])
+    if (g["vatCategory"] != "K") rows += support::parse_decimal_or_zero(g["base"].get<std::string>());
+  EXPECT_EQ(rows.to_fixed(2), "14280.00");
+  EXPECT_EQ(d["totalBase"], "14280.00");
+  EXPECT_EQ(d["totalVat"], "2998.80");
+  EXPECT_EQ(d["invoiceCount"], 2);
+
+  const std::string xml = b.preview_xml("2026-03-01", "2026-03-31");
+  EXPECT_NE(xml.find(R"(<op1 tip="L" tip_partener="1" cota="21" cuiP="18547290" denP="Client Platitor SRL" nrFact="1" baza="12000" tva="2520"/>)"),
+            std::string::npos) << xml;
+  EXPECT_NE(xml.find(R"(<op1 tip="L" tip_partener="2" cota="21" cuiP="1234565" denP="Client Neplatitor SRL" nrFact="1" baza="2280" tva="479"/>)"),
+            std::string::npos) << xml;
+  EXPECT_EQ(xml.find("cuiP=\"DE"), std::string::npos) << xml;
+}
+
 TEST(D394Official, QuarterlyDeclarationFilesItsFirstMonthAndLocksTheQuarter) {
   Books b;
   b.invoice().line(Books::line("S", "19", "100.00")).date("2025-05-05").make();
@@ -663,8 +695,22 @@ TEST(D394Agreement, OneMonthOfMixedDocumentsGivesTheSameFiguresEverywhere) {
   const Json& d300 = d300r.value;
   using support::Decimal;
   auto dec = [](const Json& j) { return support::parse_decimal_or_zero(j.get<std::string>()); };
-  EXPECT_EQ(dec(d394["totalBase"]), dec(d300["totalBase"]));
-  EXPECT_EQ(dec(d394["totalVat"]), dec(d300["salesVat"]));
+  // D394's total is what it declares; the groups it lists beside it for the
+  // reconciliation (K, E) make up the rest of the return's and the journal's.
+  Decimal outside_base, outside_vat, declared_base;
+  for (const auto& p : d394["partners"]) {
+    const std::string c = p["vatCategory"];
+    if (c == "S" || c == "SR" || c == "AE") {
+      declared_base += dec(p["base"]);
+    } else {
+      outside_base += dec(p["base"]);
+      outside_vat += dec(p["vat"]);
+    }
+  }
+  EXPECT_EQ(declared_base, dec(d394["totalBase"]));
+  EXPECT_GT(outside_base, Decimal{});
+  EXPECT_EQ(dec(d394["totalBase"]) + outside_base, dec(d300["totalBase"]));
+  EXPECT_EQ(dec(d394["totalVat"]) + outside_vat, dec(d300["salesVat"]));
   EXPECT_EQ(dec(d394["totalPurchaseBase"]), dec(d300["totalDeductibleBase"]));
   EXPECT_EQ(dec(d394["totalPurchaseVat"]), dec(d300["totalDeductibleVat"]));
 
@@ -678,8 +724,8 @@ TEST(D394Agreement, OneMonthOfMixedDocumentsGivesTheSameFiguresEverywhere) {
     net += support::parse_decimal_or_zero(sales[i][4]);
     vat += support::parse_decimal_or_zero(sales[i][5]);
   }
-  EXPECT_EQ(net, dec(d394["totalBase"]));
-  EXPECT_EQ(vat, dec(d394["totalVat"]));
+  EXPECT_EQ(net, dec(d394["totalBase"]) + outside_base);
+  EXPECT_EQ(vat, dec(d394["totalVat"]) + outside_vat);
   const auto purchases = read_csv_strict(slurp(b.out / "c.csv"), error);
   ASSERT_EQ(error, "");
   const auto& total = purchases.back();
@@ -697,5 +743,5 @@ TEST(D394Agreement, OneMonthOfMixedDocumentsGivesTheSameFiguresEverywhere) {
   Decimal self_assessed;
   for (const auto& p : d394["purchasePartners"])
     if (p["vatCategory"] == "K" || p["vatCategory"] == "AE") self_assessed += dec(p["vat"]);
-  EXPECT_EQ(gl.vat_collected.round_dp(2), dec(d394["totalVat"]) + self_assessed);
+  EXPECT_EQ(gl.vat_collected.round_dp(2), dec(d394["totalVat"]) + outside_vat + self_assessed);
 }

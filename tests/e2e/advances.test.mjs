@@ -151,6 +151,47 @@ describe("advance settlements and VAT rates", () => {
     assert.deepEqual(realErrors(errors), []);
   });
 
+  test("an advance deducted on a final invoice's draft from its editor, before validation", async () => {
+    const draft = await ipc("create_invoice_draft", {
+      input: {
+        companyId: company.id, contactId: client.id, series: "FACT", issueDate: "2026-03-02", dueDate: "2026-04-01", currency: "RON",
+        lines: [{ name: "Lucrări finale", quantity: 1, unit: "buc", unitPrice: 9000, vatRate: 21, vatCategory: "S" }],
+      },
+    });
+    await go(`/invoices/${draft.id}/edit`);
+    await page.getByTestId("invoice-edit-page").waitFor({ timeout: limit(10_000) });
+    const card = page.getByTestId("deducted-advance-card");
+    await card.waitFor();
+    await eventually(() => page.getByTestId("total-pay").innerText(), "10.890,00 RON");
+    const go_ = card.getByTestId("deduct-advance-go");
+    await eventually(() => go_.isDisabled(), true);
+    await card.getByTestId("deduct-advance-select").selectOption({ label: "FACT-0001 · 2.420,15" });
+    await go_.click();
+    await toast("Avansul a fost dedus din factură.").waitFor();
+    // The advance's own base at its line's rate.
+    assert.deepEqual(sent("create_advance_settlement").at(-1).input, {
+      companyId: company.id, finalInvoiceId: draft.id, advanceInvoiceId: ids.advance, advanceBase: "2000.00", advanceVat: "420.00", advanceVatRate: "21.00",
+    });
+    await eventually(() => card.getByTestId("deducted-advance").innerText(), /FACT-0001 · bază 2\.000,00 · TVA 420,00 \(21%\)/);
+    // Cod fiscal art. 287: 9.000 + 1.890 less 2.000 + 420.
+    await eventually(() => page.getByTestId("total-subtotal").innerText(), "7.000,00 RON");
+    await eventually(() => page.getByTestId("total-vat").innerText(), "1.470,00 RON");
+    await eventually(() => page.getByTestId("total-pay").innerText(), "8.470,00 RON");
+    await eventually(() => sql(`SELECT subtotal_amount || ' ' || vat_amount || ' ' || total_amount FROM invoices WHERE id = '${draft.id}'`), "7000.00 1470.00 8470.00");
+    // The advance is no longer offered, and the page keeps the draft's unsaved edits.
+    await eventually(() => card.getByTestId("deduct-advance-select").locator("option").count(), 1);
+    await card.scrollIntoViewIfNeeded();
+    await shot("editor-deducted");
+
+    // Taken off again while the invoice is a draft.
+    await card.getByTestId("deducted-advance-remove").click();
+    await toast("Avansul a fost scos de pe factură.").waitFor();
+    await eventually(() => page.getByTestId("total-pay").innerText(), "10.890,00 RON");
+    await eventually(() => sql(`SELECT count(*) FROM advance_invoice_settlements WHERE final_invoice_id = '${draft.id}'`), "0");
+    await ipc("delete_invoice", { id: draft.id, companyId: company.id });
+    assert.deepEqual(realErrors(errors), []);
+  });
+
   test("the same on a received invoice", async () => {
     await go(`/received/${ids.receivedFinal}`);
     await page.getByTestId("regularize-received-advance").waitFor({ timeout: limit(10_000) });

@@ -18,7 +18,9 @@ dates::Date day(int y, unsigned m, unsigned d) {
 
 d394::PartnerGroup group(const char* cui, const char* cat, const char* rate, const char* base, const char* vat,
                          std::uint64_t n = 1, std::optional<std::string> code = std::nullopt) {
-  return d394::PartnerGroup{cui, "Partener", cat, rate, n, base, vat, std::move(code)};
+  d394::PartnerGroup g{cui, "Partener", cat, rate, n, base, vat, std::move(code)};
+  g.vat_registered = true;
+  return g;
 }
 
 d394::Submission sub(const char* tip = "L") {
@@ -48,6 +50,22 @@ TEST(D394Rules, PartnerKindsAndCodes) {
   }
   EXPECT_EQ(d394::masked_code("RO18547290"), "*******290");
   EXPECT_EQ(d394::masked_code("290"), "290");
+}
+
+// The form's partner types go by VAT registration: 1 a person registered for
+// VAT in Romania, 2 one not registered, whatever the shape of its code.
+TEST(D394Rules, SalePartnerTypeGoesByVatRegistration) {
+  struct Case {
+    const char* cui;
+    bool registered;
+    int kind;
+  } cases[] = {{"RO18547290", true, 1}, {"18547290", true, 1},   {"18547290", false, 2}, {"", false, 2},
+               {"0123", true, 2},       {"DE123456789", false, 4}};
+  for (const auto& c : cases) {
+    auto g = group(c.cui, "S", "21", "100", "21");
+    g.vat_registered = c.registered;
+    EXPECT_EQ(d394::sale_partner_kind(g), c.kind) << c.cui << " " << c.registered;
+  }
 }
 
 TEST(D394Rules, RateKeysDeclaredRatesAndCodes) {

@@ -26,6 +26,9 @@ struct PartnerGroup {
   std::string base;  // lei, at most two decimals
   std::string vat;
   std::optional<std::string> art331_code;  // sales only
+  // Sales: whether the client is registered for VAT (its flag, or a code
+  // written with the "RO" of a VAT registration), as its first line says.
+  bool vat_registered = false;
 };
 
 struct D394Data {
@@ -91,6 +94,11 @@ std::vector<std::string> declared_months(std::string_view tip, std::string_view 
 
 // 1 Romanian code, 2 unusable code, 3 none, 4 foreign VAT number.
 int partner_kind(std::string_view cui);
+// A client's partner type as the form's instructions give it, by VAT
+// registration: 1 a person registered for VAT in Romania, 2 a person not
+// registered (a Romanian code without registration, or no usable code); a
+// foreign VAT number keeps 4.
+int sale_partner_kind(const PartnerGroup& g);
 
 // A rate text as a declared rate: a listed rate, else the period's standard
 // rate (`fell_back` when a number outside the list was read; an unreadable

@@ -5,6 +5,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "advances/advance_reads.h"
 #include "declarations/d394/d394.h"
 #include "invoices/declaration_reads.h"
 #include "invoices/vat_reads.h"
@@ -45,6 +46,7 @@ struct GroupKeyHash {
 struct GroupState {
   std::string partner_name;
   std::optional<std::string> art331_code;
+  bool vat_registered = false;
   // The documents counted in the group: each is added once, all its lines
   // together, so the last one added tells a document already counted.
   std::size_t invoices = 0;
@@ -56,6 +58,7 @@ using GroupMap = std::unordered_map<GroupKey, GroupState, GroupKeyHash>;
 // One line of a document as the grouping needs it.
 struct DocLine {
   std::string partner_cui, partner_name;
+  bool vat_registered = false;  // sales only
   std::string category;  // as stored, "S" when NULL
   std::string rate_key;
   Decimal rate, base, vat;
@@ -76,6 +79,12 @@ bool same_group(const DocLine& a, const DocLine& b) {
 }
 
 bool declared_category(const std::string& c) { return c == "S" || c == "SR" || c == "AE"; }
+
+// A Romanian code written "RO…" is a VAT registration code (art. 316).
+bool written_as_vat_code(std::string_view cui) {
+  const std::string t = text::trim(cui);
+  return t.size() > 2 && text::ascii_upper(t[0]) == 'R' && text::ascii_upper(t[1]) == 'O';
+}
 
 // How many documents of the side landed in a group, and (sales) in a group
 // of a category the sales count declares.
@@ -134,6 +143,7 @@ void add_document(GroupMap& m, const Doc& doc, std::size_t index, const std::opt
       if (fresh) {
         it->second.partner_name = o.partner_name;
         it->second.art331_code = o.art331_code;
+        it->second.vat_registered = o.vat_registered;
       }
       if (it->second.last_doc != index) {
         it->second.last_doc = index;
@@ -196,9 +206,16 @@ Side side_of(const GroupMap& m, bool sales) {
     p.invoice_count = g.invoices;
     p.base = dec_text(g.base);
     p.vat = dec_text(g.vat);
-    if (sales) p.art331_code = g.art331_code;
-    tb += g.base;
-    tv += g.vat;
+    if (sales) {
+      p.art331_code = g.art331_code;
+      p.vat_registered = g.vat_registered;
+    }
+    // The sales total is what the form declares: a group the form leaves out
+    // (K, Z, E, G, O) is listed beside it for the reconciliation alone.
+    if (!sales || declared_category(p.vat_category)) {
+      tb += g.base;
+      tv += g.vat;
+    }
     printed.push_back(Printed{g.base.round_dp(2), std::move(p)});
   }
   std::stable_sort(printed.begin(), printed.end(), [](const Printed& a, const Printed& b) { return a.base > b.base; });
@@ -286,12 +303,29 @@ D394Data load_d394_data(db::Connection& conn, std::string_view company_id, std::
   std::vector<std::string> missing;
   RateKeys keys;
   GroupMap sales;
-  const auto sales_docs = by_document(invoicing::declared_sales_lines(conn, company_id, period_from, period_to),
+  auto sales_docs = by_document(invoicing::declared_sales_lines(conn, company_id, period_from, period_to),
                                       [&](invoicing::DeclaredSalesLine& l) {
+                                        const bool registered =
+                                            l.partner_vat_payer || written_as_vat_code(l.partner_cui);
                                         return DocLine{std::move(l.partner_cui), std::move(l.partner_name),
-                                                       l.category.value_or("S"), keys.of(l.rate_text), l.rate,
-                                                       l.base, l.vat, std::move(l.art331_code)};
+                                                       registered, l.category.value_or("S"), keys.of(l.rate_text),
+                                                       l.rate, l.base, l.vat, std::move(l.art331_code)};
                                       });
+  // A final invoice's settled advances come off its own figures, once, in
+  // the month of the final invoice (Cod fiscal art. 287: the taxable amount
+  // is reduced by the advance already declared): those it states on its face
+  // and those settled after it was sent alike.
+  for (auto& doc : sales_docs) {
+    if (doc.lines.empty()) continue;
+    const DocLine first = doc.lines.front();
+    for (const auto& a : advances::settlements_of_final(conn, company_id, doc.id)) {
+      if (a.base.is_zero() && a.vat.is_zero()) continue;
+      const std::string rate_text = a.rate.normalized().to_string();
+      doc.lines.push_back(DocLine{first.partner_cui, first.partner_name, first.vat_registered,
+                                  a.rate.is_zero() ? "Z" : "S", keys.of(rate_text), a.rate, -a.base, -a.vat,
+                                  std::nullopt});
+    }
+  }
   const DocCounts sales_counts = add_documents(sales, sales_docs, missing);
 
   d.purchase_invoice_count =
@@ -302,13 +336,15 @@ D394Data load_d394_data(db::Connection& conn, std::string_view company_id, std::
   const auto purchase_docs =
       by_document(invoicing::declared_purchase_lines(conn, company_id, period_from, period_to),
                   [&](invoicing::DeclaredPurchaseLine& l) {
-                    return DocLine{std::move(l.issuer_cui), std::move(l.issuer_name), l.category.value_or("S"),
-                                   keys.of(l.rate_text), l.rate, l.base, l.vat, std::nullopt};
+                    return DocLine{std::move(l.issuer_cui), std::move(l.issuer_name), false,
+                                   l.category.value_or("S"), keys.of(l.rate_text), l.rate, l.base, l.vat,
+                                   std::nullopt};
                   });
   add_documents(purchases, purchase_docs, missing);
   if (!missing.empty()) throw AppError::validation(ledger::missing_rate_text(missing));
 
-  d.invoice_count = sales_counts.all;
+  // The count beside the total counts what the total does.
+  d.invoice_count = sales_counts.declared;
   d.declared_sales_invoice_count = sales_counts.declared;
 
   Side s = side_of(sales, true);

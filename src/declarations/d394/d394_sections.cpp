@@ -161,7 +161,7 @@ int declared_rate(const PartnerGroup& g, const dates::Date& start, Findings& f) 
 std::vector<Op1Row> op1_rows(const D394Data& data, const dates::Date& start, Findings& f) {
   std::vector<Op1Row> rows;
   for (const auto& g : data.partners) {
-    const int kind = partner_kind(g.partner_cui);
+    const int kind = sale_partner_kind(g);
     if (g.vat_category == "S" || g.vat_category == "SR")
       rows.push_back(make_row(g, "L", kind, declared_rate(g, start, f), true, f));
     else if (g.vat_category == "AE")
@@ -255,6 +255,16 @@ int partner_kind(std::string_view cui) {
   if (!std::all_of(s.begin(), s.end(), ascii_digit)) return 2;
   if (s.size() == 1 || s.size() >= 11 || s[0] == '0') return 2;
   return 1;
+}
+
+int sale_partner_kind(const PartnerGroup& g) {
+  const int kind = partner_kind(g.partner_cui);
+  if (kind == 4) return 4;
+  // The form's partner types go by VAT registration: a client with a
+  // Romanian code that is not registered for VAT, or with no usable code, is
+  // a person not registered (2), never a registered one (1).
+  if (kind == 1 && g.vat_registered) return 1;
+  return 2;
 }
 
 int standard_rate(const dates::Date& period_start) {

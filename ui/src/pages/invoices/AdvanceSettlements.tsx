@@ -27,6 +27,8 @@ export type AdvanceSettlement = {
   advanceVat: string;
   advanceVatRate: string;
   createdAt: number;
+  /** Chosen on the draft: stated on the invoice, so it goes with the document once sent. */
+  onInvoice?: boolean;
 };
 
 /** A failure the page makes itself: errorText shows the action's fallback for it and logs the text. */
@@ -123,7 +125,7 @@ export function SettledAdvancesCard({ invoice, onFailure }: { invoice: Invoice }
   return (
     <DetailCard title={t("advances.shared.advanceSettlements.title")} testId="settled-advances">
       {rows.map((s) => (
-        <SettlementRow key={s.id} settlement={s} busy={remove.isPending} onUndo={() => remove.mutate(s.id)} />
+        <SettlementRow key={s.id} settlement={s} busy={remove.isPending || (s.onInvoice === true && invoice.status !== "DRAFT")} onUndo={() => remove.mutate(s.id)} />
       ))}
     </DetailCard>
   );

@@ -13,7 +13,8 @@ import { api } from "../../lib/api";
 import type { Company, Contact, Invoice, InvoiceDraftInput } from "../../lib/api/types";
 import { errorText, notify } from "../../lib/invoke";
 import { plainToNumber } from "../../lib/numberText";
-import { useInvoicesRefresh, useInvoiceValidation } from "../../lib/queries/invoices";
+import { useAdvanceSettlements, useInvoicesRefresh, useInvoiceValidation } from "../../lib/queries/invoices";
+import { useAppStore } from "../../lib/store";
 import { useAnafInvoiceActions } from "./anafActions";
 import { FormHeader } from "./form/FormHeader";
 import { dueDateAfterIssueMove, type FormState } from "./form/formState";
@@ -21,6 +22,8 @@ import { LinesSection } from "./form/LinesSection";
 import { PartiesCard } from "./form/PartiesCard";
 import { PaymentCard } from "./form/PaymentCard";
 import { TotalsCard } from "./form/TotalsCard";
+import { DeductedAdvanceCard, DeductedAdvanceHint, useDeductibleAdvances } from "./form/DeductedAdvanceCard";
+import { deductedAdvances, type SettlementReply } from "./form/deductedAdvances";
 import { ValidationCard } from "./form/ValidationCard";
 import { buyerHasVatId, lineInput, rederive, type VatContext } from "../../lib/lines/lineRules";
 import { editPageLineProblem, exchangeRateProblem, lineWarnings, markFromMessage, problemMarks, type LineMark, newPageLineProblems } from "../../lib/lines/lineProblems";
@@ -55,6 +58,13 @@ export function InvoiceForm(props: { mode: "new" | "edit"; company: Company; ini
   const warnings = lineWarnings(form.lines, form.issueDate, company.vatPayer, ctx);
 
   const validation = useInvoiceValidation(props.invoice?.id ?? "", company.id, { enabled: props.invoice !== undefined });
+
+  // A final invoice deducts the advances chosen on its saved draft.
+  const activeCompany = useAppStore((s) => s.activeCompanyId);
+  const finalDraft = !isNew && props.invoice !== undefined && props.invoice.invoiceKind !== "advance";
+  const advances = useDeductibleAdvances(finalDraft ? props.invoice : undefined);
+  const settlements = useAdvanceSettlements<SettlementReply>(activeCompany, props.invoice?.id ?? "", { enabled: finalDraft });
+  const deducted = finalDraft ? deductedAdvances(settlements.data ?? [], advances.data ?? []) : [];
 
   const chooseBuyer = (buyer: Contact | null) => {
     if (buyer === null) {
@@ -258,7 +268,11 @@ export function InvoiceForm(props: { mode: "new" | "edit"; company: Company; ini
           />
         </div>
         <div className="gap-4 flex flex-col min-w-0">
-          <TotalsCard form={form} figures={figures} ron={ron} />
+          <TotalsCard form={form} figures={figures} ron={ron} deducted={deducted} />
+          {finalDraft && props.invoice !== undefined && (
+            <DeductedAdvanceCard invoice={props.invoice} deducted={deducted} advances={advances.data ?? []} loaded={advances.isSuccess} />
+          )}
+          {isNew && !form.advance && <DeductedAdvanceHint />}
         </div>
         <div className="gap-4 col-span-full flex flex-col min-w-0">
           <LinesSection form={form} set={set} company={company} country={ctx.country} buyerHasVatId={ctx.buyerHasVatId} warnings={warnings} ron={ron} marks={marks} />
