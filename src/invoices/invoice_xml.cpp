@@ -9,6 +9,25 @@
 
 namespace tavorin::invoicing {
 
+namespace {
+
+// One stored line as the XML writer takes it.
+void add_xml_line(ubl::InvoiceXmlInput& in, const db::InvoiceLineItem& l) {
+  ubl::Line& o = in.lines.emplace_back();
+  o.position = l.position;
+  o.name = l.name;
+  o.description = l.description;
+  o.quantity = l.quantity;
+  o.unit = l.unit;
+  o.unit_price = l.unit_price;
+  o.vat_rate = l.vat_rate;
+  o.vat_category = l.vat_category;
+  o.subtotal_amount = l.subtotal_amount;
+  o.vat_amount = l.vat_amount;
+}
+
+}  // namespace
+
 ubl::InvoiceXmlInput xml_input(const db::Invoice& invoice, const db::Contact& customer,
                                const std::vector<db::InvoiceLineItem>& lines, const db::Company& supplier,
                                std::optional<std::string> billing_reference) {
@@ -38,19 +57,7 @@ ubl::InvoiceXmlInput xml_input(const db::Invoice& invoice, const db::Contact& cu
   c.country = customer.country;
 
   in.lines.reserve(lines.size());
-  for (const auto& l : lines) {
-    ubl::Line& o = in.lines.emplace_back();
-    o.position = l.position;
-    o.name = l.name;
-    o.description = l.description;
-    o.quantity = l.quantity;
-    o.unit = l.unit;
-    o.unit_price = l.unit_price;
-    o.vat_rate = l.vat_rate;
-    o.vat_category = l.vat_category;
-    o.subtotal_amount = l.subtotal_amount;
-    o.vat_amount = l.vat_amount;
-  }
+  for (const auto& l : lines) add_xml_line(in, l);
 
   ubl::Supplier& s = in.supplier;
   s.cui = supplier.cui;
@@ -101,19 +108,7 @@ std::vector<db::InvoiceLineItem> stated_advance_lines(db::Pool& pool, const db::
 void add_stated_advances(db::Pool& pool, const db::Invoice& invoice, ubl::InvoiceXmlInput& in) {
   std::int64_t position = 0;
   for (const auto& l : in.lines) position = std::max(position, l.position);
-  for (const auto& l : stated_advance_lines(pool, invoice, position, &in.preceding_invoices)) {
-    ubl::Line& o = in.lines.emplace_back();
-    o.position = l.position;
-    o.name = l.name;
-    o.description = l.description;
-    o.quantity = l.quantity;
-    o.unit = l.unit;
-    o.unit_price = l.unit_price;
-    o.vat_rate = l.vat_rate;
-    o.vat_category = l.vat_category;
-    o.subtotal_amount = l.subtotal_amount;
-    o.vat_amount = l.vat_amount;
-  }
+  for (const auto& l : stated_advance_lines(pool, invoice, position, &in.preceding_invoices)) add_xml_line(in, l);
 }
 
 ubl::InvoiceXmlInput load_xml_input(db::Pool& pool, std::string_view invoice_id, std::string_view company_id) {
