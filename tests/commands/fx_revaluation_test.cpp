@@ -503,7 +503,7 @@ struct Books : CommandFeed {
     l.category = "G";
     auto inv = bk.invoice().to(partner(contact)).series(series()).date(date).due(date).line(l);
     const bool no_rate = rate == "NULL" && currency != "RON";
-    inv.currency(currency, rate == "NULL" ? (no_rate ? "1" : "") : rate);
+    inv.currency(currency, rate == "NULL" ? (no_rate ? "4.95" : "") : rate);
     const std::string id = status == "DRAFT" ? inv.draft() : inv.marked();
     if (no_rate) exec(t, "UPDATE invoices SET exchange_rate = NULL WHERE id = '" + id + "'");
     issue_dates[id] = date;
@@ -817,11 +817,16 @@ TEST(FxRevaluation, ARateTheFeedCannotVouchForIsNeverPosted) {
   EXPECT_EQ(run("2026-02"), too_far);
   EXPECT_EQ(f.fetch("EUR", "2026-02-27"), too_far);
   EXPECT_EQ(stored(), "1 notes, 1 rows");
-  // Within a factor of four it is a rate like any other; a currency the books
-  // never held has nothing to be held to.
+  // A currency the books never held has nothing to be held to.
   EXPECT_EQ(f.fetch("USD", "2026-02-27"), "4.3");
-  f.bnr.set_document(a26, year_with("4.9771", "19.9084"));
-  EXPECT_EQ(f.fetch("EUR", "2026-02-27"), "19.9084");
+  // A euro a fifth above January's month end four weeks before is no move it
+  // ever made; 19 % is still one a currency of its kind made (the franc's
+  // 18.6 % of 15 January 2015).
+  f.bnr.set_document(a26, year_with("4.9771", "5.9726"));
+  EXPECT_EQ(f.fetch("EUR", "2026-02-27"),
+            "Cursul BNR pentru EUR la 2026-02-27 (5.9726) nu este plauzibil față de cursul din 2026-01 (4.9771).");
+  f.bnr.set_document(a26, year_with("4.9771", "5.9227"));
+  EXPECT_EQ(f.fetch("EUR", "2026-02-27"), "5.9227");
   f.bnr.set_document(a26, year_with("4.9771", "4.9800"));
   EXPECT_EQ(run("2026-02"), "ok");
   EXPECT_EQ(stored(), "2 notes, 2 rows");
