@@ -161,13 +161,14 @@ bool bnr_rate_plausible(const Decimal& rate, const Decimal& earlier) {
 bool bnr_move_plausible(std::string_view currency, const Decimal& rate, const Decimal& earlier, int days) {
   if (!bnr_rate_in_range(earlier)) return true;  // nothing sound to compare with
   if (!bnr_rate_plausible(rate, earlier)) return false;
-  const Decimal move = (rate - earlier).abs();
-  if (support::currency_rate_band(currency)) {
-    // Less than 20 % + 5 % for each whole 30 days, in hundredths of `earlier`.
-    const Decimal allowed = Decimal::from_int(20 + 5 * std::max(0, days / 30));
-    return move * Decimal::from_int(100) < allowed * earlier;
-  }
-  if (days < 30) return move * Decimal::from_int(2) < earlier;
+  // Either way alike: the larger of the two below the smaller times 1 + the
+  // allowed move (a day that leaps and the day that falls back are both off).
+  const Decimal& hi = rate > earlier ? rate : earlier;
+  const Decimal& lo = rate > earlier ? earlier : rate;
+  const Decimal hundred = Decimal::from_int(100);
+  if (support::currency_rate_band(currency))
+    return hi * hundred < lo * Decimal::from_int(120 + 5 * std::max(0, days / 30));
+  if (days < 30) return hi * hundred < lo * Decimal::from_int(150);
   return true;
 }
 

@@ -68,7 +68,8 @@ bool bnr_rate_plausible(const Decimal& rate, const Decimal& earlier);
 
 // A rate against another of the same currency `days_apart` calendar days
 // from it (a neighbouring publication, a month-end rate of the books).
-// For the currencies the books mostly hold (those with a band in
+// Measured either way alike (the larger of the two over the smaller). For
+// the currencies the books mostly hold (those with a band in
 // support/plausible.h: EUR, USD, GBP, CHF) it must lie less than a fifth
 // from it, and another 5 % for each whole 30 days between them: the largest
 // move of one of them between two publications was the franc's 18.6 % on

@@ -219,6 +219,48 @@ TEST(BnrRates, TheCommandAnswersTheRateOfTheDateFromTheDailyFileOrTheArchives) {
   }
 }
 
+// A day of the feed a fifth off the publication before it is a misplaced
+// point or another currency's figure, never a rate the books take. The
+// largest move of a currency the books mostly hold between two publications
+// was the franc's 18.6 % of 15 January 2015; another currency may move more
+// (the rouble lost a third within ten days of March 2022), but not by half.
+TEST(BnrRates, ADayTooFarFromThePublicationBeforeItIsRefused) {
+  CommandFeed f;
+  const std::string a26 = "/files/xml/years/nbrfxrates2026.xml";
+  auto year = [&](const std::string& eur, const std::string& try_) {
+    auto pubs = FakeBnr::weekdays(2026, {{"EUR", "4.9771"}, {"TRY", "0.1200"}}, "2026-01-05", "2026-12-14");
+    for (auto& p : pubs)
+      if (p.date == "2026-03-10") {
+        p.rates[0].value = eur;
+        p.rates[1].value = try_;
+      }
+    f.bnr.set_document(a26, FakeBnr::archive_xml(pubs));
+  };
+  struct Case {
+    std::string eur, try_, want_eur, want_try;
+  } cases[] = {
+      {"5.9726", "0.1799",  // +20.0 % and +49.9 %
+       "Cursul BNR pentru EUR la 2026-03-10 (5.9726) nu este plauzibil față de cursul din 2026-03-09 (4.9771).",
+       "0.1799"},
+      {"4.1475", "0.1800",  // the day before a fifth above it, and +50 %
+       "Cursul BNR pentru EUR la 2026-03-10 (4.1475) nu este plauzibil față de cursul din 2026-03-09 (4.9771).",
+       "Cursul BNR pentru TRY la 2026-03-10 (0.1800) nu este plauzibil față de cursul din 2026-03-09 (0.1200)."},
+      {"5.9227", "0.0801", "5.9227", "0.0801"},  // +19.0 %, and the day before 49.8 % above
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.eur + " " + c.try_);
+    year(c.eur, c.try_);
+    EXPECT_EQ(f.fetch("EUR", "2026-03-10"), c.want_eur);
+    EXPECT_EQ(f.fetch("TRY", "2026-03-10"), c.want_try);
+  }
+  // The day before is held to its own neighbour; the day after, back where it
+  // was, is as far from the leap as the leap from it.
+  year("5.9726", "0.1200");
+  EXPECT_EQ(f.fetch("EUR", "2026-03-09"), "4.9771");
+  EXPECT_EQ(f.fetch("EUR", "2026-03-11"),
+            "Cursul BNR pentru EUR la 2026-03-11 (4.9771) nu este plauzibil față de cursul din 2026-03-10 (5.9726).");
+}
+
 TEST(BnrRates, FailedDownloadsAreReportedWithTheirStatusAndNeverFollowed) {
   CommandFeed f;
   const std::string url = f.bnr.base() + "/nbrfxrates.xml";
