@@ -156,7 +156,18 @@ Json create_invoice_draft(Ctx&, AppState& state, invoicing::CreateInvoiceInput i
 
 Json update_invoice_draft(Ctx&, AppState& state, std::string id, std::string company_id,
                           invoicing::CreateInvoiceInput input, std::optional<bool> confirm_rate) {
-  check_draft_rate(state, input, confirm_rate);
+  // A draft saved again with the rate, currency and day it already holds was
+  // checked (and its rate confirmed) when it was saved with them.
+  std::optional<db::Invoice> stored;
+  try {
+    stored = db::load_invoice_by_id(*state.pool, id);
+  } catch (const AppError&) {
+    // No such invoice: the update answers it.
+  }
+  const bool same_rate = stored && stored->company_id == company_id && stored->exchange_rate == input.exchange_rate &&
+                         text::iequals_ascii(text::trim(stored->currency), text::trim(input.currency.value_or("RON"))) &&
+                         text::trim(stored->issue_date) == text::trim(input.issue_date);
+  if (!same_rate) check_draft_rate(state, input, confirm_rate);
   const db::Invoice inv = invoicing::update_invoice_draft(*state.pool, id, company_id, input);
   db::insert_audit_log(*state.pool, "invoice_updated", "invoice", id, company_id, std::nullopt);
   return db::write_invoice_json(inv);

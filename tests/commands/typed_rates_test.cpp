@@ -90,6 +90,18 @@ TEST(TypedRates, AnInvoicesRateIsHeldToTheBnrRateOfItsIssueDay) {
   const auto confirmed = create(5.25, true);
   ASSERT_TRUE(confirmed.ok) << compact(confirmed.value);
   EXPECT_EQ(confirmed.value["exchangeRate"], 5.25);
+  // Saved again as it stands, the confirmed draft is not asked about again; moved to another day it is.
+  Json same = input;
+  same["exchangeRate"] = 5.25;
+  const auto resave = [&](const Json& in) {
+    return b.t.call("update_invoice_draft", {{"id", confirmed.value["id"]}, {"companyId", b.co}, {"input", in}});
+  };
+  EXPECT_EQ(message(resave(same)), "ok");
+  same["issueDate"] = "2026-03-11";
+  same["dueDate"] = "2026-04-30";
+  EXPECT_EQ(message(resave(same)),
+            kInvalid + "Cursul de schimb: 5.25 lei pentru 1 EUR se abate cu 5,5 % de la cursul BNR din 2026-03-11 (4.9771). " +
+                fx::kRateConfirmText);
 
   // 4.98 is taken as it is, and books what the law says: 1,000.00 EUR × 4.98
   // = 4,980.00 lei of sales and 210.00 EUR × 4.98 = 1,045.80 lei of VAT (Cod
