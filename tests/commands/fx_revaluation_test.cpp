@@ -138,6 +138,28 @@ TEST(BnrFeed, OnlyAWholeFeedWithAUsableLatestValueGivesARate) {
   EXPECT_TRUE(fx::bnr_rate_plausible(d("0.4977"), d("0")));        // nothing sound to compare with
 }
 
+// The publication a day is held to: the latest one before it that quotes the
+// currency with a usable value (of two of the same date the first read).
+TEST(BnrFeed, TheNeighbourIsThePublicationBeforeTheChosenOneWithAUsableValue) {
+  const std::string xml =
+      R"(<DataSet><Body><Cube date="2026-01-28"><Rate currency="EUR">4.9771</Rate><Rate currency="HUF" )"
+      R"(multiplier="100">1.2991</Rate></Cube><Cube date="2026-01-29"><Rate currency="EUR">5.9726</Rate>)"
+      R"(<Rate currency="HUF" multiplier="100">bad</Rate></Cube><Cube date="2026-01-29"><Rate currency="EUR">)"
+      R"(4.9800</Rate></Cube><Cube date="2026-01-30"><Rate currency="EUR">4.9780</Rate><Rate currency="HUF" )"
+      R"(multiplier="100">1.3000</Rate></Cube></Body></DataSet>)";
+  auto neighbour = [&](const char* currency, const char* date) {
+    const auto r = fx::read_bnr_feed(xml, currency, date);
+    return r.neighbour ? r.neighbour->published + " " + r.neighbour->rate.to_string() : std::string("none");
+  };
+  EXPECT_EQ(neighbour("EUR", "2026-01-30"), "2026-01-29 5.9726");
+  EXPECT_EQ(neighbour("HUF", "2026-01-30"), "2026-01-28 0.012991");
+  EXPECT_EQ(neighbour("EUR", "2026-01-29"), "2026-01-28 4.9771");
+  EXPECT_EQ(neighbour("EUR", "2026-01-28"), "none");
+  // The daily file holds one publication: nothing to hold it to there.
+  EXPECT_EQ(fx::read_bnr_feed(FakeBnr::daily_xml({"2026-01-30", {{"EUR", "4.9780"}}}), "EUR", "2026-01-30").neighbour.has_value(),
+            false);
+}
+
 // ---- the download and the lookup ------------------------------------------------------
 
 // A feed of 2025 and 2026 as BNR publishes it: no publication on 1 and 2
