@@ -283,7 +283,13 @@ void check_number(const Arg& a, const Json& v) {
     refuse(a, given + " nu este o valoare plauzibilă (între " + grouped(b.lo) + " și " + grouped(b.hi) + ").");
   };
   if (huge) refuse_range();
-  if (!d) return;
+  if (!d) {
+    // A rate a command keeps as its text is still one the books compute
+    // with: a text that reads as no plain decimal ("NaN", "1e-9") is no rate.
+    if (a.kind == Kind::Rate && std::string_view(a.what) == "text" && v.is_string() && !given.empty())
+      refuse(a, shown(v) + " nu este un curs — scrieți-l ca 4.9750.");
+    return;
+  }
   // A rate of nothing or below: the words every rate field has always used.
   if (a.kind == Kind::Rate && (d->is_negative() || d->is_zero()))
     refuse_text(label_of(a, "Cursul") + " trebuie să fie un număr mai mare decât 0.");

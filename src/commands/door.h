@@ -42,7 +42,8 @@ enum class Kind {
   Year,      // a year 1900 to 2099
   Amount,    // money: `lo`..`hi`, by default -999,999,999,999.99..999,999,999,999.99 (support/plausible)
   Quantity,  // a quantity: by default -999,999,999.999..999,999,999.999
-  Rate,      // an exchange rate: by default 0.000001..100,000 lei for one unit (the BNR feed's range)
+  Rate,      // an exchange rate: by default 0.000001..100,000 lei for one unit (the BNR feed's range); `what`
+             // "text": one the command keeps as its text, which must read as a plain decimal
   Percent,   // a percentage: by default 0..100
   Count,     // a whole number: `lo`..`hi`
   Code,      // one of the texts in `what`, separated by '|'

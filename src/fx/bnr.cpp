@@ -90,10 +90,16 @@ std::string bnr_not_found_text(std::string_view currency, std::string_view date)
 
 namespace {
 
-// What a downloaded document says, or the failure of the feed it is.
+// What a downloaded document says, or the failure of the feed it is: a
+// document that is none, a value that is no rate, or a day too far from the
+// publication before it (a misplaced point, another currency's figure).
 std::optional<BnrRate> rate_in(const BnrReading& r, std::string_view currency, std::string_view date) {
   if (!r.usable) throw AppError::other(bnr_unreadable_text(date));
   if (r.bad_value) throw AppError::other(bnr_invalid_rate_text(currency, date, *r.bad_value));
+  if (r.rate && r.neighbour &&
+      !bnr_move_plausible(currency, r.rate->rate, r.neighbour->rate, days_apart(r.rate->published, r.neighbour->published)))
+    throw AppError::other(
+        bnr_implausible_text(currency, date, r.rate->rate, r.neighbour->published, r.neighbour->rate));
   return r.rate;
 }
 

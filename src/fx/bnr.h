@@ -54,8 +54,9 @@ void check_bnr_date(std::string_view date);
 // the currency. Download failures are AppError (the lookup voice drops a
 // failure of the daily file and reads the archive), and so is a document that
 // is no feed document (Other, bnr_unreadable_text: never a reason to read
-// another year) and a value that is no usable rate (Other,
-// bnr_invalid_rate_text).
+// another year), a value that is no usable rate (Other,
+// bnr_invalid_rate_text) and a rate too far from the publication before it
+// in the same document (Other, bnr_implausible_text; bnr_move_plausible).
 std::optional<BnrRate> find_bnr_rate(const BnrSource& src, std::string_view currency, std::string_view date,
                                      BnrVoice voice);
 

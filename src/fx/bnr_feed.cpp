@@ -1,7 +1,13 @@
 #include "fx/bnr_feed.h"
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
+#include <vector>
+
+#include "support/dates.h"
+#include "support/plausible.h"
 
 #include "support/text.h"
 #include "support/xml_pull.h"
@@ -36,6 +42,19 @@ std::string shown(std::string_view value) {
   return cut < t.size() ? t.substr(0, cut) + "…" : t;
 }
 
+// The rate a quote gives for one unit, when it is a usable one.
+std::optional<Decimal> value_of(const Quote& q) {
+  const std::string_view value = support::trim_xml_space(q.text);
+  std::optional<Decimal> d = q.readable ? Decimal::parse(value) : std::nullopt;
+  if (d && q.multiplier != 1) {
+    Decimal v = *d / Decimal::from_int(q.multiplier);
+    if (v.scale() > 6) v = v.round_dp(6);
+    d = v;
+  }
+  if (!d || !bnr_rate_in_range(*d)) return std::nullopt;
+  return d;
+}
+
 }  // namespace
 
 BnrReading read_bnr_feed(std::string_view xml, std::string_view currency, std::string_view date) {
@@ -46,10 +65,8 @@ BnrReading read_bnr_feed(std::string_view xml, std::string_view currency, std::s
   std::string cube_date;
   bool in_range = false;
   std::optional<Quote> open;  // the matching `Rate` being read
-  std::optional<Quote> best;
-  auto offer = [&](Quote q) {
-    if (!best || q.date > best->date) best = std::move(q);
-  };
+  std::vector<Quote> quotes;  // every matching `Rate` in range, in the order read
+  auto offer = [&](Quote q) { quotes.push_back(std::move(q)); };
   for (;;) {
     const auto ev = r.next();
     if (ev == E::Error) return out;  // not usable
@@ -99,19 +116,28 @@ BnrReading read_bnr_feed(std::string_view xml, std::string_view currency, std::s
   }
   if (!root_ok) return out;
   out.usable = true;
+  // The latest publication; of two of the same date the first read stands.
+  const Quote* best = nullptr;
+  for (const auto& q : quotes)
+    if (!best || q.date > best->date) best = &q;
   if (!best) return out;
-  const std::string_view value = support::trim_xml_space(best->text);
-  std::optional<Decimal> d = best->readable ? Decimal::parse(value) : std::nullopt;
-  if (d && best->multiplier != 1) {
-    Decimal q = *d / Decimal::from_int(best->multiplier);
-    if (q.scale() > 6) q = q.round_dp(6);
-    d = q;
-  }
-  if (!d || !bnr_rate_in_range(*d)) {
+  const std::optional<Decimal> d = value_of(*best);
+  if (!d) {
     out.bad_value = shown(best->text);
     return out;
   }
   out.rate = BnrRate{*d, best->date};
+  // The publication before it with a usable value, likewise.
+  const Quote* before = nullptr;
+  std::optional<Decimal> before_value;
+  for (const auto& q : quotes) {
+    if (q.date >= best->date || (before && q.date <= before->date)) continue;
+    if (auto v = value_of(q)) {
+      before = &q;
+      before_value = v;
+    }
+  }
+  if (before) out.neighbour = BnrRate{*before_value, before->date};
   return out;
 }
 
@@ -130,6 +156,33 @@ bool bnr_rate_plausible(const Decimal& rate, const Decimal& earlier) {
   if (!bnr_rate_in_range(earlier)) return true;  // nothing sound to compare with
   const Decimal f = Decimal::from_int(kBnrPlausibleFactor);
   return rate * f >= earlier && rate <= earlier * f;
+}
+
+bool bnr_move_plausible(std::string_view currency, const Decimal& rate, const Decimal& earlier, int days) {
+  if (!bnr_rate_in_range(earlier)) return true;  // nothing sound to compare with
+  if (!bnr_rate_plausible(rate, earlier)) return false;
+  // Either way alike: the larger of the two below the smaller times 1 + the
+  // allowed move (a day that leaps and the day that falls back are both off).
+  const Decimal& hi = rate > earlier ? rate : earlier;
+  const Decimal& lo = rate > earlier ? earlier : rate;
+  const Decimal hundred = Decimal::from_int(100);
+  if (support::currency_rate_band(currency))
+    return hi * hundred < lo * Decimal::from_int(120 + 5 * std::max(0, days / 30));
+  if (days < 30) return hi * hundred < lo * Decimal::from_int(150);
+  return true;
+}
+
+int days_apart(std::string_view a, std::string_view b) {
+  const auto da = dates::parse_date(a), db = dates::parse_date(b);
+  if (!da || !db) return 0;
+  const auto n = (std::chrono::sys_days(*da) - std::chrono::sys_days(*db)).count();
+  return static_cast<int>(n < 0 ? -n : n);
+}
+
+std::string bnr_implausible_text(std::string_view currency, std::string_view date, const Decimal& rate,
+                                 std::string_view when, const Decimal& other) {
+  return "Cursul BNR pentru " + std::string(currency) + " la " + std::string(date) + " (" + rate.to_string() +
+         ") nu este plauzibil față de cursul din " + std::string(when) + " (" + other.to_string() + ").";
 }
 
 std::string bnr_unreadable_text(std::string_view date) {

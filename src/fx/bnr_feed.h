@@ -32,6 +32,10 @@ struct BnrReading {
   // When that publication's value is no usable rate (not a decimal, zero,
   // negative, outside the sane range): the value as written, and no rate.
   std::optional<std::string> bad_value;
+  // The latest publication before the chosen one that quotes the currency
+  // with a usable value: the day the rate is held to (a yearly archive has
+  // one; the daily file, a single publication, has none).
+  std::optional<BnrRate> neighbour;
 };
 
 // The rate of `currency` (letter case of A-Z ignored) in the latest
@@ -62,10 +66,33 @@ bool bnr_rate_in_range(const Decimal& rate);
 inline constexpr int kBnrPlausibleFactor = 4;
 bool bnr_rate_plausible(const Decimal& rate, const Decimal& earlier);
 
+// A rate against another of the same currency `days_apart` calendar days
+// from it (a neighbouring publication, a month-end rate of the books).
+// Measured either way alike (the larger of the two over the smaller). For
+// the currencies the books mostly hold (those with a band in
+// support/plausible.h: EUR, USD, GBP, CHF) it must lie less than a fifth
+// from it, and another 5 % for each whole 30 days between them: the largest
+// move of one of them between two publications was the franc's 18.6 % on
+// 15 January 2015, when the Swiss central bank dropped its floor (the euro's
+// has stayed under 2 %), and the fastest slide over months the dollar's
+// 50 % from July 2008 to February 2009. Any other currency must lie less
+// than half from a rate under 30 days away (the rouble lost a third within
+// ten days of March 2022) and within the factor of four beyond. Always within
+// the factor of four. An `earlier` that is no sane rate holds nothing.
+bool bnr_move_plausible(std::string_view currency, const Decimal& rate, const Decimal& earlier, int days_apart);
+
+// The calendar days between two "YYYY-MM-DD" texts, whichever comes first;
+// 0 when either is no date.
+int days_apart(std::string_view a, std::string_view b);
+
 // "Cursul BNR pentru {date} nu a putut fi citit": a feed document that is no
 // feed document.
 std::string bnr_unreadable_text(std::string_view date);
 // "Cursul BNR pentru {currency} la {date} nu este valid: «{value}»".
 std::string bnr_invalid_rate_text(std::string_view currency, std::string_view date, std::string_view value);
+// "Cursul BNR pentru {currency} la {date} ({rate}) nu este plauzibil față de
+// cursul din {when} ({other})."
+std::string bnr_implausible_text(std::string_view currency, std::string_view date, const Decimal& rate,
+                                 std::string_view when, const Decimal& other);
 
 }  // namespace tavorin::fx

@@ -181,14 +181,12 @@ std::string month_text(int index) {
 
 }  // namespace
 
-void check_rate_against_books(db::Connection& conn, std::string_view currency, std::string_view date,
-                              const Decimal& rate) {
-  if (text::ascii_upper(text::trim(currency)) == "RON") return;
+std::optional<StoredRate> nearest_stored_rate(db::Connection& conn, std::string_view currency, std::string_view date) {
+  if (text::ascii_upper(text::trim(currency)) == "RON") return std::nullopt;
   const auto at = month_index(date);
-  if (!at) return;
+  if (!at) return std::nullopt;
   constexpr int kWindowMonths = 12;
-  std::optional<std::pair<int, Decimal>> nearest;  // distance, rate
-  std::string nearest_period;
+  std::optional<std::pair<int, StoredRate>> nearest;  // distance in months, the rate
   for (const auto& [period, stored] : store::stored_month_end_rates(conn, currency, month_text(*at - kWindowMonths),
                                                                     month_text(*at + kWindowMonths))) {
     const auto m = month_index(period);
@@ -197,11 +195,23 @@ void check_rate_against_books(db::Connection& conn, std::string_view currency, s
     if (!m || !v || !bnr_rate_in_range(*v)) continue;
     const int distance = std::abs(*m - *at);
     // Rows come by period: of two as near, the earlier one stays.
-    if (!nearest || distance < nearest->first) {
-      nearest = {distance, *v};
-      nearest_period = period;
-    }
+    if (!nearest || distance < nearest->first) nearest = {distance, StoredRate{period, {}, *v, 0}};
   }
+  if (!nearest) return std::nullopt;
+  StoredRate out = std::move(nearest->second);
+  try {
+    out.month_end = month_end_banking_day(out.period);
+  } catch (const AppError&) {
+    out.month_end = out.period + "-28";  // a period the registers hold is a month; never reached
+  }
+  out.days_apart = dates::parse_date(date) ? days_apart(date, out.month_end) : nearest->first * 30;
+  return out;
+}
+
+void check_rate_against_books(db::Connection& conn, std::string_view currency, std::string_view date,
+                              const Decimal& rate) {
+  if (text::ascii_upper(text::trim(currency)) == "RON") return;
+  const auto nearest = nearest_stored_rate(conn, currency, date);
   if (!nearest) {
     // The currency's first rate in the books: held to the band the currency
     // has kept (0.0001 lei for a euro is a broken feed, not a rate).
@@ -211,10 +221,8 @@ void check_rate_against_books(db::Connection& conn, std::string_view currency, s
                           rate.to_string() + ") nu este plauzibil: un curs al monedei " + std::string(currency) +
                           " este între " + band->lo.to_string() + " și " + band->hi.to_string() + " lei.");
   }
-  if (bnr_rate_plausible(rate, nearest->second)) return;
-  throw AppError::other("Cursul BNR pentru " + std::string(currency) + " la " + std::string(date) + " (" +
-                        rate.to_string() + ") nu este plauzibil față de cursul din " + nearest_period + " (" +
-                        nearest->second.to_string() + ").");
+  if (bnr_move_plausible(currency, rate, nearest->rate, nearest->days_apart)) return;
+  throw AppError::other(bnr_implausible_text(currency, date, rate, nearest->period, nearest->rate));
 }
 
 RateSource bnr_rate_source(const BnrSource& src) {

@@ -77,11 +77,23 @@ std::string month_end_banking_day(std::string_view period);
 using RateSource = std::function<std::optional<BnrRate>(std::string_view currency, std::string_view date)>;
 RateSource bnr_rate_source(const BnrSource& src);
 
-// A rate from the feed against what the books already hold for the currency:
-// the month-end rate the registers stored for the month nearest to `date`
+// The month-end rate the registers stored for the month nearest to `date`
 // ("YYYY-MM-DD"; of two as near, the earlier) within twelve months either
-// side must be within a factor of kBnrPlausibleFactor of it. A currency not
-// revalued in that window has nothing to compare with; RON is never checked.
+// side, of any company: the BNR rate the books last took for the currency
+// near that day. None for RON, a date that is no date, or a currency not
+// revalued in that window.
+struct StoredRate {
+  std::string period;     // "YYYY-MM"
+  std::string month_end;  // its last banking day, "YYYY-MM-DD"
+  Decimal rate;
+  int days_apart = 0;  // calendar days from `date` to the month end
+};
+std::optional<StoredRate> nearest_stored_rate(db::Connection& conn, std::string_view currency, std::string_view date);
+
+// A rate from the feed against what the books already hold for the currency:
+// it must be a plausible move (bnr_move_plausible) from the nearest stored
+// rate over the days between them. A currency with nothing stored is held to
+// its band (support/plausible.h), if it has one; RON is never checked.
 // AppError Other "Cursul BNR pentru {} la {} ({}) nu este plauzibil față de
 // cursul din {} ({})." otherwise.
 void check_rate_against_books(db::Connection& conn, std::string_view currency, std::string_view date,

@@ -4,6 +4,7 @@
 #include "contacts/partner_reads.h"
 #include "db/audit.h"
 #include "invoices/invoices.h"
+#include "fx/document_rate.h"
 #include "invoices/issued.h"
 #include "payments/payments.h"
 #include "support/dates.h"
@@ -140,13 +141,33 @@ Json list_invoices(Ctx&, AppState& state, std::optional<InvoiceFilterArg> filter
   return out;
 }
 
-Json create_invoice_draft(Ctx&, AppState& state, invoicing::CreateInvoiceInput input) {
+// A rate typed on the form, against the BNR rate of the issue day, before anything is written.
+void check_draft_rate(AppState& state, const invoicing::CreateInvoiceInput& in, std::optional<bool> confirm_rate) {
+  if (!in.exchange_rate) return;
+  fx::check_typed_rate(*state.pool, "Cursul de schimb", in.currency.value_or("RON"), text::trim(in.issue_date),
+                       *in.exchange_rate, fx::TypedRate::Document, confirm_rate.value_or(false));
+}
+
+Json create_invoice_draft(Ctx&, AppState& state, invoicing::CreateInvoiceInput input, std::optional<bool> confirm_rate) {
+  check_draft_rate(state, input, confirm_rate);
   const db::Invoice inv = invoicing::insert_invoice_draft(*state.pool, input, /*record_audit=*/true);
   return db::write_invoice_json(inv);
 }
 
 Json update_invoice_draft(Ctx&, AppState& state, std::string id, std::string company_id,
-                          invoicing::CreateInvoiceInput input) {
+                          invoicing::CreateInvoiceInput input, std::optional<bool> confirm_rate) {
+  // A draft saved again with the rate, currency and day it already holds was
+  // checked (and its rate confirmed) when it was saved with them.
+  std::optional<db::Invoice> stored;
+  try {
+    stored = db::load_invoice_by_id(*state.pool, id);
+  } catch (const AppError&) {
+    // No such invoice: the update answers it.
+  }
+  const bool same_rate = stored && stored->company_id == company_id && stored->exchange_rate == input.exchange_rate &&
+                         text::iequals_ascii(text::trim(stored->currency), text::trim(input.currency.value_or("RON"))) &&
+                         text::trim(stored->issue_date) == text::trim(input.issue_date);
+  if (!same_rate) check_draft_rate(state, input, confirm_rate);
   const db::Invoice inv = invoicing::update_invoice_draft(*state.pool, id, company_id, input);
   db::insert_audit_log(*state.pool, "invoice_updated", "invoice", id, company_id, std::nullopt);
   return db::write_invoice_json(inv);
@@ -190,8 +211,9 @@ Json devalidate_invoice(Ctx&, AppState& state, std::string invoice_id, std::stri
 static void register_invoice_commands(CommandTable& t) {
   t.add("get_invoice", Mode::Async, get_invoice, {"state", "id", "companyId"});
   t.add("list_invoices", Mode::Async, list_invoices, {"state", "filter"});
-  t.add("create_invoice_draft", Mode::Async, create_invoice_draft, {"state", "input"});
-  t.add("update_invoice_draft", Mode::Async, update_invoice_draft, {"state", "id", "companyId", "input"});
+  t.add("create_invoice_draft", Mode::Async, create_invoice_draft, {"state", "input", "confirmRate"});
+  t.add("update_invoice_draft", Mode::Async, update_invoice_draft,
+        {"state", "id", "companyId", "input", "confirmRate"});
   t.add("set_invoice_status", Mode::Async, set_invoice_status, {"state", "id", "companyId", "status", "message"});
   t.add("delete_invoice", Mode::Async, delete_invoice, {"state", "id", "companyId"});
   t.add("storno_invoice", Mode::Async, storno_invoice, {"state", "invoiceId", "companyId", "reason", "dueDate"});

@@ -27,6 +27,7 @@
 #include "stock/nir.h"
 #include "support/dates.h"
 #include "support/file_hash.h"
+#include "support/text.h"
 #include "ubl/reader.h"
 
 namespace tavorin::cmd {
@@ -185,8 +186,13 @@ Json set_received_reverse_charge_rate(Ctx&, AppState& state, std::string id, std
   return vat_lines_json(state, id, company_id);
 }
 
-Json set_received_exchange_rate(Ctx&, AppState& state, std::string id, std::string company_id, double rate) {
-  fx::check_typed_rate(db::load_received_invoice(*state.pool, id, company_id).currency, rate);
+Json set_received_exchange_rate(Ctx&, AppState& state, std::string id, std::string company_id, double rate,
+                                std::optional<bool> confirm_rate) {
+  {
+    const auto ri = db::load_received_invoice(*state.pool, id, company_id);
+    fx::check_typed_rate(*state.pool, "Cursul de schimb", ri.currency, text::trim(ri.issue_date).substr(0, 10), rate,
+                         fx::TypedRate::Document, confirm_rate.value_or(false));
+  }
   change_booked_received(state, company_id, id, "cursul facturii nu poate fi schimbat", [&](db::Connection& c) {
     db::set_received_exchange_rate(c, company_id, id, rate);
     // The reception notes of the invoice hold its lei values: they move with the rate.
@@ -355,7 +361,7 @@ static void register_received_invoice_commands(CommandTable& t) {
   t.add("set_received_reverse_charge_rate", Mode::Async, set_received_reverse_charge_rate,
         {"state", "receivedInvoiceId", "companyId", "lineId", "rate"});
   t.add("set_received_exchange_rate", Mode::Async, set_received_exchange_rate,
-        {"state", "receivedInvoiceId", "companyId", "exchangeRate"});
+        {"state", "receivedInvoiceId", "companyId", "exchangeRate", "confirmRate"});
   t.add("reparse_received_vat", Mode::Async, reparse_received_vat, {"state", "companyId"});
   t.add("export_received_csv", Mode::Async, export_received_csv, {"state", "companyId", "ids"});
   t.add("verify_invoice_files", Mode::Async, verify_invoice_files, {"state", "id", "companyId"});

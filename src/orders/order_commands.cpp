@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "commands/families.h"
+#include "fx/document_rate.h"
 #include "orders/orders.h"
 #include "orders/orders_store.h"
 #include "support/dates.h"
@@ -77,6 +78,33 @@ void check_quote(orders::QuoteInput& in) {
   in.valid_until = optional_date(in.valid_until, "Data de valabilitate");
 }
 
+// The rate a document keeps as its text is one the books can compute with: a
+// plain decimal, held to the BNR rate of the document's day (orders and
+// quotes hold it as a document's rate). Blank is no rate.
+void check_rate(AppState& state, std::optional<std::string>& rate, std::string_view currency, std::string_view day,
+                std::optional<bool> confirm_rate) {
+  if (!rate) return;
+  const std::string t = text::trim(*rate);
+  if (t.empty()) {
+    rate.reset();
+    return;
+  }
+  const auto d = support::Decimal::parse(t);
+  if (!d || d->is_zero() || d->is_negative())
+    throw AppError::validation("Cursul de schimb: '" + (quoted)(*rate) + "' nu este un curs — scrieți-l ca 4.9750.");
+  fx::check_typed_rate(*state.pool, "Cursul de schimb", currency, day, *d, fx::TypedRate::Document,
+                       confirm_rate.value_or(false));
+}
+
+// The currency an edit leaves the document in: the one sent, else the stored one.
+template <class Find>
+std::string edited_currency(AppState& state, const std::optional<std::string>& sent, Find&& find) {
+  if (sent) return *sent;
+  auto c = state.pool->acquire();
+  const auto stored = find(*c);
+  return stored ? stored->currency : "RON";
+}
+
 // The whole argument object of a creation, and the `input` of an edit.
 struct CreateOrderArgs {
   orders::OrderInput in;
@@ -97,13 +125,20 @@ struct UpdateQuoteArgs {
 
 // ---- orders ----------------------------------------------------------------------------
 
-Json create_order(Ctx&, AppState& state, CreateOrderArgs args) {
+Json create_order(Ctx&, AppState& state, CreateOrderArgs args, std::optional<bool> confirm_rate) {
   check_order(args.in);
+  check_rate(state, args.in.exchange_rate, args.in.currency.value_or("RON"), args.in.order_date, confirm_rate);
   return orders::create_order(*state.pool, args.in).to_json();
 }
 
-Json update_order(Ctx&, AppState& state, std::string id, std::string company_id, UpdateOrderArgs input) {
+Json update_order(Ctx&, AppState& state, std::string id, std::string company_id, UpdateOrderArgs input,
+                  std::optional<bool> confirm_rate) {
   check_order(input.in);
+  if (input.in.exchange_rate)
+    check_rate(state, input.in.exchange_rate,
+               edited_currency(state, input.in.currency,
+                               [&](db::Connection& c) { return orders::store::find_order(c, id, company_id); }),
+               input.in.order_date, confirm_rate);
   return orders::update_order(*state.pool, id, company_id, input.in).to_json();
 }
 
@@ -137,13 +172,20 @@ Json delete_order(Ctx&, AppState& state, std::string id, std::string company_id)
 
 // ---- quotes and estimates --------------------------------------------------------------
 
-Json create_quote(Ctx&, AppState& state, CreateQuoteArgs args) {
+Json create_quote(Ctx&, AppState& state, CreateQuoteArgs args, std::optional<bool> confirm_rate) {
   check_quote(args.in);
+  check_rate(state, args.in.exchange_rate, args.in.currency.value_or("RON"), args.in.issue_date, confirm_rate);
   return orders::create_quote(*state.pool, args.in).to_json();
 }
 
-Json update_quote(Ctx&, AppState& state, std::string id, std::string company_id, UpdateQuoteArgs input) {
+Json update_quote(Ctx&, AppState& state, std::string id, std::string company_id, UpdateQuoteArgs input,
+                  std::optional<bool> confirm_rate) {
   check_quote(input.in);
+  if (input.in.exchange_rate)
+    check_rate(state, input.in.exchange_rate,
+               edited_currency(state, input.in.currency,
+                               [&](db::Connection& c) { return orders::store::find_quote(c, id, company_id); }),
+               input.in.issue_date, confirm_rate);
   return orders::update_quote(*state.pool, id, company_id, input.in).to_json();
 }
 
@@ -176,15 +218,15 @@ Json delete_quote(Ctx&, AppState& state, std::string id, std::string company_id)
 }
 
 void register_order_commands(CommandTable& t) {
-  t.add("create_order", Mode::Async, create_order, {"state", "args"});
-  t.add("update_order", Mode::Async, update_order, {"state", "id", "companyId", "input"});
+  t.add("create_order", Mode::Async, create_order, {"state", "args", "confirmRate"});
+  t.add("update_order", Mode::Async, update_order, {"state", "id", "companyId", "input", "confirmRate"});
   t.add("set_order_status", Mode::Async, set_order_status, {"state", "id", "companyId", "status"});
   t.add("convert_order_to_invoice", Mode::Async, convert_order_to_invoice, {"state", "companyId", "orderId"});
   t.add("list_orders", Mode::Async, list_orders, {"state", "companyId"});
   t.add("get_order", Mode::Async, get_order, {"state", "id", "companyId"});
   t.add("delete_order", Mode::Async, delete_order, {"state", "id", "companyId"});
-  t.add("create_quote", Mode::Async, create_quote, {"state", "args"});
-  t.add("update_quote", Mode::Async, update_quote, {"state", "id", "companyId", "input"});
+  t.add("create_quote", Mode::Async, create_quote, {"state", "args", "confirmRate"});
+  t.add("update_quote", Mode::Async, update_quote, {"state", "id", "companyId", "input", "confirmRate"});
   t.add("set_quote_status", Mode::Async, set_quote_status, {"state", "id", "companyId", "status"});
   t.add("convert_quote_to_invoice", Mode::Async, convert_quote_to_invoice, {"state", "companyId", "quoteId"});
   t.add("list_quotes", Mode::Async, list_quotes, {"state", "companyId"});

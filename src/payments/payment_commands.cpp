@@ -10,7 +10,8 @@ namespace {
 
 using payments::Side;
 
-Json add_payment(Ctx&, AppState& state, payments::AddPaymentArgs args) {
+Json add_payment(Ctx&, AppState& state, payments::AddPaymentArgs args, std::optional<bool> confirm_rate) {
+  payments::check_payment_rate(*state.pool, Side::Issued, args, confirm_rate.value_or(false));
   return payments::payment_json(payments::insert_payment(*state.pool, args), Side::Issued);
 }
 
@@ -24,7 +25,9 @@ Json delete_payment(Ctx&, AppState& state, std::string payment_id, std::string c
   return nullptr;
 }
 
-Json add_received_payment(Ctx&, AppState& state, payments::AddReceivedPaymentArgs args) {
+Json add_received_payment(Ctx&, AppState& state, payments::AddReceivedPaymentArgs args,
+                          std::optional<bool> confirm_rate) {
+  payments::check_payment_rate(*state.pool, Side::Received, args, confirm_rate.value_or(false));
   return payments::payment_json(payments::insert_received_payment(*state.pool, args), Side::Received);
 }
 
@@ -77,10 +80,10 @@ Json get_ordin_plata_data(Ctx&, AppState& state, OrdinPlataArgs args) {
 }
 
 void register_payment_commands(CommandTable& t) {
-  t.add("add_payment", Mode::Async, add_payment, {"state", "args"});
+  t.add("add_payment", Mode::Async, add_payment, {"state", "args", "confirmRate"});
   t.add("list_payments", Mode::Async, list_payments, {"state", "invoiceId", "companyId"});
   t.add("delete_payment", Mode::Async, delete_payment, {"state", "paymentId", "companyId"});
-  t.add("add_received_payment", Mode::Async, add_received_payment, {"state", "args"});
+  t.add("add_received_payment", Mode::Async, add_received_payment, {"state", "args", "confirmRate"});
   t.add("list_received_payments", Mode::Async, list_received_payments, {"state", "receivedInvoiceId", "companyId"});
   t.add("delete_received_payment", Mode::Async, delete_received_payment, {"state", "id", "companyId"});
   t.add("list_payment_summaries", Mode::Async, list_payment_summaries, {"state", "companyId", "invoiceIds"});

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "error/app_error.h"
+#include "fx/document_rate.h"
 #include "db/period_locks.h"
 #include "db/row.h"
 #include "invoices/invoices.h"
@@ -158,6 +159,19 @@ std::string payment_day(std::string_view typed) {
   const bool time_after = t.size() > 10 && (t[10] == 'T' || t[10] == ' ');
   if (!dates::parse_date(day) || (t.size() > 10 && !time_after)) throw AppError::validation(bad_date_text(typed));
   return std::string(day);
+}
+
+void check_payment_rate(db::Pool& pool, Side side, const AddPaymentArgs& a, bool confirmed) {
+  if (!a.exchange_rate) return;
+  canonical_payment_amount(a.amount);
+  const std::string day = payment_day(a.paid_at);
+  std::optional<std::string> currency;
+  {
+    auto c = pool.acquire();
+    currency = invoice_currency(*c, side, a.invoice_id, a.company_id);
+  }
+  if (!currency) return;
+  fx::check_typed_rate(pool, "Cursul de schimb", *currency, day, *a.exchange_rate, fx::TypedRate::Payment, confirmed);
 }
 
 PaymentRow insert_payment(db::Connection& conn, const AddPaymentArgs& a) { return insert_on(conn, Side::Issued, a); }

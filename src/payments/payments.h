@@ -59,6 +59,14 @@ std::string payment_day(std::string_view typed);
 // (trimmed, any case, must be the invoice's; none: the invoice's).
 PaymentRow insert_payment(db::Pool& pool, const AddPaymentArgs& args);
 PaymentRow insert_payment(db::Connection& conn, const AddPaymentArgs& args);
+
+// The rate typed for a payment of an invoice in another currency, against the
+// BNR rate of the payment's day with a payment's limits (fx::check_typed_rate:
+// the bank's rate, with its spread), before the payment's transaction opens;
+// the amount and the date are read first, with their own refusals. Nothing
+// to check without a rate or for an invoice the company does not have (the
+// insert refuses it).
+void check_payment_rate(db::Pool& pool, Side side, const AddPaymentArgs& args, bool confirmed);
 PaymentRow insert_received_payment(db::Pool& pool, const AddReceivedPaymentArgs& args);
 PaymentRow insert_received_payment(db::Connection& conn, const AddReceivedPaymentArgs& args);
 

@@ -4,8 +4,10 @@
 #include "commands/families.h"
 #include "contacts/partner_reads.h"
 #include "error/app_error.h"
+#include "fx/document_rate.h"
 #include "products/products.h"
 #include "stock_documents/stock_documents.h"
+#include "support/text.h"
 
 namespace tavorin::cmd {
 
@@ -54,7 +56,12 @@ Json post_dezmembrare(Ctx&, AppState& state, std::string company_id, std::string
   return stock_documents::dezmembrare_json(stock_documents::post_dezmembrare(*state.pool, company_id, id));
 }
 
-Json create_aviz(Ctx&, AppState& state, CreateAvizInput input) {
+Json create_aviz(Ctx&, AppState& state, CreateAvizInput input, std::optional<bool> confirm_rate) {
+  // The rate the note's invoice takes, against the BNR rate of the note's day.
+  if (input.exchange_rate)
+    fx::check_typed_rate(*state.pool, "Cursul de schimb", input.currency.value_or("RON"),
+                         text::trim(input.aviz_date), *input.exchange_rate, fx::TypedRate::Document,
+                         confirm_rate.value_or(false));
   return stock_documents::aviz_with_lines_json(stock_documents::create_aviz(*state.pool, input));
 }
 
@@ -104,7 +111,7 @@ void register_stock_document_commands(CommandTable& t) {
   t.add("get_dezmembrare", Mode::Async, get_dezmembrare, {"state", "companyId", "dezmembrareId"});
   t.add("list_dezmembrari", Mode::Async, list_dezmembrari, {"state", "companyId"});
   t.add("post_dezmembrare", Mode::Async, post_dezmembrare, {"state", "companyId", "dezmembrareId"});
-  t.add("create_aviz", Mode::Async, create_aviz, {"state", "input"});
+  t.add("create_aviz", Mode::Async, create_aviz, {"state", "input", "confirmRate"});
   t.add("get_aviz", Mode::Async, get_aviz, {"state", "companyId", "avizId"});
   t.add("list_avize", Mode::Async, list_avize, {"state", "companyId"});
   t.add("issue_aviz", Mode::Async, issue_aviz, {"state", "companyId", "avizId"});

@@ -24,8 +24,10 @@ TEST(DoorRates, ATypedRateNoCurrencyHasIsRefusedAndTheInvoiceKeepsItsOwn) {
       {1e300, "Cursul de schimb: 1e+300 nu este o valoare plauzibilă (între 0,000001 și 100.000)."},
       {1e-9, "Cursul de schimb: 1e-09 nu este o valoare plauzibilă (între 0,000001 și 100.000)."},
       // Ten times the euro: within what a rate of any currency can be, not within the euro's band.
-      {49.771, "Cursul 49.771 nu este plauzibil pentru EUR: trebuie să fie între 3 și 10 lei pentru o unitate."},
-      {0.0001, "Cursul 0.0001 nu este plauzibil pentru EUR: trebuie să fie între 3 și 10 lei pentru o unitate."},
+      {49.771, "Cursul de schimb: 49.771 lei pentru 1 EUR nu este un curs plauzibil — un curs al monedei EUR este "
+               "între 3 și 10 lei (cursul BNR nu a putut fi consultat)."},
+      {0.0001, "Cursul de schimb: 0.0001 lei pentru 1 EUR nu este un curs plauzibil — un curs al monedei EUR este "
+               "între 3 și 10 lei (cursul BNR nu a putut fi consultat)."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rate.dump());

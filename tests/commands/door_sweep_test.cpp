@@ -102,8 +102,11 @@ std::vector<Bad> bad_values(const door::Arg& a, const std::map<std::string, std:
     case door::Kind::Quantity: return {{Json("1000000000000000.00"), "1e15"}, {Json(1e15), "1e15 as a number"}};
     case door::Kind::Rate: {
       std::vector<Bad> v = {{Json(1e300), "1e300"}, {Json(1e-9), "1e-9"}, {Json("1000000000000000"), "1e15"}};
-      // The rates no currency has beside its own (ten times or a tenth of the
-      // day's, a rate of "NaN") join here, with the texts they are refused by.
+      // A rate a command keeps as its text must read as a figure. (Ten times
+      // or a tenth of the day's BNR rate need the day's rate: typed_rates_test
+      // puts them to every command that takes a typed rate.)
+      if (std::string_view(a.what) == "text")
+        for (const char* t : {"NaN", "1e-9", "4,9771"}) v.push_back({Json(t), "no figure"});
       return v;
     }
     case door::Kind::Percent: return {{Json(above("100") + ".5"), "above its bound"}};

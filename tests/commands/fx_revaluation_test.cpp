@@ -138,6 +138,28 @@ TEST(BnrFeed, OnlyAWholeFeedWithAUsableLatestValueGivesARate) {
   EXPECT_TRUE(fx::bnr_rate_plausible(d("0.4977"), d("0")));        // nothing sound to compare with
 }
 
+// The publication a day is held to: the latest one before it that quotes the
+// currency with a usable value (of two of the same date the first read).
+TEST(BnrFeed, TheNeighbourIsThePublicationBeforeTheChosenOneWithAUsableValue) {
+  const std::string xml =
+      R"(<DataSet><Body><Cube date="2026-01-28"><Rate currency="EUR">4.9771</Rate><Rate currency="HUF" )"
+      R"(multiplier="100">1.2991</Rate></Cube><Cube date="2026-01-29"><Rate currency="EUR">5.9726</Rate>)"
+      R"(<Rate currency="HUF" multiplier="100">bad</Rate></Cube><Cube date="2026-01-29"><Rate currency="EUR">)"
+      R"(4.9800</Rate></Cube><Cube date="2026-01-30"><Rate currency="EUR">4.9780</Rate><Rate currency="HUF" )"
+      R"(multiplier="100">1.3000</Rate></Cube></Body></DataSet>)";
+  auto neighbour = [&](const char* currency, const char* date) {
+    const auto r = fx::read_bnr_feed(xml, currency, date);
+    return r.neighbour ? r.neighbour->published + " " + r.neighbour->rate.to_string() : std::string("none");
+  };
+  EXPECT_EQ(neighbour("EUR", "2026-01-30"), "2026-01-29 5.9726");
+  EXPECT_EQ(neighbour("HUF", "2026-01-30"), "2026-01-28 0.012991");
+  EXPECT_EQ(neighbour("EUR", "2026-01-29"), "2026-01-28 4.9771");
+  EXPECT_EQ(neighbour("EUR", "2026-01-28"), "none");
+  // The daily file holds one publication: nothing to hold it to there.
+  EXPECT_EQ(fx::read_bnr_feed(FakeBnr::daily_xml({"2026-01-30", {{"EUR", "4.9780"}}}), "EUR", "2026-01-30").neighbour.has_value(),
+            false);
+}
+
 // ---- the download and the lookup ------------------------------------------------------
 
 // A feed of 2025 and 2026 as BNR publishes it: no publication on 1 and 2
@@ -217,6 +239,48 @@ TEST(BnrRates, TheCommandAnswersTheRateOfTheDateFromTheDailyFileOrTheArchives) {
     EXPECT_EQ(f.fetch(c.currency, c.date), c.want) << c.currency << " " << c.date;
     EXPECT_EQ(f.asked(), c.asked) << c.currency << " " << c.date;
   }
+}
+
+// A day of the feed a fifth off the publication before it is a misplaced
+// point or another currency's figure, never a rate the books take. The
+// largest move of a currency the books mostly hold between two publications
+// was the franc's 18.6 % of 15 January 2015; another currency may move more
+// (the rouble lost a third within ten days of March 2022), but not by half.
+TEST(BnrRates, ADayTooFarFromThePublicationBeforeItIsRefused) {
+  CommandFeed f;
+  const std::string a26 = "/files/xml/years/nbrfxrates2026.xml";
+  auto year = [&](const std::string& eur, const std::string& try_) {
+    auto pubs = FakeBnr::weekdays(2026, {{"EUR", "4.9771"}, {"TRY", "0.1200"}}, "2026-01-05", "2026-12-14");
+    for (auto& p : pubs)
+      if (p.date == "2026-03-10") {
+        p.rates[0].value = eur;
+        p.rates[1].value = try_;
+      }
+    f.bnr.set_document(a26, FakeBnr::archive_xml(pubs));
+  };
+  struct Case {
+    std::string eur, try_, want_eur, want_try;
+  } cases[] = {
+      {"5.9726", "0.1799",  // +20.0 % and +49.9 %
+       "Cursul BNR pentru EUR la 2026-03-10 (5.9726) nu este plauzibil față de cursul din 2026-03-09 (4.9771).",
+       "0.1799"},
+      {"4.1475", "0.1800",  // the day before a fifth above it, and +50 %
+       "Cursul BNR pentru EUR la 2026-03-10 (4.1475) nu este plauzibil față de cursul din 2026-03-09 (4.9771).",
+       "Cursul BNR pentru TRY la 2026-03-10 (0.1800) nu este plauzibil față de cursul din 2026-03-09 (0.1200)."},
+      {"5.9227", "0.0801", "5.9227", "0.0801"},  // +19.0 %, and the day before 49.8 % above
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.eur + " " + c.try_);
+    year(c.eur, c.try_);
+    EXPECT_EQ(f.fetch("EUR", "2026-03-10"), c.want_eur);
+    EXPECT_EQ(f.fetch("TRY", "2026-03-10"), c.want_try);
+  }
+  // The day before is held to its own neighbour; the day after, back where it
+  // was, is as far from the leap as the leap from it.
+  year("5.9726", "0.1200");
+  EXPECT_EQ(f.fetch("EUR", "2026-03-09"), "4.9771");
+  EXPECT_EQ(f.fetch("EUR", "2026-03-11"),
+            "Cursul BNR pentru EUR la 2026-03-11 (4.9771) nu este plauzibil față de cursul din 2026-03-10 (5.9726).");
 }
 
 TEST(BnrRates, FailedDownloadsAreReportedWithTheirStatusAndNeverFollowed) {
@@ -503,7 +567,7 @@ struct Books : CommandFeed {
     l.category = "G";
     auto inv = bk.invoice().to(partner(contact)).series(series()).date(date).due(date).line(l);
     const bool no_rate = rate == "NULL" && currency != "RON";
-    inv.currency(currency, rate == "NULL" ? (no_rate ? "1" : "") : rate);
+    inv.currency(currency, rate == "NULL" ? (no_rate ? "4.95" : "") : rate);
     const std::string id = status == "DRAFT" ? inv.draft() : inv.marked();
     if (no_rate) exec(t, "UPDATE invoices SET exchange_rate = NULL WHERE id = '" + id + "'");
     issue_dates[id] = date;
@@ -817,11 +881,16 @@ TEST(FxRevaluation, ARateTheFeedCannotVouchForIsNeverPosted) {
   EXPECT_EQ(run("2026-02"), too_far);
   EXPECT_EQ(f.fetch("EUR", "2026-02-27"), too_far);
   EXPECT_EQ(stored(), "1 notes, 1 rows");
-  // Within a factor of four it is a rate like any other; a currency the books
-  // never held has nothing to be held to.
+  // A currency the books never held has nothing to be held to.
   EXPECT_EQ(f.fetch("USD", "2026-02-27"), "4.3");
-  f.bnr.set_document(a26, year_with("4.9771", "19.9084"));
-  EXPECT_EQ(f.fetch("EUR", "2026-02-27"), "19.9084");
+  // A euro a fifth above January's month end four weeks before is no move it
+  // ever made; 19 % is still one a currency of its kind made (the franc's
+  // 18.6 % of 15 January 2015).
+  f.bnr.set_document(a26, year_with("4.9771", "5.9726"));
+  EXPECT_EQ(f.fetch("EUR", "2026-02-27"),
+            "Cursul BNR pentru EUR la 2026-02-27 (5.9726) nu este plauzibil față de cursul din 2026-01 (4.9771).");
+  f.bnr.set_document(a26, year_with("4.9771", "5.9227"));
+  EXPECT_EQ(f.fetch("EUR", "2026-02-27"), "5.9227");
   f.bnr.set_document(a26, year_with("4.9771", "4.9800"));
   EXPECT_EQ(run("2026-02"), "ok");
   EXPECT_EQ(stored(), "2 notes, 2 rows");

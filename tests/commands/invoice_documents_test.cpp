@@ -501,7 +501,7 @@ std::vector<Agreement> agreement_table() {
   // The commands take "eur" as EUR and refuse XYZ; older rows can still hold either.
   add({.name = "currency_lower_case", .expect = "BR-RO-027", .currency = "EUR", .rate = 4.9752,
        .after = "UPDATE invoices SET currency = 'eur' WHERE id = '$ID'"});
-  add({.name = "currency_unknown", .expect = "BR-CL-04", .currency = "EUR", .rate = 1.5,
+  add({.name = "currency_unknown", .expect = "BR-CL-04", .currency = "EUR", .rate = 4.9752,
        .after = "UPDATE invoices SET currency = 'XYZ' WHERE id = '$ID'"});
   // The commands refuse a day the calendar lacks and year zero (before every
   // rate's window); an older row can still hold them.

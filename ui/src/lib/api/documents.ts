@@ -44,7 +44,7 @@ export const contracts = {
 } as const;
 
 export const avize = {
-  create: "create_aviz(input)",
+  create: "create_aviz(input, confirmRate=false)",
   get: "get_aviz(companyId, avizId)",
   list: "list_avize(companyId)",
   issue: "issue_aviz(companyId, avizId)",

@@ -140,8 +140,10 @@ export const invoices = {
   /** The working list's brief rows. */
   listRows: command("list_invoices(filter)").as<(filter: InvoiceFilter & { brief: true }) => PagedList<InvoiceListRow>>(),
   get: command("get_invoice(id, companyId)").as<(id: string, companyId: string) => InvoiceWithLines>(),
-  createDraft: command("create_invoice_draft(input)").as<(input: InvoiceDraftInput) => Invoice>(),
-  updateDraft: command("update_invoice_draft(id, companyId, input)").as<(id: string, companyId: string, input: InvoiceDraftInput) => Invoice>(),
+  createDraft: command("create_invoice_draft(input, confirmRate=false)").as<(input: InvoiceDraftInput, confirmRate?: boolean) => Invoice>(),
+  updateDraft: command("update_invoice_draft(id, companyId, input, confirmRate=false)").as<
+    (id: string, companyId: string, input: InvoiceDraftInput, confirmRate?: boolean) => Invoice
+  >(),
   validateDraft: command("validate_invoice_draft(id, companyId)").as<(id: string, companyId: string) => DraftValidation>(),
   delete: command("delete_invoice(id, companyId)").as<(id: string, companyId: string) => null>(),
   setStatus: command("set_invoice_status(id, companyId, status, message?)").as<

@@ -117,8 +117,8 @@ export const received = {
     (receivedInvoiceId: string, companyId: string, lineId: string, rate: number) => ReceivedVatLine[]
   >(),
   /** The exchange rate of a foreign invoice; the invoice is booked again. */
-  setExchangeRate: command("set_received_exchange_rate(receivedInvoiceId, companyId, exchangeRate)").as<
-    (receivedInvoiceId: string, companyId: string, exchangeRate: number) => ReceivedInvoice
+  setExchangeRate: command("set_received_exchange_rate(receivedInvoiceId, companyId, exchangeRate, confirmRate=false)").as<
+    (receivedInvoiceId: string, companyId: string, exchangeRate: number, confirmRate?: boolean) => ReceivedInvoice
   >(),
   setLineAccount: command("set_received_line_account(companyId, id, position, account)").as<
     (companyId: string, id: string, position: number, account: string | null) => null

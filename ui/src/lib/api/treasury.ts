@@ -83,7 +83,7 @@ export type OrdinPlataData = {
 };
 
 export const payments = {
-  add: command("add_payment(args)").as<(args: AddPaymentArgs) => Payment>(),
+  add: command("add_payment(args, confirmRate=false)").as<(args: AddPaymentArgs, confirmRate?: boolean) => Payment>(),
   list: command("list_payments(invoiceId, companyId)").as<(invoiceId: string, companyId: string) => Payment[]>(),
   delete: command("delete_payment(paymentId, companyId)").as<(paymentId: string, companyId: string) => null>(),
   summary: command("get_payment_summary(invoiceId, companyId)").as<(invoiceId: string, companyId: string) => PaymentSummary>(),
@@ -96,7 +96,7 @@ export const payments = {
 } as const;
 
 export const receivedPayments = {
-  add: command("add_received_payment(args)").as<(args: AddReceivedPaymentArgs) => ReceivedPayment>(),
+  add: command("add_received_payment(args, confirmRate=false)").as<(args: AddReceivedPaymentArgs, confirmRate?: boolean) => ReceivedPayment>(),
   list: command("list_received_payments(receivedInvoiceId, companyId)").as<(receivedInvoiceId: string, companyId: string) => ReceivedPayment[]>(),
   delete: command("delete_received_payment(id, companyId)").as<(id: string, companyId: string) => null>(),
   summary: command("get_received_payment_summary(receivedInvoiceId, companyId)").as<

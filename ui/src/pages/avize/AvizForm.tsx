@@ -11,6 +11,7 @@ import { DateField } from "../../components/DateField";
 import { LocationField } from "../../components/LocationField";
 import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
+import { sendConfirmingRate } from "../../lib/rateConfirm";
 import { localToday } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { useAvizeRefresh } from "../../lib/queries/avize";
@@ -42,8 +43,10 @@ export function AvizForm(props: { companyId: string; onClose: () => void }) {
 
   const form = { companyId, contactId, avizDate, series, currency, exchangeRate, gestiuneId, transportMeans, driverName, vehiclePlate, destination, notes, lines };
   const save = useMutation({
-    mutationFn: () => api.avize.create(avizInput(form)),
-    onSuccess: () => {
+    // A rate far from the BNR's is asked about first; a no keeps the form as it is.
+    mutationFn: () => sendConfirmingRate((confirmRate) => api.avize.create(avizInput(form), confirmRate)),
+    onSuccess: (saved) => {
+      if (saved === null) return;
       refresh();
       notify.success(t("avize.notify.created"));
       props.onClose();

@@ -12,6 +12,7 @@ import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
 import type { Company, Contact, Invoice, InvoiceDraftInput } from "../../lib/api/types";
 import { errorText, notify } from "../../lib/invoke";
+import { sendConfirmingRate } from "../../lib/rateConfirm";
 import { plainToNumber } from "../../lib/numberText";
 import { useAdvanceSettlements, useInvoicesRefresh, useInvoiceValidation } from "../../lib/queries/invoices";
 import { useAppStore } from "../../lib/store";
@@ -162,11 +163,13 @@ export function InvoiceForm(props: { mode: "new" | "edit"; company: Company; ini
   const anaf = useAnafInvoiceActions(company.id);
   // `send`: the saved draft goes to ANAF at once ("Salvează și trimite").
   const save = useMutation({
-    mutationFn: async (_send: boolean) => {
-      if (isNew) return api.invoices.createDraft(input());
-      return api.invoices.updateDraft(props.invoice?.id!, company.id, input());
-    },
+    // A rate far from the BNR rate of the issue day is asked about first; a no keeps the form.
+    mutationFn: async (_send: boolean) =>
+      sendConfirmingRate((confirmRate) =>
+        isNew ? api.invoices.createDraft(input(), confirmRate) : api.invoices.updateDraft(props.invoice?.id!, company.id, input(), confirmRate),
+      ),
     onSuccess: async (saved, send) => {
+      if (saved === null) return;
       await refreshInvoices.saved();
       void navigate({ to: "/invoices/$id", params: { id: saved.id } });
       if (send) anaf.submit.mutate(saved.id);

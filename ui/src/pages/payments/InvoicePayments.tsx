@@ -8,6 +8,7 @@ import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
+import { sendConfirmingRate } from "../../lib/rateConfirm";
 import { paymentsChanged, usePaymentSummary } from "../../lib/queries/payments";
 import type { Invoice } from "../../lib/api/invoices";
 import { errorText, notify } from "../../lib/invoke";
@@ -115,8 +116,10 @@ function RecordPaymentDialog(props: { invoice: Invoice; companyId: string; custo
   const foreign = currency !== "RON";
 
   const save = useMutation({
-    mutationFn: () => api.payments.add(paymentArgs({ ...form, amount }, invoice.id, companyId)),
-    onSuccess: () => {
+    // A rate far from the BNR's is asked about first; a no keeps the dialog as it is.
+    mutationFn: () => sendConfirmingRate((confirmRate) => api.payments.add(paymentArgs({ ...form, amount }, invoice.id, companyId), confirmRate)),
+    onSuccess: (saved) => {
+      if (saved === null) return;
       paymentsChanged(queryClient, companyId);
       notify.success(t("payments.panel.added"));
       close();

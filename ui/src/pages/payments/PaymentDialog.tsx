@@ -9,6 +9,7 @@ import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
+import { sendConfirmingRate } from "../../lib/rateConfirm";
 import { paymentsChanged, usePaymentSummary } from "../../lib/queries/payments";
 import type { Invoice } from "../../lib/api/invoices";
 import { errorText, notify } from "../../lib/invoke";
@@ -55,8 +56,10 @@ export function PaymentDialog(props: {
   const client = invoice?.contactName || "—";
 
   const save = useMutation({
-    mutationFn: () => api.payments.add(paymentArgs(form, invoice!.id, props.companyId)),
-    onSuccess: () => {
+    // A rate far from the BNR's is asked about first; a no keeps the dialog as it is.
+    mutationFn: () => sendConfirmingRate((confirmRate) => api.payments.add(paymentArgs(form, invoice!.id, props.companyId), confirmRate)),
+    onSuccess: (saved) => {
+      if (saved === null) return;
       paymentsChanged(queryClient, props.companyId);
       notify.success(t("payments.notify.added"));
       setForm(freshForm(localToday()));

@@ -8,6 +8,7 @@ import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
+import { sendConfirmingRate } from "../../lib/rateConfirm";
 import { paymentsChanged, useReceivedPaymentSummary } from "../../lib/queries/payments";
 import type { ReceivedInvoice } from "../../lib/api/received";
 import type { OrdinPlataData } from "../../lib/api/treasury";
@@ -44,8 +45,10 @@ export function SupplierPaymentsCard({ invoice, companyId }: { invoice: Received
   const foreign = currency.trim().toUpperCase() !== "RON";
 
   const add = useMutation({
-    mutationFn: () => api.receivedPayments.add(receivedPaymentArgs(form, invoice.id, companyId)),
-    onSuccess: () => {
+    // A rate far from the BNR's is asked about first; a no keeps the form as it is.
+    mutationFn: () => sendConfirmingRate((confirmRate) => api.receivedPayments.add(receivedPaymentArgs(form, invoice.id, companyId), confirmRate)),
+    onSuccess: (saved) => {
+      if (saved === null) return;
       paymentsChanged(queryClient, companyId);
       notify.success(t("payments.supplier.added"));
       setForm({ amount: "", paidAt: localToday(), method: "transfer", rate: "" });

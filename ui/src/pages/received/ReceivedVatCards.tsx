@@ -11,6 +11,7 @@ import { DataTable, type Column } from "../../components/kit";
 import { Icon } from "../../components/Icon";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
+import { sendConfirmingRate } from "../../lib/rateConfirm";
 import type { ReceivedInvoice, ReceivedVatLine } from "../../lib/api/received";
 import { formatMoney } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
@@ -25,8 +26,10 @@ export function ExchangeRateCard({ invoice }: { invoice: ReceivedInvoice }) {
   const received = useReceivedRefresh();
   const [text, setText] = useState(invoice.exchangeRate === null ? "" : String(invoice.exchangeRate));
   const save = useMutation({
-    mutationFn: (rate: number) => api.received.setExchangeRate(invoice.id, invoice.companyId, rate),
-    onSuccess: () => {
+    // A rate far from the BNR's is asked about first; a no keeps the typed rate unsaved.
+    mutationFn: (rate: number) => sendConfirmingRate((confirmRate) => api.received.setExchangeRate(invoice.id, invoice.companyId, rate, confirmRate)),
+    onSuccess: (saved) => {
+      if (saved === null) return;
       void received.all();
       notify.success(t("received.rate.saved"));
     },
