@@ -225,3 +225,49 @@ TEST(CashVatDueOnce, ACreditNoteOfTheFinalInvoiceInALaterMonthChangesNothingInTh
   EXPECT_EQ(b.balance("4427", "2026-11-01", "2026-11-30"), "-210.00");
   EXPECT_EQ(b.close_vat("2026-12")["posted"], false);
 }
+
+// The same advance of 1,000 + 210 collected on 05.11 and settled on the final
+// invoice of 10.12; the final invoice credited on 01.01 and January generated.
+// The credit note annuls the supply (Cod fiscal art. 287(a)): the final
+// invoice's 1,050, never collected, leaves 4428 (art. 282(3)); the advance,
+// collected, stays collected, its 210 due on 4427 since November; so the
+// settlement is undone in January: the advance is again owed to the customer
+// (419 at 1,000 credit) and the customer owes nothing (4111 at 0: 1,210
+// invoiced and paid for the advance, 6,050 invoiced and credited). January
+// has nothing due (row 9 at 0, nothing to pay), and ledger and return agree.
+TEST(CashVatDueOnce, ACreditNoteOfTheFinalInvoiceUndoesTheSettlementAndTheAdvanceStaysCollected) {
+  Books b;
+  const std::string adv =
+      b.invoice().kind("advance").line("Avans", "1000.00").date("2026-11-05").due("2026-11-05").make();
+  b.payment(adv, "1210.00").bank().date("2026-11-05").make();
+  const std::string fin = b.invoice().line("Lucrare", "5000.00").date("2026-12-10").due("2026-12-30").make();
+  b.ok("create_advance_settlement", {{"input", {{"companyId", b.co}, {"finalInvoiceId", fin},
+                                                {"advanceInvoiceId", adv}, {"advanceBase", "1000.00"},
+                                                {"advanceVat", "210.00"}, {"advanceVatRate", "21.00"}}}});
+  b.on("2027-01-01");
+  b.t.sign_in("admin");  // the clock moved past the session's idle limit
+  b.storno(fin);
+  for (const char* month : {"2026-11", "2026-12", "2027-01"}) b.generate(month);
+
+  // January: the credit note (4111 −6,050, 707 +5,000, 4428 +1,050) and the
+  // settlement undone (4111 +1,210, 419 −1,000, 4428 −210).
+  EXPECT_EQ(b.balance("4428", "2027-01-01", "2027-01-31"), "840.00");
+  EXPECT_EQ(b.balance("419", "2027-01-01", "2027-01-31"), "-1000.00");
+  EXPECT_EQ(b.balance("4111", "2027-01-01", "2027-01-31"), "-4840.00");
+  EXPECT_EQ(b.balance("4427", "2027-01-01", "2027-01-31"), "0.00");
+  // The books after January.
+  EXPECT_EQ(b.balance("4428"), "0.00");
+  EXPECT_EQ(b.balance("4427"), "-210.00");
+  EXPECT_EQ(b.balance("419"), "-1000.00");
+  EXPECT_EQ(b.balance("4111"), "0.00");
+  EXPECT_EQ(b.balance("707"), "0.00");
+  // The return of January: nothing collected, nothing due.
+  EXPECT_EQ(b.row9_vat("2027-01"), "0.00");
+  const Json r = b.reconcile("2027-01");
+  EXPECT_EQ(r["vatCollectedD300"], "0.00");
+  EXPECT_TRUE(r["discrepancies"].empty()) << r.dump();
+  EXPECT_EQ(b.close_vat("2027-01")["posted"], false);
+  // December is as it was booked: the settlement stands in its month.
+  EXPECT_EQ(b.balance("4428", "2026-12-01", "2026-12-31"), "-840.00");
+  EXPECT_EQ(b.balance("419", "2026-12-01", "2026-12-31"), "1000.00");
+}
