@@ -249,6 +249,13 @@ CreateAdvanceReceivedSettlementInput CreateAdvanceReceivedSettlementInput::decod
 
 const char* storno_source_type(Side side) { return side == Side::Issued ? "ADVANCE_STORNO" : "ADVANCE_RECV_STORNO"; }
 
+// The journals a settlement has: its storno, and for an issued one the storno
+// undone when a credit note annulled the final invoice.
+static std::vector<const char*> settlement_source_types(Side side) {
+  if (side == Side::Issued) return {"ADVANCE_STORNO", "ADVANCE_STORNO_UNDO"};
+  return {"ADVANCE_RECV_STORNO"};
+}
+
 std::optional<Decimal> read_amount(std::string_view text) {
   if (!text.empty() && text.front() == '+') {
     text.remove_prefix(1);
@@ -292,11 +299,13 @@ SettlementRow create_settlement(db::Pool& pool, Side side, const CreateInput& in
 
 void delete_settlement(db::Pool& pool, Side side, std::string_view id, std::string_view company_id) {
   db::with_transaction(pool, [&](db::Connection& c) {
-    const char* type = storno_source_type(side);
-    if (auto date = ledger::source_journal_date(c, company_id, type, id)) {
-      const std::string month = journal_month(*date);
-      if (db::period_lock_exists(c, company_id, month)) throw AppError::validation(delete_locked_text(c, company_id, side, month));
-    }
+    const auto types = settlement_source_types(side);
+    for (const char* type : types)
+      if (auto date = ledger::source_journal_date(c, company_id, type, id)) {
+        const std::string month = journal_month(*date);
+        if (db::period_lock_exists(c, company_id, month))
+          throw AppError::validation(delete_locked_text(c, company_id, side, month));
+      }
     // An advance stated on a final invoice goes with that invoice's document:
     // it is taken off only while the invoice is still a draft.
     std::optional<SettlementRow> stated;
@@ -309,7 +318,7 @@ void delete_settlement(db::Pool& pool, Side side, std::string_view id, std::stri
             ") — documentul trimis îl menționează; corectați printr-o factură de stornare.");
     }
     if (store::delete_settlement(c, side, id, company_id) == 0) throw AppError::not_found();
-    ledger::delete_source_journal(c, company_id, type, id);
+    for (const char* type : types) ledger::delete_source_journal(c, company_id, type, id);
     if (stated) invoicing::refresh_draft_totals(c, company_id, stated->final_id);
   });
 }
@@ -330,21 +339,21 @@ std::vector<SettlementRow> list_settlements(db::Pool& pool, Side side, std::stri
 void remove_storno_journals_of_invoice(db::Connection& c, std::string_view company_id, std::string_view invoice_id,
                                        bool or_advance) {
   db::require_transaction(c, "remove_storno_journals_of_invoice");
-  const char* type = storno_source_type(Side::Issued);
   const auto ids = store::settlement_ids_of_invoice(c, Side::Issued, company_id, invoice_id, or_advance);
   // Every month first, so a refusal leaves every journal in place.
-  std::vector<std::string> with_journal;
-  for (const auto& id : ids) {
-    const auto date = ledger::source_journal_date(c, company_id, type, id);
-    if (!date) continue;
-    const std::string month = journal_month(*date);
-    if (db::period_lock_exists(c, company_id, month))
-      throw AppError::validation(ledger::locked_period_lead(c, company_id, month) +
-                                 " — storno-ul regularizării avansului din această "
-                                 "perioadă nu poate fi eliminat.");
-    with_journal.push_back(id);
-  }
-  for (const auto& id : with_journal) ledger::delete_source_journal(c, company_id, type, id);
+  std::vector<std::pair<const char*, std::string>> with_journal;
+  for (const char* type : settlement_source_types(Side::Issued))
+    for (const auto& id : ids) {
+      const auto date = ledger::source_journal_date(c, company_id, type, id);
+      if (!date) continue;
+      const std::string month = journal_month(*date);
+      if (db::period_lock_exists(c, company_id, month))
+        throw AppError::validation(ledger::locked_period_lead(c, company_id, month) +
+                                   " — storno-ul regularizării avansului din această "
+                                   "perioadă nu poate fi eliminat.");
+      with_journal.emplace_back(type, id);
+    }
+  for (const auto& [type, id] : with_journal) ledger::delete_source_journal(c, company_id, type, id);
 }
 
 Json settlement_json(const SettlementRow& r, Side side) {

@@ -1,6 +1,7 @@
 // The journals of advance settlements, built for the ledger generation: the
-// storno of an issued advance on its final invoice (ADVANCE_STORNO) and of a
-// received one (ADVANCE_RECV_STORNO), both at the advance invoice's rate.
+// storno of an issued advance on its final invoice (ADVANCE_STORNO), undone
+// when a credit note annuls the final invoice (ADVANCE_STORNO_UNDO), and of a
+// received one (ADVANCE_RECV_STORNO), all at the advance invoice's rate.
 #include "advances/settlement_journal_store.h"
 #include "support/log.h"
 #include "companies/cash_vat_regime.h"
@@ -46,6 +47,40 @@ std::vector<store::AdvanceSettlementRow> advance_settlements(db::Connection& rea
   return out;
 }
 
+// The settlements whose final invoice a credit note dated in [from, to]
+// annulled, with the day it did, the storno as it was booked (the status of
+// the final invoice at the end of its own month) and the same invoices as
+// advance_settlements reads them. The credit note ends the supply; the
+// advance, collected, stays so: the settlement is undone on that day.
+struct UndoneSettlement {
+  store::AdvanceSettlementRow row;
+  std::string cancelled_on;
+};
+std::vector<UndoneSettlement> undone_settlements(db::Connection& read, std::string_view company_id,
+                                                 std::string_view from, std::string_view to) {
+  std::vector<UndoneSettlement> out;
+  for (auto& row : store::select_advance_settlements(read, company_id)) {
+    auto on = invoicing::issued_invoice_cancelled_on(read, row.final_invoice_id);
+    if (!on || *on < from || *on > to) continue;
+    auto fin = invoicing::settling_issued_invoice(read, row.final_invoice_id, "0000-01-01", "9999-12-31");
+    if (!fin || fin->credit_note) continue;
+    auto& v = row.values;
+    v.final_date = std::move(fin->issue_date);
+    v.contact_id = fin->party.value_or("");
+    if (fin->party) v.contact_cui = contacts::partner_cui(read, *fin->party);
+    row.final_currency = std::move(fin->currency);
+    row.final_rate = fin->exchange_rate;
+    row.final_status = ledger::sale_status_at_month_end(read, row.final_invoice_id, fin->status);
+    row.final_is_credit_note = false;
+    auto adv = invoicing::settled_issued_advance(read, row.advance_invoice_id, row.advance_invoice_id);
+    row.advance_currency = std::move(adv.currency);
+    row.advance_rate = adv.exchange_rate;
+    row.advance_ref = std::move(adv.ref);
+    out.push_back({std::move(row), std::move(*on)});
+  }
+  return out;
+}
+
 // The settlements whose received final invoice is dated in [from, to] and not
 // rejected, with both invoices as the invoices read them.
 std::vector<store::ReceivedSettlementRow> received_settlements(db::Connection& read, std::string_view company_id,
@@ -87,6 +122,22 @@ void build_issued_settlements(ledger::JournalRun& run) {
       run.post(std::move(*built));
     else
       run.keep("ADVANCE_STORNO", s.settlement_id);
+  }
+  for (auto& [row, on] : undone_settlements(run.read(), run.company(), run.from(), run.to())) {
+    auto& s = row.values;
+    auto final_rate = ledger::booking_rate(row.final_currency, row.final_rate);
+    auto advance_rate = ledger::booking_rate(row.advance_currency, row.advance_rate);
+    if (!advance_rate) run.no_rate(row.advance_ref);
+    if (!advance_rate || !final_rate) continue;
+    s.currency = row.advance_currency;
+    s.rate = *advance_rate;
+    // The storno's own lines, as its month booked them.
+    s.deferred_vat = ledger::cash_vat_applies_to_sale(cash, s.final_date, false, row.final_status);
+    auto built = ledger::build_advance_storno_undo_journal(run.company(), s, on);
+    if (built)
+      run.post(std::move(*built));
+    else
+      run.keep("ADVANCE_STORNO_UNDO", s.settlement_id);
   }
 }
 
@@ -136,6 +187,16 @@ ledger::VatFigures settled_advance_vat(db::Connection& read, std::string_view co
     if (ledger::cash_vat_applies_to_sale(cash, s.final_date, row.final_is_credit_note, row.final_status)) continue;
     f.collected -= ledger::amount_in_ron(s.vat, row.advance_currency, *advance_rate);
   }
+  // A settlement undone gives back, in the credit note's month, what its
+  // storno took.
+  for (auto& [row, on] : undone_settlements(read, company_id, from, to)) {
+    const auto& s = row.values;
+    const auto final_rate = ledger::booking_rate(row.final_currency, row.final_rate);
+    const auto advance_rate = ledger::booking_rate(row.advance_currency, row.advance_rate);
+    if (!advance_rate || !final_rate) continue;
+    if (ledger::cash_vat_applies_to_sale(cash, s.final_date, false, row.final_status)) continue;
+    f.collected += ledger::amount_in_ron(s.vat, row.advance_currency, *advance_rate);
+  }
   const auto partners = contacts::cash_vat_partner_codes(read, company_id);
   for (auto& row : received_settlements(read, company_id, from, to)) {
     const auto& s = row.values;
@@ -154,7 +215,8 @@ ledger::VatFigures settled_advance_vat(db::Connection& read, std::string_view co
 const ledger::VatFigureRegistrar kVat({.name = "advance_settlements", .figures = settled_advance_vat});
 
 const ledger::JournalSourceRegistrar kIssued({.name = "advance_settlements", .order = 20,
-                                              .covers = {"ADVANCE_STORNO"}, .build = build_issued_settlements});
+                                              .covers = {"ADVANCE_STORNO", "ADVANCE_STORNO_UNDO"},
+                                              .build = build_issued_settlements});
 const ledger::JournalSourceRegistrar kReceived({.name = "received_settlements", .order = 40,
                                                 .covers = {"ADVANCE_RECV_STORNO"},
                                                 .build = build_received_settlements});

@@ -16,6 +16,7 @@
 #include "db/migrate.h"
 #include "db/settings.h"
 #include "declarations/filings.h"
+#include "declarations/filings_locks.h"
 #include "error/app_error.h"
 #include "invoices/issued.h"
 #include "platform/credentials.h"
@@ -118,6 +119,7 @@ void settle_interrupted_writes(App& app, db::Pool& pool) {
     log::warn(kTarget, "Files left by an interrupted write could not be settled", {{"err", e.what()}});
   }
   support::set_pending_file_journal(journal);
+  decl::release_locks_of_unrecorded_filings(pool);
 }
 
 // An import stopped between its invoices' commit and their search rows': the

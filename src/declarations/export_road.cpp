@@ -48,7 +48,7 @@ struct KeptCopy {
 };
 
 void open_kept_copy(db::Pool& pool, const std::filesystem::path& data_dir, FilingRecord& rec, KeptCopy& k) {
-  rec.id = new_id();
+  if (rec.id.empty()) rec.id = new_id();
   const std::string cui = db::load_company(pool, rec.company_id).cui;
   const std::filesystem::path root = archive::archive_root(data_dir, pool).lexically_normal();
   k.place = filed_file_place(root, cui, rec.period, rec.kind, rec.id);
@@ -203,8 +203,9 @@ DeclExportResult export_streamed_declaration(db::Pool& pool, const DukSetup& duk
     copy_file_into(file.temp_path(), *kept.file);
     kept.file->finish();
     commit_with_filing(pool, file, &*kept.file, &rec, [&](db::Connection& c) {
-      if (ex.digest(c) != written) throw AppError::conflict(kChangedAfterValidation);
+      if (ex.digest && ex.digest(c) != written) throw AppError::conflict(kChangedAfterValidation);
     });
+    if (ex.held) ex.held->keep();
     r.path = dest.string();
     r.written = true;
   });

@@ -17,6 +17,7 @@
 #include "declarations/decl_forms.h"
 #include "declarations/duk_runner.h"
 #include "declarations/filings.h"
+#include "declarations/filings_locks.h"
 #include "support/pending_file.h"
 
 namespace tavorin::decl {
@@ -64,6 +65,10 @@ DeclExportResult export_official_declaration(db::Pool& pool, const DukSetup& duk
 // fingerprint again (cheaply: the write stays short), and another one than
 // the written one is Conflict kChangedAfterValidation. The filing, its locks
 // and the rename are one commit, as above.
+// An export whose months were locked before the file was read (`held`) has
+// nothing to check again: no save reaches them meanwhile, so it has no
+// `digest`; its locks are kept with the filing, and released by their holder
+// when the export ends without it.
 struct StreamedExport {
   std::string destination;
   FilingRecord filing;
@@ -71,6 +76,7 @@ struct StreamedExport {
   bool skip_duk_override = false;
   std::function<std::string(db::Connection& conn, support::PendingFile& file)> write;
   std::function<std::string(db::Connection& conn)> digest;
+  HeldFilingLocks* held = nullptr;
 };
 DeclExportResult export_streamed_declaration(db::Pool& pool, const DukSetup& duk, const StreamedExport& ex);
 

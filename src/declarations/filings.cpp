@@ -42,6 +42,8 @@ DeclarationFiling record_declaration_filing(db::Connection& conn, const FilingRe
     if (!dates::parse_month(m)) throw AppError::other("Lună de blocat invalidă: " + m);
     ledger::insert_period_lock(conn, rec.company_id, m, source, std::nullopt, std::nullopt);
   }
+  // The months its export locked beforehand are the filing's from now on.
+  ledger::settle_held_period_locks(conn, row.id);
   return row;
 }
 

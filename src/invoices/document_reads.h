@@ -69,6 +69,11 @@ std::optional<SettlingInvoice> settling_issued_invoice(db::Connection& conn, std
 std::optional<SettlingInvoice> settling_received_invoice(db::Connection& conn, std::string_view received_id,
                                                          std::string_view from, std::string_view to);
 
+// The day a fully cancelled (STORNED) issued invoice was cancelled: the
+// latest issue date of the issued credit notes cancelling it; none for an
+// invoice in force or not found.
+std::optional<std::string> issued_invoice_cancelled_on(db::Connection& conn, std::string_view invoice_id);
+
 struct SettledAdvance {
   std::string currency = "RON";  // "RON" when unset or the advance is not found
   std::optional<double> exchange_rate;

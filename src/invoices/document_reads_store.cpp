@@ -100,6 +100,15 @@ std::optional<SettlingInvoice> settling_received_invoice(db::Connection& conn, s
                   received_id, from, to);
 }
 
+std::optional<std::string> issued_invoice_cancelled_on(db::Connection& conn, std::string_view invoice_id) {
+  auto st = conn.cached(
+      "SELECT MAX(s.issue_date) FROM invoices i JOIN invoices s ON s.storno_of_invoice_id = i.id "
+      "WHERE i.id = ?1 AND i.status = 'STORNED' AND s.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED')");
+  st.bind(1, invoice_id);
+  if (!st.step()) return std::nullopt;
+  return text_or_none(st, 0);
+}
+
 SettledAdvance settled_issued_advance(db::Connection& conn, std::string_view invoice_id,
                                       std::string_view fallback_ref) {
   return settled(conn.cached("SELECT COALESCE(a.currency,'RON'), a.exchange_rate, COALESCE(NULLIF(a.full_number,''), "

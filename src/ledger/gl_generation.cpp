@@ -64,7 +64,8 @@ std::unique_ptr<JournalRun> plan_run(db::Connection& read, std::string_view comp
 // The journals the run left are added to `left`.
 GlGenerationSummary generate_range(db::Pool& pool, std::string_view company_id, const std::string& from,
                                    const std::string& to, const std::vector<JournalSource>& sources,
-                                   const StaleJournals& stale, std::vector<JournalRun::Left>& left) {
+                                   const StaleJournals& stale, std::vector<JournalRun::Left>& left,
+                                   const MonthWrite& on_write) {
 
   // One connection for the whole run: its snapshot, then its write. Once
   // the write lock is held the run asks the pool for nothing more, so
@@ -88,7 +89,7 @@ GlGenerationSummary generate_range(db::Pool& pool, std::string_view company_id, 
   // Nothing to write (every journal built as it is stored, none to remove):
   // the books stay as they are, and the write lock is not taken at all. The
   // answer is that of the snapshot, which is one moment of the books.
-  if (run->writes_nothing()) {
+  if (run->writes_nothing() && !on_write) {
     left.insert(left.end(), run->left().begin(), run->left().end());
     return std::move(run->summary());
   }
@@ -129,6 +130,7 @@ GlGenerationSummary generate_range(db::Pool& pool, std::string_view company_id, 
   // foreign key, which that write has set aside: its end is checked here.
   if (glstore::balance_batch_open(*conn))
     throw std::logic_error("the generation's stored sums were left unwritten");
+  if (on_write) on_write(*conn, month_of_text(from));
   tx->commit();
   left.insert(left.end(), run->left().begin(), run->left().end());
   return std::move(run->summary());
@@ -175,7 +177,8 @@ std::string generation_months_written_text(const std::vector<std::string>& writt
 }
 
 GlGenerationSummary generate_gl_journals(db::Pool& pool, std::string_view company_id, std::string_view from_text,
-                                         std::string_view to_text, const GenerationProgress& progress) {
+                                         std::string_view to_text, const GenerationProgress& progress,
+                                         const MonthWrite& on_write) {
   const std::string from = validate_iso_date("Data de început", from_text);
   const std::string to = validate_iso_date("Data de sfârșit", to_text);
   const auto sources = journal_sources();
@@ -198,7 +201,7 @@ GlGenerationSummary generate_gl_journals(db::Pool& pool, std::string_view compan
     const bool last_month = written.size() + 1 == months.size();
     try {
       const StaleJournals stale{.leave = !last_month, .remove = last_month ? &left : nullptr};
-      add_month(total, generate_range(pool, company_id, first, last, sources, stale, left), no_rate_seen);
+      add_month(total, generate_range(pool, company_id, first, last, sources, stale, left, on_write), no_rate_seen);
     } catch (const AppError& e) {
       if (written.empty()) throw;
       if (e.masked()) {

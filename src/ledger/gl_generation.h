@@ -67,8 +67,16 @@ using GenerationProgress = std::function<void(const std::string& month, std::siz
 // ones were written, those stay written and the error says which they are
 // (generation_months_written_text); its kind is the month's own error's (Other
 // for one whose text the page may not see). The summary adds up the months'.
+//
+// `on_write`, when given, runs on each month's write transaction just before
+// its commit, with the month "YYYY-MM": what it writes commits with the
+// month's journals, or not at all (a filing locking the month it has just
+// posted, so that nothing is saved into it between the two). With it, a month
+// whose journals are all as stored still takes its write transaction.
+using MonthWrite = std::function<void(db::Connection& tx, const std::string& month)>;
 GlGenerationSummary generate_gl_journals(db::Pool& pool, std::string_view company_id, std::string_view from,
-                                         std::string_view to, const GenerationProgress& progress = {});
+                                         std::string_view to, const GenerationProgress& progress = {},
+                                         const MonthWrite& on_write = {});
 
 // The refusal of a run whose `failed` month did not go through after the
 // `written` months (at least one) were: their journals stay.

@@ -184,6 +184,24 @@ std::optional<BuiltJournal> build_advance_storno_journal(std::string_view compan
   return b;
 }
 
+std::optional<BuiltJournal> build_advance_storno_undo_journal(std::string_view company_id,
+                                                              const AdvanceSettlementValues& s,
+                                                              const std::string& cancelled_on) {
+  auto b = build_advance_storno_journal(company_id, s);
+  if (!b) return std::nullopt;
+  GlJournal j = header(company_id, "VANZARI", "SALES", s.settlement_id, cancelled_on,
+                       "Anulare storno avans regularizare " + s.settlement_id + " (factura finală stornată)",
+                       "ADVANCE_STORNO_UNDO", s.settlement_id);
+  j.customer_id = b->journal.customer_id;
+  b->journal = std::move(j);
+  for (auto& e : b->entries) {
+    std::swap(e.debit, e.credit);
+    for (auto* t : {&e.tax_base, &e.tax_amount})
+      if (*t) *t = tax_text(-parse_gl_amount(**t));
+  }
+  return b;
+}
+
 // ---- received invoices ---------------------------------------------------------
 
 std::vector<Decimal> split_by_weights(const Decimal& total, const std::vector<Decimal>& weights) {

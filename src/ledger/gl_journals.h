@@ -81,6 +81,14 @@ struct AdvanceSettlementValues {
 std::optional<BuiltJournal> build_advance_storno_journal(std::string_view company_id,
                                                          const AdvanceSettlementValues& s);
 
+// The storno undone on `cancelled_on`, the day a credit note annulled the final
+// invoice (ADVANCE_STORNO_UNDO): every line of the storno on the other side,
+// so the advance is again owed to the customer on 419 and its VAT stays as
+// its collection made it due. Nothing when the storno is nothing.
+std::optional<BuiltJournal> build_advance_storno_undo_journal(std::string_view company_id,
+                                                              const AdvanceSettlementValues& s,
+                                                              const std::string& cancelled_on);
+
 // ---- received invoices ---------------------------------------------------------
 
 struct ReceivedInvoiceValues {

@@ -249,6 +249,33 @@ void insert_period_lock(db::Pool& pool, std::string_view company_id, std::string
                        [&](db::Connection& c) { insert_period_lock(c, company_id, period, source, locked_by, note); });
 }
 
+bool take_period_lock(db::Connection& conn, std::string_view company_id, std::string_view period,
+                      std::string_view source, std::string_view held_for) {
+  db::require_transaction(conn, "take_period_lock");
+  auto st = conn.cached(
+      "INSERT INTO period_locks (id, company_id, period, locked_at, source, held_for) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT(company_id, period) DO NOTHING");
+  st.bind(1, new_id()).bind(2, company_id).bind(3, period).bind(4, now_unix()).bind(5, source).bind(6, held_for);
+  return st.run() > 0;
+}
+
+void settle_held_period_locks(db::Connection& conn, std::string_view held_for) {
+  db::require_transaction(conn, "settle_held_period_locks");
+  conn.cached("UPDATE period_locks SET held_for = NULL WHERE held_for = ?1").bind(1, held_for).run();
+}
+
+void release_held_period_locks(db::Connection& conn, std::string_view held_for) {
+  db::require_transaction(conn, "release_held_period_locks");
+  conn.cached("DELETE FROM period_locks WHERE held_for = ?1").bind(1, held_for).run();
+}
+
+std::vector<std::string> period_lock_holders(db::Connection& conn) {
+  auto st = conn.cached("SELECT DISTINCT held_for FROM period_locks WHERE held_for IS NOT NULL");
+  std::vector<std::string> out;
+  while (st.step()) out.push_back(st.get_text(0));
+  return out;
+}
+
 // ---- balances for the closings -------------------------------------------------
 
 std::vector<NetDebitRow> net_debit_by_account(db::Connection& conn, std::string_view company_id,

@@ -185,6 +185,18 @@ void insert_period_lock(db::Pool& pool, std::string_view company_id, std::string
                         std::string_view source, const std::optional<std::string>& locked_by,
                         const std::optional<std::string>& note);
 
+// Locks the month for `source` as insert_period_lock does, for the filing
+// `held_for` whose export is under way, and answers whether it did; false
+// when the month was locked already (that lock stays as it is).
+bool take_period_lock(db::Connection& conn, std::string_view company_id, std::string_view period,
+                      std::string_view source, std::string_view held_for);
+// The locks taken for that filing become its own (the filing is recorded).
+void settle_held_period_locks(db::Connection& conn, std::string_view held_for);
+// Removes the locks taken for that filing (its export ended without it).
+void release_held_period_locks(db::Connection& conn, std::string_view held_for);
+// The filings some lock is still taken for.
+std::vector<std::string> period_lock_holders(db::Connection& conn);
+
 // ---- writing journals ----------------------------------------------------------
 
 // The raw inserts of an engine that runs a transaction of its own: the journal

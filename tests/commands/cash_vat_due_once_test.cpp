@@ -225,3 +225,64 @@ TEST(CashVatDueOnce, ACreditNoteOfTheFinalInvoiceInALaterMonthChangesNothingInTh
   EXPECT_EQ(b.balance("4427", "2026-11-01", "2026-11-30"), "-210.00");
   EXPECT_EQ(b.close_vat("2026-12")["posted"], false);
 }
+
+// The same advance of 1,000 + 210 collected on 05.11 and settled on the final
+// invoice of 10.12; the final invoice credited on 01.01 and January generated.
+// The credit note annuls the supply (Cod fiscal art. 287(a)); the advance,
+// collected, stays collected, its 210 due on 4427 since November (art.
+// 282(3) under cash VAT, the advance's own invoice otherwise). So the
+// settlement is undone in January: the advance is again owed to the customer
+// (419 at 1,000 credit) and the customer owes nothing (4111 at 0: 1,210
+// invoiced and paid for the advance, 6,050 invoiced and credited).
+// Under cash VAT the final invoice's 1,050, never collected, leaves 4428
+// (1,050 − the storno's 210 undone: +840 in January, 0 in all) and January
+// declares nothing; otherwise the credit note takes its 1,050 back off 4427
+// and the undone storno gives the advance's 210 back to it (+840 in January),
+// which the return counts (−1,050 in row 9, −840 collected). Ledger and return
+// agree either way.
+TEST(CashVatDueOnce, ACreditNoteOfTheFinalInvoiceUndoesTheSettlementAndTheAdvanceStaysCollected) {
+  struct Case {
+    bool cash_vat;
+    const char *jan_4428, *jan_4427, *row9, *collected, *dec_4428, *dec_4427;
+  };
+  for (const Case& c : {Case{true, "840.00", "0.00", "0.00", "0.00", "-840.00", "0.00"},
+                        Case{false, "0.00", "840.00", "-1050.00", "-840.00", "0.00", "-840.00"}}) {
+    SCOPED_TRACE(c.cash_vat ? "cash VAT" : "VAT on invoicing");
+    Books b;
+    if (!c.cash_vat) b.ok("update_company", {{"id", b.co}, {"input", {{"cashVat", false}}}});
+    const std::string adv =
+        b.invoice().kind("advance").line("Avans", "1000.00").date("2026-11-05").due("2026-11-05").make();
+    b.payment(adv, "1210.00").bank().date("2026-11-05").make();
+    const std::string fin = b.invoice().line("Lucrare", "5000.00").date("2026-12-10").due("2026-12-30").make();
+    b.ok("create_advance_settlement", {{"input", {{"companyId", b.co}, {"finalInvoiceId", fin},
+                                                  {"advanceInvoiceId", adv}, {"advanceBase", "1000.00"},
+                                                  {"advanceVat", "210.00"}, {"advanceVatRate", "21.00"}}}});
+    b.on("2027-01-01");
+    b.t.sign_in("admin");  // the clock moved past the session's idle limit
+    b.storno(fin);
+    for (const char* month : {"2026-11", "2026-12", "2027-01"}) b.generate(month);
+
+    // January: the credit note (4111 −6,050, 707 +5,000, its VAT +1,050) and
+    // the settlement undone (4111 +1,210, 419 −1,000, the storno's VAT −210).
+    EXPECT_EQ(b.balance("4428", "2027-01-01", "2027-01-31"), c.jan_4428);
+    EXPECT_EQ(b.balance("4427", "2027-01-01", "2027-01-31"), c.jan_4427);
+    EXPECT_EQ(b.balance("419", "2027-01-01", "2027-01-31"), "-1000.00");
+    EXPECT_EQ(b.balance("4111", "2027-01-01", "2027-01-31"), "-4840.00");
+    // The books after January.
+    EXPECT_EQ(b.balance("4428"), "0.00");
+    EXPECT_EQ(b.balance("4427"), "-210.00");
+    EXPECT_EQ(b.balance("419"), "-1000.00");
+    EXPECT_EQ(b.balance("4111"), "0.00");
+    EXPECT_EQ(b.balance("707"), "0.00");
+    // The return of January, and the ledger agreeing with it.
+    EXPECT_EQ(b.row9_vat("2027-01"), c.row9);
+    const Json r = b.reconcile("2027-01");
+    EXPECT_EQ(r["vatCollectedD300"], c.collected);
+    EXPECT_EQ(r["vatCollectedGl"], c.collected);
+    EXPECT_TRUE(r["discrepancies"].empty()) << r.dump();
+    // December is as it was booked: the settlement stands in its month.
+    EXPECT_EQ(b.balance("4428", "2026-12-01", "2026-12-31"), c.dec_4428);
+    EXPECT_EQ(b.balance("4427", "2026-12-01", "2026-12-31"), c.dec_4427);
+    EXPECT_EQ(b.balance("419", "2026-12-01", "2026-12-31"), "1000.00");
+  }
+}

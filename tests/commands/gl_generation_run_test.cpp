@@ -100,8 +100,8 @@ TEST(GlGenerationRun, TheJournalSourcesAreRegisteredInTheirOrder) {
   EXPECT_EQ(names, (std::vector<std::string>{"sales", "aviz_reclass", "advance_settlements", "purchases",
                                              "received_settlements", "payments", "received_payments",
                                              "fiscal_receipts", "opening_stock"}));
-  EXPECT_EQ(covers, (std::vector<std::string>{"INVOICE", "AVIZ_RECLASS", "ADVANCE_STORNO", "RECEIVED_INVOICE",
-                                              "ADVANCE_RECV_STORNO", "PAYMENT", "RECEIVED_PAYMENT",
+  EXPECT_EQ(covers, (std::vector<std::string>{"INVOICE", "AVIZ_RECLASS", "ADVANCE_STORNO", "ADVANCE_STORNO_UNDO",
+                                              "RECEIVED_INVOICE", "ADVANCE_RECV_STORNO", "PAYMENT", "RECEIVED_PAYMENT",
                                               "FISCAL_RECEIPT"}));
   EXPECT_THROW(ledger::JournalSourceRegistrar({.name = "sales", .order = 99, .covers = {}, .build = {}}),
                std::logic_error);

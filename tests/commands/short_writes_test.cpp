@@ -685,10 +685,11 @@ TEST(ShortWrites, TheImportsCommitPlansAgainWhenTheBooksChangedMeanwhile) {
   }
 }
 
-// A document of the period that changes while the file streams (an invoice
-// validated, a payment made) has no journal yet, as the month's generation
-// books it: the filing must not lock the month on a file that lacks it.
-TEST(ShortWrites, ADocumentOfThePeriodChangedWhileTheFileStreamsRefusesTheFiling) {
+// The month is locked before its file is read: a document of the period
+// saved while the file streams (an invoice validated, a payment made) is
+// refused with the filing's reason, and the file, of the month as it is
+// locked, is filed.
+TEST(ShortWrites, ADocumentOfThePeriodSavedWhileTheFileStreamsIsRefusedAndTheFileFiled) {
   Export e;
   const std::string paid = e.invoice().line("P", "10.00", "21").date("2026-03-11").marked();
   const std::vector<std::pair<const char*, std::function<void()>>> meanwhile = {
@@ -697,22 +698,29 @@ TEST(ShortWrites, ADocumentOfThePeriodChangedWhileTheFileStreamsRefusesTheFiling
   };
   for (const auto& [what, change] : meanwhile) {
     SCOPED_TRACE(what);
+    const auto invoices = q_int(e.t, "SELECT COUNT(*) FROM invoices WHERE status = 'VALIDATED'");
+    const auto payments = q_int(e.t, "SELECT COUNT(*) FROM payments");
     test_hooks::arm("saft.export.streaming");
     cmd::Reply reply;
-    const fs::path dest = e.out / "changed.xml";
+    const fs::path dest = e.out / (std::string(what) + ".xml");
     std::thread w([&] { reply = e.export_to(dest); });
     ASSERT_TRUE(test_hooks::wait_reached("saft.export.streaming", std::chrono::seconds(30)));
-    change();
+    std::string refused;
+    try {
+      change();
+    } catch (const std::exception& x) {
+      refused = x.what();
+    }
     test_hooks::release("saft.export.streaming");
     w.join();
-    EXPECT_FALSE(reply.ok && reply.value["written"] == true) << compact(reply.value);
-    EXPECT_NE(compact(reply.value).find("Datele perioadei s-au modificat după validare"), std::string::npos)
-        << compact(reply.value);
-    EXPECT_FALSE(fs::exists(dest));
-    EXPECT_EQ(q_int(e.t, "SELECT COUNT(*) FROM period_locks WHERE period = '2026-03'"), 0);
+    EXPECT_NE(refused.find("Perioada martie 2026 este blocată de declarația SAFT depusă"), std::string::npos)
+        << refused;
+    EXPECT_EQ(q_int(e.t, "SELECT COUNT(*) FROM invoices WHERE status = 'VALIDATED'"), invoices);
+    EXPECT_EQ(q_int(e.t, "SELECT COUNT(*) FROM payments"), payments);
+    ASSERT_TRUE(reply.ok) << compact(reply.value);
+    EXPECT_EQ(reply.value["written"], true) << compact(reply.value);
+    expect_whole(slurp(dest));
+    EXPECT_EQ(q_int(e.t, "SELECT COUNT(*) FROM period_locks WHERE period = '2026-03'"), 1);
+    EXPECT_EQ(e.t.call("unlock_period", {{"companyId", e.co}, {"period", "2026-03"}}).ok, true);
   }
-  // Taken again, the export files the month with both.
-  const auto again = e.export_to(e.out / "again.xml");
-  ASSERT_TRUE(again.ok) << compact(again.value);
-  EXPECT_EQ(again.value["written"], true);
 }

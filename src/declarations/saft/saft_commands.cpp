@@ -28,6 +28,7 @@
 #include "ledger/vat_aggregates.h"
 #include "state/app.h"
 #include "support/dates.h"
+#include "support/ids.h"
 #include "support/dest_path.h"
 #include "support/pending_file.h"
 #include "support/xml_writer.h"
@@ -149,7 +150,8 @@ class FileSink : public saft::Sink {
   std::thread thread_;
 };
 
-// What the file rests on, cheap to read again at the filing: the count of
+// What the annual file (which locks no month) rests on, cheap to read again
+// at the filing: the count of
 // writes to the company's journals of every month up to the period's last
 // (the period's entries and every opening balance), and the period's
 // invoices and payments, which have no journal until the month's generation
@@ -187,7 +189,12 @@ constexpr std::size_t kMonthsAtOnce = 2;
 // as filed), so the count is of the file's months and the screen that asked
 // checks it against its period. The months end in any order; the count still
 // rises with each event.
-void regenerate_saft_ledger(App& app, db::Pool& pool, const std::string& company_id, const saft::Period& p) {
+//
+// With `held` (the export's), each month takes its lock on the write
+// transaction that posts its ledger: from then on nothing is saved into it,
+// so the file read after carries the ledger of the documents it lists.
+void regenerate_saft_ledger(App& app, db::Pool& pool, const std::string& company_id, const saft::Period& p,
+                            decl::HeldFilingLocks* held) {
   const auto locked_list = ledger::locked_periods_between(pool, company_id, p.first, p.last);
   const std::set<std::string> locked(locked_list.begin(), locked_list.end());
   const auto [y0, m0] = saft::parse_year_month(p.first);
@@ -230,7 +237,10 @@ void regenerate_saft_ledger(App& app, db::Pool& pool, const std::string& company
       Month& month = months[i];
       try {
         try {
-          month.no_rate = ledger::generate_gl_journals(pool, company_id, month.from, month.to).skipped_no_rate_refs;
+          ledger::MonthWrite lock;
+          if (held) lock = [&](db::Connection& tx, const std::string& m) { held->take(tx, m); };
+          month.no_rate =
+              ledger::generate_gl_journals(pool, company_id, month.from, month.to, {}, lock).skipped_no_rate_refs;
         } catch (const AppError& e) {
           // A month locked since the locks were read (another export filed it
           // meanwhile) keeps its ledger, as a month locked before would.
@@ -266,7 +276,8 @@ void regenerate_saft_ledger(App& app, db::Pool& pool, const std::string& company
   c->checkpoint_passive(2000);
 }
 
-saft::SaftRequest prepare(App& app, AppState& state, const saft::SaftOfficialParams& params, saft::Period& p) {
+saft::SaftRequest prepare(App& app, AppState& state, const saft::SaftOfficialParams& params, saft::Period& p,
+                          decl::HeldFilingLocks* held = nullptr) {
   p = saft::saft_period_bounds(params.year, params.month, params.quarter);
   saft::SaftRequest r;
   r.company = db::load_company(*state.pool, params.company_id);
@@ -275,7 +286,7 @@ saft::SaftRequest prepare(App& app, AppState& state, const saft::SaftOfficialPar
   r.annual = p.annual;
   // Refusals that depend on the company come before anything is stored.
   if (!dividends::legal_representative_of(r.company)) throw AppError::validation(dividends::kRepresentativeMissing);
-  if (!p.annual) regenerate_saft_ledger(app, *state.pool, r.company.id, p);
+  if (!p.annual) regenerate_saft_ledger(app, *state.pool, r.company.id, p, held);
   return r;
 }
 
@@ -294,8 +305,13 @@ Json export_saft_official(Ctx& cx, AppState& state, saft::SaftOfficialParams par
   const auto duk = decl::load_duk_setup(*state.pool, cx.app.app_data_dir());
   // The destination first: a refused path reads and regenerates nothing.
   support::validate_dest_path(params.dest_path, duk.data_dir);
+  // The months of a monthly or quarterly file are locked as their ledger is
+  // posted, before the file is read: a save into them meanwhile is refused
+  // with the filing's reason, and the export is refused for none. The annual
+  // file posts and locks nothing; it is checked again at its filing.
+  decl::HeldFilingLocks held(*state.pool, params.company_id, "SAFT", new_id());
   saft::Period p;
-  const saft::SaftRequest r = prepare(cx.app, state, params, p);
+  const saft::SaftRequest r = prepare(cx.app, state, params, p, &held);
 
   decl::StreamedExport ex;
   ex.destination = params.dest_path;
@@ -305,13 +321,17 @@ Json export_saft_official(Ctx& cx, AppState& state, saft::SaftOfficialParams par
   ex.filing.kind = "SAFT";
   ex.filing.period = p.filing_period;
   ex.filing.lock_months = p.lock_months;
+  ex.filing.id = held.filing_id();
   ex.write = [&](db::Connection& c, support::PendingFile& file) {
     FileSink sink(file);
     saft::write_saft_document(c, r, sink);
     sink.finish();
     return period_fingerprint(c, r);
   };
-  ex.digest = [&](db::Connection& c) { return period_fingerprint(c, r); };
+  if (p.annual)
+    ex.digest = [&](db::Connection& c) { return period_fingerprint(c, r); };
+  else
+    ex.held = &held;
   return decl::serialize_decl_export_result(decl::export_streamed_declaration(*state.pool, duk, ex));
 }
 
