@@ -1,11 +1,13 @@
 // The modal form that creates a product or edits one.
 
-import { useMutation } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { useRef, useState, type FormEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
+import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
 import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
+import { formatDate } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { Modal } from "../../components/kit";
 import {
@@ -66,9 +68,17 @@ export function ProductForm(props: {
     if (value !== null) set(key, value);
   };
 
+  // The opening stock stands on the first day of the books unless another day is chosen, so the
+  // movements of that month come after it.
+  const openingDate = useQuery({
+    queryKey: ["opening-stock-date", props.companyId],
+    queryFn: () => api.products.openingStockDate(props.companyId),
+    enabled: !editing,
+  });
+  const stockDate = values.stockDate || openingDate.data?.date || "";
   const save = useMutation({
     mutationFn: () => {
-      const input = buildInput(values, props.product !== null);
+      const input = buildInput({ ...values, stockDate }, props.product !== null);
       return props.product === null
         ? api.products.create(props.companyId, input)
         : api.products.update(props.product.id, props.companyId, input);
@@ -238,6 +248,11 @@ export function ProductForm(props: {
                       placeholder="0,00"
                       onChange={(value) => number("stockUnitCost", value)}
                     />
+                  </Field>
+                )}
+                {values.stockQty.trim() !== "" && (
+                  <Field label={t("products.form.stockDate")} hint={t("products.form.stockDateHint", { date: openingDate.data?.date ? formatDate(openingDate.data.date) : "—" })}>
+                    <DateField className="input" value={stockDate} aria-label={t("products.form.stockDate")} data-testid="product-stock-date" onChange={(v) => set("stockDate", v)} />
                   </Field>
                 )}
               </>
