@@ -235,7 +235,7 @@ export function AssetFormModal(props: {
             </div>
           )}
           {repeat && (
-            <div role="alert" className="banner warning" data-testid="asset-repeat">
+            <div role="alert" className="banner warn" data-testid="asset-repeat">
               <Icon name="warning" />
               <span className="banner-body gap-2 flex flex-col">
                 <span>{repeat.message}</span>
