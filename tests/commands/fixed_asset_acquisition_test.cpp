@@ -128,11 +128,11 @@ TEST_F(Acquisition, ACardTiedToItsInvoiceLineBooksTheAcquisitionOnce) {
                          {{"companyId", b.co},
                           {"input", {{"assetCode", "MF-10"}, {"description", "Strung CNC"},
                                      {"supplierName", "Utilaje Industriale SRL"}, {"dateOfAcquisition", "2026-02-03"},
-                                     {"acquisitionCost", ""}, {"lifeMonths", 30}, {"receivedInvoiceId", ri},
+                                     {"acquisitionCost", "30000.00"}, {"lifeMonths", 30}, {"receivedInvoiceId", ri},
                                      {"receivedLinePosition", 1}}}});
   EXPECT_EQ(card["acquisitionSource"], "factura");
-  EXPECT_EQ(card["accountId"], "2131");            // the account the invoice booked it on
-  EXPECT_EQ(card["acquisitionCost"], "30000.00");  // the line's cost, none typed
+  EXPECT_EQ(card["accountId"], "2131");  // the account the invoice booked it on, the form's 213 being the default
+  EXPECT_EQ(card["acquisitionCost"], "30000.00");
   EXPECT_EQ(card["receivedInvoiceId"], ri);
   EXPECT_EQ(card["receivedLinePosition"], 1);
   const std::string id = card["id"];
@@ -178,11 +178,6 @@ TEST_F(Acquisition, ACardThatWouldRepeatAnAcquisitionInTheBooksSaysSoBeforeItBoo
       "Utilaje Industriale SRL este înregistrată în contul 2131 cu 30.000,00 lei. Fișa ar înregistra a doua intrare "
       "2131 = 404 30.000,00 lei. Legați fișa de linia facturii (proveniență „factura”), sau confirmați că este alt "
       "mijloc fix.";
-  const auto found = b.ok("check_fixed_asset_acquisition", {{"companyId", b.co}, {"input", input}});
-  EXPECT_EQ(found["message"], said);
-  ASSERT_EQ(found["lines"].size(), 1u);
-  EXPECT_EQ(found["lines"][0]["receivedInvoiceId"], ri);
-  EXPECT_EQ(found["lines"][0]["amount"], "30000.00");
 
   // Refused whether the source is typed or defaulted from the supplier's name,
   // and for the synthetic account the form offers (213).
@@ -199,9 +194,18 @@ TEST_F(Acquisition, ACardThatWouldRepeatAnAcquisitionInTheBooksSaysSoBeforeItBoo
     const auto res = b.t.call("create_fixed_asset", {{"companyId", b.co}, {"input", r.input}});
     EXPECT_NE(compact(res.value).find("Achiziția este deja în contabilitate: linia 1"), std::string::npos)
         << compact(res.value);
+    if (res.ok) b.ok("delete_fixed_asset", {{"companyId", b.co}, {"id", res.value["id"]}});
   }
+  EXPECT_EQ(compact(b.t.call("create_fixed_asset", {{"companyId", b.co}, {"input", input}}).value),
+            fixture::validation(said));
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM fixed_assets WHERE asset_code = 'MF-20'"), 0);
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM gl_journal WHERE source_type = 'ASSET_ACQ'"), 0);
+  // The form asks the same before it saves.
+  const auto found = b.ok("check_fixed_asset_acquisition", {{"companyId", b.co}, {"input", input}});
+  EXPECT_EQ(found["message"], said);
+  ASSERT_EQ(found["lines"].size(), 1u);
+  EXPECT_EQ(found["lines"][0]["receivedInvoiceId"], ri);
+  EXPECT_EQ(found["lines"][0]["amount"], "30000.00");
 
   // Another cost, or another supplier, is another acquisition.
   {
@@ -268,6 +272,15 @@ TEST_F(Acquisition, ACardIsTiedOnlyToALineBookedOnAFixedAssetAccount) {
   EXPECT_EQ(line["amount"], "30000.00");
   EXPECT_EQ(line["supplierName"], "Utilaje Industriale SRL");
   EXPECT_EQ(line["assetCode"], nullptr);
+
+  // Neither cost nor account typed: the card takes the line's.
+  const Json card = b.ok("create_fixed_asset", {{"companyId", b.co},
+                                                {"input", {{"assetCode", "MF-31"}, {"description", "Strung"},
+                                                           {"dateOfAcquisition", "2026-02-03"}, {"acquisitionCost", ""},
+                                                           {"receivedInvoiceId", ri}, {"receivedLinePosition", 1}}}});
+  EXPECT_EQ(card["accountId"], "2131");
+  EXPECT_EQ(card["acquisitionCost"], "30000.00");
+  EXPECT_EQ(card["supplierName"], "Utilaje Industriale SRL");
 }
 
 }  // namespace
