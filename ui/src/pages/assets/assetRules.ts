@@ -105,13 +105,7 @@ export type FormValues = {
   confirmOther?: boolean;
 };
 
-/** The fixed-asset accounts a purchase line is booked on (OMFP 1802/2014): 203–208 and 211–217, with their analytics. */
-export function isFixedAssetAccount(code: string | null | undefined): boolean {
-  const c = (code ?? "").trim();
-  if (!/^\d{3,8}$/.test(c)) return false;
-  const group = Number(c.slice(0, 3));
-  return (group >= 203 && group <= 208) || (group >= 211 && group <= 217);
-}
+export { isFixedAssetAccount } from "../../lib/fixedAssetAccounts";
 
 /** The form tied to an invoice's line: its account, its source, its supplier, and its cost when none is typed. */
 export function tieToLine(v: FormValues, line: InvoiceLineInBooks): FormValues {

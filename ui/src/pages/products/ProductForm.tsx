@@ -1,6 +1,6 @@
 // The modal form that creates a product or edits one.
 
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useRef, useState, type FormEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
@@ -9,6 +9,7 @@ import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
 import { formatDate } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
+import { useOpeningStockDate } from "../../lib/queries/products";
 import { Modal } from "../../components/kit";
 import {
   ART331_CODES,
@@ -70,11 +71,7 @@ export function ProductForm(props: {
 
   // The opening stock stands on the first day of the books unless another day is chosen, so the
   // movements of that month come after it.
-  const openingDate = useQuery({
-    queryKey: ["opening-stock-date", props.companyId],
-    queryFn: () => api.products.openingStockDate(props.companyId),
-    enabled: !editing,
-  });
+  const openingDate = useOpeningStockDate(props.companyId, { enabled: !editing });
   const stockDate = values.stockDate || openingDate.data?.date || "";
   const save = useMutation({
     mutationFn: () => {

@@ -18,7 +18,7 @@ import type { ReceivedLine } from "../../lib/api/received";
 import type { Account, InvoiceLineInBooks } from "../../lib/api/accounting";
 import { useAssets, useAssetsRefresh } from "../../lib/queries/assets";
 import { AssetFormModal } from "../assets/AssetFormModal";
-import { isFixedAssetAccount } from "../assets/assetRules";
+import { isFixedAssetAccount } from "../../lib/fixedAssetAccounts";
 import { DetailCard } from "../../components/DocumentParts";
 import { DataTable, type Column } from "../../components/kit";
 import { purchaseMayDebit } from "./receivedLogic";
