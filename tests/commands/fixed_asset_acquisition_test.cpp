@@ -114,11 +114,12 @@ TEST_F(Acquisition, AnAssetBoughtOnAReceivedInvoiceIsBookedOnceByThePurchase) {
 
 // The asset of a received invoice: the supplier's invoice (through the SPV)
 // has its line booked on 2131, and the card is tied to that line. OMFP
-// 1802/2014, pct. 85 and 87 (an asset enters the books at its acquisition
-// cost, once): 2131 = 401 30.000,00 from the purchase and nothing from the
-// card, so 404 is never opened; after one month of straight-line
-// depreciation over 30 months (pct. 103: 30.000 / 30 = 1.000,00) the
-// balance sheet's fixed assets read 29.000,00 and the sheet balances.
+// 1802/2014, pct. 86 alin. (1) lit. a) (a good bought enters the books at its
+// acquisition cost, on the day it comes in — once): 2131 = 401 30.000,00 from
+// the purchase and nothing from the card, so 404 is never opened; after one
+// month of the card's straight-line depreciation over 30 months
+// (30.000 / 30 = 1.000,00, 6811 = 2813) the balance sheet's fixed assets read
+// 29.000,00 and the sheet balances.
 TEST_F(Acquisition, ACardTiedToItsInvoiceLineBooksTheAcquisitionOnce) {
   const std::string ri =
       b.received().from("RO18547290", "Utilaje Industriale SRL").number("UI-204").line("Strung CNC", "30000.00", "21")

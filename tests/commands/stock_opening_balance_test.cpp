@@ -160,11 +160,12 @@ TEST(OpeningDay, AnUndatedOpeningStockStandsOnTheFirstDayOfTheBooks) {
   }
 }
 
-// The balance sheet leaves class 8 out (OMFP 1802/2014, pct. 447: the
-// off-balance accounts and 891 are no item of the statements), so an opening
-// stock booked 301 = 891 210,00 lei before the equity's and debts' opening
-// balances are entered leaves the sheet 210,00 lei apart; the summary says
-// so, with the amount, beside its unbalanced flag.
+// The balance sheet leaves class 8 out (OMFP 1802/2014, the chart of
+// accounts: class 8 "Conturi speciale", 891 "Bilanț de deschidere", is no item
+// of the balance sheet), so an opening stock booked 301 = 891 210,00 lei
+// (50 kg × 4,20) before the equity's and debts' opening balances are entered
+// leaves the sheet 210,00 lei apart; the summary says so, with the amount,
+// beside its unbalanced flag.
 TEST_F(Opening, TheBalanceSheetSaysThatItsDifferenceIsAnOpeningBalanceNotYetMatched) {
   b.ok("seed_standard_accounts", {{"companyId", b.co}});
   product("Făină", "materie_prima", "50", "4.20", "2026-03-01");
