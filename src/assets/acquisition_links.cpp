@@ -139,6 +139,20 @@ std::vector<InvoiceLineInBooks> acquisitions_in_books(db::Connection& c, const F
   return out;
 }
 
+void check_tied_line_account(db::Connection& c, std::string_view company_id, std::string_view received_id,
+                             std::int64_t position) {
+  const auto tied = store::asset_of_line(c, company_id, received_id, position);
+  if (!tied) return;
+  const auto card = store::find_asset(c, tied->first);
+  if (!card) return;
+  const auto line = invoice_line_in_books(c, company_id, received_id, position);
+  if (line.account == card->account_id) return;
+  throw AppError::validation("Linia " + std::to_string(position) + " a facturii primite " + line.invoice_ref +
+                             " are fișa de mijloc fix " + card->asset_code + ", în contul " + card->account_id +
+                             ": linia rămâne în acest cont cât timp fișa este legată de ea. Ștergeți întâi fișa, sau "
+                             "legați-o de altă linie.");
+}
+
 std::string repeated_acquisition_text(const FixedAsset& card, const InvoiceLineInBooks& line) {
   const std::string counter = card.acquisition_source && *card.acquisition_source == "preluare" ? "891" : "404";
   return "Achiziția este deja în contabilitate: linia " + std::to_string(line.position) + " „" + line.line_name +

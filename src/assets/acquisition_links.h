@@ -49,6 +49,13 @@ InvoiceLineInBooks invoice_line_in_books(db::Connection& c, std::string_view com
 // case and diacritics aside).
 std::vector<InvoiceLineInBooks> acquisitions_in_books(db::Connection& c, const FixedAsset& card);
 
+// On the caller's write transaction, once a received line's account or
+// product is chosen anew: refused (Validation) when a card is tied to the line
+// and the purchase would no longer book it on the card's account, which the
+// card's depreciation (6811 = 281x) and its disposal rest on.
+void check_tied_line_account(db::Connection& c, std::string_view company_id, std::string_view received_id,
+                             std::int64_t position);
+
 // The refusal of a card that would book such an acquisition a second time.
 std::string repeated_acquisition_text(const FixedAsset& card, const InvoiceLineInBooks& line);
 

@@ -159,6 +159,17 @@ TEST_F(Acquisition, ACardTiedToItsInvoiceLineBooksTheAcquisitionOnce) {
   EXPECT_EQ(compact(again.value),
             fixture::validation("Linia 1 a facturii primite UI-204 are deja fișa de mijloc fix MF-10."));
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM fixed_assets WHERE asset_code = 'MF-11'"), 0);
+
+  // The tied line keeps the card's account: moved to an expense, the card
+  // would depreciate an asset the books no longer hold.
+  const auto moved = b.t.call("set_received_line_account",
+                              {{"companyId", b.co}, {"id", ri}, {"position", 1}, {"account", "607"}});
+  EXPECT_EQ(compact(moved.value),
+            fixture::validation("Linia 1 a facturii primite UI-204 are fișa de mijloc fix MF-10, în contul 2131: linia "
+                                "rămâne în acest cont cât timp fișa este legată de ea. Ștergeți întâi fișa, sau "
+                                "legați-o de altă linie."));
+  EXPECT_EQ(b.ok("list_received_invoice_lines", {{"companyId", b.co}, {"id", ri}})[0]["account"], "2131");
+  EXPECT_EQ(balance("2131"), "30000.00");
 }
 
 // A card that would book its own acquisition (2131 = 404) while a received
