@@ -1,5 +1,6 @@
 // The commands of the fixed-asset register: the register itself, the fiscal
 // schedule, the monthly depreciation run, revaluation and disposal.
+#include "assets/acquisition_links.h"
 #include "assets/fixed_assets.h"
 #include "commands/families.h"
 #include "state/app_state.h"
@@ -60,6 +61,20 @@ Json dispose_asset(Ctx&, AppState& s, std::string company_id, std::string asset_
   return nullptr;
 }
 
+// The line of a received invoice a card would be tied to, as the purchase
+// books it: what the form fills in from it.
+Json get_received_line_for_fixed_asset(Ctx&, AppState& s, std::string company_id, std::string received_invoice_id,
+                                   std::int64_t position) {
+  auto c = s.pool->acquire();
+  return assets::invoice_line_in_books(*c, company_id, received_invoice_id, position).to_json();
+}
+
+// The lines of received invoices that already book the acquisition a card
+// would book, asked by the form before it saves.
+Json check_fixed_asset_acquisition(Ctx&, AppState& s, std::string company_id, assets::FixedAssetInput input) {
+  return assets::acquisitions_in_books_for_input(*s.pool, company_id, input);
+}
+
 void register_asset_commands(CommandTable& t) {
   t.add("create_fixed_asset", Mode::Async, create_fixed_asset, {"state", "companyId", "input"});
   t.add("update_fixed_asset", Mode::Async, update_fixed_asset, {"state", "id", "companyId", "input"});
@@ -70,6 +85,9 @@ void register_asset_commands(CommandTable& t) {
   t.add("revalue_fixed_asset", Mode::Async, revalue_fixed_asset,
         {"state", "companyId", "assetId", "fairValue", "revaluationDate"});
   t.add("list_asset_revaluations", Mode::Async, list_asset_revaluations, {"state", "companyId", "assetId"});
+  t.add("get_received_line_for_fixed_asset", Mode::Async, get_received_line_for_fixed_asset,
+        {"state", "companyId", "receivedInvoiceId", "position"});
+  t.add("check_fixed_asset_acquisition", Mode::Async, check_fixed_asset_acquisition, {"state", "companyId", "input"});
   t.add("dispose_asset", Mode::Async, dispose_asset, {"state", "companyId", "assetId", "disposalDate"});
 }
 

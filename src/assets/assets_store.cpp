@@ -10,7 +10,8 @@ namespace {
 constexpr const char* kAssetColumns =
     "id, company_id, asset_code, account_id, description, valuation_class, supplier_id, supplier_name, "
     "date_of_acquisition, start_up_date, acquisition_cost, life_months, depreciation_method, depreciation_pct, "
-    "disposal_date, active, created_at, updated_at, fiscal_method, is_new, subgroup, acquisition_source";
+    "disposal_date, active, created_at, updated_at, fiscal_method, is_new, subgroup, acquisition_source, "
+    "received_invoice_id, received_line_position";
 
 constexpr const char* kDepreciationColumns =
     "id, company_id, asset_id, period, amount, accumulated, book_value, expense_acct, amort_acct, created_at";
@@ -46,6 +47,8 @@ FixedAsset read_asset(const db::Statement& st) {
   a.is_new = row.flag("is_new");
   a.subgroup = row.opt_text("subgroup");
   a.acquisition_source = row.opt_text("acquisition_source");
+  a.received_invoice_id = row.opt_text("received_invoice_id");
+  a.received_line_position = row.opt_integer("received_line_position");
   return a;
 }
 
@@ -107,6 +110,16 @@ std::vector<FixedAsset> list_assets(db::Connection& c, std::string_view company_
   return all<FixedAsset>(st, read_asset);
 }
 
+std::optional<std::pair<std::string, std::string>> asset_of_line(db::Connection& c, std::string_view company_id,
+                                                                 std::string_view received_id, std::int64_t position) {
+  auto st = c.cached(
+      "SELECT id, asset_code FROM fixed_assets WHERE company_id = ?1 AND received_invoice_id = ?2 AND "
+      "received_line_position = ?3");
+  st.bind(1, company_id).bind(2, received_id).bind(3, position);
+  if (!st.step()) return std::nullopt;
+  return std::make_pair(st.get_text(0), st.get_text(1));
+}
+
 bool code_taken(db::Connection& c, std::string_view company_id, std::string_view code) {
   auto st = c.cached("SELECT id FROM fixed_assets WHERE company_id = ?1 AND asset_code = ?2 LIMIT 1");
   st.bind(1, company_id).bind(2, code);
@@ -117,7 +130,7 @@ void insert_asset(db::Connection& c, const FixedAsset& a) {
   db::require_transaction(c, "insert_asset");
   auto st = c.cached(std::string("INSERT INTO fixed_assets (") + kAssetColumns +
                      ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?17, "
-                     "?18, ?19, ?20, ?21)");
+                     "?18, ?19, ?20, ?21, ?22, ?23)");
   st.bind(1, a.id)
       .bind(2, a.company_id)
       .bind(3, a.asset_code)
@@ -138,7 +151,9 @@ void insert_asset(db::Connection& c, const FixedAsset& a) {
       .bind(18, a.fiscal_method)
       .bind(19, std::int64_t{a.is_new ? 1 : 0})
       .bind(20, a.subgroup)
-      .bind(21, a.acquisition_source);
+      .bind(21, a.acquisition_source)
+      .bind(22, a.received_invoice_id)
+      .bind(23, a.received_line_position);
   st.run();
 }
 
@@ -147,7 +162,8 @@ void update_asset(db::Connection& c, const FixedAsset& a) {
   auto st = c.cached(
       "UPDATE fixed_assets SET asset_code=?3, account_id=?4, description=?5, date_of_acquisition=?6, "
       "start_up_date=?7, acquisition_cost=?8, life_months=?9, depreciation_method=?10, disposal_date=?11, "
-      "active=?12, updated_at=?13, fiscal_method=?14, is_new=?15, subgroup=?16, acquisition_source=?17 WHERE id=?1 AND company_id=?2");
+      "active=?12, updated_at=?13, fiscal_method=?14, is_new=?15, subgroup=?16, acquisition_source=?17, "
+      "supplier_name=?18, received_invoice_id=?19, received_line_position=?20 WHERE id=?1 AND company_id=?2");
   st.bind(1, a.id)
       .bind(2, a.company_id)
       .bind(3, a.asset_code)
@@ -164,7 +180,10 @@ void update_asset(db::Connection& c, const FixedAsset& a) {
       .bind(14, a.fiscal_method)
       .bind(15, std::int64_t{a.is_new ? 1 : 0})
       .bind(16, a.subgroup)
-      .bind(17, a.acquisition_source);
+      .bind(17, a.acquisition_source)
+      .bind(18, a.supplier_name)
+      .bind(19, a.received_invoice_id)
+      .bind(20, a.received_line_position);
   st.run();
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "assets/fixed_assets.h"
@@ -15,6 +16,9 @@ namespace tavorin::assets::store {
 // The asset with that id whatever its company (the caller compares it).
 std::optional<FixedAsset> find_asset(db::Connection& c, std::string_view id);
 std::vector<FixedAsset> list_assets(db::Connection& c, std::string_view company_id);
+// The card (id, code) tied to that line of a received invoice, if any.
+std::optional<std::pair<std::string, std::string>> asset_of_line(db::Connection& c, std::string_view company_id,
+                                                                 std::string_view received_id, std::int64_t position);
 bool code_taken(db::Connection& c, std::string_view company_id, std::string_view code);
 void insert_asset(db::Connection& c, const FixedAsset& a);
 void update_asset(db::Connection& c, const FixedAsset& a);

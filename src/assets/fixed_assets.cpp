@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "assets/acquisition_links.h"
 #include "assets/assets_store.h"
 #include "assets/schedules.h"
 #include "db/period_locks.h"
@@ -64,6 +65,8 @@ Json FixedAsset::to_json() const {
   o["isNew"] = is_new;
   o["subgroup"] = db::json_or_null(subgroup);
   o["acquisitionSource"] = db::json_or_null(acquisition_source);
+  o["receivedInvoiceId"] = db::json_or_null(received_invoice_id);
+  o["receivedLinePosition"] = received_line_position ? Json(*received_line_position) : Json(nullptr);
   return o;
 }
 
@@ -88,6 +91,9 @@ FixedAssetInput FixedAssetInput::decode(const Json& v) {
   in.is_new = args::field<std::optional<bool>>(v, "isNew");
   in.subgroup = args::field<OptText>(v, "subgroup");
   in.acquisition_source = args::field<OptText>(v, "acquisitionSource");
+  in.received_invoice_id = args::field<OptText>(v, "receivedInvoiceId");
+  in.received_line_position = args::field<std::optional<std::int64_t>>(v, "receivedLinePosition");
+  in.confirm_other_acquisition = args::field<std::optional<bool>>(v, "confirmOtherAcquisition");
   return in;
 }
 
@@ -250,6 +256,10 @@ std::optional<std::string> read_cost(const std::string& sent) {
   return d->to_string();
 }
 
+constexpr const char* kLineSourceRefusal =
+    "Un mijloc fix cumpărat pe o linie de factură primită are proveniența „factura”: factura îl înregistrează, fișa "
+    "nu înregistrează a doua intrare.";
+
 constexpr const char* kAcquisitionLocked = "intrarea mijlocului fix nu poate fi (re)înregistrată";
 
 // The source as typed, trimmed; none for a blank text.
@@ -285,6 +295,50 @@ void post_acquisition(db::Connection& c, const FixedAsset& a) {
   ledger::replace_gl_journal(c, std::move(j), std::move(entries), kAcquisitionLocked);
 }
 
+// The line the input names, both halves or neither; none for neither.
+std::optional<std::pair<std::string, std::int64_t>> named_line(const FixedAssetInput& in) {
+  const bool invoice = !blank(in.received_invoice_id);
+  if (invoice != in.received_line_position.has_value())
+    throw AppError::validation("Indicați atât factura primită, cât și linia ei pe care a fost cumpărat mijlocul fix.");
+  if (!invoice) return std::nullopt;
+  return std::make_pair(text::trim(*in.received_invoice_id), *in.received_line_position);
+}
+
+// Ties the card to the invoice's line: the line is booked on a fixed-asset
+// account and tied to no other card; the card takes the line's account (an
+// analytic of the one typed), and the supplier and the cost in lei when it
+// names none. The purchase books the acquisition, the card none.
+void tie_to_line(db::Connection& c, FixedAsset& a, const std::pair<std::string, std::int64_t>& named,
+                 bool cost_typed, const std::string& account_typed) {
+  const auto line = invoice_line_in_books(c, a.company_id, named.first, named.second);
+  const std::string where = "Linia " + std::to_string(line.position) + " a facturii primite " + line.invoice_ref;
+  if (line.asset_id && *line.asset_id != a.id)
+    throw AppError::validation(where + " are deja fișa de mijloc fix " + line.asset_code.value_or("") + ".");
+  if (!is_fixed_asset_account(line.account))
+    throw AppError::validation(where + " este înregistrată în contul " + line.account +
+                               ", nu într-un cont de imobilizări (203–208, 211–217). Alegeți contul liniei pe pagina "
+                               "facturii primite.");
+  const std::string typed = text::trim(account_typed);
+  if (!typed.empty() && typed != line.account && !line.account.starts_with(typed))
+    throw AppError::validation(where + " este înregistrată în contul " + line.account + ", iar fișa în contul " + typed +
+                               " — mijlocul fix se amortizează din contul în care l-a înregistrat factura.");
+  a.account_id = line.account;
+  a.received_invoice_id = line.received_id;
+  a.received_line_position = line.position;
+  a.acquisition_source = "factura";
+  if (text::trim(a.supplier_name).empty()) a.supplier_name = line.supplier_name;
+  if (!cost_typed) a.acquisition_cost = line.amount.to_fixed(2);
+}
+
+// A card about to book its own acquisition, while a received invoice's line
+// books the same cost on the same account, is stopped with that line named,
+// unless the user said it is another asset.
+void refuse_repeated_acquisition(db::Connection& c, const FixedAsset& a, const FixedAssetInput& in) {
+  if (in.confirm_other_acquisition.value_or(false) || acquisition_lines(a).empty()) return;
+  const auto found = acquisitions_in_books(c, a);
+  if (!found.empty()) throw AppError::validation(repeated_acquisition_text(a, found.front()));
+}
+
 }  // namespace
 
 std::vector<AcquisitionLine> acquisition_lines(const FixedAsset& a) {
@@ -302,15 +356,10 @@ std::string default_acquisition_source(const FixedAssetInput& in) {
   return supplier ? "furnizor" : "preluare";
 }
 
-FixedAsset create_fixed_asset(db::Pool& pool, std::string_view company_id, const FixedAssetInput& in) {
-  if (in.life_months && *in.life_months < 1) throw AppError::validation(kLifeRefusal);
-  if (in.life_months) support::check_plausible_months(*in.life_months, kLifeField);
-  const std::string method = in.depreciation_method ? text::trim(*in.depreciation_method) : "liniara";
-  check_method(method);
-  if (!blank(in.fiscal_method)) check_method(text::trim(*in.fiscal_method));
-  if (method == "super_accelerata") check_super_accelerated(in);
-  check_dates(in);
+namespace {
 
+// The card the input makes, before its cost is read and its line tied.
+FixedAsset card_of(std::string_view company_id, const FixedAssetInput& in, const std::string& method) {
   FixedAsset a;
   a.id = new_id();
   a.company_id = std::string(company_id);
@@ -332,12 +381,51 @@ FixedAsset create_fixed_asset(db::Pool& pool, std::string_view company_id, const
   a.subgroup = in.subgroup;
   a.acquisition_source = read_source(in.acquisition_source);
   if (!a.acquisition_source) a.acquisition_source = default_acquisition_source(in);
+  return a;
+}
+
+}  // namespace
+
+Json acquisitions_in_books_for_input(db::Pool& pool, std::string_view company_id, const FixedAssetInput& in) {
+  FixedAsset a = card_of(company_id, in, in.depreciation_method ? text::trim(*in.depreciation_method) : "liniara");
+  Json out;
+  out["lines"] = Json::array();
+  out["message"] = "";
+  const auto cost = read_cost(in.acquisition_cost);
+  if (!cost || !blank(in.received_invoice_id)) return out;
+  a.acquisition_cost = *cost;
+  if (acquisition_lines(a).empty()) return out;
+  auto c = pool.acquire();
+  const auto found = acquisitions_in_books(*c, a);
+  for (const auto& l : found) out["lines"].push_back(l.to_json());
+  if (!found.empty()) out["message"] = repeated_acquisition_text(a, found.front());
+  return out;
+}
+
+FixedAsset create_fixed_asset(db::Pool& pool, std::string_view company_id, const FixedAssetInput& in) {
+  if (in.life_months && *in.life_months < 1) throw AppError::validation(kLifeRefusal);
+  if (in.life_months) support::check_plausible_months(*in.life_months, kLifeField);
+  const std::string method = in.depreciation_method ? text::trim(*in.depreciation_method) : "liniara";
+  check_method(method);
+  if (!blank(in.fiscal_method)) check_method(text::trim(*in.fiscal_method));
+  if (method == "super_accelerata") check_super_accelerated(in);
+  check_dates(in);
+
+  FixedAsset a = card_of(company_id, in, method);
   a.created_at = a.updated_at = now_unix();
 
   return db::with_transaction(pool, [&](db::Connection& c) {
     if (store::code_taken(c, company_id, in.asset_code))
       throw AppError::validation("Există deja un mijloc fix cu codul '" + in.asset_code + "' pentru această companie.");
-    a.acquisition_cost = read_cost(in.acquisition_cost).value_or("0");
+    const auto cost = read_cost(in.acquisition_cost);
+    a.acquisition_cost = cost.value_or("0");
+    if (const auto line = named_line(in)) {
+      if (a.acquisition_source && *a.acquisition_source != "factura" && !blank(in.acquisition_source))
+        throw AppError::validation(kLineSourceRefusal);
+      tie_to_line(c, a, *line, cost.has_value(), in.account_id.value_or(""));
+    } else {
+      refuse_repeated_acquisition(c, a, in);
+    }
     store::insert_asset(c, a);
     post_acquisition(c, a);
     return load_fixed_asset(c, company_id, a.id);
@@ -375,6 +463,15 @@ FixedAsset update_fixed_asset(db::Pool& pool, std::string_view company_id, std::
     if (in.subgroup) next.subgroup = in.subgroup;
     if (const auto source = read_source(in.acquisition_source)) next.acquisition_source = source;
     next.updated_at = now_unix();
+    if (const auto line = named_line(in)) {
+      if (!blank(in.acquisition_source) && *next.acquisition_source != "factura")
+        throw AppError::validation(kLineSourceRefusal);
+      tie_to_line(c, next, *line, true, next.account_id);
+    } else if (next.acquisition_source != "factura") {
+      // A card taken off its line books its acquisition again.
+      next.received_invoice_id.reset();
+      next.received_line_position.reset();
+    }
 
     // Posted depreciation rests on the cost, the life, the method and the
     // commissioning date: once a month is charged they stay as they were.
@@ -393,8 +490,10 @@ FixedAsset update_fixed_asset(db::Pool& pool, std::string_view company_id, std::
     const FixedAsset before = a;
     if (next.account_id != before.account_id || next.date_of_acquisition != before.date_of_acquisition ||
         support::parse_decimal_or_zero(next.acquisition_cost) != support::parse_decimal_or_zero(before.acquisition_cost) ||
-        next.acquisition_source != before.acquisition_source || next.asset_code != before.asset_code)
+        next.acquisition_source != before.acquisition_source || next.asset_code != before.asset_code) {
+      if (!next.received_invoice_id) refuse_repeated_acquisition(c, next, in);
       post_acquisition(c, next);
+    }
     return load_fixed_asset(c, company_id, id);
   });
 }

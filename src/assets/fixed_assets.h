@@ -39,6 +39,11 @@ struct FixedAsset {
   // "factura", "furnizor" or "preluare" (see acquisition_lines); none for a
   // card written before the program booked acquisitions.
   OptText acquisition_source;
+  // The received invoice's line the asset was bought on (source "factura");
+  // none for a card of an asset bought otherwise, or written before cards
+  // were tied to their line.
+  OptText received_invoice_id;
+  std::optional<std::int64_t> received_line_position;
   Json to_json() const;
   // A disposal date that names something (a blank text names nothing).
   bool disposed() const;
@@ -60,6 +65,12 @@ struct FixedAssetInput {
   std::optional<bool> is_new;
   OptText subgroup;
   OptText acquisition_source;
+  // The line of a received invoice the asset was bought on: both or neither.
+  OptText received_invoice_id;
+  std::optional<std::int64_t> received_line_position;
+  // The user's word that a card booking its own acquisition is another asset
+  // than the invoice line found with the same cost on the same account.
+  std::optional<bool> confirm_other_acquisition;
   static FixedAssetInput decode(const Json& v);
 };
 
@@ -125,6 +136,11 @@ std::vector<AcquisitionLine> acquisition_lines(const FixedAsset& a);
 // A card that names no source: from a supplier when it names one, else
 // brought in with the opening balances.
 std::string default_acquisition_source(const FixedAssetInput& in);
+
+// What create_fixed_asset would refuse as an acquisition already in the
+// books: {"lines": the received-invoice lines found, "message": the refusal's
+// text, "" for none}. Nothing is written.
+Json acquisitions_in_books_for_input(db::Pool& pool, std::string_view company_id, const FixedAssetInput& in);
 
 FixedAsset create_fixed_asset(db::Pool& pool, std::string_view company_id, const FixedAssetInput& in);
 FixedAsset update_fixed_asset(db::Pool& pool, std::string_view company_id, std::string_view id,

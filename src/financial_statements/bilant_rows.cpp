@@ -7,6 +7,7 @@
 #include "ledger/reports.h"
 #include "support/code_lists.h"
 #include "support/fiscal_constants.h"
+#include "support/ro_forms.h"
 #include "support/text.h"
 
 namespace tavorin::bilant {
@@ -451,6 +452,19 @@ std::string entity_size_note(const Decimal& total_assets, std::string_view perio
   return "Probabil entitate mijlocie/mare → bilanț dezvoltat, formular S1002.";
 }
 
+std::string opening_balance_note(const Decimal& unmatched) {
+  const Decimal amount = unmatched.round_dp(2);
+  if (amount.is_zero()) return "";
+  const bool credit = !amount.is_negative();
+  return "Contul 891 „Bilanț de deschidere” are un sold " + std::string(credit ? "creditor" : "debitor") + " de " +
+         support::ro_lei(amount.abs()) +
+         ": un sold inițial (stocul inițial al articolelor, mijloacele fixe preluate) nu are încă înregistrată "
+         "contrapartida din soldurile de deschidere ale " +
+         std::string(credit ? "capitalurilor și datoriilor" : "activelor") +
+         ". Situațiile financiare lasă afară clasa 8, de aceea bilanțul diferă cu această sumă până când soldurile "
+         "inițiale sunt înregistrate toate și 891 rămâne fără sold.";
+}
+
 BilantSummary summarize_bilant(const std::vector<TrialBalanceRow>& rows, std::string_view period_to) {
   BilantSummary s;
   s.period_to = std::string(period_to);
@@ -481,6 +495,9 @@ BilantSummary summarize_bilant(const std::vector<TrialBalanceRow>& rows, std::st
         break;
       case '6': expenses += net; break;
       case '7': revenues -= net; break;
+      case '8':
+        if (begins(c, "891")) s.opening_balance_unmatched -= net;
+        break;
       default: break;
     }
   }
@@ -490,6 +507,8 @@ BilantSummary summarize_bilant(const std::vector<TrialBalanceRow>& rows, std::st
       s.immobilized_assets + s.inventory + s.receivables + s.short_investments + s.cash_bank + s.prepaid_expenses;
   s.total_equity_liabilities = s.equity + s.provisions + s.long_term_debt + s.current_liabilities + s.deferred_revenue;
   s.balanced = (s.total_assets - s.total_equity_liabilities).abs() < Decimal::parse_or_zero("0.01");
+  s.imbalance = s.balanced ? Decimal() : s.total_assets - s.total_equity_liabilities;
+  s.opening_balance_note = opening_balance_note(s.opening_balance_unmatched);
   s.entity_size_note = entity_size_note(s.total_assets, period_to);
   return s;
 }
@@ -515,6 +534,9 @@ Json BilantSummary::to_json() const {
   j["entitySizeNote"] = entity_size_note;
   j["openVatMonths"] = open_vat_months;
   j["openVatNote"] = open_vat_note;
+  j["imbalance"] = ledger::gl_amount_text(imbalance);
+  j["openingBalanceUnmatched"] = ledger::gl_amount_text(opening_balance_unmatched);
+  j["openingBalanceNote"] = opening_balance_note;
   return j;
 }
 

@@ -84,9 +84,20 @@ struct BilantSummary {
   // (4426/4427) is not closed, and the text that names them ("" for none).
   std::vector<std::string> open_vat_months;
   std::string open_vat_note;
+  // What the assets exceed the equity and debts by (zero when balanced).
+  Decimal imbalance;
+  // The balance of 891 "Bilanț de deschidere", credit less debit: an opening
+  // balance (an opening stock, an asset brought in) whose other side is not
+  // entered yet. Class 8 stays out of the statements, so the sheet differs by
+  // it; the note says so, "" when 891 holds nothing.
+  Decimal opening_balance_unmatched;
+  std::string opening_balance_note;
   // The reply of `bilant`: amounts as two-decimal texts, keys in field order.
   Json to_json() const;
 };
+
+// The note of an unmatched balance on 891 (credit less debit), "" for none.
+std::string opening_balance_note(const Decimal& unmatched);
 
 // The headline figures of a balance sheet from the closing balances.
 BilantSummary summarize_bilant(const std::vector<TrialBalanceRow>& rows, std::string_view period_to);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "assets/acquisition_links.h"
 #include "contacts/partner_reads.h"
 #include "invoices/received_posting.h"
 #include "ledger/chart_reads.h"
@@ -173,6 +174,8 @@ void choose(db::Pool& pool, std::string_view company_id, std::string_view receiv
     }
     if (!db::set_received_line_choice(c, received_id, company_id, position, new_product, new_account))
       throw AppError::not_found();
+    // A line a fixed-asset card is tied to stays on the card's account.
+    assets::check_tied_line_account(c, company_id, received_id, position);
     invoices::repost_received_invoice(c, company_id, received_id);
     // The reception notes of the invoice follow it, or the choice is refused.
     stock::nir::follow_received_line_choices(c, company_id, received_id);

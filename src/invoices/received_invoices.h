@@ -99,6 +99,10 @@ ReceivedPagedList query_received_invoices(Pool& pool, const std::optional<std::s
 
 // The received invoice of that company; AppError NotFound when there is none.
 ReceivedInvoice load_received_invoice(Pool& pool, std::string_view id, std::string_view company_id);
+// On the caller's connection: the company's received invoices issued in
+// [from, to] (texts compared) that are not REJECTED, oldest first.
+std::vector<ReceivedInvoice> received_invoices_in_books_between(Connection& c, std::string_view company_id,
+                                                                std::string_view from, std::string_view to);
 
 // Approved received advances of the supplier (CUI compared exactly) that the
 // final invoice `exclude_id` may still settle: no reverse-charge VAT line, and

@@ -184,6 +184,17 @@ ReceivedInvoice load_received_invoice(Pool& pool, std::string_view id, std::stri
   return read_received_invoice_row(st);
 }
 
+std::vector<ReceivedInvoice> received_invoices_in_books_between(Connection& c, std::string_view company_id,
+                                                                std::string_view from, std::string_view to) {
+  auto st = c.cached(std::string(kReceivedInvoiceSelect) +
+                     " WHERE company_id = ?1 AND issue_date >= ?2 AND issue_date <= ?3 AND status != 'REJECTED' "
+                     "ORDER BY issue_date, rowid");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  std::vector<ReceivedInvoice> out;
+  while (st.step()) out.push_back(read_received_invoice_row(st));
+  return out;
+}
+
 std::string received_advance_base(const std::optional<std::string>& net_amount,
                                   const std::vector<std::string>& line_bases, const std::string& total_amount,
                                   const std::optional<std::string>& vat_amount) {

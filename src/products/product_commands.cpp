@@ -9,6 +9,7 @@
 #include "products/account_mappings.h"
 #include "products/product_groups.h"
 #include "products/products.h"
+#include "stock/opening_stock.h"
 #include "stock/stock_reads.h"
 #include "stock/stock_write.h"
 #include "support/dates.h"
@@ -140,8 +141,11 @@ Json create_product(Ctx&, AppState& state, std::string company_id, db::ProductIn
     stock::StockMovementInput m;
     m.company_id = company_id;
     m.product_id = p.id;
-    m.entry_date = input.stock_date && !text::trim(*input.stock_date).empty() ? *input.stock_date
-                                                                             : dates::local_today_text();
+    // Undated, the opening stock stands on the first day of the books, before
+    // every movement its card may be given later.
+    m.entry_date = input.stock_date && !text::trim(*input.stock_date).empty()
+                       ? *input.stock_date
+                       : stock::opening_stock_first_day(c, company_id);
     m.qty = text::trim(*input.stock_qty);
     m.unit_cost = text::trim(*input.stock_unit_cost);
     m.doc_type = "STOC_INITIAL";

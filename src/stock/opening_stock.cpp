@@ -2,8 +2,10 @@
 
 #include "db/period_locks.h"
 #include "error/app_error.h"
+#include "ledger/books_start.h"
 #include "ledger/posting.h"
 #include "products/product_stock.h"
+#include "stock/opening_stock_store.h"
 #include "stock/stock_store.h"
 #include "stock/stock_write.h"
 #include "stock/valuation.h"
@@ -12,6 +14,14 @@
 #include "support/ids.h"
 
 namespace tavorin::stock {
+
+std::string opening_stock_first_day(db::Connection& c, std::string_view company_id) {
+  std::optional<std::string> first;
+  for (const auto& day : {ledger::earliest_journal_day(c, company_id), opening_store::earliest_stock_day(c, company_id)})
+    if (day && dates::parse_date(*day) && (!first || *day < *first)) first = day;
+  const std::string day = first ? *first : dates::local_today_text();
+  return day.substr(0, 8) + "01";
+}
 
 void write_opening_receipts(db::Connection& c, std::string_view company_id, std::string_view gestiune_id,
                             std::string_view entry_date, const std::optional<std::string>& doc_ref,

@@ -30,6 +30,13 @@ inline std::string plain_counter_account(const std::optional<std::string>& doc_t
   return doc_type && *doc_type == kOpeningDocType ? std::string(kOpeningBalanceAccount) : expense_account;
 }
 
+// The day a product's opening stock is dated when none is given: the first
+// day of the company's books, that is of the month of its earliest journal or
+// stock row, so the opening quantity stands before every movement of the
+// card; the first day of the current month (Romania's) for books that hold
+// nothing yet.
+std::string opening_stock_first_day(db::Connection& c, std::string_view company_id);
+
 struct OpeningReceipt {
   std::string product_id;
   support::Decimal qty;  // above zero

@@ -15,4 +15,11 @@ std::vector<OpeningRow> opening_receipts(db::Connection& c, std::string_view com
   return out;
 }
 
+std::optional<std::string> earliest_stock_day(db::Connection& c, std::string_view company_id) {
+  auto st = c.cached("SELECT MIN(entry_date) FROM stock_ledger WHERE company_id = ?1");
+  st.bind(1, company_id);
+  if (!st.step() || st.column_type(0) != SQLITE_TEXT) return std::nullopt;
+  return st.get_text(0);
+}
+
 }  // namespace tavorin::stock::opening_store

@@ -115,3 +115,77 @@ TEST_F(Opening, OldBooksThatBookedTheOpeningOnTheExpenseAccountAreSetRightByTheN
   EXPECT_EQ(journal(receipt), "C607 20.00 D371 20.00");
   EXPECT_EQ(journal(row), "C891 3000.00 D371 3000.00");
 }
+
+// An opening stock typed without its day stands on the first day of the
+// company's books (the month of its earliest journal or stock row; this
+// month's first day for books that hold nothing yet), so the movements of that
+// month come after it: 50 kg × 4,20 = 210,00 lei (301 = 891), and a production
+// order of the 5th taking 12,5 kg leaves 37,5 kg and 157,50 lei, never
+// −12,5 kg and −52,50 lei before an opening dated the day it was typed.
+TEST(OpeningDay, AnUndatedOpeningStockStandsOnTheFirstDayOfTheBooks) {
+  const struct {
+    const char* name;
+    const char* earlier_purchase;  // a received invoice of that day, in the ledger before; "" for none
+    const char* first_day;
+  } cases[] = {
+      {"books holding nothing yet", "", "2026-03-01"},
+      {"books that began with January's purchase", "2026-01-20", "2026-01-01"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    books::Books b;
+    b.on("2026-03-31");
+    if (*c.earlier_purchase) {
+      b.received().number("SV-1").line("Servicii", "100.00", "21").date(c.earlier_purchase).make();
+      b.generate_ledger("2026-01-01", "2026-01-31");
+    }
+    EXPECT_EQ(b.ok("get_opening_stock_date", {{"companyId", b.co}})["date"], c.first_day);
+    const std::string flour = b.ok("create_product", {{"companyId", b.co},
+                                                      {"input",
+                                                       {{"name", "Făină"}, {"productType", "materie_prima"},
+                                                        {"unit", "kg"}, {"stockQty", "50"},
+                                                        {"stockUnitCost", "4.20"}}}})["id"];
+    EXPECT_EQ(q_text(b.t, "SELECT entry_date || ' ' || qty || ' ' || value FROM stock_ledger WHERE product_id = '" +
+                              flour + "' AND doc_type = 'STOC_INITIAL'"),
+              std::string(c.first_day) + " 50.000000 210.00");
+
+    const std::string bread = b.ok("create_product", {{"companyId", b.co},
+                                                      {"input", {{"name", "Pâine"}, {"productType", "produs_finit"},
+                                                                 {"unit", "buc"}}}})["id"];
+    const std::string store = q_text(b.t, "SELECT gestiune_id FROM stock_ledger WHERE product_id = '" + flour + "'");
+    b.production().product(bread).component(flour, "12.5").quantity("1").warehouse(store).date("2026-03-05").make();
+    EXPECT_EQ(q_text(b.t, "SELECT group_concat(x, ' | ') FROM (SELECT entry_date || ' ' || run_qty || ' ' || run_value "
+                          "AS x FROM stock_ledger WHERE product_id = '" + flour + "' ORDER BY entry_date, seq)"),
+              std::string(c.first_day) + " 50.000000 210.00 | 2026-03-05 37.500000 157.50");
+  }
+}
+
+// The balance sheet leaves class 8 out (OMFP 1802/2014, the chart of
+// accounts: class 8 "Conturi speciale", 891 "Bilanț de deschidere", is no item
+// of the balance sheet), so an opening stock booked 301 = 891 210,00 lei
+// (50 kg × 4,20) before the equity's and debts' opening balances are entered
+// leaves the sheet 210,00 lei apart; the summary says so, with the amount,
+// beside its unbalanced flag.
+TEST_F(Opening, TheBalanceSheetSaysThatItsDifferenceIsAnOpeningBalanceNotYetMatched) {
+  b.ok("seed_standard_accounts", {{"companyId", b.co}});
+  product("Făină", "materie_prima", "50", "4.20", "2026-03-01");
+  const auto sheet = b.ok("bilant", {{"companyId", b.co}, {"periodFrom", "2026-01-01"}, {"periodTo", "2026-12-31"}});
+  EXPECT_EQ(sheet["inventory"], "210.00");
+  EXPECT_FALSE(sheet["balanced"].get<bool>());
+  EXPECT_EQ(sheet["imbalance"], "210.00");
+  EXPECT_EQ(sheet["openingBalanceUnmatched"], "210.00");
+  EXPECT_EQ(sheet["openingBalanceNote"],
+            "Contul 891 „Bilanț de deschidere” are un sold creditor de 210,00 lei: un sold inițial (stocul inițial al "
+            "articolelor, mijloacele fixe preluate) nu are încă înregistrată contrapartida din soldurile de deschidere "
+            "ale capitalurilor și datoriilor. Situațiile financiare lasă afară clasa 8, de aceea bilanțul diferă cu "
+            "această sumă până când soldurile inițiale sunt înregistrate toate și 891 rămâne fără sold.");
+
+  // The other side entered (891 = 1012, the capital the company opened with): nothing is left to say.
+  b.ok("create_manual_journal", {{"companyId", b.co}, {"date", "2026-03-01"}, {"description", "Sold inițial capital"},
+                                 {"lines", {{{"accountCode", "891"}, {"debit", "210.00"}, {"credit", ""}},
+                                            {{"accountCode", "1012"}, {"debit", ""}, {"credit", "210.00"}}}}});
+  const auto after = b.ok("bilant", {{"companyId", b.co}, {"periodFrom", "2026-01-01"}, {"periodTo", "2026-12-31"}});
+  EXPECT_TRUE(after["balanced"].get<bool>()) << compact(after);
+  EXPECT_EQ(after["imbalance"], "0.00");
+  EXPECT_EQ(after["openingBalanceNote"], "");
+}

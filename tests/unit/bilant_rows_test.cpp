@@ -319,10 +319,12 @@ TEST(BilantSummary, GroupsAndSizeNote) {
     const auto s = bilant::summarize_bilant({}, "2025-03-31");
     const Json j = s.to_json();
     for (auto& [k, v] : j.items())
-      if (k != "periodTo" && k != "balanced" && k != "entitySizeNote" && k != "openVatMonths" && k != "openVatNote") {
+      if (k != "periodTo" && k != "balanced" && k != "entitySizeNote" && k != "openVatMonths" && k != "openVatNote" &&
+          k != "openingBalanceNote") {
         EXPECT_EQ(v, "0.00") << k;
       }
     EXPECT_TRUE(s.balanced);
+    EXPECT_EQ(j["openingBalanceNote"], "");
     EXPECT_EQ(s.entity_size_note, micro);
     EXPECT_EQ(j.begin().key(), "periodTo");
   }

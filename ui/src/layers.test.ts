@@ -53,6 +53,7 @@ const CROSS_PAGE_EXCEPTIONS: Record<string, string> = {
   "pages/invoices/detail/DetailHeader.tsx → pages/payments/InvoicePayments": "the invoice's header records a payment with the payments' own dialog",
   "pages/invoices/detail/DetailHeader.tsx → pages/recurring/SaveAsTemplate": "an invoice is saved as a template by the templates' own dialog",
   "pages/received/ReceivedDetail.tsx → pages/payments/SupplierPayments": "the received invoice shows what was paid through the payments' own card",
+  "pages/received/ReceivedLinesCard.tsx → pages/assets/AssetFormModal": "a line booked on a fixed-asset account makes its card with the assets' own form",
 };
 
 /** The page folder of a file under pages/ ("" for a file at the top of pages/), else null. */

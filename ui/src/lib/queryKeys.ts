@@ -48,6 +48,7 @@ export const queryKeys = {
     list: (companyId: string, query: unknown) => ["products", "list", companyId, query] as const,
     detail: (id: string) => ["products", "detail", id] as const,
     search: (companyId: string, text: string) => ["products", "search", companyId, text] as const,
+    openingStockDate: (companyId: string) => ["products", "opening-stock-date", companyId] as const,
   },
   productGroups: {
     list: (companyId: string) => ["product-groups", companyId] as const,

@@ -293,6 +293,11 @@ export type BilantSummary = {
   /** The months whose VAT (4426/4427) is not closed yet, and the check's text naming them ("" for none). */
   openVatMonths?: string[];
   openVatNote?: string;
+  /** What the assets exceed the equity and debts by ("0.00" when balanced). */
+  imbalance?: string;
+  /** The balance of 891 "Bilanț de deschidere" (credit less debit) and the text that explains it ("" for none). */
+  openingBalanceUnmatched?: string;
+  openingBalanceNote?: string;
 };
 
 export const gl = {
@@ -513,6 +518,24 @@ export type FixedAsset = {
   subgroup: string | null;
   /** "factura" (booked by its received invoice), "furnizor" (booked against 404), "preluare" (against 891); null on an older card. */
   acquisitionSource?: string | null;
+  /** The received invoice's line the asset was bought on; null for an asset bought otherwise. */
+  receivedInvoiceId?: string | null;
+  receivedLinePosition?: number | null;
+};
+
+/** A line of a received invoice as the purchase books it, with the card tied to it (if any). */
+export type InvoiceLineInBooks = {
+  receivedInvoiceId: string;
+  invoiceRef: string;
+  issueDate: string;
+  supplierName: string;
+  supplierCui: string;
+  position: number;
+  lineName: string;
+  account: string;
+  amount: string;
+  assetId: string | null;
+  assetCode: string | null;
 };
 
 /** A key left out takes the default on create and keeps the stored value on update. */
@@ -528,6 +551,11 @@ export type FixedAssetInput = {
   isNew?: boolean;
   subgroup?: string | null;
   acquisitionSource?: string;
+  supplierName?: string;
+  receivedInvoiceId?: string;
+  receivedLinePosition?: number;
+  /** The user's word that a card booking its own acquisition is not the invoice line found with the same cost. */
+  confirmOtherAcquisition?: boolean;
 };
 
 export type AssetDepreciationState = {
@@ -586,6 +614,13 @@ export const assets = {
   getFiscalSchedule: command("get_asset_fiscal_schedule(companyId, assetId)").as<(companyId: string, assetId: string) => FiscalScheduleRow[]>(),
   revalue: command("revalue_fixed_asset(companyId, assetId, fairValue, revaluationDate)").as<
     (companyId: string, assetId: string, fairValue: string, revaluationDate: string) => RevaluationResult
+  >(),
+  /** The invoice lines that already book the acquisition the input would book; `message` "" for none. */
+  checkAcquisition: command("check_fixed_asset_acquisition(companyId, input)").as<
+    (companyId: string, input: FixedAssetInput) => { lines: InvoiceLineInBooks[]; message: string }
+  >(),
+  receivedLine: command("get_received_line_for_fixed_asset(companyId, receivedInvoiceId, position)").as<
+    (companyId: string, receivedInvoiceId: string, position: number) => InvoiceLineInBooks
   >(),
   listRevaluations: command("list_asset_revaluations(companyId, assetId?)").as<(companyId: string, assetId?: string | null) => AssetRevaluation[]>(),
 } as const;

@@ -37,6 +37,8 @@ export type ProductInput = {
   stockQty?: string;
   /** The unit cost of the opening stock `stockQty` (creation only). */
   stockUnitCost?: string;
+  /** The day of the opening stock (creation only); left out, the first day of the company's books. */
+  stockDate?: string;
   art331Code?: string;
   isService: boolean;
   productType: string;
@@ -91,6 +93,8 @@ export const products = {
   >(),
   get: command("get_product(id, companyId)").as<(id: string, companyId: string) => Product>(),
   create: command("create_product(companyId, input)").as<(companyId: string, input: ProductInput) => Product>(),
+  /** The day a new product's opening stock is dated by default: the first day of the company's books. */
+  openingStockDate: command("get_opening_stock_date(companyId)").as<(companyId: string) => { date: string }>(),
   update: command("update_product(id, companyId, input)").as<(id: string, companyId: string, input: ProductInput) => Product>(),
   delete: command("delete_product(id, companyId)").as<(id: string, companyId: string) => null>(),
   /** A picker's page: name or code holding `query`, the first by name. */

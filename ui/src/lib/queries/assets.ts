@@ -28,6 +28,6 @@ export function useAssetRevaluations(companyId: string, assetId: string) {
   return useQuery({ queryKey: assetKeys.revaluations(companyId, assetId), queryFn: () => api.assets.listRevaluations(companyId, assetId) });
 }
 
-export function useAssets(companyId: string) {
-  return useQuery({ queryKey: assetKeys.list(companyId), queryFn: () => api.assets.list(companyId) });
+export function useAssets(companyId: string, options: { enabled?: boolean } = {}) {
+  return useQuery({ queryKey: assetKeys.list(companyId), queryFn: () => api.assets.list(companyId), enabled: options.enabled ?? true });
 }

@@ -87,6 +87,11 @@ export function useProductPage(companyId: string, page: { query: string; tab: st
   });
 }
 
+/** The day a new product's opening stock is dated by default: the first day of the company's books. */
+export function useOpeningStockDate(companyId: string, { enabled = true }: { enabled?: boolean } = {}) {
+  return useQuery({ queryKey: productKeys.openingStockDate(companyId), queryFn: () => api.products.openingStockDate(companyId), enabled });
+}
+
 /** The company's product groups. */
 export function useProductGroups(companyId: string) {
   return useQuery({ queryKey: productGroupKeys.list(companyId), queryFn: () => api.productGroups.list(companyId) });

@@ -1,6 +1,9 @@
 // The form of a fixed asset, new or edited: description, code, account, the two dates,
 // cost, life, the method and, for the super-accelerated method, the catalogue subgroup
-// and whether the asset is new. The backend's refusals show in the error line.
+// and whether the asset is new. An asset bought on a received invoice is tied to that
+// invoice's line (opened from the line, or offered when the books already hold a line
+// with the same cost on the same account): the invoice books its acquisition, the card
+// none. The backend's refusals show in the error line.
 
 import { useMutation } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
@@ -10,9 +13,10 @@ import { Icon } from "../../components/Icon";
 import { CancelButton, Modal } from "../../components/kit";
 import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
-import type { FixedAsset, FixedAssetInput } from "../../lib/api/accounting";
+import type { FixedAsset, FixedAssetInput, InvoiceLineInBooks } from "../../lib/api/accounting";
+import { formatDate, formatMoney } from "../../lib/format";
 import { errorText } from "../../lib/invoke";
-import { assetInput, METHODS, type FormValues } from "./assetRules";
+import { asksBeforeBooking, assetInput, METHODS, tieToLine, type FormValues } from "./assetRules";
 
 const label = "gap-1 flex flex-col text-[12.5px] text-(--text-muted)";
 
@@ -23,9 +27,11 @@ const METHOD_TEXT: Record<string, { label: string; hint?: string }> = {
   super_accelerata: { label: "assets.modal.methodSuperAccelerata", hint: "assets.modal.methodSuperAccelerataHint" },
 };
 
-function initial(asset: FixedAsset | null): FormValues {
-  if (!asset)
-    return { description: "", code: "", account: "213", acqDate: "", pifDate: "", cost: "", life: "", method: "liniara", subgroup: "", isNew: true, source: "furnizor" };
+function initial(asset: FixedAsset | null, fromLine?: InvoiceLineInBooks | null): FormValues {
+  if (!asset) {
+    const blank: FormValues = { description: "", code: "", account: "213", acqDate: "", pifDate: "", cost: "", life: "", method: "liniara", subgroup: "", isNew: true, source: "furnizor", supplierName: "" };
+    return fromLine ? tieToLine(blank, fromLine) : blank;
+  }
   return {
     description: asset.description,
     code: asset.assetCode,
@@ -38,12 +44,23 @@ function initial(asset: FixedAsset | null): FormValues {
     subgroup: asset.subgroup ?? "",
     isNew: asset.isNew,
     source: asset.acquisitionSource ?? "",
+    supplierName: asset.supplierName,
   };
 }
 
-export function AssetFormModal(props: { companyId: string; asset: FixedAsset | null; onClose: () => void; onSaved: () => void }) {
+export function AssetFormModal(props: {
+  companyId: string;
+  asset: FixedAsset | null;
+  /** The received invoice's line the new card is made from. */
+  fromLine?: InvoiceLineInBooks | null;
+  onClose: () => void;
+  onSaved: () => void;
+}) {
   const { t } = useTranslation();
-  const [values, setValues] = useState<FormValues>(() => initial(props.asset));
+  const [values, setValues] = useState<FormValues>(() => initial(props.asset, props.fromLine));
+  // The invoice line the books already hold for what the card would book, with the backend's text.
+  const [repeat, setRepeat] = useState<{ message: string; line: InvoiceLineInBooks | null } | null>(null);
+  const [checking, setChecking] = useState(false);
   const [costError, setCostError] = useState(false);
   const [error, setError] = useState("");
   const first = useRef<HTMLInputElement>(null);
@@ -56,19 +73,35 @@ export function AssetFormModal(props: { companyId: string; asset: FixedAsset | n
     onSuccess: () => props.onSaved(),
     onError: (e) => setError(errorText(e, t("assets.notify.saveError"))),
   });
-  const saving = save.isPending;
+  const saving = save.isPending || checking;
 
-  const submit = () => {
+  const submit = async (next: FormValues = values) => {
     if (saving) return;
     setError("");
     if (costError) return;
-    const built = assetInput(values);
+    const built = assetInput(next);
     if ("error" in built) {
       setError(t(`assets.modal.${built.error}`));
       return;
     }
+    if (asksBeforeBooking(next, props.asset !== null)) {
+      setChecking(true);
+      try {
+        const found = await api.assets.checkAcquisition(props.companyId, built.input);
+        if (found.message) {
+          setRepeat({ message: found.message, line: found.lines[0] ?? null });
+          return;
+        }
+      } catch {
+        // The save itself says what is wrong.
+      } finally {
+        setChecking(false);
+      }
+    }
+    setRepeat(null);
     save.mutate(built.input);
   };
+  const line = values.line ?? null;
 
   const superAccelerated = values.method === "super_accelerata";
   return (
@@ -79,7 +112,7 @@ export function AssetFormModal(props: { companyId: string; asset: FixedAsset | n
       testId="asset-form"
       busy={saving}
       onClose={props.onClose}
-      onSubmit={submit}
+      onSubmit={() => void submit()}
       bodyClassName="modal-body pt-3.5 gap-3.5 flex flex-col overflow-y-auto"
     >
           <div className="gap-3 grid grid-cols-2">
@@ -100,12 +133,46 @@ export function AssetFormModal(props: { companyId: string; asset: FixedAsset | n
             </label>
             <label className={`${label} col-span-2`}>
               <span>{t("assets.modal.sourceLabel")}</span>
-              <select className="input" value={values.source ?? ""} aria-label={t("assets.modal.sourceLabel")} data-testid="asset-source" onChange={(e) => set("source", e.target.value)}>
+              <select
+                className="input"
+                value={values.source ?? ""}
+                aria-label={t("assets.modal.sourceLabel")}
+                data-testid="asset-source"
+                disabled={line !== null}
+                onChange={(e) => {
+                  set("source", e.target.value);
+                  setRepeat(null);
+                }}
+              >
                 {values.source === "" && <option value="">{t("assets.modal.sourceNone")}</option>}
                 <option value="furnizor">{t("assets.modal.sourceFurnizor")}</option>
                 <option value="factura">{t("assets.modal.sourceFactura")}</option>
                 <option value="preluare">{t("assets.modal.sourcePreluare")}</option>
               </select>
+            </label>
+            {line && (
+              <div className="col-span-2 banner info" data-testid="asset-line">
+                <Icon name="link" />
+                <span className="banner-body">
+                  {t("assets.modal.lineTied", {
+                    ref: line.invoiceRef,
+                    date: formatDate(line.issueDate),
+                    position: line.position,
+                    name: line.lineName,
+                    account: line.account,
+                    amount: formatMoney(line.amount),
+                  })}{" "}
+                  {!props.asset?.receivedInvoiceId && (
+                    <button type="button" className="btn ghost sm" data-testid="asset-line-untie" onClick={() => setValues((v) => ({ ...v, line: null, source: "furnizor" }))}>
+                      {t("assets.modal.untie")}
+                    </button>
+                  )}
+                </span>
+              </div>
+            )}
+            <label className={`${label} col-span-2`}>
+              <span>{t("assets.modal.supplierLabel")}</span>
+              <input className="input" value={values.supplierName ?? ""} aria-label={t("assets.modal.supplierLabel")} onChange={(e) => set("supplierName", e.target.value)} />
             </label>
             <label className={label}>
               <span>{t("assets.modal.acqDateLabel")}</span>
@@ -167,6 +234,41 @@ export function AssetFormModal(props: { companyId: string; asset: FixedAsset | n
               </label>
             </div>
           )}
+          {repeat && (
+            <div role="alert" className="banner warn" data-testid="asset-repeat">
+              <Icon name="warning" />
+              <span className="banner-body gap-2 flex flex-col">
+                <span>{repeat.message}</span>
+                <span className="gap-2 flex flex-wrap">
+                  {repeat.line && (
+                    <button
+                      type="button"
+                      className="btn sm primary"
+                      data-testid="asset-repeat-tie"
+                      onClick={() => {
+                        setValues((v) => tieToLine(v, repeat.line!));
+                        setRepeat(null);
+                      }}
+                    >
+                      {t("assets.modal.repeatTie")}
+                    </button>
+                  )}
+                  <button
+                    type="button"
+                    className="btn sm"
+                    data-testid="asset-repeat-other"
+                    onClick={() => {
+                      const next = { ...values, confirmOther: true };
+                      setValues(next);
+                      void submit(next);
+                    }}
+                  >
+                    {t("assets.modal.repeatOther")}
+                  </button>
+                </span>
+              </span>
+            </div>
+          )}
           {error !== "" && (
             <div role="alert" className="banner danger" data-testid="asset-form-error">
               <Icon name="xMark" />
@@ -177,7 +279,7 @@ export function AssetFormModal(props: { companyId: string; asset: FixedAsset | n
             <CancelButton>{t("assets.modal.cancel")}</CancelButton>
             <button type="submit" className={`btn primary ${saving ? "opacity-60" : ""}`} disabled={saving}>
               <Icon name="check" />
-              {saving ? t("assets.modal.saving") : props.asset ? t("assets.modal.save") : t("assets.modal.add")}
+              {checking ? t("assets.modal.checking") : saving ? t("assets.modal.saving") : props.asset ? t("assets.modal.save") : t("assets.modal.add")}
             </button>
           </div>
     </Modal>

@@ -1,6 +1,6 @@
 import { describe, expect, test } from "vitest";
-import type { FixedAsset } from "../../lib/api/accounting";
-import { assetInput, estimateStraightLine, monthBounds, pifText, previewAssets, previewEntry, tabOf } from "./assetRules";
+import type { FixedAsset, InvoiceLineInBooks } from "../../lib/api/accounting";
+import { asksBeforeBooking, assetInput, estimateStraightLine, isFixedAssetAccount, tieToLine, monthBounds, pifText, previewAssets, previewEntry, tabOf } from "./assetRules";
 
 const base: FixedAsset = {
   id: "a",
@@ -76,4 +76,63 @@ test("the form's input", () => {
   });
   expect(assetInput({ ...form, method: "super_accelerata", life: "36" })).toMatchObject({ input: { subgroup: "2.1", lifeMonths: 36 } });
   expect(assetInput({ ...form, description: "  " })).toEqual({ error: "descRequired" });
+});
+
+const line: InvoiceLineInBooks = {
+  receivedInvoiceId: "ri-1",
+  invoiceRef: "UI-204",
+  issueDate: "2026-02-03",
+  supplierName: "Utilaje Industriale SRL",
+  supplierCui: "RO18547290",
+  position: 1,
+  lineName: "Strung CNC",
+  account: "2131",
+  amount: "30000.00",
+  assetId: null,
+  assetCode: null,
+};
+const blank = { description: "", code: "", account: "213", acqDate: "", pifDate: "", cost: "", life: "30", method: "liniara", subgroup: "", isNew: true, source: "furnizor" };
+
+describe("an asset bought on a received invoice", () => {
+  test.each([
+    ["2131", true],
+    ["203", true],
+    ["208", true],
+    ["214", true],
+    ["217", true],
+    ["2811", false],
+    ["231", false],
+    ["218", false],
+    ["202", false],
+    ["607", false],
+    ["21a", false],
+    ["", false],
+  ])("account %s is a fixed-asset account: %s", (code, expected) => {
+    expect(isFixedAssetAccount(code)).toBe(expected);
+  });
+
+  test("the form tied to the line takes its account, supplier, cost and day, and sends the line instead of a second acquisition", () => {
+    const tied = tieToLine(blank, line);
+    expect(tied).toMatchObject({ account: "2131", source: "factura", supplierName: "Utilaje Industriale SRL", cost: "30000.00", description: "Strung CNC", acqDate: "2026-02-03" });
+    const built = assetInput(tied);
+    expect("input" in built && built.input).toMatchObject({ accountId: "2131", acquisitionSource: "factura", acquisitionCost: "30000.00", receivedInvoiceId: "ri-1", receivedLinePosition: 1 });
+    expect("input" in built && built.input.confirmOtherAcquisition).toBeUndefined();
+    // What the user typed stays.
+    expect(tieToLine({ ...blank, description: "Strung", cost: "31000.00", acqDate: "2026-02-10" }, line)).toMatchObject({ description: "Strung", cost: "31000.00", acqDate: "2026-02-10" });
+  });
+
+  test.each([
+    { name: "a new card from a supplier asks", values: blank, editing: false, asks: true },
+    { name: "a new card with the opening balances asks", values: { ...blank, source: "preluare" }, editing: false, asks: true },
+    { name: "a card tied to its line does not", values: tieToLine(blank, line), editing: false, asks: false },
+    { name: "a card confirmed as another asset does not", values: { ...blank, confirmOther: true }, editing: false, asks: false },
+    { name: "an edited card leaves it to the backend", values: blank, editing: true, asks: false },
+  ])("$name", ({ values, editing, asks }) => {
+    expect(asksBeforeBooking(values, editing)).toBe(asks);
+  });
+
+  test("a card confirmed as another asset says so to the backend", () => {
+    const built = assetInput({ ...blank, description: "Strung", confirmOther: true });
+    expect("input" in built && built.input.confirmOtherAcquisition).toBe(true);
+  });
 });

@@ -2,7 +2,7 @@
 // tabs an asset falls in, the month the run is sent for and the input the form sends.
 // The booked figures are the backend's; everything here is an estimate.
 
-import type { FixedAsset, FixedAssetInput } from "../../lib/api/accounting";
+import type { FixedAsset, FixedAssetInput, InvoiceLineInBooks } from "../../lib/api/accounting";
 import { dateTimeFormat, parseAmount } from "../../lib/format";
 import { searchKey } from "../../lib/searchText";
 import { formatDate } from "../../lib/format";
@@ -97,7 +97,36 @@ export type FormValues = {
   isNew: boolean;
   /** Where the asset came from ("factura", "furnizor", "preluare"); "" keeps what the card has. */
   source?: string;
+  /** The received invoice's line the asset was bought on: the invoice books it, the card does not. */
+  line?: InvoiceLineInBooks | null;
+  /** The supplier's name, as the invoice names it or as typed. */
+  supplierName?: string;
+  /** The user said the card is another asset than the invoice line found with the same cost. */
+  confirmOther?: boolean;
 };
+
+export { isFixedAssetAccount } from "../../lib/fixedAssetAccounts";
+
+/** The form tied to an invoice's line: its account, its source, its supplier, and its cost when none is typed. */
+export function tieToLine(v: FormValues, line: InvoiceLineInBooks): FormValues {
+  return {
+    ...v,
+    line,
+    source: "factura",
+    account: line.account,
+    supplierName: v.supplierName?.trim() ? v.supplierName : line.supplierName,
+    cost: v.cost.trim() && Number(v.cost) !== 0 ? v.cost : line.amount,
+    description: v.description.trim() ? v.description : line.lineName,
+    acqDate: v.acqDate || line.issueDate,
+    confirmOther: false,
+  };
+}
+
+/** Whether the form asks the books, before it saves, if an invoice line already books what the card would. */
+export function asksBeforeBooking(v: FormValues, editing: boolean): boolean {
+  if (editing || v.line || v.confirmOther) return false;
+  return v.source !== "factura";
+}
 
 /** The input the form sends; a blank description is refused before anything is sent. */
 export function assetInput(v: FormValues): { input: FixedAssetInput } | { error: "descRequired" } {
@@ -117,6 +146,9 @@ export function assetInput(v: FormValues): { input: FixedAssetInput } | { error:
       isNew: v.isNew,
       subgroup: superAccelerated && v.subgroup.trim() ? v.subgroup.trim() : null,
       ...(v.source ? { acquisitionSource: v.source } : {}),
+      ...(v.supplierName?.trim() ? { supplierName: v.supplierName.trim() } : {}),
+      ...(v.line ? { receivedInvoiceId: v.line.receivedInvoiceId, receivedLinePosition: v.line.position } : {}),
+      ...(v.confirmOther ? { confirmOtherAcquisition: true } : {}),
     },
   };
 }

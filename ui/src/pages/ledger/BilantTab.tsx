@@ -13,6 +13,7 @@ import { Chip, dimText } from "../../components/parts";
 import type { BilantSummary } from "../../lib/api/accounting";
 import { formatMoney, parseAmount, signedMoney } from "../../lib/format";
 import { BilantDialog } from "./BilantDialog";
+import { bilantNotes } from "./bilantNotes";
 import { GlCard, table, type TabProps } from "./bits";
 import { isNil, synthDate } from "./ledgerRules";
 import { Loading } from "./reportParts";
@@ -63,6 +64,7 @@ function EntityCard({ summary, loading, year }: { summary: BilantSummary | undef
     <Chip kind="late">{t("gl.chip.unbalanced")}</Chip>
   );
   const result = summary ? parseAmount(summary.currentResult) : 0;
+  const notes = summary ? bilantNotes(summary) : { imbalance: null, opening: null, explained: false };
   return (
     <GlCard title={t("gl.bilant.entityTitle", { year })} chip={chip} testId="bilant-entity-card">
       {loading ? (
@@ -94,8 +96,19 @@ function EntityCard({ summary, loading, year }: { summary: BilantSummary | undef
               ) : (
                 <Trans i18nKey="gl.bilant.unbalancedNote" components={{ b: <b /> }} />
               )}
+              {notes.imbalance !== null && (
+                <span data-testid="bilant-imbalance"> {t("gl.bilant.imbalance", { amount: formatMoney(notes.imbalance) })}</span>
+              )}
             </span>
           </Banner>
+          {notes.opening ? (
+            <Banner variant="warning">
+              <span data-testid="bilant-opening-891" data-amount={notes.opening.amount}>
+                {notes.explained && <b>{t("gl.bilant.openingExplains")} </b>}
+                {notes.opening.text}
+              </span>
+            </Banner>
+          ) : null}
           {summary.openVatNote ? (
             <Banner variant="warning">
               <span data-testid="bilant-open-vat">{summary.openVatNote}</span>

@@ -3,10 +3,13 @@
 import { useMutation } from "@tanstack/react-query";
 import { useRef, useState, type FormEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
+import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
 import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
+import { formatDate } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
+import { useOpeningStockDate } from "../../lib/queries/products";
 import { Modal } from "../../components/kit";
 import {
   ART331_CODES,
@@ -66,9 +69,13 @@ export function ProductForm(props: {
     if (value !== null) set(key, value);
   };
 
+  // The opening stock stands on the first day of the books unless another day is chosen, so the
+  // movements of that month come after it.
+  const openingDate = useOpeningStockDate(props.companyId, { enabled: !editing });
+  const stockDate = values.stockDate || openingDate.data?.date || "";
   const save = useMutation({
     mutationFn: () => {
-      const input = buildInput(values, props.product !== null);
+      const input = buildInput({ ...values, stockDate }, props.product !== null);
       return props.product === null
         ? api.products.create(props.companyId, input)
         : api.products.update(props.product.id, props.companyId, input);
@@ -238,6 +245,11 @@ export function ProductForm(props: {
                       placeholder="0,00"
                       onChange={(value) => number("stockUnitCost", value)}
                     />
+                  </Field>
+                )}
+                {values.stockQty.trim() !== "" && (
+                  <Field label={t("products.form.stockDate")} hint={t("products.form.stockDateHint", { date: openingDate.data?.date ? formatDate(openingDate.data.date) : "—" })}>
+                    <DateField className="input" value={stockDate} aria-label={t("products.form.stockDate")} data-testid="product-stock-date" onChange={(v) => set("stockDate", v)} />
                   </Field>
                 )}
               </>

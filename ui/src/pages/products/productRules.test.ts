@@ -169,6 +169,15 @@ describe("the form", () => {
     expect(buildInput({ ...initialValues(null), name: "x", stockQty: " 5 ", code: " A " })).toMatchObject({ stockQty: "5", code: "A" });
   });
 
+  it.each([
+    { name: "the day shown goes with the opening stock", v: { stockQty: "50", stockUnitCost: "4.20", stockDate: "2026-03-01" }, editing: false, day: "2026-03-01" },
+    { name: "no day chosen leaves it to the first day of the books", v: { stockQty: "50", stockUnitCost: "4.20", stockDate: " " }, editing: false, day: undefined },
+    { name: "no quantity, no day", v: { stockQty: "", stockDate: "2026-03-01" }, editing: false, day: undefined },
+    { name: "an edit sends no opening stock", v: { stockQty: "50", stockDate: "2026-03-01" }, editing: true, day: undefined },
+  ])("$name", ({ v, editing, day }) => {
+    expect(buildInput({ ...initialValues(null), name: "Făină", ...v }, editing).stockDate).toBe(day);
+  });
+
   it("offers a stored rate outside the list so it is sent back unchanged", () => {
     expect(vatOptions("21")).toEqual(["0", "9", "11", "21"]);
     expect(vatOptions("19")).toEqual(["0", "9", "11", "21", "19"]);

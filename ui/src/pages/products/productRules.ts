@@ -129,6 +129,8 @@ export type FormValues = {
   isService: boolean;
   stockQty: string;
   stockUnitCost: string;
+  /** The opening stock's day; "" takes the first day of the company's books. */
+  stockDate?: string;
   art331Code: string;
   active: boolean;
 };
@@ -207,6 +209,8 @@ export function buildInput(v: FormValues, editing = false): ProductInput {
     input.stockQty = qty;
     const cost = v.stockUnitCost.trim();
     if (cost !== "") input.stockUnitCost = cost;
+    const day = (v.stockDate ?? "").trim();
+    if (day !== "") input.stockDate = day;
   }
   const art331 = v.art331Code.trim();
   if (art331 !== "") input.art331Code = art331;

@@ -1,7 +1,10 @@
 // The received invoice's lines, each with the purchase account it is booked to and the catalogue
-// product it is matched to.
+// product it is matched to. A line booked on a fixed-asset account offers the fixed-asset card
+// made from it (tied to the line, so the invoice alone books the acquisition), or names the
+// card already made.
 
 import { useMutation } from "@tanstack/react-query";
+import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
@@ -12,7 +15,10 @@ import { ProductPicker } from "../../components/ProductPicker";
 import { useReceivedLines, useReceivedRefresh } from "../../lib/queries/received";
 import { formatMoney, formatPrice, formatQuantity } from "../../lib/format";
 import type { ReceivedLine } from "../../lib/api/received";
-import type { Account } from "../../lib/api/accounting";
+import type { Account, InvoiceLineInBooks } from "../../lib/api/accounting";
+import { useAssets, useAssetsRefresh } from "../../lib/queries/assets";
+import { AssetFormModal } from "../assets/AssetFormModal";
+import { isFixedAssetAccount } from "../../lib/fixedAssetAccounts";
 import { DetailCard } from "../../components/DocumentParts";
 import { DataTable, type Column } from "../../components/kit";
 import { purchaseMayDebit } from "./receivedLogic";
@@ -67,6 +73,17 @@ export function ReceivedLinesCard({ id, companyId, currency }: { id: string; com
       await received.lineBooked(id, companyId);
     },
     onError: (error: unknown) => notify.error(errorText(error, t("received.detail.accountSaveError"))),
+  });
+  // The cards tied to this invoice's lines, read only when a line is booked on a fixed-asset account.
+  const assetLines = rows.some((l) => isFixedAssetAccount(l.account));
+  const assets = useAssets(companyId, { enabled: assetLines });
+  const assetsRefresh = useAssetsRefresh(companyId);
+  const cardOf = (position: number) => (assets.data ?? []).find((a) => a.receivedInvoiceId === id && a.receivedLinePosition === position) ?? null;
+  const [assetFrom, setAssetFrom] = useState<InvoiceLineInBooks | null>(null);
+  const openCard = useMutation({
+    mutationFn: (position: number) => api.assets.receivedLine(companyId, id, position),
+    onSuccess: (line) => setAssetFrom(line),
+    onError: (error: unknown) => notify.error(errorText(error, t("received.detail.assetLineError"))),
   });
   const columns: Column<ReceivedLine>[] = [
     {
@@ -127,6 +144,22 @@ export function ReceivedLinesCard({ id, companyId, currency }: { id: string; com
               {t("received.detail.lineAccount")} {t(`received.detail.accountFrom.${l.accountSource ?? "default"}`)}
             </div>
           </div>
+          {isFixedAssetAccount(l.account) &&
+            (cardOf(l.position) ? (
+              <div className="text-[11px]" data-testid={`line-asset-${l.position}`}>
+                {t("received.detail.assetCard", { code: cardOf(l.position)!.assetCode })}
+              </div>
+            ) : (
+              <button
+                type="button"
+                className="btn sm"
+                data-testid={`line-asset-${l.position}`}
+                disabled={openCard.isPending || assets.isPending}
+                onClick={() => openCard.mutate(l.position)}
+              >
+                {t("received.detail.makeAssetCard")}
+              </button>
+            ))}
         </div>
       ),
     },
@@ -139,6 +172,19 @@ export function ReceivedLinesCard({ id, companyId, currency }: { id: string; com
         <div className="text-[12.5px] text-(--text-dim)">{lines.isPending ? t("invoices.common.loading") : t("received.detail.noLines")}</div>
       ) : (
         <DataTable rows={rows} columns={columns} rowKey={(l) => String(l.position)} className="tbl w-full text-[12.5px]" />
+      )}
+      {assetFrom && (
+        <AssetFormModal
+          companyId={companyId}
+          asset={null}
+          fromLine={assetFrom}
+          onClose={() => setAssetFrom(null)}
+          onSaved={() => {
+            setAssetFrom(null);
+            notify.success(t("received.detail.assetSaved"));
+            void assetsRefresh.list();
+          }}
+        />
       )}
     </DetailCard>
   );
