@@ -121,6 +121,15 @@ const Rows kRows({
     {"list_stock_movements", "dateTo", Kind::Date, "Data de sfârșit"},
     {"delete_stock_movement", "id", Kind::Id, nullptr, "stock_movements"},
     {"delete_stock_movement", "companyId", Kind::Company},
+    {"get_invoice_stock", "companyId", Kind::Company},
+    {"get_invoice_stock", "invoiceId", Kind::Id, nullptr, "invoices"},
+    {"get_invoice_stock", "gestiuneId", Kind::Id, "Gestiunea nu există sau nu aparține companiei.", "gestiune"},
+    {"discharge_invoice_stock", "companyId", Kind::Company},
+    {"discharge_invoice_stock", "invoiceId", Kind::Id, nullptr, "invoices"},
+    {"discharge_invoice_stock", "gestiuneId", Kind::Id, "Gestiunea nu există sau nu aparține companiei.", "gestiune"},
+    {"get_stock_settings", "companyId", Kind::Company},
+    {"set_stock_settings", "companyId", Kind::Company},
+    {"set_stock_settings", "dischargeAtValidation", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
 });
 
 }  // namespace

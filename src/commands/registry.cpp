@@ -162,7 +162,7 @@ const std::initializer_list<std::string_view> kAdminContabil = {
     "delete_product", "delete_product_group", "delete_provision", "delete_quote", "delete_receipt",
     "delete_received_payment", "delete_recurring_invoice", "delete_retinere", "delete_secondary_office",
     "delete_spor", "delete_stock_movement", "delete_treasury_advance", "delete_vat_rate",
-    "deposit_payment_instrument", "devalidate_invoice", "discount_payment_instrument",
+    "deposit_payment_instrument", "devalidate_invoice", "discharge_invoice_stock", "discount_payment_instrument",
     "dishonor_payment_instrument", "dispose_asset", "etransport_submit", "execute_order", "export_all_my_data",
     "export_backup", "export_bilant_xml", "export_d100_xml", "export_d101_xml", "export_d112_xml",
     "export_d205_official", "export_d207_official", "export_d300_official", "export_d301_xml", "export_d390",
@@ -177,7 +177,7 @@ const std::initializer_list<std::string_view> kAdminContabil = {
     "set_received_advance_flag", "set_received_line_account", "set_received_line_product",
     "set_received_reverse_charge_rate",
     "set_setting", "set_smartbill_credentials",
-    "set_stock_valuation", "settle_fiscal_receipt_pos", "smartbill_confirm_push", "smartbill_push_invoice",
+    "set_stock_settings", "set_stock_valuation", "settle_fiscal_receipt_pos", "smartbill_confirm_push", "smartbill_push_invoice",
     "smartbill_reconcile_push", "transfer_stock",
     "unlock_period", "wipe_all_data"};
 

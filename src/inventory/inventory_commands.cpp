@@ -3,11 +3,19 @@
 #include "commands/families.h"
 #include "inventory/inventory.h"
 #include "inventory/inventory_posting.h"
+#include <map>
+
+#include "stock/invoice_discharge.h"
+#include "stock/stock_write.h"
+#include "support/dates.h"
 #include "support/json_args.h"
+#include "support/ro_forms.h"
 
 namespace tavorin::cmd {
 
 namespace {
+
+using support::Decimal;
 
 template <class T>
 Json json_list(const std::vector<T>& rows) {
@@ -38,8 +46,46 @@ Json prefill_inventory_session(Ctx&, AppState& state, std::string session_id, st
   return json_list(inventory::prefill_session(*state.pool, session_id, company_id));
 }
 
+// Each counted article with the validated invoices dated up to the count that
+// sold it and never took it out of stock: a shortage of goods sold is no loss,
+// and the line says so before it is written off.
 Json list_inventory_lines(Ctx&, AppState& state, std::string session_id, std::string company_id) {
-  return json_list(inventory::list_session_lines(*state.pool, session_id, company_id));
+  auto c = state.pool->acquire();
+  const auto session = inventory::load_inventory_session(*c, session_id, company_id);
+  const auto lines = inventory::list_session_lines(*c, session_id, company_id);
+  std::map<std::string, std::vector<stock::UndischargedLine>> sold;
+  for (auto& u : stock::undischarged_invoice_lines(*c, company_id, session.reference_date))
+    sold[u.product_id].push_back(std::move(u));
+  Json out = Json::array();
+  for (const auto& l : lines) {
+    Json j = l.to_json();
+    Json invoices = Json::array();
+    Decimal qty;
+    std::string names;
+    if (l.product_id)
+      if (auto it = sold.find(*l.product_id); it != sold.end())
+        for (const auto& u : it->second) {
+          Json x = Json::object();
+          x["invoiceId"] = u.invoice_id;
+          x["fullNumber"] = u.full_number;
+          x["issueDate"] = u.issue_date;
+          x["quantity"] = stock::qty_text(u.quantity);
+          invoices.push_back(std::move(x));
+          qty += u.quantity;
+          names += (names.empty() ? "" : ", ") + u.full_number + " din " + dates::iso_to_ro_date(u.issue_date) + " (" +
+                   support::ro_number(u.quantity) + ")";
+        }
+    const bool shortage =
+        support::parse_decimal_or_zero(l.qty_faptic) < support::parse_decimal_or_zero(l.qty_scriptic);
+    j["undischargedInvoices"] = std::move(invoices);
+    j["shortageNote"] = shortage && !names.empty()
+                            ? Json("Lipsa cuprinde mărfuri facturate și nedescărcate din gestiune (" +
+                                   support::ro_number(qty) + "): " + names +
+                                   ". Descărcați facturile înainte de a înregistra lipsa.")
+                            : Json(nullptr);
+    out.push_back(std::move(j));
+  }
+  return out;
 }
 
 Json update_inventory_line_faptic(Ctx&, AppState& state, inventory::UpdateLineFapticInput input) {

@@ -23,4 +23,7 @@ void clear_invoice_aviz(Connection& conn, std::string_view invoice_id, std::stri
 // (the invoice made from it, or one linked to it).
 std::optional<std::string> invoice_of_aviz(Connection& conn, std::string_view company_id, std::string_view aviz_id);
 
+// The note the invoice is linked to (its aviz_id), if any.
+std::optional<std::string> aviz_of_invoice(Connection& conn, std::string_view company_id, std::string_view invoice_id);
+
 }  // namespace tavorin::db

@@ -9,6 +9,7 @@
 #include "invoices/invoices.h"
 #include "invoices/invoices_store.h"
 #include "invoices/issued.h"
+#include "stock/invoice_discharge.h"
 #include "state/app.h"
 #include "state/app_state.h"
 #include "support/clock.h"
@@ -115,6 +116,13 @@ Json validate_invoice_draft(Ctx&, AppState& state, std::string id, std::string c
     invoicing::check_series_date_order(*c, db::load_invoice_by_id(*c, id));
   } catch (const AppError& e) {
     errors.push_back(e.text());
+  }
+  {
+    auto c = pool.acquire();
+    std::vector<stock::StockNeed> needs;
+    for (const auto& l : db::list_invoice_lines(*c, id))
+      if (l.product_id) needs.push_back({*l.product_id, l.name, support::parse_decimal_or_zero(l.quantity)});
+    for (auto& w : stock::stock_shortfall_warnings(*c, company_id, id, needs)) warnings.push_back(std::move(w));
   }
 
   if (const auto month = dates::month_of(in.invoice.issue_date)) {

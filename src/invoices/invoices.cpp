@@ -59,6 +59,7 @@ InvoiceLineItem read_invoice_line_row(const NamedRow& r) {
   l.cpv_code = r.opt_text("cpv_code");
   l.art331_code = r.opt_text("art331_code");
   l.revenue_kind = r.text("revenue_kind");
+  l.product_id = r.opt_text("product_id");
   return l;
 }
 
@@ -133,6 +134,7 @@ Json write_invoice_line_json(const InvoiceLineItem& l) {
   j["cpvCode"] = json_or_null(l.cpv_code);
   j["art331Code"] = json_or_null(l.art331_code);
   j["revenueKind"] = l.revenue_kind;
+  j["productId"] = json_or_null(l.product_id);
   return j;
 }
 

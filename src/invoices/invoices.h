@@ -63,6 +63,7 @@ struct InvoiceLineItem {
   std::optional<std::string> cpv_code;
   std::optional<std::string> art331_code;
   std::string revenue_kind;  // "goods" when the column is NULL
+  std::optional<std::string> product_id;  // the catalogue product the line sells
 };
 
 struct InvoiceEvent {
@@ -96,6 +97,11 @@ Invoice load_invoice(Connection& conn, std::string_view invoice_id, std::string_
 // that does not exist. The caller has matched the invoice to its company.
 std::vector<InvoiceLineItem> list_invoice_lines(Pool& pool, std::string_view invoice_id);
 std::vector<InvoiceLineItem> list_invoice_lines(Connection& conn, std::string_view invoice_id);
+// The company's validated invoices dated up to `up_to` (none: any day) with a
+// line naming a catalogue product, neither credit notes nor made from a
+// delivery note: their ids by day and number.
+std::vector<std::string> validated_invoices_selling_products(Connection& conn, std::string_view company_id,
+                                                             std::string_view up_to);
 
 // The history, oldest first; events of the same second in the order of their
 // time-ordered ids, i.e. as they were written.

@@ -1,6 +1,7 @@
 #include "invoices/invoices_store.h"
 #include "invoices/issued.h"
 #include "invoices/aviz_links.h"
+#include "stock/invoice_discharge.h"
 
 #include "db/document_numbers.h"
 
@@ -27,7 +28,7 @@ constexpr std::string_view kInvoiceSelect =
 constexpr std::string_view kInvoiceLineSelect =
     "SELECT id, invoice_id, position, name, description, quantity, unit, unit_price, vat_rate, vat_category, "
     "subtotal_amount, vat_amount, total_amount, cpv_code, art331_code, COALESCE(revenue_kind,'goods') AS "
-    "revenue_kind FROM invoice_line_items";
+    "revenue_kind, product_id FROM invoice_line_items";
 constexpr std::string_view kInvoiceEventSelect =
     "SELECT id, invoice_id, event_type, message, metadata, created_at FROM invoice_events";
 
@@ -118,6 +119,26 @@ std::optional<std::string> invoice_of_aviz(Connection& conn, std::string_view co
   return st.get_text(0);
 }
 
+std::optional<std::string> aviz_of_invoice(Connection& conn, std::string_view company_id, std::string_view invoice_id) {
+  auto st = conn.cached("SELECT aviz_id FROM invoices WHERE company_id = ?1 AND id = ?2 AND aviz_id IS NOT NULL");
+  st.bind(1, company_id).bind(2, invoice_id);
+  if (!st.step()) return std::nullopt;
+  return st.get_text(0);
+}
+
+std::vector<std::string> validated_invoices_selling_products(Connection& conn, std::string_view company_id,
+                                                             std::string_view up_to) {
+  auto st = conn.cached(
+      "SELECT i.id FROM invoices i WHERE i.company_id = ?1 AND i.status = 'VALIDATED' AND "
+      "i.storno_of_invoice_id IS NULL AND i.aviz_id IS NULL AND (?2 = '' OR i.issue_date <= ?2) AND EXISTS "
+      "(SELECT 1 FROM invoice_line_items l WHERE l.invoice_id = i.id AND l.product_id IS NOT NULL) "
+      "ORDER BY i.issue_date, i.number, i.id");
+  st.bind(1, company_id).bind(2, up_to);
+  std::vector<std::string> out;
+  while (st.step()) out.push_back(st.get_text(0));
+  return out;
+}
+
 bool mark_validated(Connection& c, std::string_view invoice_id, const std::optional<std::string>& anaf_index,
                     std::string_view company_id) {
   const std::int64_t now = now_unix();
@@ -143,6 +164,7 @@ bool mark_validated(Pool& pool, std::string_view invoice_id, const std::optional
   auto c = pool.acquire_for_write();
   Transaction tx(*c);
   const bool moved = mark_validated(*c, invoice_id, anaf_index, company_id);
+  if (moved) stock::discharge_at_validation(*c, company_id, invoice_id);
   tx.commit();
   return moved;
 }
@@ -427,9 +449,9 @@ void insert_invoice_line(Connection& c, const InvoiceLineItem& l) {
   require_transaction(c, "insert_invoice_line");
   auto st = c.cached(
        "INSERT INTO invoice_line_items (id, invoice_id, position, name, description, quantity, unit, unit_price, "
-       "vat_rate, vat_category, subtotal_amount, vat_amount, total_amount, cpv_code, art331_code, revenue_kind) "
-       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)");
-  bind_line(st, l, l.invoice_id).run();
+       "vat_rate, vat_category, subtotal_amount, vat_amount, total_amount, cpv_code, art331_code, revenue_kind, "
+       "product_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)");
+  bind_line(st, l, l.invoice_id).bind(17, l.product_id).run();
 }
 
 void begin_given_number_drafts(Connection& c) {

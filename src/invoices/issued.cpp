@@ -22,6 +22,8 @@
 #include "companies/companies.h"
 #include "ledger/posting.h"
 #include "payments/payment_reads.h"
+#include "products/product_stock.h"
+#include "stock/invoice_discharge.h"
 
 #include <mutex>
 #include <set>
@@ -93,9 +95,19 @@ std::vector<db::InvoiceLineItem> line_rows(const std::vector<DecimalLineInput>& 
     r.cpv_code = l.cpv_code;
     r.art331_code = l.art331_code;
     r.revenue_kind = l.revenue_kind.value_or("goods");
+    r.product_id = l.product_id;
     out.push_back(std::move(r));
   }
   return out;
+}
+
+// A line's catalogue product must be one of the company's: its stock is what
+// the invoice discharges.
+void check_line_products(db::Connection& c, std::string_view company_id, const std::vector<db::InvoiceLineItem>& rows) {
+  for (const auto& r : rows)
+    if (r.product_id && !products::product_exists(c, company_id, *r.product_id))
+      throw AppError::validation("Produsul liniei " + std::to_string(r.position) +
+                                 " nu există în catalogul companiei.");
 }
 
 // After a conditional update changed nothing: the "changed meanwhile" answer
@@ -255,6 +267,7 @@ db::Invoice insert_invoice_draft(db::Connection& c, const CreateInvoiceInput& in
   const auto rows = line_rows(lines, totals, id);
 
   check_period_lock(c, in.company_id, in.issue_date);
+  check_line_products(c, in.company_id, rows);
   const std::int64_t number = next_invoice_number(c, in.company_id, in.series);
   // Crash tests stop here: the counter is raised and no row holds the number yet.
   test_hooks::pause_point("invoice.create.after_number");
@@ -470,6 +483,7 @@ db::Invoice update_invoice_draft(db::Connection& c, std::string_view id, std::st
   const std::optional<std::string> currency = entry::checked_currency(in.currency);
   DocumentTotals totals = compute_document_totals(lines, in.issue_date);
   const auto rows = line_rows(lines, totals, id);
+  check_line_products(c, company_id, rows);
   // The advances it states were chosen for this partner and currency.
   const auto stated = advances::stated_advances(c, company_id, id);
   if (!stated.empty()) {
@@ -543,6 +557,7 @@ void set_invoice_status(db::Pool& pool, std::string_view id, std::string_view co
   if (changed == 0) refuse_changed(*c, id, company_id, stored.status);
   db::insert_invoice_event(*c, id, "STATUS_" + std::string(status),
                message ? *message : "Status schimbat în " + std::string(status), now);
+  if (status == "VALIDATED" && stored.status != "VALIDATED") stock::discharge_at_validation(*c, company_id, id);
   // Noted before the commit: the recovery must never see the queued row without it.
   if (status == "QUEUED") {
     std::lock_guard lk(g_queued_mu);
@@ -563,6 +578,8 @@ void delete_invoice_draft(db::Pool& pool, std::string_view id, std::string_view 
   check_period_lock(*c, company_id, stored.issue_date);
   // The cascade takes the invoice's settlements; their reversal journals go with them.
   advances::remove_storno_journals_of_invoice(*c, company_id, id, true);
+  // A credit note's draft gives back the goods it returned to stock.
+  stock::take_back_invoice_discharge(*c, company_id, id);
   const int deleted = db::delete_draft_invoice(*c, id, company_id);
   if (deleted == 0) refuse_changed(*c, id, company_id, "DRAFT");
   // A credit note that never left the draft cancelled nothing: the invoice it
@@ -602,6 +619,7 @@ std::vector<db::InvoiceLineItem> build_storno_lines(const std::vector<db::Invoic
     l.cpv_code = src.cpv_code;
     l.art331_code = src.art331_code;
     l.revenue_kind = src.revenue_kind;
+    l.product_id = src.product_id;
     shares.push_back({subtotal, rate, src.vat_category + "|" + rate.normalized().to_string()});
     out.push_back(std::move(l));
   }
@@ -676,6 +694,8 @@ db::Invoice storno_invoice(db::Pool& pool, std::string_view invoice_id, std::str
     l.invoice_id = id;
     db::insert_invoice_line(*c, l);
   }
+  // What the invoice took out of stock comes back with its credit note.
+  stock::return_credited_goods(*c, orig.company_id, id, orig.id, issue);
   db::insert_invoice_event(*c, orig.id, "STATUS_STORNED", "Stornată prin " + full_number + ". Motiv: " + std::string(reason),
                now);
   db::insert_invoice_event(*c, id, "STORNO_CREATED",
@@ -755,6 +775,8 @@ db::Invoice devalidate_invoice(db::Connection& c, std::string_view invoice_id, s
   advances::remove_storno_journals_of_invoice(c, company_id, invoice_id, false);
   ledger::delete_source_journal(c, company_id, "INVOICE", invoice_id);
   stock_documents::release_invoice_avize(c, company_id, invoice_id);
+  // Its goods go back into stock; a credit note's return stays while the invoice it credits stays cancelled.
+  if (!inv.storno_of_invoice_id) stock::take_back_invoice_discharge(c, company_id, invoice_id);
   db::insert_invoice_event(c, invoice_id, "STATUS_DEVALIDATED",
                            "Devalidată: GL anulat, factură redeschisă pentru corectare. Număr fiscal păstrat: " +
                                inv.full_number + ".",

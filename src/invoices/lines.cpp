@@ -9,6 +9,7 @@
 #include "support/fiscal_constants.h"
 #include "support/ids.h"
 #include "support/json_args.h"
+#include "support/text.h"
 #include "support/entry_rules.h"
 
 namespace tavorin::invoicing {
@@ -42,6 +43,8 @@ CreateLineInput CreateLineInput::decode(const Json& v) {
   l.cpv_code = args::field<std::optional<std::string>>(v, "cpvCode");
   l.art331_code = args::field<std::optional<std::string>>(v, "art331Code");
   l.revenue_kind = args::field<std::optional<std::string>>(v, "revenueKind");
+  l.product_id = args::field<std::optional<std::string>>(v, "productId");
+  if (l.product_id && text::trim(*l.product_id).empty()) l.product_id.reset();
   return l;
 }
 
@@ -57,6 +60,7 @@ DecimalLineInput DecimalLineInput::of(const CreateLineInput& l) {
   d.cpv_code = l.cpv_code;
   d.art331_code = l.art331_code;
   d.revenue_kind = l.revenue_kind;
+  d.product_id = l.product_id;
   return d;
 }
 

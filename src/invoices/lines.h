@@ -28,6 +28,8 @@ struct CreateLineInput {
   std::optional<std::string> cpv_code;
   std::optional<std::string> art331_code;
   std::optional<std::string> revenue_kind;
+  // The catalogue product the line sells, when it was picked from the catalogue.
+  std::optional<std::string> product_id;
 
   // Required keys in the order above; unknown keys ignored; optional keys may
   // be absent or null. args::DecodeError naming the field otherwise.
@@ -48,6 +50,7 @@ struct DecimalLineInput {
   std::optional<std::string> cpv_code;
   std::optional<std::string> art331_code;
   std::optional<std::string> revenue_kind;
+  std::optional<std::string> product_id;
 
   // A typed line's figures as decimals (Decimal::from_double). Check the typed
   // lines first: a figure that is not finite or too large reads as 0 here.

@@ -40,11 +40,11 @@ void check_manual_movement(const stock::StockMovementInput& in) {
   text::check_max_chars(in.doc_ref, text::kMaxDocNumber, "Referință document");
   if (!in.doc_type) return;
   const std::string type = text::ascii_upper(text::trim(*in.doc_type));
-  for (const char* owned : {"TRANSFER", "AVIZ", "DEZMEMBRARE", "PRODUCTION", "INVENTORY"})
+  for (const char* owned : {"TRANSFER", "AVIZ", "DEZMEMBRARE", "PRODUCTION", "INVENTORY", "INVOICE"})
     if (type == owned)
       throw AppError::validation("Tipul de document '" + type +
                                  "' este rezervat documentelor generate de program (transfer, aviz, dezmembrare, "
-                                 "producție, inventar) — alegeți alt tip pentru o mișcare manuală.");
+                                 "producție, inventar, descărcarea facturii) — alegeți alt tip pentru o mișcare manuală.");
 }
 
 Json record_stock_receipt(Ctx&, AppState& state, stock::StockMovementInput input) {

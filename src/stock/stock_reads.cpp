@@ -41,6 +41,7 @@ bool gestiune_of_company(db::Connection& c, std::string_view company_id, std::st
 std::string document_kind(std::string_view doc_type) {
   if (doc_type == "NIR") return "NIR";
   if (doc_type == "AVIZ") return "Aviz";
+  if (doc_type == "INVOICE") return "Factură";
   if (doc_type == "TRANSFER") return "Transfer";
   if (doc_type == "PRODUCTION") return "Producție";
   if (doc_type == "DEZMEMBRARE") return "Dezmembrare";

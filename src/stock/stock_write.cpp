@@ -71,6 +71,9 @@ Owner owner_of(const std::optional<std::string>& doc_type, const std::optional<s
   if (source_type && *source_type == "INVENTORY") return Owner::Inventory;
   if (doc_type && *doc_type == "TRANSFER" && doc_ref) return receipt ? Owner::TransferIn : Owner::Transfer;
   if (doc_type && (*doc_type == "AVIZ" || *doc_type == "DEZMEMBRARE")) return Owner::Document;
+  // A sales invoice's discharge (stock/invoice_discharge.h); a movement typed
+  // by hand under that word keeps its own journal.
+  if (doc_type && *doc_type == "INVOICE" && source_type && *source_type == "INVOICE") return Owner::Document;
   return Owner::Plain;
 }
 

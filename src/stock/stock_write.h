@@ -37,7 +37,8 @@
 //                  the issue's, so the company's stock account is unchanged);
 //     Inventory  – rows with source_type INVENTORY: the stock-taking note,
 //                  through the hook registered under "INVENTORY";
-//     Document   – rows with doc_type AVIZ or DEZMEMBRARE: their document,
+//     Document   – rows with doc_type AVIZ or DEZMEMBRARE, and a sales
+//                  invoice's (doc_type and source_type INVOICE): their document,
 //                  through the hook registered under that doc_type.
 //   A hook not registered (yet) books nothing.
 // - Locks. A write that would add, remove or change the value of a row dated

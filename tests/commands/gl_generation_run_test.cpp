@@ -97,11 +97,12 @@ TEST(GlGenerationRun, TheJournalSourcesAreRegisteredInTheirOrder) {
     names.push_back(s.name);
     for (const auto& c : s.covers) covers.push_back(c);
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"sales", "aviz_reclass", "advance_settlements", "purchases",
+  EXPECT_EQ(names, (std::vector<std::string>{"sales", "aviz_reclass", "invoice_goods", "advance_settlements", "purchases",
                                              "received_settlements", "payments", "received_payments",
                                              "fiscal_receipts", "opening_stock"}));
-  EXPECT_EQ(covers, (std::vector<std::string>{"INVOICE", "AVIZ_RECLASS", "ADVANCE_STORNO", "ADVANCE_STORNO_UNDO",
-                                              "RECEIVED_INVOICE", "ADVANCE_RECV_STORNO", "PAYMENT", "RECEIVED_PAYMENT",
+  EXPECT_EQ(covers, (std::vector<std::string>{"INVOICE", "AVIZ_RECLASS", "INVOICE_COGS", "ADVANCE_STORNO",
+                                              "ADVANCE_STORNO_UNDO", "RECEIVED_INVOICE", "ADVANCE_RECV_STORNO", "PAYMENT",
+                                              "RECEIVED_PAYMENT",
                                               "FISCAL_RECEIPT"}));
   EXPECT_THROW(ledger::JournalSourceRegistrar({.name = "sales", .order = 99, .covers = {}, .build = {}}),
                std::logic_error);

@@ -21,7 +21,7 @@ const Allowed kTable[] = {
 }  // namespace
 
 TEST(RoleMatrix, EveryCommandAsEveryRole) {
-  ASSERT_EQ(std::size(kTable), 430u);
+  ASSERT_EQ(std::size(kTable), 434u);
   // Commands that reach a handler must not reach the network.
   setenv("TAVORIN_FORMS_BASE_URL", "http://127.0.0.1:1", 1);
   TestApp t;

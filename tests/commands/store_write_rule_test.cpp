@@ -27,6 +27,7 @@
 #include "dividends/dividends_store.h"
 #include "etransport/etransport_store.h"
 #include "fx/fx_store.h"
+#include "stock/invoice_discharge_store.h"
 #include "integrations/smartbill_store.h"
 #include "inventory/inventory_store.h"
 #include "invoices/aviz_links.h"
@@ -84,6 +85,8 @@ TEST(StoreWriteRule, EveryWriteFormRefusesAConnectionOutsideATransaction) {
        [&](db::Connection& c) { db::raise_document_number(c, co, db::DocumentCounter::Invoice, 5); }},
       {"take_number", [&](db::Connection& c) { orders::store::take_number(c, DocKind::Quote, co); }},
       {"take_nir_number", [&](db::Connection& c) { stock::nir::store::take_nir_number(c, co); }},
+      {"put_discharge_at_validation",
+       [&](db::Connection& c) { stock::discharge_store::put_discharge_at_validation(c, co, true, 0); }},
       // companies and partners
       {"insert_company_row", [&](db::Connection& c) { db::insert_company_row(c, db::Company{}, 0); }},
       {"update_company_row", [&](db::Connection& c) { db::update_company_row(c, db::Company{}, 0); }},

@@ -255,7 +255,12 @@ TEST_F(MigrationRebuilds, LinesAndEventsKeepTheirRowsWithoutTheIdsIndex) {
   ASSERT_EQ(lines_before.size(), 6u);
   ASSERT_EQ(events_before.size(), 3u);
   h.migrate_all();
-  EXPECT_EQ(dump(c, lines), lines_before);
+  // The columns the lines had then (a later migration adds their product, empty).
+  EXPECT_EQ(dump(c, "SELECT rowid, id, invoice_id, position, name, description, quantity, unit, unit_price, vat_rate, "
+                    "vat_category, subtotal_amount, vat_amount, total_amount, cpv_code, art331_code, revenue_kind FROM "
+                    "invoice_line_items ORDER BY rowid"),
+            lines_before);
+  EXPECT_EQ(h.count("SELECT count(*) FROM invoice_line_items WHERE product_id IS NOT NULL"), 0);
   EXPECT_EQ(dump(c, events), events_before);
   EXPECT_EQ(dump(c, "SELECT name FROM pragma_index_list('invoice_line_items') ORDER BY name"),
             (std::vector<std::string>{"'idx_lines_invoice'"}));

@@ -36,6 +36,7 @@ Json InvoiceBuilder::input() const {
     Json j = {{"name", l.name},          {"quantity", number(l.quantity)},  {"unit", l.unit},
               {"unitPrice", number(l.unit_price)}, {"vatRate", number(l.vat_rate)}, {"vatCategory", l.category}};
     if (!l.revenue_kind.empty()) j["revenueKind"] = l.revenue_kind;
+    if (!l.product_id.empty()) j["productId"] = l.product_id;
     lines.push_back(j);
   }
   Json in = {{"companyId", company_.empty() ? b_.co : company_},

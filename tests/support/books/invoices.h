@@ -25,6 +25,8 @@ struct Line {
   // out, an empty vat_rate the percent (as a supplier's file may).
   std::string seller_code = "";
   std::string amount = "";
+  // Issued only: the catalogue product the line sells ("" leaves it out).
+  std::string product_id = "";
 };
 
 class InvoiceBuilder {
