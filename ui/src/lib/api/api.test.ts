@@ -20,13 +20,13 @@ describe("command table", () => {
     Object.values(d as Record<string, string>),
   );
 
-  it("has 59 root domains in order, 439 methods over 429 commands, and every entry reads", () => {
-    expect(Object.keys(api)).toHaveLength(59);
+  it("has 60 root domains in order, 443 methods over 433 commands, and every entry reads", () => {
+    expect(Object.keys(api)).toHaveLength(60);
     expect(Object.keys(api)[0]).toBe("accountMapping");
     expect(Object.keys(api).at(-1)).toBe("auth");
-    expect(entries).toHaveLength(439);
+    expect(entries).toHaveLength(443);
     const commands = new Set(entries.map((e) => parseEntry(e).command));
-    expect(commands.size).toBe(429);
+    expect(commands.size).toBe(433);
     expect(commands.has("set_smartbill_credentials")).toBe(true);
   });
 

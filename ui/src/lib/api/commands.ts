@@ -21,7 +21,7 @@ import { advanceSettlements, invoices, ubl } from "./invoices";
 import { received } from "./received";
 import { avize, contracts, orders, quotes, recurring } from "./documents";
 import { bankImport, deconturi, fiscalReceipts, ordinPlata, paymentInstruments, payments, receipts, receivedPayments } from "./treasury";
-import { dezmembrari, gestiuni, inventory, nir, productie, stockTransfer, stockValuation } from "./stock";
+import { dezmembrari, gestiuni, inventory, invoiceStock, nir, productie, stockTransfer, stockValuation } from "./stock";
 import { accounts, accrualsApi, assets, capitalGoodsApi, gl, journals, provisionsApi, reports } from "./accounting";
 import { d301, d390, d394, d700, d710, declarations, saft } from "./declarations";
 import { dividends, payroll, payrollConfig } from "./payroll";
@@ -50,6 +50,7 @@ export const rootCommands = {
   importData,
   importWaveC,
   inventory,
+  invoiceStock,
   integrations,
   invoices,
   advanceSettlements,

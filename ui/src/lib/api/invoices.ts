@@ -69,6 +69,8 @@ export type InvoiceLine = {
   cpvCode?: string | null;
   art331Code?: string | null;
   revenueKind?: string | null;
+  /** The catalogue product the line was picked from, if any. */
+  productId?: string | null;
 };
 
 export type InvoiceEvent = { id: string; invoiceId: string; eventType: string; message: string; metadata: string | null; createdAt: number };
@@ -101,6 +103,8 @@ export type InvoiceLineInput = {
   cpvCode: string | null;
   art331Code: string | null;
   revenueKind: string | null;
+  /** The catalogue product the line sells: a stocked article leaves the stock with the invoice. */
+  productId: string | null;
 };
 
 /** A draft as the form sends it, for creation and for an edit. */

@@ -2,6 +2,7 @@
 // transfers, valuation and dismantling.
 
 import { command } from "./entry";
+import type { InvoiceStock, StockSettings } from "./stockTypes";
 import type { CreateSessionInput, InventoryLine, InventorySession, RegistruInventarEntry, UpdateLineFapticInput } from "./inventoryTypes";
 import type {
   Bom,
@@ -21,6 +22,20 @@ export const gestiuni = {
   delete: "delete_gestiune(id, companyId)",
   getDefaultId: "get_default_gestiune_id(companyId)",
   stockOnHand: "stock_on_hand(companyId, productId, gestiuneId?)",
+} as const;
+
+/** A sales invoice's goods and their discharge; the company's choice to discharge at validation. */
+export const invoiceStock = {
+  get: command("get_invoice_stock(companyId, invoiceId, gestiuneId?)").as<
+    (companyId: string, invoiceId: string, gestiuneId?: string | null) => InvoiceStock
+  >(),
+  discharge: command("discharge_invoice_stock(companyId, invoiceId, gestiuneId?)").as<
+    (companyId: string, invoiceId: string, gestiuneId?: string | null) => InvoiceStock
+  >(),
+  settings: command("get_stock_settings(companyId)").as<(companyId: string) => StockSettings>(),
+  setSettings: command("set_stock_settings(companyId, dischargeAtValidation)").as<
+    (companyId: string, dischargeAtValidation: boolean) => StockSettings
+  >(),
 } as const;
 
 export const nir = {

@@ -49,3 +49,28 @@ export type StockCardPage = {
   balanceQty: string;
   balanceValue: string;
 };
+
+/** A stocked-article line of a sales invoice, with what its location holds now. */
+export type InvoiceStockLine = {
+  position: number;
+  productId: string;
+  name: string;
+  unit: string;
+  quantity: string;
+  gestiuneId: string;
+  onHand: string;
+};
+
+/** A sales invoice's goods: "pending" while they are still in stock after its validation. */
+export type InvoiceStockState = "none" | "aviz" | "credit_note" | "not_validated" | "pending" | "discharged";
+
+export type InvoiceStock = {
+  state: InvoiceStockState;
+  gestiuneId: string | null;
+  lines: InvoiceStockLine[];
+  rows: { id: string; productId: string; gestiuneId: string; entryDate: string; direction: "IN" | "OUT"; qty: string; unitCost: string; value: string }[];
+  /** The discharge's answer: the stock went below zero. */
+  warning?: string | null;
+};
+
+export type StockSettings = { dischargeAtValidation: boolean };

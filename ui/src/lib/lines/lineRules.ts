@@ -38,8 +38,8 @@ export type EditorLine = {
   cpvCode?: string | null;
   art331Code?: string | null;
   revenueKind?: string | null;
-  /** The catalogue product picked for the line; only stock documents send it (a delivery
-   *  note's product lines leave stock when it is issued). */
+  /** The catalogue product picked for the line: a delivery note's product lines leave stock
+   *  when it is issued, an invoice's when it is discharged. */
   productId?: string | null;
 };
 
@@ -145,7 +145,7 @@ export function storedNumber(text: unknown): number {
 // The fields of a stored line that the editor reads back.
 export type StoredLine = Pick<
   InvoiceLine,
-  "id" | "name" | "description" | "quantity" | "unit" | "unitPrice" | "vatRate" | "vatCategory" | "cpvCode" | "art331Code" | "revenueKind"
+  "id" | "name" | "description" | "quantity" | "unit" | "unitPrice" | "vatRate" | "vatCategory" | "cpvCode" | "art331Code" | "revenueKind" | "productId"
 >;
 
 /**
@@ -165,6 +165,7 @@ export function lineFromStored(line: StoredLine): EditorLine {
     cpvCode: line.cpvCode ?? null,
     art331Code: line.art331Code ?? null,
     revenueKind: line.revenueKind ?? null,
+    productId: line.productId ?? null,
   };
 }
 
@@ -211,6 +212,7 @@ export function lineInput(line: EditorLine): InvoiceLineInput {
     cpvCode: line.cpvCode ?? null,
     art331Code: line.art331Code ?? null,
     revenueKind: line.revenueKind ?? null,
+    productId: line.productId ?? null,
   };
 }
 

@@ -4,7 +4,7 @@
 
 import { useInfiniteQuery, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { api } from "../api";
-import type { Gestiune, StockCardPage } from "../api/stockTypes";
+import type { Gestiune, InvoiceStock, StockCardPage, StockSettings } from "../api/stockTypes";
 import { productKeys } from "./products";
 
 export const stockKeys = {
@@ -18,6 +18,40 @@ export const stockKeys = {
   onHand: (companyId: string, productId: string, locationId: string) => ["stockOnHand", companyId, productId, locationId] as const,
   transfers: (companyId: string) => ["stockTransfers", companyId] as const,
 };
+
+export const invoiceStockKeys = {
+  of: (companyId: string, invoiceId: string) => ["invoice-stock", companyId, invoiceId] as const,
+  settings: (companyId: string) => ["stock-settings", companyId] as const,
+};
+
+/** A sales invoice's goods: still in stock, or the movements that took them out. */
+export function useInvoiceStock(companyId: string, invoiceId: string, { enabled = true }: { enabled?: boolean } = {}) {
+  return useQuery({
+    queryKey: invoiceStockKeys.of(companyId, invoiceId),
+    queryFn: () => api.invoiceStock.get(companyId, invoiceId),
+    enabled: enabled && companyId !== "",
+  });
+}
+
+export function useInvoiceStockRefresh() {
+  const qc = useQueryClient();
+  return {
+    /** An invoice's goods discharged: its card takes the answer, every stock figure is stale. */
+    discharged: (companyId: string, invoiceId: string, answer: InvoiceStock) => {
+      qc.setQueryData(invoiceStockKeys.of(companyId, invoiceId), answer);
+      stockMoved(qc);
+    },
+    settingsSaved: (companyId: string, answer: StockSettings) => qc.setQueryData(invoiceStockKeys.settings(companyId), answer),
+  };
+}
+
+export function useStockSettings(companyId: string) {
+  return useQuery({
+    queryKey: invoiceStockKeys.settings(companyId),
+    queryFn: () => api.invoiceStock.settings(companyId),
+    enabled: companyId !== "",
+  });
+}
 
 export const nirKeys = {
   list: (companyId: string) => ["nir", companyId] as const,

@@ -16,6 +16,7 @@ import { AnafCard } from "./detail/AnafCard";
 import { DetailBanners } from "./detail/DetailBanners";
 import { DetailHeader } from "./detail/DetailHeader";
 import { DevalidateDialog, StornoDialog } from "./detail/Dialogs";
+import { GoodsCard } from "./detail/GoodsCard";
 import { LinesCard } from "./detail/LinesCard";
 import { ProgressStrip } from "./detail/ProgressStrip";
 import { SmartbillPushNotice } from "./detail/SmartbillPushNotice";
@@ -124,6 +125,8 @@ export function InvoiceDetail() {
       <div className="gap-4 grid grid-cols-[minmax(0,1fr)_340px] [align-items:start]">
         <div className="gap-4 flex flex-col min-w-0">
           <LinesCard invoice={invoice} lines={lines} />
+
+          <GoodsCard invoice={invoice} onFailure={setFailure} />
 
           <AnafCard invoice={invoice} events={events} actions={actions} />
         </div>

@@ -11,6 +11,7 @@ import { invoiceNumbers } from "./settingsLogic";
 import { AccountMappingCard } from "./AccountMappingCard";
 import { AnafConnectionCard } from "./AnafConnectionCard";
 import { ProductGroupsCard } from "./ProductGroupsCard";
+import { StockSettingsCard } from "./StockSettingsCard";
 import { PeriodLocksCard } from "./PeriodLocksCard";
 import { PayrollConfigCard } from "./PayrollConfigCard";
 import { InvoiceTemplateCard } from "./InvoiceTemplateCard";
@@ -49,6 +50,7 @@ export function SettingsPage() {
           {active && <PeriodLocksCard companyId={active.id} />}
           {active && <AccountMappingCard companyId={active.id} />}
           {active && <ProductGroupsCard companyId={active.id} />}
+          {active && <StockSettingsCard companyId={active.id} />}
           {active && <PayrollConfigCard companyId={active.id} />}
           <ActivityCard companyId={active?.id ?? null} />
         </Column>
