@@ -24,12 +24,16 @@ export const invoiceStockKeys = {
   settings: (companyId: string) => ["stock-settings", companyId] as const,
 };
 
-/** A sales invoice's goods: still in stock, or the movements that took them out. */
-export function useInvoiceStock(companyId: string, invoiceId: string, { enabled = true }: { enabled?: boolean } = {}) {
+/**
+ * A sales invoice's goods: still in stock, or the movements that took them out. Read afresh
+ * whenever the page opens (its status moves in the background, a validation may discharge).
+ */
+export function useInvoiceStock(companyId: string, invoiceId: string, status: string) {
   return useQuery({
-    queryKey: invoiceStockKeys.of(companyId, invoiceId),
+    queryKey: [...invoiceStockKeys.of(companyId, invoiceId), status],
     queryFn: () => api.invoiceStock.get(companyId, invoiceId),
-    enabled: enabled && companyId !== "",
+    enabled: companyId !== "",
+    staleTime: 0,
   });
 }
 
@@ -37,8 +41,8 @@ export function useInvoiceStockRefresh() {
   const qc = useQueryClient();
   return {
     /** An invoice's goods discharged: its card takes the answer, every stock figure is stale. */
-    discharged: (companyId: string, invoiceId: string, answer: InvoiceStock) => {
-      qc.setQueryData(invoiceStockKeys.of(companyId, invoiceId), answer);
+    discharged: (companyId: string, invoiceId: string, status: string, answer: InvoiceStock) => {
+      qc.setQueryData([...invoiceStockKeys.of(companyId, invoiceId), status], answer);
       stockMoved(qc);
     },
     settingsSaved: (companyId: string, answer: StockSettings) => qc.setQueryData(invoiceStockKeys.settings(companyId), answer),

@@ -22,11 +22,11 @@ export function GoodsCard({ invoice, onFailure }: { invoice: Invoice; onFailure:
   const { t } = useTranslation();
   const refresh = useInvoiceStockRefresh();
   const role = useAuthStore((s) => s.role);
-  const stock = useInvoiceStock(invoice.companyId, invoice.id);
+  const stock = useInvoiceStock(invoice.companyId, invoice.id, invoice.status);
   const discharge = useMutation({
     mutationFn: () => api.invoiceStock.discharge(invoice.companyId, invoice.id),
     onSuccess: (answer) => {
-      refresh.discharged(invoice.companyId, invoice.id, answer);
+      refresh.discharged(invoice.companyId, invoice.id, invoice.status, answer);
       onFailure("");
       if (answer.warning) notify.warn(answer.warning);
       notify.success(t("invoices.goods.done"));
