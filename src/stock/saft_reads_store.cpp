@@ -55,7 +55,7 @@ namespace {
 // pair, a stock count), then the document type, so rows stored under any
 // source type stay readable.
 constexpr const char* kKind =
-    "CASE WHEN s.source_type IN ('TRANSFER', 'INVENTORY', 'NIR', 'AVIZ', 'DEZMEMBRARE', 'PRODUCTION') "
+    "CASE WHEN s.source_type IN ('TRANSFER', 'INVENTORY', 'NIR', 'AVIZ', 'DEZMEMBRARE', 'PRODUCTION', 'INVOICE') "
     "THEN s.source_type WHEN s.doc_type IN ('NIR', 'AVIZ', 'DEZMEMBRARE', 'PRODUCTION', 'TRANSFER', 'INVENTORY') "
     "THEN s.doc_type ELSE 'MANUAL' END";
 

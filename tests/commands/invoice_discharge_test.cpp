@@ -5,6 +5,9 @@
 // company may have it done at validation; the draft check warns of a stock
 // going below zero; a stock count names the invoices never discharged.
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <algorithm>
 
 #include "support/books/books.h"
 
@@ -278,4 +281,31 @@ TEST(InvoiceDischarge, AnInvoiceOfADeliveryNoteIsNotDischargedAgain) {
   EXPECT_EQ(r.value["message"], "Date invalide: Mărfurile facturii " + inv["fullNumber"].get<std::string>() +
                                     " au ieșit din gestiune prin avizul de însoțire din care a fost facturată.");
   EXPECT_EQ(s.card()["balanceQty"], "36.000000");
+}
+
+// The audit file (D406) names the discharge by the invoice's number, as a sale's
+// movement, never by an id of the program's.
+TEST(InvoiceDischarge, TheAuditFileNamesTheDischargeByTheInvoicesNumber) {
+  Shop s;
+  const std::string inv = s.b.invoice().line(s.line_of(s.crates, "40", "25.00")).date("2026-03-10").make();
+  s.discharge(inv);
+  s.b.generate_ledger("2026-03-01", "2026-03-31");
+  const std::string xml = s.b.ok("preview_saft_official_xml", {{"params",
+                                                                 {{"companyId", s.b.co},
+                                                                  {"year", 2026},
+                                                                  {"month", 3},
+                                                                  {"quarter", nullptr},
+                                                                  {"destPath", ""}}}})
+                              .get<std::string>();
+  pugi::xml_document d;
+  ASSERT_TRUE(d.load_string(xml.c_str()));
+  std::vector<std::string> named;
+  for (const auto& x : d.select_nodes("//MovementOfGoods/StockMovement")) {
+    const auto m = x.node();
+    named.push_back(std::string(m.child("MovementType").text().get()) + " " +
+                    m.child("DocumentReference").child("DocumentType").text().get() + " " +
+                    m.child("DocumentReference").child("DocumentNumber").text().get());
+  }
+  std::sort(named.begin(), named.end());
+  EXPECT_EQ(named, (std::vector<std::string>{"10 NIR 1", "30 FACTURA " + s.b.number_of(inv)}));
 }

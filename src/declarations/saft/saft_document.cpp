@@ -1436,8 +1436,8 @@ void for_each_movement(db::Connection& c, const SaftRequest& r, const std::funct
       if (x.kind == "PRODUCTION")
         if (auto it = orders.find(std::string(x.doc_id)); it != orders.end()) shown = it->second;
       if (x.kind == "NIR" && x.received_invoice_id) supplier = supplier_of(*x.received_invoice_id);
-      // A disassembly and a count by the numbers they took when they moved stock.
-      if (x.kind == "DEZMEMBRARE" || x.kind == "INVENTORY") {
+      // A disassembly, a count and a sales invoice's discharge by the numbers they took when they moved stock.
+      if (x.kind == "DEZMEMBRARE" || x.kind == "INVENTORY" || x.kind == "INVOICE") {
         const auto named = ledger::named_documents(c, r.company.id, {{std::string(x.kind), std::string(x.doc_id)}});
         if (auto it = named.begin(); it != named.end()) shown = it->second.number;
       }
