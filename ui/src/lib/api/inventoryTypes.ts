@@ -31,6 +31,11 @@ export type InventoryLine = {
   productId: string | null;
   createdAt: number;
   updatedAt: number;
+  /** The count sheet's reading: validated invoices dated up to the count that sold the
+   *  article and never took it out of stock. */
+  undischargedInvoices?: { invoiceId: string; fullNumber: string; issueDate: string; quantity: string }[];
+  /** On a shortage line that such invoices explain, the note that says so. */
+  shortageNote?: string | null;
 };
 
 export type RegistruInventarEntry = {

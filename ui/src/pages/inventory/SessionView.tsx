@@ -136,7 +136,14 @@ export function SessionView(props: { companyId: string; session: InventorySessio
               {rows.map((l) => (
                 <tr key={l.id} data-testid="inventory-line">
                   <td className={td}>{l.accountCode}</td>
-                  <td className={td}>{l.itemName}</td>
+                  <td className={td}>
+                    {l.itemName}
+                    {l.shortageNote && (
+                      <div className="text-[11.5px] text-(--orange) max-w-[340px]" data-testid="inventory-undischarged">
+                        {l.shortageNote}
+                      </div>
+                    )}
+                  </td>
                   <td className={td}>{l.um}</td>
                   <td className={`${td} ${numCell}`}>{qty3(l.qtyScriptic)}</td>
                   <td className={`${td} ${numCell}`}>
