@@ -308,14 +308,18 @@ void discharge_at_validation(db::Connection& c, std::string_view company_id, std
   if (!ds::discharge_at_validation(c, company_id)) return;
   const InvoiceStock s = invoice_stock(c, company_id, invoice_id);
   if (s.state != "pending") return;
+  // The validation stands whatever happens to the discharge (ANAF's answer is
+  // recorded all the same): a refused or failed discharge is rolled back alone.
   db::Savepoint sp(c, "invoice_discharge");
   try {
     discharge_invoice(c, company_id, invoice_id, std::nullopt);
     sp.release();
   } catch (const AppError& e) {
-    if (e.kind() != AppError::Kind::Validation) throw;
     log::warn("rovendra_desktop_lib", "The validated invoice's goods stay in stock: the discharge was refused",
               {{"invoice_id", std::string(invoice_id)}, {"reason", e.text()}});
+  } catch (const std::exception& e) {
+    log::warn("rovendra_desktop_lib", "The validated invoice's goods stay in stock: the discharge failed",
+              {{"invoice_id", std::string(invoice_id)}, {"reason", e.what()}});
   }
 }
 

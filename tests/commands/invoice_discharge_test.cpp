@@ -309,3 +309,18 @@ TEST(InvoiceDischarge, TheAuditFileNamesTheDischargeByTheInvoicesNumber) {
   std::sort(named.begin(), named.end());
   EXPECT_EQ(named, (std::vector<std::string>{"10 NIR 1", "30 FACTURA " + s.b.number_of(inv)}));
 }
+
+// A discharge into a locked month is refused as a whole: no row, no journal.
+TEST(InvoiceDischarge, ALockedMonthRefusesTheDischargeAndStoresNothing) {
+  Shop s;
+  const std::string inv = s.b.invoice().line(s.line_of(s.crates, "40", "25.00")).date("2026-03-10").make();
+  s.b.ok("lock_period", {{"companyId", s.b.co}, {"period", "2026-03"}, {"note", nullptr}});
+  auto r = s.try_discharge(inv);
+  ASSERT_FALSE(r.ok);
+  EXPECT_NE(r.value["message"].get<std::string>().find("mișcarea de stoc nu poate fi postată"), std::string::npos)
+      << r.value;
+  EXPECT_EQ(q_int(s.b.t, "SELECT COUNT(*) FROM stock_ledger WHERE doc_type = 'INVOICE'"), 0);
+  EXPECT_EQ(q_int(s.b.t, "SELECT COUNT(*) FROM gl_journal WHERE source_type = 'INVOICE_COGS'"), 0);
+  EXPECT_EQ(s.card()["balanceQty"], "40.000000");
+  EXPECT_EQ(s.stock_of(inv)["state"], "pending");
+}
