@@ -167,6 +167,17 @@ std::map<std::string, ledger::JournalDocument> goods_documents(db::Connection& c
 
 const ledger::JournalDocumentRegistrar kDocuments({kInvoiceCogsSource}, goods_documents);
 
+// Whether a line's product was issued by hand under the invoice's number (the
+// stock card's "Descărcare" with the number as its document).
+bool issued_by_hand(db::Connection& c, std::string_view company_id, const db::Invoice& inv,
+                    const std::vector<Stocked>& lines) {
+  if (text::trim(inv.full_number).empty()) return false;
+  const auto by_hand = ds::products_issued_by_hand_as(c, company_id, inv.full_number);
+  for (const auto& l : lines)
+    if (by_hand.contains(l.product_id)) return true;
+  return false;
+}
+
 std::string status_text(std::string_view status) {
   if (status == "DRAFT") return "ciornă";
   if (status == "QUEUED" || status == "SUBMITTED") return "trimisă la ANAF, nevalidată încă";
@@ -201,6 +212,8 @@ InvoiceStock invoice_stock(db::Connection& c, std::string_view company_id, std::
     out.state = "aviz";
   else if (inv.status != "VALIDATED")
     out.state = "not_validated";
+  else if (issued_by_hand(c, company_id, inv, lines))
+    out.state = "by_hand";
   else
     out.state = "pending";
   return out;
@@ -225,6 +238,10 @@ std::optional<std::string> discharge_invoice(db::Connection& c, std::string_view
   const auto lines = stocked_lines(c, company_id, db::list_invoice_lines(c, invoice_id));
   if (lines.empty())
     throw AppError::validation("Factura " + inv.full_number + " nu are linii cu articole din stoc.");
+  if (issued_by_hand(c, company_id, inv, lines))
+    throw AppError::validation("Mărfurile facturii " + inv.full_number +
+                               " au fost descărcate manual din fișa de magazie, cu numărul facturii ca document: "
+                               "ștergeți descărcarea manuală pentru a le descărca prin factură.");
   const std::string date = checked_movement_date(inv.issue_date);
   const auto asked = given_location(c, company_id, gestiune_id);
   std::optional<std::string> fallback;
@@ -336,7 +353,7 @@ std::vector<std::string> stock_shortfall_warnings(db::Connection& c, std::string
   std::vector<std::string> out;
   if (!invoice_id.empty()) {
     const auto s = invoice_stock(c, company_id, invoice_id);
-    if (s.state == "discharged" || s.state == "aviz" || s.state == "credit_note") return out;
+    if (s.state == "discharged" || s.state == "aviz" || s.state == "credit_note" || s.state == "by_hand") return out;
   }
   // What the lines take, product by product, against the whole stock of each.
   std::map<std::string, std::pair<std::string, Decimal>> need;
@@ -368,8 +385,9 @@ std::vector<UndischargedLine> undischarged_invoice_lines(db::Connection& c, std:
   for (const auto& id : db::validated_invoices_selling_products(c, company_id, up_to)) {
     if (discharged.contains(id)) continue;
     const db::Invoice inv = db::load_invoice(c, id, company_id);
-    for (const auto& l : stocked_lines(c, company_id, db::list_invoice_lines(c, id)))
-      out.push_back({id, inv.full_number, inv.issue_date, l.product_id, l.quantity});
+    const auto lines = stocked_lines(c, company_id, db::list_invoice_lines(c, id));
+    if (issued_by_hand(c, company_id, inv, lines)) continue;
+    for (const auto& l : lines) out.push_back({id, inv.full_number, inv.issue_date, l.product_id, l.quantity});
   }
   return out;
 }

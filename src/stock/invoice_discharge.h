@@ -44,6 +44,8 @@ struct InvoiceStockLine {
 //          "aviz"        – made from (or linked to) a delivery note, which discharged them;
 //          "credit_note" – a credit note (its return is shown in rows);
 //          "not_validated" – not validated yet, nothing leaves;
+//          "by_hand"     – validated, its goods issued by hand on the stock card
+//                          under the invoice's number (the discharge would take them twice);
 //          "pending"     – validated, its goods still in stock;
 //          "discharged"  – its goods left the stock (rows).
 struct InvoiceStock {
@@ -60,7 +62,8 @@ InvoiceStock invoice_stock(db::Connection& c, std::string_view company_id, std::
 // product (of several, the default location when it holds some, else the one
 // holding most; of none, the default location). Refusals (Validation): not validated, a credit
 // note, made from a delivery note, no stocked-article line, already
-// discharged, a foreign location, a locked month. Answers the stock's warning
+// discharged (by this road, or by hand under the invoice's number), a foreign
+// location, a locked month. Answers the stock's warning
 // when some quantity went below zero (the movement is kept).
 std::optional<std::string> discharge_invoice(db::Connection& c, std::string_view company_id,
                                              std::string_view invoice_id,

@@ -26,6 +26,17 @@ std::set<std::string> documents_with_rows(db::Connection& c, std::string_view co
   return out;
 }
 
+std::set<std::string> products_issued_by_hand_as(db::Connection& c, std::string_view company_id,
+                                                 std::string_view reference) {
+  auto st = c.prepare(
+      "SELECT DISTINCT product_id FROM stock_ledger WHERE company_id = ?1 AND direction = 'OUT' AND "
+      "COALESCE(source_type, 'MANUAL') = 'MANUAL' AND doc_ref IS NOT NULL AND UPPER(TRIM(doc_ref)) = UPPER(TRIM(?2))");
+  st.bind(1, company_id).bind(2, reference);
+  std::set<std::string> out;
+  while (st.step()) out.insert(st.get_text(0));
+  return out;
+}
+
 std::vector<std::string> locations_of_product(db::Connection& c, std::string_view company_id,
                                               std::string_view product_id) {
   auto st = c.prepare(

@@ -16,6 +16,11 @@ std::vector<std::string> documents_dated(db::Connection& c, std::string_view com
 // Every invoice (doc_ref) of the company with rows of the type.
 std::set<std::string> documents_with_rows(db::Connection& c, std::string_view company_id, std::string_view doc_type);
 
+// The products issued by hand (source MANUAL) under that reference, its case
+// and surrounding blanks aside: an invoice's goods discharged on the stock card.
+std::set<std::string> products_issued_by_hand_as(db::Connection& c, std::string_view company_id,
+                                                 std::string_view reference);
+
 // The locations that hold rows of the product, by id.
 std::vector<std::string> locations_of_product(db::Connection& c, std::string_view company_id,
                                               std::string_view product_id);

@@ -324,3 +324,32 @@ TEST(InvoiceDischarge, ALockedMonthRefusesTheDischargeAndStoresNothing) {
   EXPECT_EQ(s.card()["balanceQty"], "40.000000");
   EXPECT_EQ(s.stock_of(inv)["state"], "pending");
 }
+
+// The hand road stays as it is: goods issued on the stock card under the
+// invoice's number are not taken a second time, nor named by the stock count.
+TEST(InvoiceDischarge, GoodsIssuedByHandUnderTheInvoicesNumberAreNotDischargedTwice) {
+  Shop s;
+  const std::string inv = s.b.invoice().line(s.line_of(s.crates, "40", "25.00")).date("2026-03-10").make();
+  const std::string number = s.b.number_of(inv);
+  s.b.ok("record_stock_issue", {{"input",
+                                 {{"companyId", s.b.co},
+                                  {"productId", s.crates},
+                                  {"entryDate", "2026-03-10"},
+                                  {"qty", "40"},
+                                  {"gestiuneId", s.gest},
+                                  {"docRef", " " + number + " "}}}});
+  EXPECT_EQ(s.stock_of(inv)["state"], "by_hand");
+  auto r = s.try_discharge(inv);
+  ASSERT_FALSE(r.ok);
+  EXPECT_EQ(r.value["message"], "Date invalide: Mărfurile facturii " + number +
+                                    " au fost descărcate manual din fișa de magazie, cu numărul facturii ca document: "
+                                    "ștergeți descărcarea manuală pentru a le descărca prin factură.");
+  EXPECT_EQ(s.card()["balanceQty"], "0.000000");
+  EXPECT_EQ(s.balance("607"), "600.00");
+  const std::string session =
+      s.b.ok("create_inventory_session",
+             {{"input", {{"companyId", s.b.co}, {"referenceDate", "2026-03-31"}, {"fiscalYear", 2026}}}})["id"];
+  s.b.ok("prefill_inventory_session", {{"sessionId", session}, {"companyId", s.b.co}});
+  for (const auto& l : s.b.ok("list_inventory_lines", {{"sessionId", session}, {"companyId", s.b.co}}))
+    EXPECT_EQ(l["undischargedInvoices"].size(), 0u) << l;
+}

@@ -62,7 +62,7 @@ export type InvoiceStockLine = {
 };
 
 /** A sales invoice's goods: "pending" while they are still in stock after its validation. */
-export type InvoiceStockState = "none" | "aviz" | "credit_note" | "not_validated" | "pending" | "discharged";
+export type InvoiceStockState = "none" | "aviz" | "credit_note" | "not_validated" | "by_hand" | "pending" | "discharged";
 
 export type InvoiceStock = {
   state: InvoiceStockState;

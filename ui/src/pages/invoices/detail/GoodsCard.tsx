@@ -57,6 +57,16 @@ export function GoodsCard({ invoice, onFailure }: { invoice: Invoice; onFailure:
     { key: "value", header: t("invoices.goods.value"), align: "right", className: numCell, cell: (r) => formatMoney(r.value) },
   ];
 
+  if (view.kind === "byHand") {
+    return (
+      <DetailCard title={t("invoices.goods.title")} testId="detail-goods">
+        <p className="m-0 text-[13px]" data-testid="goods-by-hand">
+          {t("invoices.goods.byHand")}
+        </p>
+      </DetailCard>
+    );
+  }
+
   if (view.kind === "pending") {
     return (
       <DetailCard

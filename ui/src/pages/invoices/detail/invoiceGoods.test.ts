@@ -46,6 +46,10 @@ describe("goodsView", () => {
     expect(goodsView({ state: "credit_note", gestiuneId: "g-1", lines: [], rows }, true).kind).toBe("returned");
   });
 
+  it("says that goods issued by hand under the invoice's number left already, with no button", () => {
+    expect(goodsView({ state: "by_hand", gestiuneId: null, lines: [line()], rows: [] }, true)).toEqual({ kind: "byHand" });
+  });
+
   it("hides the card for invoices with nothing to discharge", () => {
     for (const state of ["none", "aviz", "not_validated", "credit_note"] as const)
       expect(goodsView({ state, gestiuneId: null, lines: [line()], rows: [] }, true)).toEqual({ kind: "hidden" });

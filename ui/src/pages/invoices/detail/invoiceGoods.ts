@@ -4,6 +4,7 @@ import type { InvoiceStock } from "../../../lib/api/stockTypes";
 
 export type GoodsView =
   | { kind: "hidden" }
+  | { kind: "byHand" }
   | { kind: "pending"; lines: { name: string; quantity: string; onHand: string; short: boolean }[]; canDischarge: boolean }
   | { kind: "discharged" | "returned"; date: string; rows: { name: string; qty: string; value: string }[] };
 
@@ -29,6 +30,8 @@ export function goodsView(stock: InvoiceStock | undefined, canWrite: boolean): G
       rows: stock.rows.map((r) => ({ name: names.get(r.productId) ?? r.productId, qty: r.qty, value: r.value })),
     };
   }
+  // Issued by hand on the stock card under the invoice's number: said, never offered again.
+  if (stock.state === "by_hand") return { kind: "byHand" };
   if (stock.state !== "pending") return { kind: "hidden" };
   // Several lines of one product in one location take from the same stock.
   const taken = new Map<string, number>();
