@@ -4,7 +4,7 @@
 
 import { useInfiniteQuery, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { api } from "../api";
-import type { Gestiune, InvoiceStock, StockCardPage, StockSettings } from "../api/stockTypes";
+import type { Gestiune, StockCardPage, StockSettings } from "../api/stockTypes";
 import { productKeys } from "./products";
 
 export const stockKeys = {
@@ -28,10 +28,10 @@ export const invoiceStockKeys = {
  * A sales invoice's goods: still in stock, or the movements that took them out. Read afresh
  * whenever the page opens (its status moves in the background, a validation may discharge).
  */
-export function useInvoiceStock(companyId: string, invoiceId: string, status: string) {
+export function useInvoiceStock(companyId: string, invoiceId: string, status: string, locationId: string | null = null) {
   return useQuery({
-    queryKey: [...invoiceStockKeys.of(companyId, invoiceId), status],
-    queryFn: () => api.invoiceStock.get(companyId, invoiceId),
+    queryKey: [...invoiceStockKeys.of(companyId, invoiceId), status, locationId ?? ""],
+    queryFn: () => api.invoiceStock.get(companyId, invoiceId, locationId),
     enabled: companyId !== "",
     staleTime: 0,
   });
@@ -40,9 +40,9 @@ export function useInvoiceStock(companyId: string, invoiceId: string, status: st
 export function useInvoiceStockRefresh() {
   const qc = useQueryClient();
   return {
-    /** An invoice's goods discharged: its card takes the answer, every stock figure is stale. */
-    discharged: (companyId: string, invoiceId: string, status: string, answer: InvoiceStock) => {
-      qc.setQueryData([...invoiceStockKeys.of(companyId, invoiceId), status], answer);
+    /** An invoice's goods discharged: its card and every stock figure are read again. */
+    discharged: (companyId: string, invoiceId: string) => {
+      void qc.invalidateQueries({ queryKey: invoiceStockKeys.of(companyId, invoiceId) });
       stockMoved(qc);
     },
     settingsSaved: (companyId: string, answer: StockSettings) => qc.setQueryData(invoiceStockKeys.settings(companyId), answer),

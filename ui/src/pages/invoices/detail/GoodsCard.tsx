@@ -3,6 +3,7 @@
 // movements that took them out, or a credit note's return.
 
 import { useMutation } from "@tanstack/react-query";
+import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../../components/Icon";
 import { DetailCard, numCell } from "../../../components/DocumentParts";
@@ -11,7 +12,7 @@ import { api } from "../../../lib/api";
 import type { Invoice } from "../../../lib/api/types";
 import { formatDate, formatMoney, formatQuantity } from "../../../lib/format";
 import { errorText, notify } from "../../../lib/invoke";
-import { useInvoiceStock, useInvoiceStockRefresh } from "../../../lib/queries/stock";
+import { useInvoiceStock, useInvoiceStockRefresh, useLocations } from "../../../lib/queries/stock";
 import { useAuthStore } from "../../../lib/store";
 import { goodsView, type GoodsView } from "./invoiceGoods";
 
@@ -22,11 +23,14 @@ export function GoodsCard({ invoice, onFailure }: { invoice: Invoice; onFailure:
   const { t } = useTranslation();
   const refresh = useInvoiceStockRefresh();
   const role = useAuthStore((s) => s.role);
-  const stock = useInvoiceStock(invoice.companyId, invoice.id, invoice.status);
+  // Each line from the location that holds its article, unless one is chosen for all.
+  const [location, setLocation] = useState<string | null>(null);
+  const stock = useInvoiceStock(invoice.companyId, invoice.id, invoice.status, location);
+  const locations = useLocations(invoice.companyId);
   const discharge = useMutation({
-    mutationFn: () => api.invoiceStock.discharge(invoice.companyId, invoice.id),
+    mutationFn: () => api.invoiceStock.discharge(invoice.companyId, invoice.id, location),
     onSuccess: (answer) => {
-      refresh.discharged(invoice.companyId, invoice.id, invoice.status, answer);
+      refresh.discharged(invoice.companyId, invoice.id);
       onFailure("");
       if (answer.warning) notify.warn(answer.warning);
       notify.success(t("invoices.goods.done"));
@@ -85,6 +89,19 @@ export function GoodsCard({ invoice, onFailure }: { invoice: Invoice; onFailure:
         <p className="m-0 mb-2 text-[13px]" data-testid="goods-pending">
           {t("invoices.goods.pending")}
         </p>
+        {(locations.data?.length ?? 0) > 1 && (
+          <label className="mb-2 gap-2 flex items-center text-[13px]">
+            {t("invoices.goods.location")}
+            <select className="input h-8 flex-1" value={location ?? ""} onChange={(e) => setLocation(e.target.value === "" ? null : e.target.value)}>
+              <option value="">{t("invoices.goods.whereHeld")}</option>
+              {locations.data?.map((g) => (
+                <option key={g.id} value={g.id}>
+                  {g.cod} — {g.denumire}
+                </option>
+              ))}
+            </select>
+          </label>
+        )}
         <DataTable rows={view.lines} columns={pendingColumns} rowKey={(_, i) => String(i)} rowTestId={() => "goods-line"} />
       </DetailCard>
     );
