@@ -231,8 +231,9 @@ struct CashVatQuarter : ::testing::Test {
 //             4428  − 2,205.00 the sale + 1,470.00 released − 1,932.00 FZ-102
 //                   released; the final invoice's credit note takes back what
 //                   the invoice left on 4428, 1,260.00 − 840.00 = + 420.00
-//                   (art. 287 lit. a): the contract ended, the advance stays
-//                   the customer's, its VAT collected in February): − 2,247.00
+//                   (art. 287 lit. a): the contract ended, the advance is
+//                   the customer's again, its VAT collected in February):
+//                   − 2,247.00
 //   At the quarter's end 4428 holds the 735.00 of the March sale not yet
 //   collected (2,205.00 − 1,470.00): 210 + 1,302 − 2,247 = − 735.00.
 TEST_F(CashVatQuarter, TheVatAccountsMoveAsTheCashDoes) {
@@ -240,24 +241,26 @@ TEST_F(CashVatQuarter, TheVatAccountsMoveAsTheCashDoes) {
     const char* account;
     const char* jan;
     const char* feb;
-    const char* mar;  // nullptr: known to differ, below
+    const char* mar;
   } rows[] = {
       {"4426", "2835.00", "2520.00", "1932.00"},
       {"4427", "0.00", "-2310.00", "-1470.00"},
-      {"4428", "210.00", "1302.00", nullptr},
+      {"4428", "210.00", "1302.00", "-2247.00"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.account);
     EXPECT_EQ(q.month(r.account, "01"), r.jan);
     EXPECT_EQ(q.month(r.account, "02"), r.feb);
-    if (r.mar) EXPECT_EQ(q.month(r.account, "03"), r.mar);
+    EXPECT_EQ(q.month(r.account, "03"), r.mar);
   }
-  // Known to differ, left out: March's 4428 (hand − 2,247.00) and 4428 at the
-  // quarter's end (hand − 735.00). The credit note of the final invoice
-  // reverses the invoice before its advance (4111 − 7,260.00 = 704 − 6,000.00
-  // + 4428 − 1,260.00) and leaves the advance's storno standing, so the
-  // advance's 840.00 stays a debit on 4428 that no payment will ever release:
-  // March − 1,407.00, the end + 105.00.
+  EXPECT_EQ(q.balance("4428"), "-735.00");
+  // The credit note undoes the settlement on its own day: the advance is
+  // again owed to the customer on 419, its VAT, collected, stays due; the
+  // customer owes only the March sale's rest, 12,705 − 8,470 = 4,235.00.
+  EXPECT_EQ(q.journal("ADVANCE_STORNO", q.settlement), "4111 0.00 4840.00 | 419 4000.00 0.00 | 4428 840.00 0.00");
+  EXPECT_EQ(q.journal("ADVANCE_STORNO_UNDO", q.settlement), "4111 4840.00 0.00 | 419 0.00 4000.00 | 4428 0.00 840.00");
+  EXPECT_EQ(q.balance("419"), "-4000.00");
+  EXPECT_EQ(q.balance("4111"), "4235.00");
 
   // The final invoice as sent asks 6,000 − 4,000 = 2,000 | 420 | 2,420; its
   // credit note names it.
@@ -274,8 +277,11 @@ TEST_F(CashVatQuarter, TheVatAccountsMoveAsTheCashDoes) {
             std::string::npos)
       << credit_xml;
   // Known to differ, left out: the credit note's own totals (hand − 2,000.00
-  // | − 420.00 | − 2,420.00, the invoice it cancels with its advance line
-  // reversed): it is sent as − 6,000.00 | − 1,260.00 | − 7,260.00.
+  // | − 420.00 | − 2,420.00: the invoice it cancels, its advance line
+  // reversed with it, as the books keep the advance owed to the customer). It
+  // is sent as − 6,000.00 | − 1,260.00 | − 7,260.00, so the customer's
+  // documents take back the advance's 4,000.00 | 840.00 too, which the books
+  // and the return keep.
 
   // The delivery note's VAT became due once, on its invoice's payment; the
   // advance's once, on its collection; none of it at issue.
@@ -368,8 +374,10 @@ TEST_F(CashVatQuarter, TheFiledD300HoldsTheQuartersCashVat) {
   EXPECT_EQ(got.count("valoare_b"), 0u);
   EXPECT_EQ(got.count("tva_b"), 0u);
   // Known to differ, left out: rows A and A1 (hand 3,500 | 735 each). The
-  // advance's 840.00 the credit note leaves on 4428 (see above) is read as
-  // VAT of the sales not yet due, −105 in all, and the rows stand at nothing.
+  // delivery note's 1,470.00 on 4428 is a line without its VAT rate, which
+  // these rows pass over, while they count its release by the invoice's
+  // payment: the sales' VAT not yet due reads 735 − 1,470 = − 735, and the
+  // rows stand at nothing.
   std::vector<std::string> named;
   for (const auto& i : q.filed.value["issues"])
     if (i["code"] == "FACTURA_PRIMITA_NEVERIFICATA") named.push_back(i["message"]);
@@ -464,12 +472,10 @@ TEST_F(CashVatQuarter, TheStatementsHoldTheQuartersProfitTaxAndItsBalances) {
   EXPECT_EQ(bil["currentResult"], "10752.00");
   EXPECT_TRUE(bil["balanced"].get<bool>()) << compact(bil);
   EXPECT_EQ(bil["openVatMonths"], Json::array());
-  // Known to differ, left out: receivables (hand 7,742.00), debts (hand
-  // 6,783.00) and the total (hand 55,535.00). With the advance's storno left
-  // standing by the credit note, 4111 ends at − 605.00 (a debt) instead of
-  // 4,235.00, 419 at nothing instead of − 4,000.00 and 4428 at + 105.00 (a
-  // receivable) instead of − 735.00: receivables 3,612.00, debts 2,653.00,
-  // total 51,405.00.
+  EXPECT_EQ(bil["receivables"], "7742.00");
+  EXPECT_EQ(bil["currentLiabilities"], "6783.00");
+  EXPECT_EQ(bil["totalAssets"], "55535.00");
+  EXPECT_EQ(bil["totalEquityLiabilities"], "55535.00");
 
   const Json& open = q.opening_sheet;
   EXPECT_EQ(open["inventory"], "8000.00");
