@@ -308,6 +308,12 @@ TEST_F(CashVatQuarter, TheVatAccountsMoveAsTheCashDoes) {
   // with its lines' 605.00) is not booked: no journal, and its 105.00 is
   // neither on 4428 nor deducted.
   EXPECT_EQ(q.journal("RECEIVED_INVOICE", q.held), "");
+  // Known to differ, kept out of the quarter: FZ-103 paid while held back
+  // (605.00, what its lines say) deducts its 105.00 by the payment's journal
+  // (401 605.00 | 4426 105.00 | 4428 − 105.00 | 5121 − 605.00) though the
+  // invoice is not booked, and the return with it: March's 4426 2,037.00
+  // instead of 1,932.00, the settlement 3,612.00 to recover instead of
+  // 3,507.00, D300 rows 22, 27 35,200 | 7,392 instead of 34,700 | 7,287.
 }
 
 // Stock at the weighted average cost of the goods held (OMFP 1802/2014):
