@@ -44,7 +44,7 @@ struct Quarter {
   books::OutDir out{b.t, "cash-vat-quarter-out"};
   std::string coffee, server_invoice, goods_jan, goods_feb, held, card;
   std::string settlement, note, note_invoice, advance, final_invoice, final_credit, march_sale;
-  std::string store, d300_xml;
+  std::string store, opening_day, d300_xml;
   cmd::Reply filed;
 
   Json ok(const std::string& name, const Json& args) { return b.ok(name, args); }
@@ -61,10 +61,13 @@ struct Quarter {
 
     // ---- January
     day("2026-01-02");
+    // Books holding nothing yet open on this month's first day: the opening
+    // stock's day, as the product form offers it.
+    opening_day = ok("get_opening_stock_date", {{"companyId", b.co}}).value("date", "");
     coffee = ok("create_product", {{"companyId", b.co},
                                    {"input",
                                     {{"name", "Cafea boabe 1 kg"}, {"productType", "marfa"}, {"unit", "buc"},
-                                     {"stockQty", "200"}, {"stockUnitCost", "40.00"}, {"stockDate", "2026-01-01"}}}})["id"];
+                                     {"stockQty", "200"}, {"stockUnitCost", "40.00"}, {"stockDate", opening_day}}}})["id"];
     // The opening stock stands in the company's warehouse, the one every
     // document of the quarter then uses.
     const Json stores = ok("list_gestiuni", {{"companyId", b.co}});
@@ -86,9 +89,14 @@ struct Quarter {
     server_invoice = b.received().from("RO14399840", "Tehnic Serv SRL").number("TS-7").date("2026-01-15")
                          .due("2026-02-10").line("Server rack", "12000.00").make();
     ok("set_received_line_account", {{"companyId", b.co}, {"id", server_invoice}, {"position", 1}, {"account", "2131"}});
-    card = b.fixed_asset().code("MF-1").name("Server rack").cost("12000.00").date("2026-01-15").months(60)
-               .set("acquisitionSource", "factura").set("supplierName", "Tehnic Serv SRL")
-               .set("startUpDate", "2026-01-15").make();
+    // The card is made from the invoice's line, tied to it.
+    card_reply = ok("create_fixed_asset",
+                    {{"companyId", b.co},
+                     {"input", {{"assetCode", "MF-1"}, {"description", "Server rack"},
+                                {"dateOfAcquisition", "2026-01-15"}, {"startUpDate", "2026-01-15"},
+                                {"acquisitionCost", "12000.00"}, {"lifeMonths", 60},
+                                {"receivedInvoiceId", server_invoice}, {"receivedLinePosition", 1}}}});
+    card = card_reply.value("id", "");
     day("2026-01-20");
     note = b.aviz().warehouse(store).line(coffee, "100", "70.00").date("2026-01-20").make();
     day("2026-01-26");
@@ -167,7 +175,7 @@ struct Quarter {
                                               {"skipDukOverride", false}});
     if (filed.ok) d300_xml = fixture::slurp(out / "d300-2026-T1.xml");
   }
-  Json close_vat_, tax_, opening_sheet;
+  Json close_vat_, tax_, opening_sheet, card_reply;
 
   // Debit minus credit of an account over the journals dated in [from, to].
   // The VAT settlement's journal is left out with `before_close`.
@@ -341,6 +349,11 @@ TEST_F(CashVatQuarter, TheStockTheServerAndTheCostOfTheGoodsSold) {
 
   EXPECT_EQ(q.month("2131", "01"), "12000.00");
   EXPECT_EQ(q.balance("2131"), "12000.00");
+  EXPECT_EQ(q.card_reply["acquisitionSource"], "factura");
+  EXPECT_EQ(q.card_reply["accountId"], "2131");
+  EXPECT_EQ(q.card_reply["acquisitionCost"], "12000.00");
+  EXPECT_EQ(q.card_reply["receivedInvoiceId"], q.server_invoice);
+  EXPECT_EQ(q.card_reply["receivedLinePosition"], 1);
   EXPECT_EQ(q.journal("ASSET_ACQ", q.card), "");
   // Known to differ, left out: the supplier of the server on 404 "Furnizori
   // de imobilizări" (OMFP 1802/2014, the chart of accounts), hand 2131 = 404
@@ -470,8 +483,10 @@ TEST_F(CashVatQuarter, D394HoldsTheQuartersInvoicesAndItsCashVat) {
 //   debts: 419 the advance held 4,000, 4428 735 not yet due, 4411 2,048: 6,783
 //   equity: 1012 38,000 + the result 12,800 − 2,048 = 10,752: 48,752
 // Before the opening balances of the capital and the bank were entered, the
-// opening stock alone stood on 891: the sheet held 8,000 of stocks and no
-// equity.
+// opening stock alone stood on 891 (371 = 891 8,000.00, dated the books'
+// first day, 01.01): the sheet held 8,000 of stocks and nothing against them,
+// 8,000 apart, and said that 891 held an opening balance not yet matched
+// (class 8 is no item of the balance sheet, OMFP 1802/2014).
 TEST_F(CashVatQuarter, TheStatementsHoldTheQuartersProfitTaxAndItsBalances) {
   EXPECT_EQ(q.tax_["taxRegime"], "profit");
   EXPECT_EQ(q.tax_["expenseAccount"], "691");
@@ -498,6 +513,21 @@ TEST_F(CashVatQuarter, TheStatementsHoldTheQuartersProfitTaxAndItsBalances) {
   EXPECT_EQ(open["inventory"], "8000.00");
   EXPECT_EQ(open["equity"], "0.00");
   EXPECT_FALSE(open["balanced"].get<bool>());
+  EXPECT_EQ(q.opening_day, "2026-01-01");
+  EXPECT_EQ(q.journal("STOCK", q_text(q.b.t, "SELECT id FROM stock_ledger WHERE doc_type = 'STOC_INITIAL' AND product_id = '" +
+                                                 q.coffee + "'")),
+            "371 8000.00 0.00 | 891 0.00 8000.00");
+  EXPECT_EQ(open["imbalance"], "8000.00");
+  EXPECT_EQ(open["openingBalanceUnmatched"], "8000.00");
+  EXPECT_EQ(open["openingBalanceNote"],
+            "Contul 891 „Bilanț de deschidere” are un sold creditor de 8.000,00 lei: un sold inițial (stocul inițial al "
+            "articolelor, mijloacele fixe preluate) nu are încă înregistrată contrapartida din soldurile de deschidere "
+            "ale capitalurilor și datoriilor. Situațiile financiare lasă afară clasa 8, de aceea bilanțul diferă cu "
+            "această sumă până când soldurile inițiale sunt înregistrate toate și 891 rămâne fără sold.");
+  // Entered, 891 holds nothing and the sheet has nothing to say.
+  EXPECT_EQ(bil["imbalance"], "0.00");
+  EXPECT_EQ(bil["openingBalanceUnmatched"], "0.00");
+  EXPECT_EQ(bil["openingBalanceNote"], "");
 }
 
 }  // namespace
