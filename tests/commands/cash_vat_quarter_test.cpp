@@ -231,7 +231,9 @@ struct CashVatQuarter : ::testing::Test {
 //             4428  + 840.00 + 1,470.00 released − 2,520.00 TS-7 released
 //                   + 1,932.00 FZ-102 (200 × 46.00 × 21 %) − 1,260.00 the
 //                   final invoice (6,000 × 21 %) + 840.00 the advance's VAT
-//                   it deducts (art. 286(4)(a)) = + 1,302.00
+//                   it deducts, taxed already on the advance (art. 286(1)(a)
+//                   the base is what the delivery is paid, 282(3) its VAT
+//                   due as it is collected) = + 1,302.00
 //   March     4426  FZ-102 paid on 16.03: 1,932.00
 //             4427  the March sale 12,705.00 collected 6,050.00 by bank and
 //                   2,420.00 on a receipt, 8,470.00 = 2/3 of it: 2/3 × 2,205.00
@@ -420,7 +422,7 @@ TEST_F(CashVatQuarter, TheFiledD300HoldsTheQuartersCashVat) {
 // (sistemTVA 1), every partner registered for VAT (tip_partener 1), at 21 %:
 //   L Client SRL: the invoices issued, 5 documents: the note's invoice
 //     7,000 | 1,470, the advance 4,000 | 840, the final invoice net of it
-//     (art. 286(4)(a)) 2,000 | 420, its credit note − 2,000 | − 420, the
+//     (art. 286(1)(a)) 2,000 | 420, its credit note − 2,000 | − 420, the
 //     March sale 10,500 | 2,205: 21,500 | 4,515
 //   A Furnizor SRL: FZ-101 13,500 | 2,835 and FZ-102 9,200 | 1,932, the
 //     held-back FZ-103 left out as the return leaves it: 2 | 22,700 | 4,767
