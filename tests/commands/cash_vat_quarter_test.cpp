@@ -141,8 +141,10 @@ struct Quarter {
     // ---- March
     day("2026-03-05");
     march_sale = b.invoice().line(books::Line{.name = "Cafea boabe 1 kg", .quantity = "150", .unit_price = "70.00",
-                                              .revenue_kind = "goods"})
+                                              .revenue_kind = "goods", .product_id = coffee})
                      .date("2026-03-05").due("2026-04-05").make();
+    // Validated, the sale takes its goods out of stock in one step.
+    discharge = ok("discharge_invoice_stock", {{"companyId", b.co}, {"invoiceId", march_sale}, {"gestiuneId", store}});
     day("2026-03-10");
     final_credit = b.storno(final_invoice, "Contract reziliat");
     day("2026-03-16");
@@ -175,7 +177,7 @@ struct Quarter {
                                               {"skipDukOverride", false}});
     if (filed.ok) d300_xml = fixture::slurp(out / "d300-2026-T1.xml");
   }
-  Json close_vat_, tax_, opening_sheet, card_reply;
+  Json close_vat_, tax_, opening_sheet, discharge, card_reply;
 
   // Debit minus credit of an account over the journals dated in [from, to].
   // The VAT settlement's journal is left out with `before_close`.
@@ -331,8 +333,12 @@ TEST_F(CashVatQuarter, TheVatAccountsMoveAsTheCashDoes) {
 //   12.01 FZ-101 300 × 45.00 = 13,500.00 → 500 at 21,500.00, 43.00 each
 //   20.01 the delivery note takes 100 × 43.00 = 4,300.00 (607 = 371)
 //   12.02 FZ-102 200 × 46.00 = 9,200.00 → 600 at 26,400.00, 44.00 each
-//   371: January 8,000 + 13,500 − 4,300 = 17,200.00, February 9,200.00
-//   607: January 4,300.00 (each purchase's 607 taken back by its reception note)
+//   05.03 the March sale, discharged on its own day, takes 150 × 44.00 =
+//         6,600.00 (607 = 371) → 450 at 19,800.00
+//   371: January 8,000 + 13,500 − 4,300 = 17,200.00, February 9,200.00,
+//        March − 6,600.00
+//   607: January 4,300.00 (each purchase's 607 taken back by its reception
+//        note), March 6,600.00
 // The server bought on TS-7 is on 2131 once, from the invoice's line:
 // 12,000.00, its card booking no acquisition of its own; 60 months of
 // straight-line depreciation from the month after it was put to work
@@ -342,12 +348,16 @@ TEST_F(CashVatQuarter, TheStockTheServerAndTheCostOfTheGoodsSold) {
   EXPECT_EQ(q.month("371", "02"), "9200.00");
   EXPECT_EQ(q.month("607", "01"), "4300.00");
   EXPECT_EQ(q.month("607", "02"), "0.00");
-  // The stock card holds what 371 holds: 600 at 26,400.00.
+  EXPECT_EQ(q.month("371", "03"), "-6600.00");
+  EXPECT_EQ(q.month("607", "03"), "6600.00");
+  EXPECT_EQ(q.discharge["state"], "discharged") << q.discharge.dump();
+  EXPECT_EQ(q.journal("INVOICE_COGS", q.march_sale), "607 6600.00 0.00 | 371 0.00 6600.00");
+  // The stock card holds what 371 holds: 450 at 19,800.00.
   const Json card = q.ok("stock_ledger", {{"companyId", q.b.co}, {"productId", q.coffee}, {"gestiuneId", q.store},
                                           {"offset", 0}, {"limit", 50}});
-  EXPECT_EQ(card["balanceQty"], "600.000000");
-  EXPECT_EQ(card["balanceValue"], "26400.00");
-  EXPECT_EQ(q.balance("371"), "26400.00");
+  EXPECT_EQ(card["balanceQty"], "450.000000");
+  EXPECT_EQ(card["balanceValue"], "19800.00");
+  EXPECT_EQ(q.balance("371"), "19800.00");
 
   EXPECT_EQ(q.month("2131", "01"), "12000.00");
   EXPECT_EQ(q.balance("2131"), "12000.00");
@@ -472,18 +482,18 @@ TEST_F(CashVatQuarter, D394HoldsTheQuartersInvoicesAndItsCashVat) {
 
 // The quarter's statements. Revenue: 707 the delivery note 7,000 + the March
 // sale 10,500; 704 the final invoice 6,000 less its credit note 6,000:
-// 17,500.00. Expenses: 607 4,300.00, 6811 400.00: 4,700.00. Gross result
-// 12,800.00; profit tax 16 % (Cod fiscal art. 17) = 2,048.00, booked on
-// 31.03, 691 = 4411 (OMFP 1802/2014).
+// 17,500.00. Expenses: 607 4,300 + 6,600 = 10,900.00, 6811 400.00:
+// 11,300.00. Gross result 6,200.00; profit tax 16 % (Cod fiscal art. 17) =
+// 992.00, booked on 31.03, 691 = 4411 (OMFP 1802/2014).
 // Balance sheet at 31.03:
-//   fixed assets 12,000 − 400 = 11,600; stocks 17,200 + 9,200 = 26,400
+//   fixed assets 12,000 − 400 = 11,600; stocks 17,200 + 9,200 − 6,600 = 19,800
 //   receivables: 4111 the March sale's 12,705 − 8,470 = 4,235, 4424 3,507:
 //     7,742
 //   cash: bank 30,000 − 16,335 + 4,840 − 14,520 + 8,470 − 11,132 + 6,050 =
 //     7,373, cash box 2,420 (the receipt): 9,793
-//   total assets 11,600 + 26,400 + 7,742 + 9,793 = 55,535
-//   debts: 419 the advance held 4,000, 4428 735 not yet due, 4411 2,048: 6,783
-//   equity: 1012 38,000 + the result 12,800 − 2,048 = 10,752: 48,752
+//   total assets 11,600 + 19,800 + 7,742 + 9,793 = 48,935
+//   debts: 419 the advance held 4,000, 4428 735 not yet due, 4411 992: 5,727
+//   equity: 1012 38,000 + the result 6,200 − 992 = 5,208: 43,208
 // Before the opening balances of the capital and the bank were entered, the
 // opening stock alone stood on 891 (371 = 891 8,000.00, dated the books'
 // first day, 01.01): the sheet held 8,000 of stocks and nothing against them,
@@ -493,23 +503,23 @@ TEST_F(CashVatQuarter, TheStatementsHoldTheQuartersProfitTaxAndItsBalances) {
   EXPECT_EQ(q.tax_["taxRegime"], "profit");
   EXPECT_EQ(q.tax_["expenseAccount"], "691");
   EXPECT_EQ(q.tax_["payableAccount"], "4411");
-  EXPECT_EQ(q.tax_["amount"], "2048.00");
+  EXPECT_EQ(q.tax_["amount"], "992.00");
   EXPECT_EQ(q.tax_["entryDate"], "2026-03-31");
   EXPECT_EQ(q.balance("704"), "0.00");
   EXPECT_EQ(q.balance("707"), "-17500.00");
 
   const Json bil = q.ok("bilant", {{"companyId", q.b.co}, {"periodFrom", "2026-01-01"}, {"periodTo", "2026-03-31"}});
   EXPECT_EQ(bil["immobilizedAssets"], "11600.00");
-  EXPECT_EQ(bil["inventory"], "26400.00");
+  EXPECT_EQ(bil["inventory"], "19800.00");
   EXPECT_EQ(bil["cashBank"], "9793.00");
-  EXPECT_EQ(bil["equity"], "48752.00");
-  EXPECT_EQ(bil["currentResult"], "10752.00");
+  EXPECT_EQ(bil["equity"], "43208.00");
+  EXPECT_EQ(bil["currentResult"], "5208.00");
   EXPECT_TRUE(bil["balanced"].get<bool>()) << compact(bil);
   EXPECT_EQ(bil["openVatMonths"], Json::array());
   EXPECT_EQ(bil["receivables"], "7742.00");
-  EXPECT_EQ(bil["currentLiabilities"], "6783.00");
-  EXPECT_EQ(bil["totalAssets"], "55535.00");
-  EXPECT_EQ(bil["totalEquityLiabilities"], "55535.00");
+  EXPECT_EQ(bil["currentLiabilities"], "5727.00");
+  EXPECT_EQ(bil["totalAssets"], "48935.00");
+  EXPECT_EQ(bil["totalEquityLiabilities"], "48935.00");
 
   const Json& open = q.opening_sheet;
   EXPECT_EQ(open["inventory"], "8000.00");
