@@ -420,6 +420,15 @@ TEST_F(CashVatQuarter, TheFiledD300HoldsTheQuartersCashVat) {
   // these rows pass over, while they count its release by the invoice's
   // payment: the sales' VAT not yet due reads 735 − 1,470 = − 735, and the
   // rows stand at nothing.
+  // The figures the return was filed with: the 5 invoices issued in the
+  // quarter, the 3 received it deducts (FZ-103 held back), 3,780 − 7,287 =
+  // − 3,507.00.
+  const Json figures = q.ok("compute_d300", {{"companyId", q.b.co}, {"periodFrom", "2026-01-01"},
+                                             {"periodTo", "2026-03-31"}});
+  EXPECT_FALSE(figures["filedAt"].is_null());
+  EXPECT_EQ(figures["invoiceCount"], 5);
+  EXPECT_EQ(figures["purchaseInvoiceCount"], 3);
+  EXPECT_EQ(figures["netVat"], "-3507.00");
   std::vector<std::string> named;
   for (const auto& i : q.filed.value["issues"])
     if (i["code"] == "FACTURA_PRIMITA_NEVERIFICATA") named.push_back(i["message"]);
