@@ -12,8 +12,6 @@
 
 #include <pugixml.hpp>
 
-#include <algorithm>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <regex>
