@@ -20,7 +20,10 @@ struct Sql {
 const Sql kIssued = {
     "SELECT id FROM advance_invoice_settlements WHERE company_id = ?1 AND final_invoice_id = ?2 AND "
     "advance_invoice_id = ?3",
-    "SELECT advance_base FROM advance_invoice_settlements WHERE company_id = ?1 AND advance_invoice_id = ?2",
+    // A settlement whose final invoice a credit note annulled is undone: the
+    // advance is owed to the customer again and may be deducted anew.
+    "SELECT s.advance_base FROM advance_invoice_settlements s WHERE s.company_id = ?1 AND s.advance_invoice_id = ?2 "
+    "AND NOT EXISTS (SELECT 1 FROM invoices f WHERE f.id = s.final_invoice_id AND f.status = 'STORNED')",
     "INSERT INTO advance_invoice_settlements (id, company_id, final_invoice_id, advance_invoice_id, advance_base, "
     "advance_vat, advance_vat_rate, created_at, on_invoice) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
     "SELECT id, company_id, final_invoice_id, advance_invoice_id, advance_base, advance_vat, advance_vat_rate, "

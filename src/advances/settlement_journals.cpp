@@ -3,6 +3,7 @@
 // when a credit note annuls the final invoice (ADVANCE_STORNO_UNDO), and of a
 // received one (ADVANCE_RECV_STORNO), all at the advance invoice's rate.
 #include "advances/settlement_journal_store.h"
+#include "advances/advance_reads.h"
 #include "support/log.h"
 #include "companies/cash_vat_regime.h"
 #include "contacts/cash_vat_partners.h"
@@ -171,13 +172,11 @@ void build_received_settlements(ledger::JournalRun& run) {
   }
 }
 
-// The return takes a settled advance's VAT back in the settlement's month
-// (it was declared with the advance): what the storno journals move on 4427
-// and 4426. A settlement whose final invoice defers its VAT (cash VAT) takes
-// it off 4428 instead and changes nothing the return counts in the month.
-ledger::VatFigures settled_advance_vat(db::Connection& read, std::string_view company_id, std::string_view from,
-                                       std::string_view to) {
-  ledger::VatFigures f;
+}  // namespace
+
+SettledAdvancesOfPeriod settled_advances_of_period(db::Connection& read, std::string_view company_id,
+                                                   std::string_view from, std::string_view to) {
+  SettledAdvancesOfPeriod out;
   const auto cash = companies::cash_vat_regime(read, company_id);
   for (auto& row : advance_settlements(read, company_id, from, to)) {
     const auto& s = row.values;
@@ -185,7 +184,8 @@ ledger::VatFigures settled_advance_vat(db::Connection& read, std::string_view co
     const auto advance_rate = ledger::booking_rate(row.advance_currency, row.advance_rate);
     if (!advance_rate || !final_rate) continue;
     if (ledger::cash_vat_applies_to_sale(cash, s.final_date, row.final_is_credit_note, row.final_status)) continue;
-    f.collected -= ledger::amount_in_ron(s.vat, row.advance_currency, *advance_rate);
+    out.issued.push_back({s.vat_rate, ledger::amount_in_ron(s.base, row.advance_currency, *advance_rate),
+                          ledger::amount_in_ron(s.vat, row.advance_currency, *advance_rate)});
   }
   // A settlement undone gives back, in the credit note's month, what its
   // storno took.
@@ -195,7 +195,8 @@ ledger::VatFigures settled_advance_vat(db::Connection& read, std::string_view co
     const auto advance_rate = ledger::booking_rate(row.advance_currency, row.advance_rate);
     if (!advance_rate || !final_rate) continue;
     if (ledger::cash_vat_applies_to_sale(cash, s.final_date, false, row.final_status)) continue;
-    f.collected += ledger::amount_in_ron(s.vat, row.advance_currency, *advance_rate);
+    out.issued.push_back({s.vat_rate, -ledger::amount_in_ron(s.base, row.advance_currency, *advance_rate),
+                          -ledger::amount_in_ron(s.vat, row.advance_currency, *advance_rate)});
   }
   const auto partners = contacts::cash_vat_partner_codes(read, company_id);
   for (auto& row : received_settlements(read, company_id, from, to)) {
@@ -207,8 +208,23 @@ ledger::VatFigures settled_advance_vat(db::Connection& read, std::string_view co
     if (ledger::cash_vat_applies_to_purchase(cash, s.final_date, row.final_is_advance,
                                              ledger::is_cash_vat_supplier(partners, s.issuer_cui)))
       continue;
-    f.deductible -= ledger::amount_in_ron(s.vat, row.advance_currency, *advance_rate);
+    out.received.push_back({s.vat_rate, ledger::amount_in_ron(s.base, row.advance_currency, *advance_rate),
+                            ledger::amount_in_ron(s.vat, row.advance_currency, *advance_rate)});
   }
+  return out;
+}
+
+namespace {
+
+// The return takes a settled advance's VAT back in the settlement's month
+// (it was declared with the advance): what the storno journals move on 4427
+// and 4426.
+ledger::VatFigures settled_advance_vat(db::Connection& read, std::string_view company_id, std::string_view from,
+                                       std::string_view to) {
+  ledger::VatFigures f;
+  const auto settled = settled_advances_of_period(read, company_id, from, to);
+  for (const auto& a : settled.issued) f.collected -= a.vat;
+  for (const auto& a : settled.received) f.deductible -= a.vat;
   return f;
 }
 

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "advances/advance_reads.h"
 #include "contacts/cash_vat_partners.h"
 #include "declarations/filings.h"
 #include "declarations/filings_store.h"
@@ -228,6 +229,20 @@ D300Data load_d300_data(db::Connection& conn, std::string_view company_id, std::
     }
   }
 
+  // A settled advance was declared in its own month; the final invoice's
+  // month declares its regularisation negatively at the advance's rate (Cod
+  // fiscal art. 286(4)(a) and 287: the delivery's taxable amount is reduced by
+  // the advance already taxed), as its reversal journal takes it off 4427 or
+  // 4426. At 21 % it nets row 9 (row 22 for purchases); at a former rate it
+  // goes to the regularisation rows 16 and 30 with the other former-rate sums.
+  // Under cash VAT the reversal stays on 4428 and counts nothing here.
+  const auto settled = advances::settled_advances_of_period(conn, company_id, from, to);
+  auto add_settled = [](GroupMap& m, const advances::SettledAdvanceVat& a) {
+    const Decimal rate = a.rate.round_dp(2);
+    add_to(m, ledger::vat_rate_key(rate), rate.is_zero() ? "Z" : "S", "", rate, -a.base, -a.vat);
+  };
+  for (const auto& a : settled.issued) add_settled(sales, a);
+
   // An invoice the books hold back for review (its payable at odds with its
   // lines) is neither booked nor deducted: the return deducts what 4426
   // holds, and the check before filing names each one held back.
@@ -257,6 +272,7 @@ D300Data load_d300_data(db::Connection& conn, std::string_view company_id, std::
              if ((category == "E" || category == "Z") && text::trim(l.kind) == "services") return "services";
              return {};
            });
+  for (const auto& a : settled.received) add_settled(purchases, a);
   if (deferred_purchases)
     for (const auto& [key, s] : ledger::cash_vat_deductible_by_rate(conn, company_id, from, to, cv.cash_vat,
                                                                     cv.cash_vat_start, cv.cash_vat_end))

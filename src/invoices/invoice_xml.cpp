@@ -78,10 +78,15 @@ ubl::InvoiceXmlInput xml_input(const db::Invoice& invoice, const db::Contact& cu
 std::vector<db::InvoiceLineItem> stated_advance_lines(db::Pool& pool, const db::Invoice& invoice,
                                                       std::int64_t last_position,
                                                       std::vector<ubl::PrecedingInvoice>* preceding) {
+  // A credit note of a final invoice states back the advances that invoice
+  // deducted: the same lines with their sign turned (a price is never
+  // negative, the quantity is), as the note reverses the invoice as issued.
+  const bool given_back = invoice.storno_of_invoice_id.has_value();
   std::vector<advances::StatedAdvance> stated;
   {
     auto c = pool.acquire();
-    stated = advances::stated_advances(*c, invoice.company_id, invoice.id);
+    stated = advances::stated_advances(*c, invoice.company_id,
+                                       given_back ? *invoice.storno_of_invoice_id : invoice.id);
   }
   std::vector<db::InvoiceLineItem> out;
   for (const auto& a : stated) {
@@ -90,16 +95,19 @@ std::vector<db::InvoiceLineItem> stated_advance_lines(db::Pool& pool, const db::
     o.position = ++last_position;
     const std::string when =
         a.advance_issue_date.empty() ? "" : " din " + dates::iso_to_ro_date(a.advance_issue_date);
+    const support::Decimal sign = support::Decimal::from_int(given_back ? 1 : -1);
     o.name = "Storno avans factura " + a.advance_number;
-    o.description = "Avans încasat cu factura " + a.advance_number + when + ", dedus din prezenta factură";
-    o.quantity = "-1";
+    o.description = given_back ? "Avans încasat cu factura " + a.advance_number + when +
+                                     ", redevenit datorat clientului prin stornarea facturii finale"
+                               : "Avans încasat cu factura " + a.advance_number + when + ", dedus din prezenta factură";
+    o.quantity = given_back ? "1" : "-1";
     o.unit = "buc";
     o.unit_price = a.base.round_dp(2).to_fixed(2);
     o.vat_rate = a.rate.round_dp(2).to_fixed(2);
     o.vat_category = a.rate.is_zero() ? "Z" : "S";
-    o.subtotal_amount = (-a.base).round_dp(2).to_fixed(2);
-    o.vat_amount = (-a.vat).round_dp(2).to_fixed(2);
-    o.total_amount = (-(a.base + a.vat)).round_dp(2).to_fixed(2);
+    o.subtotal_amount = (sign * a.base).round_dp(2).to_fixed(2);
+    o.vat_amount = (sign * a.vat).round_dp(2).to_fixed(2);
+    o.total_amount = (sign * (a.base + a.vat)).round_dp(2).to_fixed(2);
     if (preceding) preceding->push_back({a.advance_number, a.advance_issue_date});
   }
   return out;
@@ -108,7 +116,10 @@ std::vector<db::InvoiceLineItem> stated_advance_lines(db::Pool& pool, const db::
 void add_stated_advances(db::Pool& pool, const db::Invoice& invoice, ubl::InvoiceXmlInput& in) {
   std::int64_t position = 0;
   for (const auto& l : in.lines) position = std::max(position, l.position);
-  for (const auto& l : stated_advance_lines(pool, invoice, position, &in.preceding_invoices)) add_xml_line(in, l);
+  for (const auto& l : stated_advance_lines(pool, invoice, position, &in.preceding_invoices)) {
+    add_xml_line(in, l);
+    in.lines.back().advance_given_back = support::Decimal::parse_or_zero(l.subtotal_amount) > support::Decimal{};
+  }
 }
 
 ubl::InvoiceXmlInput load_xml_input(db::Pool& pool, std::string_view invoice_id, std::string_view company_id) {

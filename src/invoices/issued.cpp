@@ -669,6 +669,13 @@ db::Invoice storno_invoice(db::Pool& pool, std::string_view invoice_id, std::str
         "Factura originală nu mai este în stare VALIDATED (este posibil să fi fost deja stornată).");
   const std::int64_t number = next_invoice_number(*c, orig.company_id, series);
   const std::string full_number = db::invoice_full_number(series, number);
+  // An invoice that deducts an advance on its face is reversed as issued:
+  // the note states the advance back (the settlement is undone the day the
+  // note annuls the invoice), its totals net of it as the invoice's were.
+  for (const auto& a : advances::stated_advances(*c, orig.company_id, orig.id)) {
+    sub += a.base;
+    vat += a.vat;
+  }
   db::NewInvoiceRow row;
   row.id = id;
   row.company_id = orig.company_id;

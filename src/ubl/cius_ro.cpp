@@ -262,7 +262,8 @@ void credit_note_rules(const CiusRoCheckInput& in, std::vector<std::string>& err
         "Refaceți storno-ul din detaliile facturii originale.");
   std::vector<std::size_t> positive;
   for (std::size_t i = 0; i < in.lines.size(); ++i)
-    if (Decimal::parse_or_zero(in.lines[i].quantity) > Decimal()) positive.push_back(i + 1);
+    if (Decimal::parse_or_zero(in.lines[i].quantity) > Decimal() && !in.lines[i].advance_given_back)
+      positive.push_back(i + 1);
   if (!positive.empty())
     errors.push_back("[BR-RO-051] Factura storno trebuie să aibă cantități negative pe toate liniile. Liniile " +
                      line_list(positive) + " au cantitate pozitivă.");

@@ -67,6 +67,9 @@ struct Line {
   std::string vat_category;
   std::string subtotal_amount;
   std::string vat_amount;
+  // The advance a final invoice deducted, stated back by its credit note: the
+  // one line of a credit note that comes with a positive quantity.
+  bool advance_given_back = false;
 };
 
 // An earlier invoice the document refers to (BG-3): an advance invoice whose

@@ -83,6 +83,26 @@ struct Books : books::Books {
     EXPECT_TRUE(r.ok) << r.value;
     return r.ok ? r.value["xml"].get<std::string>() : std::string();
   }
+  // The return's sales group at that rate: "base / vat".
+  std::string d300_group(const std::string& from, const std::string& to, const std::string& rate = "21") {
+    const Json d = ok("compute_d300", {{"companyId", co}, {"periodFrom", from}, {"periodTo", to}});
+    for (const auto& g : d["groups"])
+      if (g["vatCategory"] == "S" && dec(g["vatRate"]) == Decimal::parse(rate))
+        return dec(g["base"]).to_fixed(2) + " / " + dec(g["vat"]).to_fixed(2);
+    return "none";
+  }
+  std::string d300_xml(const std::string& from, const std::string& to) {
+    const Json sub = {{"numeDeclar", ""}, {"prenumeDeclar", ""}, {"functieDeclar", ""}, {"caen", "6201"},
+                      {"banca", "Banca Transilvania"}, {"cont", "RO49AAAA1B31007593840000"}, {"tipDecont", "L"}};
+    auto r = t.call("preview_d300_xml",
+                    {{"companyId", co}, {"periodFrom", from}, {"periodTo", to}, {"submission", sub}});
+    EXPECT_TRUE(r.ok) << r.value;
+    return r.ok ? r.value.get<std::string>() : std::string();
+  }
+  // Credit minus debit of an account's movements in (before_end, end].
+  std::string moved_credit(const std::string& account, const std::string& before_end, const std::string& end) {
+    return (balance(account, "2026-01-01", before_end) - balance(account, "2026-01-01", end)).to_fixed(2);
+  }
   // The customer's sales group of D394 at that rate: "base / vat".
   std::string client_group(const Json& d, const std::string& rate = "21") {
     for (const auto& g : d["partners"])
@@ -241,4 +261,119 @@ TEST(AdvanceOnFinalInvoice, SettledAfterValidationKeepsTheSentDocument) {
   // Made after validation, it can be undone as before.
   b.ok("delete_advance_settlement", {{"id", settled.value["id"]}, {"companyId", b.co}});
   EXPECT_EQ(b.client_group(b.d394("2026-03-01", "2026-03-31")), "45000.00 / 9450.00");
+}
+
+// The return of the final invoice's month and the ledger's 4427 agree on the
+// settled advance. Advance 10,000 + 2,100 invoiced on 10.02 and paid on
+// 12.02; final invoice 45,000 + 9,450 of 20.03, paid 42,350 on 25.03. The
+// advance's VAT was declared in February; Cod fiscal art. 286(4)(a) and 287
+// reduce the delivery's taxable amount by the advance already taxed, so
+// March declares 45,000 − 10,000 = 35,000 and 9,450 − 2,100 = 7,350 in row 9
+// (the advance's regularisation is a negative amount at its rate), which is
+// what 4427 holds for March. The same whether the advance is stated on the
+// invoice before validation or settled after it, and under cash VAT (art.
+// 282(3)), where the advance's 2,100 fell due when it was collected in
+// February and March's 7,350 when the final invoice was paid: counted once.
+TEST(AdvanceOnFinalInvoice, TheFinalInvoicesReturnDeclaresTheAdvanceNegativelyAsTheLedgerDoes) {
+  struct Case {
+    const char* name;
+    bool on_invoice, cash_vat;
+  };
+  for (const Case c : {Case{"stated before validation", true, false}, Case{"settled after validation", false, false},
+                       Case{"stated before validation, cash VAT", true, true},
+                       Case{"settled after validation, cash VAT", false, true}}) {
+    SCOPED_TRACE(c.name);
+    Books b;
+    if (c.cash_vat) b.ok("update_company", {{"id", b.co}, {"input", {{"cashVat", true}}}});
+    const std::string adv = b.advance("2026-02-10", "10000.00");
+    b.payment(adv, "12100.00").bank().date("2026-02-12").make();
+    const std::string fin = b.final_draft("2026-03-20", "45000.00");
+    if (c.on_invoice) ASSERT_TRUE(b.deduct(fin, adv).ok);
+    b.validate(fin);
+    if (!c.on_invoice) ASSERT_TRUE(b.deduct(fin, adv).ok);
+    b.payment(fin, "42350.00").bank().date("2026-03-25").make();
+    b.generate_ledger("2026-02-01", "2026-03-31");
+
+    EXPECT_EQ(b.d300_group("2026-02-01", "2026-02-28"), "10000.00 / 2100.00");
+    EXPECT_EQ(b.moved_credit("4427", "2026-01-31", "2026-02-28"), "2100.00");
+    EXPECT_EQ(b.d300_group("2026-03-01", "2026-03-31"), "35000.00 / 7350.00");
+    EXPECT_EQ(b.moved_credit("4427", "2026-02-28", "2026-03-31"), "7350.00");
+    EXPECT_EQ(b.balance("4428", "2026-01-01", "2026-03-31").to_fixed(2), "0.00");
+    const std::string xml = b.d300_xml("2026-03-01", "2026-03-31");
+    EXPECT_TRUE(has(xml, "R9_1=\"35000\"")) << xml;
+    EXPECT_TRUE(has(xml, "R9_2=\"7350\"")) << xml;
+    EXPECT_TRUE(has(xml, "R17_2=\"7350\"")) << xml;
+    // The reconciliation of the ledger with the return finds nothing apart.
+    const Json r = b.ok("reconcile_gl", {{"companyId", b.co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}});
+    EXPECT_EQ(r["vatCollectedD300"], "7350.00");
+    EXPECT_TRUE(r["discrepancies"].empty()) << r.dump();
+  }
+}
+
+// The credit note of a final invoice that deducts an advance on its face
+// reverses the invoice as issued (Cod fiscal art. 287: the correction follows
+// the invoice it corrects): its goods negated and the deducted advance stated
+// back, −45,000 + 10,000 = −35,000 base, −9,450 + 2,100 = −7,350 VAT,
+// −42,350 to pay back to the customer who paid the invoice. The advance is
+// owed to the customer again: 419 credit 10,000 comes back, its VAT stays
+// collected as February declared it (4427 −2,100 over the four months, 4428
+// empty), and the advance can be settled on another final invoice. April
+// declares −35,000 / −7,350, as 4427 and D394 take them; under cash VAT (art.
+// 282(3)) the same, the reversed advance going back through 4428 as the
+// settlement did.
+TEST(AdvanceOnFinalInvoice, DeductedBeforeValidationThenCreditedReversesTheInvoiceAsIssued) {
+  for (const bool cash_vat : {false, true}) {
+    SCOPED_TRACE(cash_vat ? "cash VAT" : "normal VAT");
+    Books b;
+    if (cash_vat) b.ok("update_company", {{"id", b.co}, {"input", {{"cashVat", true}}}});
+    const std::string adv = b.advance("2026-02-10", "10000.00");
+    b.payment(adv, "12100.00").bank().date("2026-02-12").make();
+    const std::string adv_number = b.number_of(adv);
+    const std::string fin = b.final_draft("2026-03-20", "45000.00");
+    ASSERT_TRUE(b.deduct(fin, adv).ok);
+    b.validate(fin);
+    b.payment(fin, "42350.00").bank().date("2026-03-25").make();
+
+    b.on("2026-04-06");
+    b.t.sign_in("admin");
+    const std::string note = b.storno(fin);
+    EXPECT_EQ(b.totals(note), "-35000.00 / -7350.00 / -42350.00");
+
+    const std::string xml = b.sent_xml(b.number_of(note));
+    ASSERT_FALSE(xml.empty());
+    EXPECT_TRUE(has(xml, "<cbc:Name>Storno avans factura " + adv_number + "</cbc:Name>")) << xml;
+    EXPECT_TRUE(has(xml, "<cbc:InvoicedQuantity unitCode=\"H87\">1.000000</cbc:InvoicedQuantity>"
+                         "<cbc:LineExtensionAmount currencyID=\"RON\">10000.00</cbc:LineExtensionAmount>"))
+        << xml;
+    EXPECT_TRUE(has(xml, "<cbc:PriceAmount currencyID=\"RON\">10000.00</cbc:PriceAmount>")) << xml;
+    EXPECT_TRUE(has(xml, "<cbc:TaxableAmount currencyID=\"RON\">-35000.00</cbc:TaxableAmount>"
+                         "<cbc:TaxAmount currencyID=\"RON\">-7350.00</cbc:TaxAmount>"))
+        << xml;
+    EXPECT_TRUE(has(xml, "<cbc:PayableAmount currencyID=\"RON\">-42350.00</cbc:PayableAmount>")) << xml;
+    if (const char* out = std::getenv("TAVORIN_UBL_CONFORMANCE_DIR"); out && !cash_vat) {
+      std::filesystem::create_directories(out);
+      std::ofstream(std::filesystem::path(out) / "cmd_credit_note_of_final_invoice_deducting_advance.xml",
+                    std::ios::binary)
+          << xml;
+    }
+
+    b.generate_ledger("2026-02-01", "2026-04-30");
+    EXPECT_EQ(b.balance("4111", "2026-01-01", "2026-04-30").to_fixed(2), "-42350.00");
+    EXPECT_EQ(b.balance("419", "2026-01-01", "2026-04-30").to_fixed(2), "-10000.00");
+    EXPECT_EQ(b.balance("707", "2026-01-01", "2026-04-30").to_fixed(2), "0.00");
+    EXPECT_EQ(b.balance("4427", "2026-01-01", "2026-04-30").to_fixed(2), "-2100.00");
+    EXPECT_EQ(b.balance("4428", "2026-01-01", "2026-04-30").to_fixed(2), "0.00");
+    EXPECT_EQ(b.moved_credit("4427", "2026-03-31", "2026-04-30"), "-7350.00");
+    EXPECT_EQ(b.d300_group("2026-04-01", "2026-04-30"), "-35000.00 / -7350.00");
+    const Json r = b.ok("reconcile_gl", {{"companyId", b.co}, {"periodFrom", "2026-04-01"}, {"periodTo", "2026-04-30"}});
+    EXPECT_EQ(r["vatCollectedD300"], "-7350.00");
+    EXPECT_TRUE(r["discrepancies"].empty()) << r.dump();
+    EXPECT_EQ(b.client_group(b.d394("2026-04-01", "2026-04-30")), "-35000.00 / -7350.00");
+
+    // Owed again, the advance is deducted on the next final invoice.
+    const std::string next = b.final_draft("2026-04-06", "20000.00");
+    auto again = b.deduct(next, adv);
+    ASSERT_TRUE(again.ok) << compact(again.value);
+    EXPECT_EQ(b.totals(next), "10000.00 / 2100.00 / 12100.00");
+  }
 }

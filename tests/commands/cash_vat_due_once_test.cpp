@@ -238,15 +238,15 @@ TEST(CashVatDueOnce, ACreditNoteOfTheFinalInvoiceInALaterMonthChangesNothingInTh
 // (1,050 − the storno's 210 undone: +840 in January, 0 in all) and January
 // declares nothing; otherwise the credit note takes its 1,050 back off 4427
 // and the undone storno gives the advance's 210 back to it (+840 in January),
-// which the return counts (−1,050 in row 9, −840 collected). Ledger and return
-// agree either way.
+// which the return counts (−1,050 + 210 = −840 in row 9, the undone
+// settlement declared back at its rate). Ledger and return agree either way.
 TEST(CashVatDueOnce, ACreditNoteOfTheFinalInvoiceUndoesTheSettlementAndTheAdvanceStaysCollected) {
   struct Case {
     bool cash_vat;
     const char *jan_4428, *jan_4427, *row9, *collected, *dec_4428, *dec_4427;
   };
   for (const Case& c : {Case{true, "840.00", "0.00", "0.00", "0.00", "-840.00", "0.00"},
-                        Case{false, "0.00", "840.00", "-1050.00", "-840.00", "0.00", "-840.00"}}) {
+                        Case{false, "0.00", "840.00", "-840.00", "-840.00", "0.00", "-840.00"}}) {
     SCOPED_TRACE(c.cash_vat ? "cash VAT" : "VAT on invoicing");
     Books b;
     if (!c.cash_vat) b.ok("update_company", {{"id", b.co}, {"input", {{"cashVat", false}}}});
