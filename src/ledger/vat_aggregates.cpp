@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
 #include <unordered_map>
 
 #include "companies/cash_vat_regime.h"
@@ -84,6 +85,20 @@ Decimal period_vat(const invoice_reads::PeriodVatRows& rows, MissingRates& missi
     }
   }
   return sum;
+}
+
+// The purchase rows without the invoices the books hold back for review: no
+// purchase journal books them (their payable is at odds with their lines until
+// the user reviews them), and the return deducts none of their VAT.
+invoice_reads::PeriodVatRows without_held_back(db::Connection& c, std::string_view company_id,
+                                               std::string_view from, std::string_view to,
+                                               invoice_reads::PeriodVatRows rows) {
+  std::set<std::string> held;
+  for (const auto& h : invoice_reads::received_held_for_review(c, company_id, from, to)) held.insert(h.id);
+  if (held.empty()) return rows;
+  std::erase_if(rows.documents, [&](const invoice_reads::VatDocument& d) { return held.count(d.id) != 0; });
+  std::erase_if(rows.lines, [&](const invoice_reads::VatLineRow& l) { return held.count(l.document_id) != 0; });
+  return rows;
 }
 
 using PaymentsOf = std::vector<payment_reads::PaidAmount> (*)(db::Connection&, std::string_view, std::string_view);
@@ -202,12 +217,14 @@ D300VatTotals reconcile_vat_with_d300(db::Pool& pool, std::string_view company_i
     collected += period_vat(invoice_reads::sales_vat_rows(*c, company_id, period_from, period_to, s.cash_vat, s),
                             missing, nullptr);
     Decimal reverse_charge;
-    deductible += period_vat(invoice_reads::purchase_vat_rows(*c, company_id, period_from, period_to,
-                                                              deferred_purchases, s,
-                                                              deferred_purchases
-                                                                  ? contacts::cash_vat_partner_keys(*c, company_id)
-                                                                  : std::set<std::string>{}),
-                             missing, &reverse_charge);
+    deductible += period_vat(
+        without_held_back(*c, company_id, period_from, period_to,
+                          invoice_reads::purchase_vat_rows(*c, company_id, period_from, period_to, deferred_purchases,
+                                                           s,
+                                                           deferred_purchases
+                                                               ? contacts::cash_vat_partner_keys(*c, company_id)
+                                                               : std::set<std::string>{})),
+        missing, &reverse_charge);
     collected += reverse_charge;
     missing.throw_if_any();
   }

@@ -45,7 +45,7 @@ struct D300VatTotals {
 //   period's credit notes; plus the VAT of K and AE purchases (exactly those
 //   texts);
 // - deductible: the VAT of the non-rejected received invoices issued in the
-//   period, less cash-VAT purchases, plus what their supplier payments of the
+//   period, less those held back for review and cash-VAT purchases, plus what their supplier payments of the
 //   period make deductible.
 D300VatTotals reconcile_vat_with_d300(db::Pool& pool, std::string_view company_id, std::string_view period_from,
                                       std::string_view period_to);

@@ -769,3 +769,47 @@ TEST(D300Figures, AnInvoiceHeldBackForReviewIsNeitherBookedNorDeducted) {
   EXPECT_EQ(vat_4426(), "2289.00");
   EXPECT_EQ(b.compute("2026-03-01", "2026-03-31")["totalDeductibleVat"], "2289.00");
 }
+
+// What the return leaves out, the other figures of the month leave out too: a
+// supplier invoice held back for review (payable at odds with its lines) is in
+// no purchase journal, so D394's purchases, the VAT position the ledger is
+// reconciled with (and e-TVA's own figures) and D406's purchase invoices hold
+// the booked invoice alone: FZ-10, 10,700 + 2,247 (Cod fiscal art. 297(1),
+// 299(1)(a)); FZ-11's 200 + 42 aside. Reviewed, it comes back everywhere.
+TEST(D300Figures, AnInvoiceHeldBackForReviewIsInNoneOfTheMonthsFigures) {
+  Books b;
+  b.received().number("FZ-10").date("2026-03-05").line("Marfă", "10700.00", "21").make();
+  const std::string held =
+      b.received().number("FZ-11").date("2026-03-12").line("Materiale", "200.00", "21").payable("999999.00").make();
+  auto figures = [&] {
+    b.generate_ledger("2026-03-01", "2026-03-31");
+    std::string out;
+    const Json d394 = b.ok("compute_d394", {{"companyId", b.co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}});
+    out += "D394 " + d394["totalPurchaseBase"].get<std::string>() + " / " +
+           d394["totalPurchaseVat"].get<std::string>() + " in " + std::to_string(d394["purchaseInvoiceCount"].get<int>());
+    const Json r = b.ok("reconcile_gl", {{"companyId", b.co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}});
+    out += "; position " + r["vatDeductibleD300"].get<std::string>() + " ledger " +
+           r["vatDeductibleGl"].get<std::string>() + (r["discrepancies"].empty() ? "" : " apart");
+    auto saft = b.t.call("preview_saft_official_xml",
+                         {{"params", {{"companyId", b.co}, {"year", 2026}, {"month", 3}, {"quarter", nullptr}, {"destPath", ""}}}});
+    EXPECT_TRUE(saft.ok) << saft.value;
+    const std::string x = saft.ok ? saft.value.get<std::string>() : std::string();
+    const auto at = x.find("<PurchaseInvoices>");
+    const std::string section = at == std::string::npos ? "" : x.substr(at, x.find("</PurchaseInvoices>") - at);
+    auto tag = [&](const std::string& name) {
+      const auto p = section.find("<" + name + ">");
+      if (p == std::string::npos) return std::string("(none)");
+      const auto v = p + name.size() + 2;
+      return section.substr(v, section.find('<', v) - v);
+    };
+    out += "; D406 " + tag("NumberOfEntries") + " " + tag("TotalDebit") + " / " + tag("TotalCredit") +
+           (section.find("FZ-11") == std::string::npos ? "" : " with FZ-11");
+    return out;
+  };
+  EXPECT_EQ(figures(), "D394 10700.00 / 2247.00 in 1; position 2247.00 ledger 2247.00; D406 1 10700.00 / 12947.00");
+  b.ok("update_received_status", {{"id", held}, {"companyId", b.co}, {"status", "REVIEWED"}});
+  const std::string reviewed = figures();
+  EXPECT_EQ(reviewed.substr(0, reviewed.find("; D406")), "D394 10900.00 / 2289.00 in 2; position 2289.00 ledger 2289.00");
+  EXPECT_EQ(reviewed.substr(reviewed.find("; D406"), 19), "; D406 2 10900.00 /") << reviewed;
+  EXPECT_NE(reviewed.find("with FZ-11"), std::string::npos) << reviewed;
+}

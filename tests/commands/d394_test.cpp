@@ -457,6 +457,34 @@ TEST(D394Official, TotalIsItsRowsAndPartnerTypesGoByVatRegistration) {
   EXPECT_EQ(xml.find("cuiP=\"DE"), std::string::npos) << xml;
 }
 
+// The purchase side as the sales side: its total is the sum of the rows the
+// form declares, and a supplier's partner type goes by the VAT registration
+// its invoice states (its "RO" code), not by the shape of its code. An
+// acquisition of 1,000 + 210 from a supplier registered for VAT is an A row of
+// type 1; an intra-Community acquisition (K, declared in D390) and one from a
+// supplier that gives a Romanian code without a VAT registration are listed
+// beside the rows and stay out of the total and of the form.
+TEST(D394Official, PurchaseTotalIsItsRowsAndSupplierTypesGoByVatRegistration) {
+  Books b;
+  b.received().from("RO16341004", "Furnizor Platitor SRL").number("FP-1").date("2026-03-05")
+      .line("Marfă", "1000.00", "21").make();
+  b.received().from("18547290", "Furnizor Neplatitor SRL").number("FN-1").date("2026-03-06")
+      .line("Servicii", "400.00", "21").make();
+  b.received().from("DE123456789", "Lieferant GmbH").number("DE-7").date("2026-03-07")
+      .line("Ware", "800.00", "0", "K").make();
+
+  const Json d = b.compute("2026-03-01", "2026-03-31");
+  EXPECT_EQ(d["purchasePartners"].size(), 3u) << d.dump();
+  EXPECT_EQ(d["totalPurchaseBase"], "1000.00") << d.dump();
+  EXPECT_EQ(d["totalPurchaseVat"], "210.00") << d.dump();
+
+  const std::string xml = b.preview_xml("2026-03-01", "2026-03-31");
+  EXPECT_NE(xml.find(R"(<op1 tip="A" tip_partener="1" cota="21" cuiP="16341004" denP="Furnizor Platitor SRL" nrFact="1" baza="1000" tva="210"/>)"),
+            std::string::npos) << xml;
+  EXPECT_EQ(xml.find("cuiP=\"18547290\""), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("cuiP=\"DE"), std::string::npos) << xml;
+}
+
 TEST(D394Official, QuarterlyDeclarationFilesItsFirstMonthAndLocksTheQuarter) {
   Books b;
   b.invoice().line(Books::line("S", "19", "100.00")).date("2025-05-05").make();
@@ -711,8 +739,19 @@ TEST(D394Agreement, OneMonthOfMixedDocumentsGivesTheSameFiguresEverywhere) {
   EXPECT_GT(outside_base, Decimal{});
   EXPECT_EQ(dec(d394["totalBase"]) + outside_base, dec(d300["totalBase"]));
   EXPECT_EQ(dec(d394["totalVat"]) + outside_vat, dec(d300["salesVat"]));
-  EXPECT_EQ(dec(d394["totalPurchaseBase"]), dec(d300["totalDeductibleBase"]));
-  EXPECT_EQ(dec(d394["totalPurchaseVat"]), dec(d300["totalDeductibleVat"]));
+  // So are its purchases: the intra-Community acquisition (K) is listed
+  // beside the rows, in the return's figures and the journal's.
+  Decimal outside_purchase_base, outside_purchase_vat;
+  for (const auto& p : d394["purchasePartners"]) {
+    const std::string c = p["vatCategory"];
+    if (c != "S" && c != "SR" && c != "AE") {
+      outside_purchase_base += dec(p["base"]);
+      outside_purchase_vat += dec(p["vat"]);
+    }
+  }
+  EXPECT_GT(outside_purchase_base, Decimal{});
+  EXPECT_EQ(dec(d394["totalPurchaseBase"]) + outside_purchase_base, dec(d300["totalDeductibleBase"]));
+  EXPECT_EQ(dec(d394["totalPurchaseVat"]) + outside_purchase_vat, dec(d300["totalDeductibleVat"]));
 
   ASSERT_TRUE(b.journal("export_sales_journal", from, to, b.out / "v.csv").ok);
   ASSERT_TRUE(b.journal("export_purchase_journal", from, to, b.out / "c.csv").ok);
@@ -732,13 +771,13 @@ TEST(D394Agreement, OneMonthOfMixedDocumentsGivesTheSameFiguresEverywhere) {
   ASSERT_EQ(total[0], "TOTAL PERIOADA");
   Decimal base;
   for (int i = 6; i < 20; i += 2) base += support::parse_decimal_or_zero(total[i]);
-  EXPECT_EQ(base, dec(d394["totalPurchaseBase"]));
-  EXPECT_EQ(support::parse_decimal_or_zero(total[24]), dec(d394["totalPurchaseVat"]));
+  EXPECT_EQ(base, dec(d394["totalPurchaseBase"]) + outside_purchase_base);
+  EXPECT_EQ(support::parse_decimal_or_zero(total[24]), dec(d394["totalPurchaseVat"]) + outside_purchase_vat);
 
   auto g = b.t.call("generate_gl_entries", {{"companyId", b.co}, {"periodFrom", from}, {"periodTo", to}});
   ASSERT_TRUE(g.ok) << g.value;
   const auto gl = ledger::ledger_vat_figures(b.t.pool(), b.co, from, to);
-  EXPECT_EQ(gl.vat_deductible.round_dp(2), dec(d394["totalPurchaseVat"]));
+  EXPECT_EQ(gl.vat_deductible.round_dp(2), dec(d394["totalPurchaseVat"]) + outside_purchase_vat);
   // Collected: the sales VAT and the VAT the company self-assesses on its K and AE purchases.
   Decimal self_assessed;
   for (const auto& p : d394["purchasePartners"])

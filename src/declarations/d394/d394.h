@@ -26,8 +26,9 @@ struct PartnerGroup {
   std::string base;  // lei, at most two decimals
   std::string vat;
   std::optional<std::string> art331_code;  // sales only
-  // Sales: whether the client is registered for VAT (its flag, or a code
-  // written with the "RO" of a VAT registration), as its first line says.
+  // Whether the partner is registered for VAT, as its first line says: a
+  // client by its flag or a code written with the "RO" of a VAT
+  // registration, a supplier by the code its invoice gives.
   bool vat_registered = false;
 };
 
@@ -99,6 +100,14 @@ int partner_kind(std::string_view cui);
 // registered (a Romanian code without registration, or no usable code); a
 // foreign VAT number keeps 4.
 int sale_partner_kind(const PartnerGroup& g);
+// A supplier's partner type, by VAT registration as for a client: 1 a
+// supplier whose invoice gives a Romanian VAT code, 2 one with a Romanian code
+// that is not a VAT registration, 3 none, 4 a foreign VAT number.
+int purchase_partner_kind(const PartnerGroup& g);
+// Whether a purchase group is one of the form's rows: an acquisition with VAT
+// from a supplier registered for VAT (A) or a domestic reverse charge (C)
+// from a supplier not declared as unregistered. The purchase total sums these.
+bool declared_purchase(const PartnerGroup& g);
 
 // A rate text as a declared rate: a listed rate, else the period's standard
 // rate (`fell_back` when a number outside the list was read; an unreadable

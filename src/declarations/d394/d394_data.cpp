@@ -2,12 +2,14 @@
 // partner, VAT category, rate and (sales) art. 331 code, in lei.
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <tuple>
 #include <unordered_map>
 
 #include "advances/advance_reads.h"
 #include "declarations/d394/d394.h"
 #include "invoices/declaration_reads.h"
+#include "invoices/document_reads.h"
 #include "invoices/vat_reads.h"
 #include "ledger/fx_vat.h"
 #include "ledger/vat_aggregates.h"
@@ -206,13 +208,13 @@ Side side_of(const GroupMap& m, bool sales) {
     p.invoice_count = g.invoices;
     p.base = dec_text(g.base);
     p.vat = dec_text(g.vat);
-    if (sales) {
-      p.art331_code = g.art331_code;
-      p.vat_registered = g.vat_registered;
-    }
-    // The sales total is what the form declares: a group the form leaves out
-    // (K, Z, E, G, O) is listed beside it for the reconciliation alone.
-    if (!sales || declared_category(p.vat_category)) {
+    if (sales) p.art331_code = g.art331_code;
+    p.vat_registered = g.vat_registered;
+    // Each total is what the form declares: a group the form leaves out (a
+    // sale of K, Z, E, G, O; a purchase of K, E, Z, O, a foreign reverse
+    // charge or an acquisition from a supplier not registered for VAT) is
+    // listed beside it for the reconciliation alone.
+    if (sales ? declared_category(p.vat_category) : declared_purchase(p)) {
       tb += g.base;
       tv += g.vat;
     }
@@ -315,31 +317,49 @@ D394Data load_d394_data(db::Connection& conn, std::string_view company_id, std::
   // the month of the final invoice (Cod fiscal art. 287: the taxable amount
   // is reduced by the advance already declared): those it states on its face
   // and those settled after it was sent alike.
+  // A credit note annulling such an invoice undoes its settlements: it
+  // gives the advances back in its own month, as the ledger does.
   for (auto& doc : sales_docs) {
     if (doc.lines.empty()) continue;
     const DocLine first = doc.lines.front();
-    for (const auto& a : advances::settlements_of_final(conn, company_id, doc.id)) {
-      if (a.base.is_zero() && a.vat.is_zero()) continue;
+    auto add = [&](const advances::StatedAdvance& a, const Decimal& sign) {
+      if (a.base.is_zero() && a.vat.is_zero()) return;
       const std::string rate_text = a.rate.normalized().to_string();
       doc.lines.push_back(DocLine{first.partner_cui, first.partner_name, first.vat_registered,
-                                  a.rate.is_zero() ? "Z" : "S", keys.of(rate_text), a.rate, -a.base, -a.vat,
-                                  std::nullopt});
-    }
+                                  a.rate.is_zero() ? "Z" : "S", keys.of(rate_text), a.rate, sign * a.base,
+                                  sign * a.vat, std::nullopt});
+    };
+    for (const auto& a : advances::settlements_of_final(conn, company_id, doc.id)) add(a, Decimal::from_int(-1));
+    const auto in_books = invoicing::issued_invoice_in_books(conn, doc.id);
+    if (in_books && in_books->storno_of)
+      for (const auto& a : advances::settlements_of_final(conn, company_id, *in_books->storno_of))
+        add(a, Decimal::from_int(1));
   }
   const DocCounts sales_counts = add_documents(sales, sales_docs, missing);
 
+  // A received invoice the books hold back for review (its payable at odds
+  // with its lines) is neither booked nor deducted, and not declared either.
+  std::set<std::string> held;
+  for (const auto& h : invoicing::received_held_for_review(conn, company_id, period_from, period_to)) held.insert(h.id);
   d.purchase_invoice_count =
-      static_cast<std::uint64_t>(invoicing::count_declared_received(conn, company_id, period_from, period_to, false));
+      static_cast<std::uint64_t>(invoicing::count_declared_received(conn, company_id, period_from, period_to, false)) -
+      held.size();
   d.purchase_unparsed_count =
       static_cast<std::uint64_t>(invoicing::count_declared_received(conn, company_id, period_from, period_to, true));
   GroupMap purchases;
-  const auto purchase_docs =
+  auto purchase_docs =
       by_document(invoicing::declared_purchase_lines(conn, company_id, period_from, period_to),
                   [&](invoicing::DeclaredPurchaseLine& l) {
-                    return DocLine{std::move(l.issuer_cui), std::move(l.issuer_name), false,
+                    // The supplier's VAT registration as its invoice states it:
+                    // a seller registered for VAT gives its "RO" code (BT-31).
+                    const bool registered = written_as_vat_code(l.issuer_cui);
+                    return DocLine{std::move(l.issuer_cui), std::move(l.issuer_name), registered,
                                    l.category.value_or("S"), keys.of(l.rate_text), l.rate, l.base, l.vat,
                                    std::nullopt};
                   });
+  purchase_docs.erase(std::remove_if(purchase_docs.begin(), purchase_docs.end(),
+                                     [&](const Doc& doc) { return held.count(doc.id) != 0; }),
+                      purchase_docs.end());
   add_documents(purchases, purchase_docs, missing);
   if (!missing.empty()) throw AppError::validation(ledger::missing_rate_text(missing));
 

@@ -170,7 +170,7 @@ std::vector<Op1Row> op1_rows(const D394Data& data, const dates::Date& start, Fin
       f.excluded_sale(g);
   }
   for (const auto& g : data.purchase_partners) {
-    const int kind = partner_kind(g.partner_cui);
+    const int kind = purchase_partner_kind(g);
     const bool standard = g.vat_category == "S" || g.vat_category == "SR";
     const bool reverse = g.vat_category == "AE";
     // Only the domestic reverse charge is D394's: a foreign supplier's AE is
@@ -184,7 +184,7 @@ std::vector<Op1Row> op1_rows(const D394Data& data, const dates::Date& start, Fin
       continue;
     }
     const int cota = declared_rate(g, start, f);
-    if ((standard && kind == 1) || (reverse && kind != 2))
+    if (declared_purchase(g))
       rows.push_back(make_row(g, standard ? "A" : "C", kind, cota, true, f));
     else
       f.excluded_purchase(g, kind);
@@ -265,6 +265,21 @@ int sale_partner_kind(const PartnerGroup& g) {
   // a person not registered (2), never a registered one (1).
   if (kind == 1 && g.vat_registered) return 1;
   return 2;
+}
+
+int purchase_partner_kind(const PartnerGroup& g) {
+  const int kind = partner_kind(g.partner_cui);
+  if (kind != 1) return kind;
+  return g.vat_registered ? 1 : 2;
+}
+
+bool declared_purchase(const PartnerGroup& g) {
+  const int kind = purchase_partner_kind(g);
+  if (g.vat_category == "S" || g.vat_category == "SR") return kind == 1;
+  if (g.vat_category == "AE")
+    return kind != 2 && invoicing::purchase_vat_treatment(g.partner_cui, g.vat_category, "") ==
+                            invoicing::PurchaseVatTreatment::DomesticReverseCharge;
+  return false;
 }
 
 int standard_rate(const dates::Date& period_start) {

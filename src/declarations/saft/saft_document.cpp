@@ -15,6 +15,7 @@
 #include "error/app_error.h"
 #include "invoices/purchase_accounts.h"
 #include "invoices/saft_reads.h"
+#include "invoices/vat_reads.h"
 #include "ledger/fx_vat.h"
 #include "ledger/gl_journals.h"
 #include "ledger/journal_documents.h"
@@ -988,8 +989,17 @@ std::string received_number(const invoicing::SaftPurchaseRow& x) {
   return std::string(x.id);
 }
 
+// The received invoices of the period the books hold: one held back for
+// review (its payable at odds with its lines, still waiting) has no purchase
+// journal, so the section leaves it out as the general ledger does.
 void for_each_purchase_doc(db::Connection& c, const SaftRequest& r,
-                           const std::function<void(const PurchaseDoc&)>& f) {
+                           const std::function<void(const PurchaseDoc&)>& each) {
+  std::unordered_set<std::string> held;
+  for (const auto& h : invoicing::received_held_for_review(c, r.company.id, "0000-01-01", "9999-12-31"))
+    held.insert(h.id);
+  const std::function<void(const PurchaseDoc&)> f = [&](const PurchaseDoc& d) {
+    if (held.count(d.id) == 0) each(d);
+  };
   for_each_doc<PurchaseDoc, invoicing::SaftPurchaseRow>(
       [&](const auto& cb) { invoicing::for_each_saft_purchase_row(c, r.company.id, r.first, r.last, cb); },
       [](const invoicing::SaftPurchaseRow& x) {
