@@ -45,6 +45,8 @@ export default defineConfig({
   },
   test: {
     include: ["src/**/*.test.ts"],
+    // The zone cases run under their own zones: vitest.zones.config.ts.
+    exclude: ["src/**/*.zones.test.ts", "node_modules/**"],
     environment: "node",
     // Worker threads instead of a child process per file: the same isolation of each
     // file's modules and mocks, about a quarter less CPU over the suite.

@@ -142,15 +142,8 @@ std::string label_of(const Arg& a, const char* fallback) {
 
 [[noreturn]] void refuse_text(const std::string& text) { throw AppError::validation(text); }
 
-// A label that ends a sentence is the whole refusal: the text the page has
-// always shown for that field.
-bool whole_text(const Arg& a) {
-  const std::string_view l = a.label ? a.label : "";
-  return !l.empty() && l.back() == '.';
-}
-
-[[noreturn]] void refuse(const Arg& a, const std::string& what) {
-  if (whole_text(a)) refuse_text(a.label);
+[[noreturn]] void refuse(const Arg& a, const Json& v, const std::string& what) {
+  if (whole_text(a)) refuse_text(whole_refusal(a, v));
   refuse_text(label_of(a, "Câmpul") + ": " + what);
 }
 
@@ -278,23 +271,23 @@ void check_number(const Arg& a, const Json& v) {
   auto refuse_range = [&] {
     const bool over = huge || (d && *d > b.hi);
     if (over && (a.kind == Kind::Amount || a.kind == Kind::Quantity))
-      refuse(a, std::string(noun_of(a.kind)) + " " + given + " depășește limita de " + grouped(b.hi) + ".");
-    if (!over && d && d->is_negative() && b.lo.is_zero()) refuse(a, "nu poate fi negativă.");
-    refuse(a, given + " nu este o valoare plauzibilă (între " + grouped(b.lo) + " și " + grouped(b.hi) + ").");
+      refuse(a, v, std::string(noun_of(a.kind)) + " " + given + " depășește limita de " + grouped(b.hi) + ".");
+    if (!over && d && d->is_negative() && b.lo.is_zero()) refuse(a, v, "nu poate fi negativă.");
+    refuse(a, v, given + " nu este o valoare plauzibilă (între " + grouped(b.lo) + " și " + grouped(b.hi) + ").");
   };
   if (huge) refuse_range();
   if (!d) {
     // A rate a command keeps as its text is still one the books compute
     // with: a text that reads as no plain decimal ("NaN", "1e-9") is no rate.
     if (a.kind == Kind::Rate && std::string_view(a.what) == "text" && v.is_string() && !given.empty())
-      refuse(a, shown(v) + " nu este un curs — scrieți-l ca 4.9750.");
+      refuse(a, v, shown(v) + " nu este un curs — scrieți-l ca 4.9750.");
     return;
   }
   // A rate of nothing or below: the words every rate field has always used.
   if (a.kind == Kind::Rate && (d->is_negative() || d->is_zero()))
     refuse_text(label_of(a, "Cursul") + " trebuie să fie un număr mai mare decât 0.");
   if (a.kind == Kind::Count && d->normalized().to_string().find('.') != std::string::npos)
-    refuse(a, "se așteaptă un număr întreg, nu " + given + ".");
+    refuse(a, v, "se așteaptă un număr întreg, nu " + given + ".");
   if (*d < b.lo || *d > b.hi) refuse_range();
 }
 
@@ -327,7 +320,7 @@ void check_date(const Arg& a, const Json& v) {
       d = dates::parse_date("20" + t.substr(4, 2) + "-" + t.substr(2, 2) + "-" + t.substr(0, 2));
   } else d = dates::parse_date(t);
   if (!d || !year_ok(static_cast<int>(d->year()))) {
-    if (whole_text(a)) refuse_text(a.label);
+    if (whole_text(a)) refuse_text(whole_refusal(a, v));
     refuse_text(label_of(a, "Data") + " invalidă: '" + v.get<std::string>() +
                 "' — folosiți o dată calendaristică reală (" +
                 (std::string_view(a.what) == "dmy"      ? "ZZ.LL.AAAA"
@@ -336,18 +329,29 @@ void check_date(const Arg& a, const Json& v) {
   }
 }
 
+// A month or a year out of its range, said after the field's own name when
+// that name is the noun ("Anul declarației 2105 trebuie să fie între 1900 și
+// 2099."), else after the field ("Perioada: luna 13 trebuie să fie …").
+[[noreturn]] void refuse_as(const Arg& a, const Json& v, const std::string& noun, const std::string& rest) {
+  const std::string label = a.label ? a.label : "";
+  std::string capital = noun;
+  capital[0] = static_cast<char>(capital[0] - 'a' + 'A');
+  if (!whole_text(a) && label.compare(0, capital.size(), capital) == 0) refuse_text(label + " " + shown(v) + rest);
+  refuse(a, v, noun + " " + shown(v) + rest);
+}
+
 void check_month(const Arg& a, const Json& v) {
   if (v.is_number_integer() || v.is_number_unsigned()) {
     const auto m = v.is_number_unsigned() ? static_cast<std::int64_t>(std::min<std::uint64_t>(v.get<std::uint64_t>(), 99))
                                           : v.get<std::int64_t>();
-    if (m < 1 || m > 12) refuse(a, "luna " + shown(v) + " trebuie să fie între 1 și 12.");
+    if (m < 1 || m > 12) refuse_as(a, v, "luna", " trebuie să fie între 1 și 12.");
     return;
   }
   if (!v.is_string()) return;
   const std::string t = text::trim(v.get<std::string>());
   if (t.empty()) return;
   const auto m = dates::parse_month(t);
-  if ((!m || !year_ok(static_cast<int>(m->year()))) && whole_text(a)) refuse_text(a.label);
+  if ((!m || !year_ok(static_cast<int>(m->year()))) && whole_text(a)) refuse_text(whole_refusal(a, v));
   if (!m || !year_ok(static_cast<int>(m->year())))
     refuse_text(label_of(a, "Luna") + " invalidă: '" + v.get<std::string>() + "' — folosiți o lună reală (AAAA-LL).");
 }
@@ -360,13 +364,13 @@ void check_year(const Arg& a, const Json& v) {
     const std::string t = text::trim(v.get<std::string>());
     if (t.empty()) return;
     if (t.size() != 4 || t.find_first_not_of("0123456789") != std::string::npos)
-      refuse(a, "anul " + shown(v) + " trebuie să fie între 1900 și 2099.");
+      refuse_as(a, v, "anul", " trebuie să fie între 1900 și 2099.");
     y = std::stoi(t);
   } else {
     return;
   }
   if (!year_ok(static_cast<int>(std::clamp<std::int64_t>(y, 0, 9999))))
-    refuse(a, "anul " + shown(v) + " trebuie să fie între 1900 și 2099.");
+    refuse_as(a, v, "anul", " trebuie să fie între 1900 și 2099.");
 }
 
 void check_code(const Arg& a, const Json& v) {
@@ -384,7 +388,7 @@ void check_code(const Arg& a, const Json& v) {
   std::string shown_list(list);
   for (auto& ch : shown_list)
     if (ch == '|') ch = ',';
-  refuse(a, "valoarea " + shown(v) + " nu este una dintre: " + shown_list + ".");
+  refuse(a, v, "valoarea " + shown(v) + " nu este una dintre: " + shown_list + ".");
 }
 
 std::size_t code_points(std::string_view s) {
@@ -401,7 +405,7 @@ void check_text(const Arg& a, const Json& v) {
     refuse_text("Câmpul „" + label_of(a, "text") + "” este obligatoriu.");
   const std::size_t max = a.hi ? std::stoul(a.hi) : 1000;
   if (code_points(s) > max) {
-    if (whole_text(a)) refuse_text(a.label);
+    if (whole_text(a)) refuse_text(whole_refusal(a, v));
     refuse_text(text::too_long_text(label_of(a, "text"), max));
   }
 }
@@ -412,12 +416,12 @@ void check_lines(const Arg& a, const Json& v) {
   try {
     lines = args::parse_strict(v.get<std::string>());
   } catch (const std::exception&) {
-    refuse(a, "liniile nu sunt o listă JSON validă.");
+    refuse(a, v, "liniile nu sunt o listă JSON validă.");
   }
-  if (!lines.is_array()) refuse(a, "liniile nu sunt o listă JSON validă.");
-  if (lines.empty()) refuse(a, "este necesară cel puțin o linie.");
+  if (!lines.is_array()) refuse(a, v, "liniile nu sunt o listă JSON validă.");
+  if (lines.empty()) refuse(a, v, "este necesară cel puțin o linie.");
   for (const auto& l : lines)
-    if (!l.is_object()) refuse(a, "fiecare linie trebuie să fie un obiect JSON.");
+    if (!l.is_object()) refuse(a, v, "fiecare linie trebuie să fie un obiect JSON.");
 }
 
 std::optional<std::string> company_of(const Call& call) {
@@ -482,6 +486,26 @@ const char* kind_noun(std::string_view kind) {
   return it == nouns.end() ? "Înregistrarea aleasă" : it->second;
 }
 
+bool whole_text(const Arg& a) {
+  const std::string_view l = a.label ? a.label : "";
+  return !l.empty() && (l.back() == '.' || l.find("{}") != std::string_view::npos ||
+                        l.find("invalid") != std::string_view::npos || l.find(" trebuie să ") != std::string_view::npos);
+}
+
+std::string_view free_kind(const Arg& a) {
+  const std::string_view w = a.what ? a.what : "";
+  const auto colon = w.find(':');
+  if (colon == std::string_view::npos || w.substr(0, colon).find(' ') != std::string_view::npos) return {};
+  return w.substr(0, colon);
+}
+
+std::string whole_refusal(const Arg& a, const Json& value) {
+  std::string t = a.label ? a.label : "";
+  const auto at = t.find("{}");
+  if (at != std::string::npos) t.replace(at, 2, value.is_string() ? value.get<std::string>() : shown(value));
+  return t;
+}
+
 std::vector<const Json*> values_at(const Json& args, std::string_view path) {
   std::vector<const Json*> out;
   collect(args, path, out);
@@ -523,7 +547,7 @@ void check(const Call& call, const std::function<db::Connection*()>& conn) {
           const std::string id = text::trim(v->get_ref<const std::string&>());
           if (id.empty()) {
             if (std::string_view(a.what) == kBlankRefusedByHandler) break;
-            if (whole_text(a)) refuse_text(a.label);
+            if (whole_text(a)) refuse_text(whole_refusal(a, *v));
             throw AppError::not_found();
           }
           auto* c = conn();
@@ -549,7 +573,7 @@ void check(const Call& call, const std::function<db::Connection*()>& conn) {
           // books; a reference in what the call stores is refused by name.
           if (owner && !owner->empty() && *owner != *co && !a.label) throw AppError::not_found();
           if (owner && !owner->empty() && *owner != *co)
-            refuse_text(whole_text(a) ? std::string(a.label)
+            refuse_text(whole_text(a) ? whole_refusal(a, *v)
                                       : (a.label ? std::string(a.label) : std::string(kind_noun(a.what))) +
                                             " nu există în această companie.");
           break;

@@ -49,20 +49,46 @@ enum class Kind {
   Code,      // one of the texts in `what`, separated by '|'
   Text,      // a text of at most `hi` characters; `lo` = "1": not blank
   Lines,     // a JSON text holding a list of at least one record (lines kept as text)
-  Free,      // declared and taken as it is; `what` says why
+  Free,      // declared and taken as it is; `what` names its kind of free value, then says why (below)
 };
+
+// The kinds of value the door takes as they are (Kind::Free): `what` starts
+// with the kind's word and a colon. Nothing else is free: a date, an id, a
+// figure or a code has its own Kind, checked here.
+//   flag:         a yes or no, decoded as a JSON boolean
+//   choice:       a word its decoder reads from its fixed list, whose refusal names the list
+//   file:         a whole file, form or record, read by its own reader (nothing of it is decoded key by key)
+//   list:         a list whose elements are declared beneath it ("path[]")
+//   window:       where a page of rows starts and how many it holds: whole numbers its reader clamps
+//   part:         a line of the document the call names beside it, or a value of such a line, checked
+//                 with that document by its own check, which names the line
+//   installation: a row of this installation that no company holds (a user, a notification, a VAT
+//                 rate, the activity log of a company that may be gone)
+//   transition:   a state asked for a document the call names, weighed by its handler against the
+//                 state the document is in, naming both
+//   finding:      the subject of a check whose absence the check reports as its first finding
+//   bounded:      a figure its handler holds to both ends in the form's own words (one for each end,
+//                 or after another field of the form)
+//   lookup:       a figure a what-if or a lookup is made at, nothing being stored: any value its
+//                 type takes has its answer
+inline constexpr const char* kFlag = "flag: a yes or no, read by its decoder as a JSON boolean";
 
 struct Arg {
   const char* command;
   const char* path;
   Kind kind;
   // The field as the page names it, in the refusal ("Data emiterii",
-  // "Partenerul ales"); none: the kind's own word and the path.
+  // "Partenerul ales"), or the whole refusal (see whole_text); none: the
+  // kind's own word and the path (only the company and the document acted on
+  // go without one).
   const char* label = nullptr;
   const char* what = "";
   const char* lo = nullptr;
   const char* hi = nullptr;
 };
+
+// The kind word of a free value's `what` ("flag"), empty when it names none.
+std::string_view free_kind(const Arg& a);
 
 // Two dates of one call (or a year and a date) in the order they must keep.
 enum class Order {
@@ -134,6 +160,16 @@ inline constexpr const char* kBlankRefusedByHandler = "blank: refused by its han
 inline constexpr const char* kMayBeAbsent = "may-be-absent";
 // The noun the refusals use for an id of the kind ("Partenerul ales").
 const char* kind_noun(std::string_view kind);
+
+// Whether the label is the whole refusal rather than the field's name: a
+// sentence, one that ends, says the value is invalid or says what it must be
+// ("Metoda de plată trebuie să fie cash sau bank.", "Frecvență invalidă.
+// Valori acceptate: monthly, quarterly, annual", "Ziua lunii trebuie să fie
+// între 1 și 28"), or a text with "{}" where the value given stands ("Tip
+// instrument invalid: '{}'. Valori acceptate: CEC, BO.").
+bool whole_text(const Arg& a);
+// That refusal for the value given.
+std::string whole_refusal(const Arg& a, const Json& value);
 
 }  // namespace door
 }  // namespace tavorin::cmd

@@ -6,15 +6,15 @@ namespace {
 
 const Rows kRows({
     {"verify_archive_integrity", "companyId", Kind::Company, kSelectCompany},
-    {"verify_archive_integrity", "pathsLimit", Kind::Count, nullptr, nullptr, "0", "1000000"},
-    {"verify_archive_integrity", "full", Kind::Free, nullptr, "a yes or no, which its decoder reads"},
+    {"verify_archive_integrity", "pathsLimit", Kind::Count, "Numărul de căi afișate", nullptr, "0", "1000000"},
+    {"verify_archive_integrity", "full", Kind::Free, nullptr, kFlag},
     {"export_invoices_zip", "companyId", Kind::Company, kSelectCompany},
-    {"change_archive_location", "newPath", Kind::Text, nullptr, nullptr, nullptr, "4096"},
-    {"export_all_my_data", "destPath", Kind::Text, nullptr, nullptr, nullptr, "4096"},
-    {"wipe_all_data", "acknowledgeRetention", Kind::Free, nullptr, "a yes or no, which its decoder reads"},
-    {"wipe_all_data", "retentionBackupPath", Kind::Text, nullptr, nullptr, nullptr, "4096"},
-    {"export_backup", "destPath", Kind::Text, nullptr, nullptr, nullptr, "4096"},
-    {"import_backup", "path", Kind::Text, nullptr, nullptr, nullptr, "4096"},
+    {"change_archive_location", "newPath", Kind::Text, "Noua locație a arhivei", nullptr, nullptr, "4096"},
+    {"export_all_my_data", "destPath", Kind::Text, "Fișierul de destinație", nullptr, nullptr, "4096"},
+    {"wipe_all_data", "acknowledgeRetention", Kind::Free, nullptr, kFlag},
+    {"wipe_all_data", "retentionBackupPath", Kind::Text, "Copia de siguranță păstrată", nullptr, nullptr, "4096"},
+    {"export_backup", "destPath", Kind::Text, "Fișierul de destinație", nullptr, nullptr, "4096"},
+    {"import_backup", "path", Kind::Text, "Fișierul copiei de siguranță", nullptr, nullptr, "4096"},
 });
 
 }  // namespace

@@ -6,7 +6,7 @@ namespace {
 
 const Rows kRows({
     {"anaf_sync_spv", "companyId", Kind::Company},
-    {"anaf_sync_spv", "testMode", Kind::Free, nullptr, "a yes or no, which its decoder reads"},
+    {"anaf_sync_spv", "testMode", Kind::Free, nullptr, kFlag},
 });
 
 }  // namespace

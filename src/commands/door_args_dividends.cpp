@@ -6,7 +6,6 @@ namespace {
 
 constexpr const char* kDistributionDay = "Data distribuirii trebuie să fie o dată calendaristică validă (AAAA-LL-ZZ).";
 constexpr const char* kPaymentDay = "Data plății trebuie să fie o dată calendaristică validă (AAAA-LL-ZZ).";
-constexpr const char* kDestination = "a destination the handler checks against the data folder's own rules";
 
 const Rows kRows({
     {"list_dividends", "companyId", Kind::Company},
@@ -37,21 +36,21 @@ const Rows kRows({
     {"preview_d205_xml", "year", Kind::Year, "Anul"},
     {"export_d205_official", "params.companyId", Kind::Company},
     {"export_d205_official", "params.year", Kind::Year, "Anul"},
-    {"export_d205_official", "params.destPath", Kind::Free, nullptr, kDestination},
+    {"export_d205_official", "params.destPath", Kind::Text, "Fișierul de destinație", nullptr, nullptr, "4096"},
     {"preview_d207_xml", "companyId", Kind::Company},
     {"preview_d207_xml", "year", Kind::Year, "Anul"},
     {"export_d207_official", "params.companyId", Kind::Company},
     {"export_d207_official", "params.year", Kind::Year, "Anul"},
-    {"export_d207_official", "params.destPath", Kind::Free, nullptr, kDestination},
-    {"create_dividend", "input.interim2025", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
-    {"create_dividend", "input.beneficiaryResident", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
-    {"create_dividend", "input.exemptArt434", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
-    {"update_dividend_beneficiary", "update.beneficiaryResident", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
-    {"preview_d205_xml", "isRectificative", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
-    {"preview_d207_xml", "isRectificative", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
-    {"export_d205_official", "params.isRectificative", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
-    {"export_d205_official", "skipDukOverride", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
-    {"export_d207_official", "params.isRectificative", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
+    {"export_d207_official", "params.destPath", Kind::Text, "Fișierul de destinație", nullptr, nullptr, "4096"},
+    {"create_dividend", "input.interim2025", Kind::Free, nullptr, kFlag},
+    {"create_dividend", "input.beneficiaryResident", Kind::Free, nullptr, kFlag},
+    {"create_dividend", "input.exemptArt434", Kind::Free, nullptr, kFlag},
+    {"update_dividend_beneficiary", "update.beneficiaryResident", Kind::Free, nullptr, kFlag},
+    {"preview_d205_xml", "isRectificative", Kind::Free, nullptr, kFlag},
+    {"preview_d207_xml", "isRectificative", Kind::Free, nullptr, kFlag},
+    {"export_d205_official", "params.isRectificative", Kind::Free, nullptr, kFlag},
+    {"export_d205_official", "skipDukOverride", Kind::Free, nullptr, kFlag},
+    {"export_d207_official", "params.isRectificative", Kind::Free, nullptr, kFlag},
 });
 
 }  // namespace

@@ -6,8 +6,8 @@ namespace {
 
 const Rows kRows({
     {"set_smartbill_credentials", "companyId", Kind::Company, "ID-ul companiei este obligatoriu."},
-    {"set_smartbill_credentials", "user", Kind::Text, nullptr, nullptr, nullptr, "200"},
-    {"set_smartbill_credentials", "token", Kind::Text, nullptr, nullptr, nullptr, "1000"},
+    {"set_smartbill_credentials", "user", Kind::Text, "Utilizator SmartBill", nullptr, nullptr, "200"},
+    {"set_smartbill_credentials", "token", Kind::Text, "Token SmartBill", nullptr, nullptr, "1000"},
     {"get_smartbill_credentials", "companyId", Kind::Company},
     {"smartbill_push_invoice", "companyId", Kind::Company},
     {"smartbill_push_invoice", "invoiceId", Kind::Id, nullptr, "invoices"},
@@ -17,8 +17,8 @@ const Rows kRows({
     {"smartbill_reconcile_push", "invoiceId", Kind::Id, nullptr, "invoices"},
     {"smartbill_confirm_push", "companyId", Kind::Company},
     {"smartbill_confirm_push", "invoiceId", Kind::Id, nullptr, "invoices"},
-    {"smartbill_confirm_push", "inSmartbill", Kind::Free, nullptr, "a yes or no, which its decoder reads"},
-    {"smartbill_confirm_push", "number", Kind::Text, nullptr, nullptr, nullptr, "1000"},
+    {"smartbill_confirm_push", "inSmartbill", Kind::Free, nullptr, kFlag},
+    {"smartbill_confirm_push", "number", Kind::Text, "Număr", nullptr, nullptr, "1000"},
 });
 
 }  // namespace

@@ -12,14 +12,13 @@ constexpr const char* kLeaveDays =
     "Datele de început și sfârșit ale concediului sunt obligatorii și trebuie să fie valide.";
 constexpr const char* kGrantedDay = "Data acordării trebuie să fie validă și cel mult egală cu data de început.";
 constexpr const char* kLeavePercent = "Procentul indemnizației trebuie să fie între 1 și 100.";
-constexpr const char* kDestination = "a destination the handler checks against the data folder's own rules";
 constexpr const char* kExceptions = "|elev_student|ucenic|dizabilitate|contracte_multiple";
 
 const Rows kRows({
     {"export_payroll_register_xlsx", "companyId", Kind::Company},
     {"export_payroll_register_xlsx", "periodFrom", Kind::Date, kWholeMonth},
     {"export_payroll_register_xlsx", "periodTo", Kind::Date, kWholeMonth},
-    {"export_payroll_register_xlsx", "destPath", Kind::Free, nullptr, kDestination},
+    {"export_payroll_register_xlsx", "destPath", Kind::Text, "Fișierul de destinație", nullptr, nullptr, "4096"},
     // The employee's record: what the payroll and D112 read.
     {"create_employee", "input.companyId", Kind::Company},
     {"create_employee", "input.cnp", Kind::Text, "CNP", "", nullptr, "20"},
@@ -184,22 +183,22 @@ const Rows kRows({
     {"export_d112_xml", "params.year", Kind::Year, "Anul"},
     {"export_d112_xml", "params.month", Kind::Month, "Luna trebuie să fie între 1 și 12."},
     {"export_d112_xml", "params.caen", Kind::Text, "Cod CAEN", "", nullptr, "10"},
-    {"export_d112_xml", "params.destPath", Kind::Free, nullptr, kDestination},
+    {"export_d112_xml", "params.destPath", Kind::Text, "Fișierul de destinație", nullptr, nullptr, "4096"},
     {"export_reges_register", "companyId", Kind::Company},
-    {"export_reges_register", "destPath", Kind::Free, nullptr, kDestination},
-    {"create_employee", "input.pensionar", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
-    {"create_employee", "input.beneficiarSumaNetaxabila", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
-    {"update_employee", "input.active", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
-    {"update_employee", "input.pensionar", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
-    {"update_employee", "input.beneficiarSumaNetaxabila", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
-    {"simulate_salary", "opts.beneficiarSumaNetaxabila", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
-    {"simulate_salary_from_net", "opts.beneficiarSumaNetaxabila", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
-    {"preview_d112_xml", "isRectificative", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
-    {"export_d112_xml", "params.isRectificative", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
-    {"export_d112_xml", "skipDukOverride", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
-    {"export_d112_xml", "confirmOpenPeriod", Kind::Free, nullptr, "a yes or no, read by the decoder as a JSON boolean"},
+    {"export_reges_register", "destPath", Kind::Text, "Fișierul de destinație", nullptr, nullptr, "4096"},
+    {"create_employee", "input.pensionar", Kind::Free, nullptr, kFlag},
+    {"create_employee", "input.beneficiarSumaNetaxabila", Kind::Free, nullptr, kFlag},
+    {"update_employee", "input.active", Kind::Free, nullptr, kFlag},
+    {"update_employee", "input.pensionar", Kind::Free, nullptr, kFlag},
+    {"update_employee", "input.beneficiarSumaNetaxabila", Kind::Free, nullptr, kFlag},
+    {"simulate_salary", "opts.beneficiarSumaNetaxabila", Kind::Free, nullptr, kFlag},
+    {"simulate_salary_from_net", "opts.beneficiarSumaNetaxabila", Kind::Free, nullptr, kFlag},
+    {"preview_d112_xml", "isRectificative", Kind::Free, nullptr, kFlag},
+    {"export_d112_xml", "params.isRectificative", Kind::Free, nullptr, kFlag},
+    {"export_d112_xml", "skipDukOverride", Kind::Free, nullptr, kFlag},
+    {"export_d112_xml", "confirmOpenPeriod", Kind::Free, nullptr, kFlag},
     {"compute_payroll", "input", Kind::Free, nullptr,
-     "the calculator's figures, each held by the calculator to the fifteen digits of the declaration's fields, naming the field"},
+     "file: the calculator's figures, each held by the calculator to the fifteen digits of the declaration's fields, naming the field"},
 }, {
     {"create_employee", "input.employmentDate", "input.contractEndDate", Order::NotBefore,
      "Data încetării contractului nu poate fi înaintea datei angajării."},

@@ -36,7 +36,7 @@ const Rows kRows({
     {"add_fiscal_receipt_invoice_link", "companyId", Kind::Company},
     {"add_fiscal_receipt_invoice_link", "input.invoiceId", Kind::Id, "Factura nu aparține companiei curente sau nu există.", "invoices"},
     {"add_fiscal_receipt_invoice_link", "input.amount", Kind::Amount, "Suma legată"},
-    {"remove_fiscal_receipt_invoice_link", "linkId", Kind::Free, nullptr, "a link of the receipt named beside it, looked up with it"},
+    {"remove_fiscal_receipt_invoice_link", "linkId", Kind::Free, nullptr, "part: a link of the receipt named beside it, looked up with it"},
     {"remove_fiscal_receipt_invoice_link", "receiptId", Kind::Id, nullptr, "fiscal_receipts"},
     {"remove_fiscal_receipt_invoice_link", "companyId", Kind::Company},
     {"set_fiscal_receipt_status", "id", Kind::Id, nullptr, "fiscal_receipts"},
@@ -52,8 +52,8 @@ const Rows kRows({
     {"set_fiscal_receipt_vat_lines", "lines[].vatCategory", Kind::Text, "Categoria de TVA", "", nullptr, "10"},
     {"set_fiscal_receipt_vat_lines", "lines[].baza", Kind::Amount, "Baza"},
     {"set_fiscal_receipt_vat_lines", "lines[].tva", Kind::Amount, "TVA"},
-    {"add_fiscal_receipt_invoice_link", "input.payMeans", Kind::Free, nullptr, "CASH or CARD, held to the two by the handler, which names the value given"},
-    {"set_fiscal_receipt_status", "status", Kind::Free, nullptr, "the state asked for, weighed by the handler against the state the report is in"},
+    {"add_fiscal_receipt_invoice_link", "input.payMeans", Kind::Code, "pay_means invalid: '{}' — se acceptă CASH sau CARD", "CASH|CARD"},
+    {"set_fiscal_receipt_status", "status", Kind::Free, nullptr, "transition: the state asked for, weighed by the handler against the state the report is in"},
     {"settle_fiscal_receipt_pos", "commission", Kind::Amount, "Comisionul", "", "0", nullptr},
 });
 

@@ -7,7 +7,7 @@
 namespace tavorin::cmd::door {
 namespace {
 
-constexpr const char* kConfirmRate = "a yes or no: the user confirmed a typed rate the command asked about";
+constexpr const char* kConfirmRate = "flag: a yes or no: the user confirmed a typed rate the command asked about";
 
 const Rows kRows({
     {"create_invoice_draft", "confirmRate", Kind::Free, nullptr, kConfirmRate},

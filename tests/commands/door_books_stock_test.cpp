@@ -92,7 +92,7 @@ TEST(DoorBooksStock, WhatNoBusinessMeansIsRefusedByFieldAndNothingIsStored) {
        {{"companyId", a.co}, {"periodFrom", "2026-03-31"}, {"periodTo", "2026-03-01"}},
        "Data de sfârșit nu poate fi înaintea datei de început."},
       {"the year's close of year 1899", "post_annual_close", {{"companyId", a.co}, {"year", 1899}},
-       "Anul: anul 1899 trebuie să fie între 1900 și 2099."},
+       "Anul 1899 trebuie să fie între 1900 și 2099."},
       {"an account of class 12", "create_account",
        {{"companyId", a.co}, {"input", {{"accountCode", "8999"}, {"accountName", "Cont"}, {"accountClass", 12}}}},
        "Clasă: 12 nu este o valoare plauzibilă (între 1 și 9)."},

@@ -147,6 +147,42 @@ TEST(DoorFaults, AnotherCompanysPartnerAndProductAreNoPartOfAnInvoice) {
   });
   // The draft kept its own partner.
   EXPECT_EQ(fixture::q_text(a.t, "SELECT contact_id FROM invoices WHERE id = '" + draft + "'"), a.customer());
+
+  // An invoice's line may name a product of the catalogue, whose stock the
+  // invoice discharges; a supplier's invoice's line is tied to one, which its
+  // stock and its 371 follow, and a delivery note carries products to the
+  // partner the invoice is for. None may be the other company's.
+  const std::string their_product = b.product().name("Produsul lor").make();
+  const std::string own_product = a.product().name("Produsul nostru").make();
+  Json sold = own;
+  sold["lines"][0]["productId"] = their_product;
+  Json sold_own = own;
+  sold_own["lines"][0]["productId"] = own_product;
+  run_cases(a, {
+      {"a new invoice selling B's product", "create_invoice_draft", {{"input", sold}},
+       "Produsul liniei 1 nu există în catalogul companiei.", {{"input", sold_own}}},
+      {"a draft moved to B's product", "update_invoice_draft", {{"id", draft}, {"companyId", a.co}, {"input", sold}},
+       "Produsul liniei 1 nu există în catalogul companiei.", Json()},
+  });
+  EXPECT_EQ(q_int(a.t, "SELECT count(*) FROM invoice_line_items WHERE product_id = '" + their_product + "'"), 0);
+  const std::string bought = a.received().line("Marfă", "100.00", "21").make();
+  const Json link = {{"companyId", a.co}, {"id", bought}, {"position", 1}, {"productId", their_product}};
+  const Json aviz_line = {{"productId", their_product}, {"name", "Marfă"}, {"quantity", 1}, {"unit", "buc"},
+                          {"unitPrice", 10}, {"vatRate", 21}, {"vatCategory", "S"}};
+  const Json aviz = {{"companyId", a.co}, {"contactId", a.customer()}, {"series", "AV"}, {"avizDate", "2026-03-10"},
+                     {"gestiuneId", a.warehouse()}, {"lines", Json::array({aviz_line})}};
+  Json own_aviz = aviz;
+  own_aviz["lines"][0]["productId"] = own_product;
+  run_cases(a, {
+      {"a supplier's invoice line tied to B's product", "set_received_line_product", link,
+       "Produsul ales nu există în această companie.", with(link, "productId", own_product)},
+      {"a delivery note to A's partner with B's product", "create_aviz", {{"input", aviz}},
+       "Produsul ales nu există în această companie.", {{"input", own_aviz}}},
+  });
+  // The line is tied to A's product, never to B's.
+  EXPECT_EQ(fixture::q_text(a.t, "SELECT product_id FROM received_invoice_lines WHERE received_invoice_id = '" + bought + "'"),
+            own_product);
+  EXPECT_EQ(q_int(a.t, "SELECT count(*) FROM aviz_lines WHERE product_id = '" + their_product + "'"), 0);
 }
 
 TEST(DoorFaults, FiguresNoSmallBusinessHasAreRefused) {

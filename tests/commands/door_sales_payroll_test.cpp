@@ -87,7 +87,7 @@ TEST(DoorSalesPayroll, AbsurdValuesAreRefusedNamingTheFieldAndStoreNothing) {
                    {"dataInceput", "2026-03-02"}, {"dataSfarsit", "2026-03-06"}, {"zileAngajator", 5}, {"procent", 75}}}},
        validation("Salariatul nu aparține companiei specificate.")},
       {"simulate_salary", {{"grossStr", "5000"}, {"opts", {{"month", 13}, {"year", 2026}}}},
-       validation("Luna: luna 13 trebuie să fie între 1 și 12.")},
+       validation("Luna 13 trebuie să fie între 1 și 12.")},
       {"list_employees", {{"companyId", "companie-inexistenta"}}, kNotFound},
       {"run_payroll", {{"companyId", "companie-inexistenta"}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}},
        kNotFound},
@@ -130,7 +130,7 @@ TEST(DoorSalesPayroll, AbsurdValuesAreRefusedNamingTheFieldAndStoreNothing) {
                    {"grossAmount", "1000"}}}},
        validation("Data plății trebuie să fie o dată calendaristică validă (AAAA-LL-ZZ).")},
       {"preview_d205_xml", {{"companyId", co}, {"year", 1899}, {"isRectificative", false}},
-       validation("Anul: anul 1899 trebuie să fie între 1900 și 2099.")},
+       validation("Anul 1899 trebuie să fie între 1900 și 2099.")},
       {"delete_dividend", {{"id", their_dividend}, {"companyId", co}}, kNotFound},
   };
   const std::string before = all_counts(a.t);

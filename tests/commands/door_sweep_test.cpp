@@ -76,7 +76,7 @@ constexpr const char* kNoRow = "id-fara-niciun-rand";
 
 // An id the call stores: one no row has is refused by the door by its name.
 bool stored_reference(const door::Arg& a) {
-  const bool whole = a.label && std::string_view(a.label).size() && std::string_view(a.label).back() == '.';
+  const bool whole = door::whole_text(a);
   return a.kind == door::Kind::Id && a.label && !whole && !(a.lo && std::string_view(a.lo) == door::kMayBeAbsent);
 }
 
@@ -134,7 +134,7 @@ std::vector<Bad> bad_values(const door::Arg& a, const std::map<std::string, std:
 // when the door leaves the value to the handler (a document acted on that no
 // row has).
 std::string refusal_of(const door::Arg& r, const Bad& bad) {
-  const bool whole = r.label && std::string_view(r.label).back() == '.';
+  const bool whole = door::whole_text(r);
   if (r.kind == door::Kind::Company) {
     if (bad.value == Json("") && whole) return fixture::validation(r.label);
     return fixture::kNotFound;
@@ -501,7 +501,9 @@ TEST(DoorSweep, EveryDeclaredArgumentRefusesWhatNoBusinessHasAndStoresNothing) {
         EXPECT_EQ(reply.value.value("kind", ""), "Validation") << name << " " << r.path << " (" << bad.what << "): " << got;
         // The refusal names the field: by its label, or by its path when it has none.
         const std::string message = reply.value.value("message", "");
-        const std::string named = r.label ? std::string(r.label) : "`" + std::string(r.path) + "`";
+        const std::string named = door::whole_text(r) ? door::whole_refusal(r, bad.value)
+                                  : r.label             ? std::string(r.label)
+                                                        : "`" + std::string(r.path) + "`";
         EXPECT_NE(message.find(named), std::string::npos) << name << " " << r.path << " (" << bad.what << "): " << message;
       }
     }

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 
 #include "commands/door.h"
 #include "commands/registry.h"
+#include "support/app_fixture.h"
 
 using namespace tavorin;
 namespace door = cmd::door;
@@ -153,5 +157,187 @@ TEST(DoorTable, DeclarationsNameRealCommandsKeysAndIdKinds) {
       if (a.kind == door::Kind::Id) EXPECT_TRUE(kinds.count(a.what)) << name << " " << a.path << ": " << a.what;
       if (a.kind == door::Kind::Free) EXPECT_STRNE(a.what, "") << name << " " << a.path << " says not why";
     }
+  }
+}
+
+// Every argument the door refuses by its field is named as the page names it:
+// a Romanian label, never the path. The company and the document a call acts
+// on are not found rather than refused by name, and a value taken whole is
+// not refused at all; every other declaration has its label, and a label that
+// is a whole sentence (a Code's list as its form words it) is the refusal itself.
+TEST(DoorTable, EveryArgumentTheDoorRefusesHasItsRomanianLabel) {
+  std::vector<std::string> unlabelled;
+  std::size_t labelled = 0;
+  for (const auto& name : door::declared_commands())
+    for (const auto& a : door::args_of(name)) {
+      if (a.kind == door::Kind::Company || a.kind == door::Kind::Free) continue;
+      // An id without a label is the document acted on: not found, by its kind.
+      if (a.kind == door::Kind::Id) continue;
+      const std::string label = a.label ? a.label : "";
+      const bool path_like = label.find('`') != std::string::npos || label == a.path || label == last_segment(a.path);
+      // A label starts with a capital, as the form's own does (a Romanian
+      // capital letter is two bytes: Ș, Ț, Î, Â, Ă).
+      const unsigned char first = label.empty() ? 0 : static_cast<unsigned char>(label[0]);
+      const bool capital = (first >= 'A' && first <= 'Z') || first == 0xC3 || first == 0xC4 || first == 0xC8;
+      // A whole refusal is the sentence the form has always shown, as it is written.
+      if (label.empty() || path_like || !(capital || door::whole_text(a))) unlabelled.push_back(name + " " + a.path + (label.empty() ? "" : " «" + label + "»"));
+      else ++labelled;
+    }
+  std::string list;
+  for (const auto& u : unlabelled) list += "\n  " + u;
+  EXPECT_TRUE(unlabelled.empty()) << unlabelled.size() << " arguments the door names by their path:" << list;
+  EXPECT_GT(labelled, 800u);
+}
+
+namespace {
+
+// Sets `value` at a probed path of an argument tree ("input.lines[].name": a
+// list of one record), keeping what is already there.
+void put(Json& tree, std::string_view path, const Json& value) {
+  if (path.empty()) {
+    tree = value;
+    return;
+  }
+  if (path.substr(0, 2) == "[]") {
+    if (!tree.is_array() || tree.empty()) tree = Json::array({Json::object()});
+    auto rest = path.substr(2);
+    if (!rest.empty() && rest[0] == '.') rest.remove_prefix(1);
+    if (rest.empty()) tree[0] = value;
+    else put(tree[0], rest, value);
+    return;
+  }
+  std::size_t end = 0;
+  while (end < path.size() && path[end] != '.' && path[end] != '[') ++end;
+  if (!tree.is_object()) tree = Json::object();
+  auto rest = path.substr(end);
+  if (!rest.empty() && rest[0] == '.') rest.remove_prefix(1);
+  put(tree[std::string(path.substr(0, end))], rest, value);
+}
+
+// What the decoders of a command ask for at each of the given leaves, by their
+// refusals: each leaf holds a token of its own ("~3~"), and each refusal that
+// names a token says what its decoder expected there; the token is then made
+// a value of that type, until every leaf asked about is answered. A decoder
+// refuses every call while one of those leaves holds its token, so no handler
+// runs.
+std::map<std::string, std::string> expected_at(fixture::TestApp& t, const std::string& name,
+                                               const std::vector<std::string>& leaves,
+                                               const std::set<std::string>& asked) {
+  std::vector<Json> value(leaves.size());
+  for (std::size_t i = 0; i < leaves.size(); ++i) value[i] = "~" + std::to_string(i) + "~";
+  std::map<std::string, std::string> out;
+  static const std::regex token("~([0-9]+)~|integer `([0-9]+)`");
+  for (int round = 0; round < 60 && out.size() < asked.size(); ++round) {
+    Json tree = Json::object();
+    for (std::size_t i = 0; i < leaves.size(); ++i) put(tree, leaves[i], value[i]);
+    const auto r = t.call(name, tree);
+    if (!r.value.is_string()) break;  // decoded (only when a leaf asked about is no leaf a decoder reads)
+    const std::string text = r.value.get<std::string>();
+    std::smatch m;
+    if (!std::regex_search(text, m, token)) break;
+    const std::size_t i = std::stoul(m[1].matched ? m[1].str() : m[2].str());
+    if (i >= leaves.size()) break;
+    const auto at = text.find("expected");
+    const std::string expected = at == std::string::npos ? text : text.substr(at);
+    if (asked.count(leaves[i]) && !out.count(leaves[i])) out[leaves[i]] = expected;
+    Json& v = value[i];
+    if (expected.find("one of `") != std::string::npos) {
+      const auto b = expected.find('`') + 1;
+      v = expected.substr(b, expected.find('`', b) - b);
+    } else if (expected.find("bool") != std::string::npos) v = false;
+    else if (expected.find("sequence") != std::string::npos) v = Json::array();
+    else if (expected.find("map") != std::string::npos || expected.find("struct") != std::string::npos) v = Json::object();
+    else if (v.is_string() && expected.find("string") == std::string::npos) v = static_cast<std::int64_t>(i);
+    else break;
+  }
+  return out;
+}
+
+}  // namespace
+
+// A value the door takes as it is is one of the few kinds that need no check
+// of the door's: each free argument names its kind, and each kind is checked
+// against the command itself. A date, an id, a figure or a code is never free.
+TEST(DoorTable, FreeArgumentsAreOnlyOfTheKindsThatNeedNoCheckAndEachKindHolds) {
+  static const std::set<std::string> kKinds = {"flag",         "choice",  "file",    "list",      "window", "part",
+                                               "installation", "finding", "bounded", "transition", "lookup"};
+  // The kinds whose values a decoder reads by type: what it asks for.
+  static const std::map<std::string, std::regex> kDecoded = {
+      {"flag", std::regex("expected a boolean")},
+      {"choice", std::regex("expected one of `")},
+      {"window", std::regex("expected [iu](8|16|32|64)")},
+      {"lookup", std::regex("expected ([iu](8|16|32|64)|f64)")},
+  };
+  fixture::TestApp t;
+  t.sign_in("admin");
+  const auto& table = cmd::command_table();
+  std::vector<std::string> wrong;
+  std::map<std::string, std::vector<std::string>> by_kind;
+  for (const auto& name : door::declared_commands()) {
+    const auto& decl = door::args_of(name);
+    const auto* e = table.find(name);
+    ASSERT_NE(e, nullptr) << name;
+    const auto paths = e->probe();
+    std::vector<std::string> leaves;
+    for (const auto& p : paths)
+      if (is_leaf(p, paths)) leaves.push_back(p);
+    bool has_company = false, names_document = false;
+    for (const auto& a : decl) {
+      if (a.kind == door::Kind::Company) has_company = true;
+      if (a.kind == door::Kind::Id || a.kind == door::Kind::Company) names_document = true;
+    }
+    std::set<std::string> asked;
+    for (const auto& a : decl)
+      if (a.kind == door::Kind::Free && kDecoded.count(std::string(door::free_kind(a)))) asked.insert(a.path);
+    // A record read key by key without the walk (a patch's fields, lines the
+    // walk does not reach) is declared all the same.
+    std::vector<std::string> declared_paths;
+    for (const auto& a : decl) declared_paths.push_back(a.path);
+    for (const auto& p : declared_paths)
+      if (is_leaf(p, declared_paths) && is_leaf(p, leaves) && std::find(leaves.begin(), leaves.end(), p) == leaves.end())
+        leaves.push_back(p);
+    const auto expected = asked.empty() ? std::map<std::string, std::string>{} : expected_at(t, name, leaves, asked);
+    for (const auto& a : decl) {
+      if (a.kind != door::Kind::Free) continue;
+      const std::string kind(door::free_kind(a));
+      const std::string where = name + " " + a.path + " (" + (kind.empty() ? std::string(a.what) : kind) + ")";
+      by_kind[kind].push_back(name + " " + a.path);
+      if (!kKinds.count(kind)) {
+        wrong.push_back(where + ": no kind a value may be free for");
+        continue;
+      }
+      const std::string path = a.path;
+      if (auto d = kDecoded.find(kind); d != kDecoded.end()) {
+        auto it = expected.find(path);
+        if (it == expected.end() || !std::regex_search(it->second, d->second))
+          wrong.push_back(where + ": its decoder asks for " + (it == expected.end() ? "nothing the walk saw" : it->second));
+      } else if (kind == "bounded") {
+        // A figure read as a text or a number, which its handler bounds: a value a decoder reads.
+        if (!is_leaf(path, paths) || std::find(paths.begin(), paths.end(), path) == paths.end())
+          wrong.push_back(where + ": no value its decoders read");
+      } else if (kind == "file") {
+        // Read whole by its own reader: no decoder reads a key of it.
+        if (!is_leaf(path, paths)) wrong.push_back(where + ": its decoders read keys beneath it");
+      } else if (kind == "list") {
+        if (!declared(name, path + "[]")) wrong.push_back(where + ": its elements are not declared");
+      } else if (kind == "part") {
+        const bool in_line = path.find("[]") != std::string::npos;
+        const std::string key = last_segment(path);
+        const bool an_id = key.size() >= 2 && key.substr(key.size() - 2) == "Id";
+        if (!names_document || !(in_line || an_id)) wrong.push_back(where + ": no line of a document the call names");
+      } else if (kind == "transition") {
+        if (!names_document) wrong.push_back(where + ": no document whose state it is weighed against");
+      } else if (kind == "installation" || kind == "finding") {
+        if (has_company) wrong.push_back(where + ": the call works for a company");
+      }
+    }
+  }
+  std::string list;
+  for (const auto& w : wrong) list += "\n  " + w;
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " free arguments of no allowed kind, or not of their kind:" << list;
+  for (const auto& [kind, args] : by_kind) {
+    std::string names;
+    for (const auto& a : args) names += " " + a;
+    std::printf("free %s (%zu):%s\n", kind.c_str(), args.size(), kind == "flag" ? "" : names.c_str());
   }
 }

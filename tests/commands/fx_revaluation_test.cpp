@@ -221,7 +221,7 @@ TEST(BnrRates, TheCommandAnswersTheRateOfTheDateFromTheDailyFileOrTheArchives) {
   struct Case {
     std::string currency, date, want, asked;
   } cases[] = {
-      {"ron", "abc", "Date invalide: Data (`date`) invalidă: 'abc' — folosiți o dată calendaristică reală (AAAA-LL-ZZ).", ""},
+      {"ron", "abc", "Date invalide: Data cursului invalidă: 'abc' — folosiți o dată calendaristică reală (AAAA-LL-ZZ).", ""},
       {"Ron", "2026-01-05", "1", ""},
       {"eur", "2026-12-15", "5.09", daily},
       {"EUR", "2026-12-19", "5.09", daily},                             // a later Saturday: the latest publication
@@ -230,10 +230,10 @@ TEST(BnrRates, TheCommandAnswersTheRateOfTheDateFromTheDailyFileOrTheArchives) {
       {"HUF", "2026-06-01", "0.012991", daily + " " + a26},
       {"EUR", "2026-01-02", "5.08", daily + " " + a26 + " " + a25},     // before the year's first publication
       {"XYZ", "2026-03-02", "Date invalide: Cursul BNR pentru XYZ la 2026-03-02 nu a fost găsit", daily + " " + a26},
-      {"EUR", "26-01-05", "Date invalide: Data (`date`) invalidă: '26-01-05' — folosiți o dată calendaristică reală (AAAA-LL-ZZ).", ""},
-      {"EUR", "abc", "Date invalide: Data (`date`) invalidă: 'abc' — folosiți o dată calendaristică reală (AAAA-LL-ZZ).", ""},
-      {"EUR", "2026/01/05", "Date invalide: Data (`date`) invalidă: '2026/01/05' — folosiți o dată calendaristică reală (AAAA-LL-ZZ).", ""},
-      {"EUR", "2026-02-30", "Date invalide: Data (`date`) invalidă: '2026-02-30' — folosiți o dată calendaristică reală (AAAA-LL-ZZ).", ""},
+      {"EUR", "26-01-05", "Date invalide: Data cursului invalidă: '26-01-05' — folosiți o dată calendaristică reală (AAAA-LL-ZZ).", ""},
+      {"EUR", "abc", "Date invalide: Data cursului invalidă: 'abc' — folosiți o dată calendaristică reală (AAAA-LL-ZZ).", ""},
+      {"EUR", "2026/01/05", "Date invalide: Data cursului invalidă: '2026/01/05' — folosiți o dată calendaristică reală (AAAA-LL-ZZ).", ""},
+      {"EUR", "2026-02-30", "Date invalide: Data cursului invalidă: '2026-02-30' — folosiți o dată calendaristică reală (AAAA-LL-ZZ).", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(f.fetch(c.currency, c.date), c.want) << c.currency << " " << c.date;

@@ -197,8 +197,8 @@ TEST(Dispatcher, IntegersOutsideTheirTypeAreRefused) {
 
   // The ends of each range are taken as they are.
   // (a year at the ends of its type is no year: refused by name, not by the decoder)
-  EXPECT_NE(raw("vat_registration_status", year("2147483647")).find("(`year`)"), std::string::npos);
-  EXPECT_NE(raw("vat_registration_status", year("-2147483648")).find("(`year`)"), std::string::npos);
+  EXPECT_NE(raw("vat_registration_status", year("2147483647")).find("Anul 2147483647 trebuie"), std::string::npos);
+  EXPECT_NE(raw("vat_registration_status", year("-2147483648")).find("Anul -2147483648 trebuie"), std::string::npos);
   // A whole number the type holds but no payment term can be is read, then
   // refused by the command's declaration, naming the field; nothing is stored.
   const std::string term_max = raw("create_contact", term("9223372036854775807"));

@@ -291,7 +291,7 @@ TEST(SaftPeriod, EachCadenceNamesItsDaysAndBadPeriodsAreRefused) {
       EXPECT_EQ(compact(b.preview(2025, month, quarter).value), validation("Trimestrul D406 trebuie să fie 1-4."));
   auto r = b.preview(999, 5);
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.value["message"], "Date invalide: Câmpul (`params.year`): anul 999 trebuie să fie între 1900 și 2099.")
+  EXPECT_EQ(r.value["message"], "Date invalide: Anul 999 trebuie să fie între 1900 și 2099.")
       << r.value;
   // The array form of the arguments, and a missing key.
   r = b.t.call("preview_saft_official_xml", {{"params", Json::array({b.co, 2025, 3, nullptr, ""})}});

@@ -457,7 +457,7 @@ TEST(TaxDeclExport, D100FilesTheMonthAndLocksTheQuarter) {
   EXPECT_EQ(compact(b.t.call("export_d100_xml", {{"params", d100_params(b.co, b.out / "d100.XML", 12, 2025)}}).value),
             validation("Extensie fișier nepermisă: .XML. Permise: csv, xlsx, xml, txt, zip."));
   EXPECT_EQ(compact(b.t.call("export_d100_xml", {{"params", d100_params(b.co, dest, 13, 2025)}}).value),
-            validation("Câmpul (`params.header.luna`): luna 13 trebuie să fie între 1 și 12."));
+            validation("Luna 13 trebuie să fie între 1 și 12."));
   EXPECT_FALSE(fs::exists(dest));
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM declaration_filings"), 0);
 

@@ -104,12 +104,6 @@ describe("invoice page", () => {
     expect(efacturaDeadline("2026-04-10", "REJECTED", new Date(2026, 3, 23))?.daysLeft).toBe(-3);
   });
 
-  test("the e-Factura days left count from today in Romania, whatever the computer's zone", () => {
-    // 21:30 UTC on 17 April (summer time) is 00:30 on the 18th in Bucharest: two days to the 20th.
-    expect(efacturaDeadline("2026-04-10", "DRAFT", new Date(Date.UTC(2026, 3, 17, 21, 30)))?.daysLeft).toBe(2);
-    expect(efacturaDeadline("2026-04-10", "DRAFT", new Date(Date.UTC(2026, 3, 17, 20, 30)))?.daysLeft).toBe(3);
-  });
-
   test.each([
     // The issue day is not counted: the five days start the day after.
     ["2026-11-10", "2026-11-17"],

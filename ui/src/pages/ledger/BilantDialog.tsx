@@ -15,7 +15,7 @@ import { useProposedCaen } from "../../lib/companyDefaults";
 import { errorText, notify } from "../../lib/invoke";
 import { saveDialog } from "../../lib/shell";
 import { showXmlText } from "../../lib/xmlViewer";
-import { bilantDialogValues, bilantFileName, type BilantDialogInput } from "./ledgerRules";
+import { bilantDialogValues, bilantEmployeesReadable, bilantFileName, type BilantDialogInput } from "./ledgerRules";
 
 const FORMS: { value: BilantForm; label: string }[] = [
   { value: "UU", label: "gl.modal.formMicro" },
@@ -39,6 +39,10 @@ export function BilantDialog({ companyId, year, onClose }: { companyId: string; 
   const values = () => {
     const v = bilantDialogValues(input);
     if (!v) notify.error(t("gl.modal.caenInvalid"));
+    else if (!bilantEmployeesReadable(input)) {
+      notify.error(t("gl.modal.empInvalid"));
+      return null;
+    }
     return v;
   };
 

@@ -3,6 +3,7 @@ import type { AccountLedger, JournalRegisterRow, TrialBalance, VatCloseResult } 
 import {
   balanceChecks,
   bilantDialogValues,
+  bilantEmployeesReadable,
   bilantFileName,
   synthDate,
   canSave,
@@ -248,5 +249,22 @@ describe("the financial-statements tab", () => {
     [{ caen: "62011", employees: "", form: "auto", prior: "" }, null],
   ] as const)("dialog %o sends %o", (input, sent) => {
     expect(bilantDialogValues({ ...input })).toEqual(sent);
+  });
+
+  // The command reads the average as a whole number: a fraction or a text would be refused in its
+  // decoder's English ("invalid type: floating point `2.5`, expected u32"), so the dialog refuses
+  // it first, in the field's words, and sends nothing.
+  it.each([
+    ["", true],
+    [" 8 ", true],
+    ["0", true],
+    ["1000000", true],
+    ["2.5", false],
+    ["2,5", false],
+    ["x", false],
+    ["1000001", false],
+    ["99999999999", false],
+  ])("takes %o as an average number of employees: %s", (employees, readable) => {
+    expect(bilantEmployeesReadable({ caen: "6201", employees, form: "auto", prior: "" })).toBe(readable);
   });
 });

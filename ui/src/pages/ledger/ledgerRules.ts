@@ -230,6 +230,17 @@ export type BilantCommandValues = {
  * sent), no employees as null and a text that is not a number as null, "auto" and the unknown
  * prior form as null.
  */
+/**
+ * The average number of employees as the form holds it: none when left empty, else a whole
+ * number from 0 to 1,000,000 (the field the return writes); false for anything else, which the
+ * dialog refuses before it sends (the command would answer a fraction or a text in its
+ * decoder's English).
+ */
+export function bilantEmployeesReadable(input: BilantDialogInput): boolean {
+  const text = input.employees.trim();
+  return text === "" || (/^[0-9]{1,7}$/.test(text) && Number(text) <= 1_000_000);
+}
+
 export function bilantDialogValues(input: BilantDialogInput): BilantCommandValues | null {
   const caen = input.caen.trim();
   if (!/^[0-9]{4}$/.test(caen)) return null;

@@ -5,7 +5,7 @@ import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
 import { NumberInput } from "../../components/NumberInput";
 import type { Employee } from "../../lib/api/payroll";
-import { emptyLeave, type LeaveDraft } from "./payrollRules";
+import { emptyLeave, leaveProblem, type LeaveDraft } from "./payrollRules";
 import { label, Required, Dialog } from "./DialogFrame";
 
 export const CODES = ["01", "06", "09", "15"] as const;
@@ -33,6 +33,11 @@ export function LeaveDialog(props: {
       return;
     }
     if (d.sumaAngajator === null || d.sumaFnuass === null || d.bazaCalcul === null) return;
+    const problem = leaveProblem(d);
+    if (problem) {
+      props.onLocalError(t(problem));
+      return;
+    }
     props.onSave(d);
   };
   const money = (key: "sumaAngajator" | "sumaFnuass" | "bazaCalcul", aria: string) => (

@@ -1,6 +1,6 @@
 import { describe, expect, it, test } from "vitest";
 import type { Employee, PayrollConstants } from "../../lib/api/payroll";
-import { createInput, d112FileName, dateRange, draftOf, emptyDraft, employeeChips, hoursPerDay, leaveInput, emptyLeave, isCaen, matchesSearch, pontajFields, reusedConstantLines, reusedConstantsQuestion, updateInput } from "./payrollRules";
+import { createInput, d112FileName, dateRange, draftOf, emptyDraft, employeeChips, hoursPerDay, leaveInput, leaveProblem, emptyLeave, isCaen, matchesSearch, pontajFields, reusedConstantLines, reusedConstantsQuestion, updateInput } from "./payrollRules";
 
 const employee: Employee = {
   id: "e1",
@@ -114,4 +114,17 @@ describe("salary constants reused past the table", () => {
     expect(reusedConstantsQuestion(own, "intro", "ask")).toBeNull();
     expect(reusedConstantsQuestion(null, "intro", "ask")).toBeNull();
   });
+});
+
+// A day count the field could not read holds "x": sent, it went as 0 days (and a percentage as
+// none), so the certificate was stored with figures nobody typed. The form refuses it first.
+test.each([
+  [{ zileAngajator: "5", zileFnuass: "0", zileBaza: "", procent: "75" }, null],
+  [{ zileAngajator: "", zileFnuass: "", zileBaza: "", procent: "" }, null],
+  [{ zileAngajator: "x", zileFnuass: "0", zileBaza: "", procent: "" }, "payroll.cmModal.daysInvalid"],
+  [{ zileAngajator: "5", zileFnuass: "2.5", zileBaza: "", procent: "" }, "payroll.cmModal.daysInvalid"],
+  [{ zileAngajator: "5", zileFnuass: "0", zileBaza: "x", procent: "" }, "payroll.cmModal.daysInvalid"],
+  [{ zileAngajator: "5", zileFnuass: "0", zileBaza: "", procent: "x" }, "payroll.cmModal.percentInvalid"],
+])("the certificate's form takes %o: %s", (fields, problem) => {
+  expect(leaveProblem({ ...emptyLeave(), employeeId: "e1", ...fields })).toBe(problem);
 });

@@ -209,6 +209,17 @@ export function emptyLeave(): LeaveDraft {
   };
 }
 
+/**
+ * What the certificate's form refuses before it sends, as the key of its text: a day count or
+ * the percentage its field could not read as a whole number (the field holds "x" then). Sent as
+ * it was, a day count would go as 0 and the percentage as none.
+ */
+export function leaveProblem(d: LeaveDraft): "payroll.cmModal.daysInvalid" | "payroll.cmModal.percentInvalid" | null {
+  if ([d.zileAngajator, d.zileFnuass, d.zileBaza].some((v) => !/^\s*\d*\s*$/.test(v))) return "payroll.cmModal.daysInvalid";
+  if (!/^\s*\d*\s*$/.test(d.procent)) return "payroll.cmModal.percentInvalid";
+  return null;
+}
+
 /** A whole count typed in a field: 0 when empty; a fraction is kept so the backend refuses it. */
 function count(text: string): number {
   const n = Number(text.trim());

@@ -27,10 +27,4 @@ describe("recurring templates screen", () => {
   ])("proposes for %s on day %i: %s", (f, d, want) => {
     expect(proposedNextDate(new Date(2026, 11, 15, 10, 0), f, d)).toBe(want);
   });
-
-  it("counts the day in Romania, whatever the computer's zone", () => {
-    // 22:30 UTC on 14 December is already the 15th in Bucharest: the 15th has come.
-    expect(proposedNextDate(new Date(Date.UTC(2026, 11, 14, 22, 30)), "monthly", 15)).toBe("2027-01-15");
-    expect(proposedNextDate(new Date(Date.UTC(2026, 11, 14, 21, 30)), "monthly", 15)).toBe("2026-12-15");
-  });
 });
