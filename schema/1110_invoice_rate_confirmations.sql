@@ -4,7 +4,7 @@
 -- at a save or when it leaves the draft, while it holds the same three. The
 -- row goes with its draft.
 CREATE TABLE IF NOT EXISTS invoice_rate_confirmations (
-    invoice_id TEXT PRIMARY KEY REFERENCES invoices(id) ON DELETE CASCADE,
+    invoice_id TEXT NOT NULL PRIMARY KEY REFERENCES invoices(id) ON DELETE CASCADE,
     currency TEXT NOT NULL,
     rate_day TEXT NOT NULL,
     rate TEXT NOT NULL,
