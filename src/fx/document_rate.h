@@ -84,11 +84,13 @@ struct RateVerdict {
 RateVerdict judge_typed_rate(std::string_view field, std::string_view currency, const Decimal& rate, TypedRate kind,
                              const std::optional<RateReference>& ref);
 
-// The BNR rate of `currency` on `date` ("YYYY-MM-DD"): the feed's (the latest
-// publication on or before it, kDocumentRateTimeLimit per answer), checked
-// against the books (check_rate_against_books); when the feed gives no
-// usable one, the nearest month-end rate the books stored within twelve
-// months; else none. Never throws for the feed: its failure is logged.
+// The BNR rate of `currency` on `date` ("YYYY-MM-DD"): the month-end rate the
+// books revalued at when `date` is that month end; else the feed's (the
+// latest publication on or before it, kDocumentRateTimeLimit per answer,
+// through what it answered before: kept_bnr_rate), checked against the books
+// (check_rate_against_books); when the feed gives no usable one, the nearest
+// month-end rate the books stored within twelve months; else none. Never
+// throws for the feed: its failure is logged.
 std::optional<RateReference> rate_reference(db::Pool& pool, std::string_view currency, std::string_view date);
 
 // The verdict on a typed rate of `currency` on `date`: judge_typed_rate

@@ -323,6 +323,10 @@ TEST(TypedRates, WithoutTheFeedTheBooksNearestRateOrTheCurrencysBandHoldsIt) {
   EXPECT_EQ(message(create("EUR", 5.25)),
             kInvalid + "Cursul de schimb: 5.25 lei pentru 1 EUR se abate cu 5,5 % de la cursul BNR din 2026-02-27 (cel "
                        "mai apropiat din evidențe) (4.9771). " + fx::kRateConfirmText);
+  // On the month end itself the books hold the BNR rate of the day.
+  EXPECT_EQ(message(create("EUR", 5.25, "2026-02-27")),
+            kInvalid + "Cursul de schimb: 5.25 lei pentru 1 EUR se abate cu 5,5 % de la cursul BNR din 2026-02-27 "
+                       "(4.9771). " + fx::kRateConfirmText);
   // Three months on, a month's moves widen both bounds: 3 + 3 and 20 + 15 points.
   EXPECT_EQ(message(create("EUR", 5.25, "2026-05-29")), "ok");
 }
