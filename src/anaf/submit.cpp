@@ -17,6 +17,7 @@
 #include "contacts/contacts.h"
 #include "db/audit.h"
 #include "error/app_error.h"
+#include "fx/document_rate.h"
 #include "invoices/invoice_xml.h"
 #include "invoices/invoices.h"
 #include "state/app.h"
@@ -179,6 +180,8 @@ std::string submit_invoice_to_anaf(App& app, db::Pool& pool, std::mutex& token_l
   try {
     // 2. Load.
     w = db::load_invoice_with_lines(pool, invoice_id, company_id);
+    fx::check_invoice_rate(pool, invoice_id, w.invoice.currency, w.invoice.issue_date, w.invoice.exchange_rate,
+                           w.invoice.storno_of_invoice_id.has_value());
     {
       // A number sent with a date out of its series' order could never be put right.
       auto c = pool.acquire();

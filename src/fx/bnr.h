@@ -1,8 +1,9 @@
 #pragma once
 // The official exchange rates of the National Bank of Romania, read from its
 // XML feed: the daily file (the latest publication) and the yearly archives
-// (every publication of a year). Nothing is cached: each lookup downloads what
-// it needs. Two voices share the road: the lookup of the month-end
+// (every publication of a year). find_bnr_rate downloads what it needs each
+// time; kept_bnr_rate answers what it can from what the feed answered before.
+// Two voices share the road: the lookup of the month-end
 // revaluation and the command of the document forms, which word their
 // failures differently and differ on a failed daily download (the lookup
 // falls back to the archive, the command answers the failure).
@@ -59,6 +60,19 @@ void check_bnr_date(std::string_view date);
 // in the same document (Other, bnr_implausible_text; bnr_move_plausible).
 std::optional<BnrRate> find_bnr_rate(const BnrSource& src, std::string_view currency, std::string_view date,
                                      BnrVoice voice);
+
+// find_bnr_rate in the command voice, through what the feed answered before
+// in this process (per feed address): a published rate of a past day never
+// changes, so the answer for a day before today is kept, and today's once its
+// own publication is out (after 13:00, Romania's time); a year's archive is
+// kept for the days before the one it was fetched on (a past year's for all),
+// the latest kBnrKeptArchives of them. A feed that failed to answer (no
+// connection, no answer within the time limit, a server error) is not asked
+// again for kBnrDownMemory: its failure is answered at once.
+inline constexpr std::chrono::seconds kBnrDownMemory{60};
+inline constexpr std::size_t kBnrKeptAnswers = 4096;
+inline constexpr std::size_t kBnrKeptArchives = 4;
+std::optional<BnrRate> kept_bnr_rate(const BnrSource& src, std::string_view currency, std::string_view date);
 
 // find_bnr_rate as an answer: the rate, or AppError Validation "Cursul BNR
 // pentru {} la {} nu a fost găsit" with the currency and date as passed.

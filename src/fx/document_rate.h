@@ -84,11 +84,13 @@ struct RateVerdict {
 RateVerdict judge_typed_rate(std::string_view field, std::string_view currency, const Decimal& rate, TypedRate kind,
                              const std::optional<RateReference>& ref);
 
-// The BNR rate of `currency` on `date` ("YYYY-MM-DD"): the feed's (the latest
-// publication on or before it, kDocumentRateTimeLimit per answer), checked
-// against the books (check_rate_against_books); when the feed gives no
-// usable one, the nearest month-end rate the books stored within twelve
-// months; else none. Never throws for the feed: its failure is logged.
+// The BNR rate of `currency` on `date` ("YYYY-MM-DD"): the month-end rate the
+// books revalued at when `date` is that month end; else the feed's (the
+// latest publication on or before it, kDocumentRateTimeLimit per answer,
+// through what it answered before: kept_bnr_rate), checked against the books
+// (check_rate_against_books); when the feed gives no usable one, the nearest
+// month-end rate the books stored within twelve months; else none. Never
+// throws for the feed: its failure is logged.
 std::optional<RateReference> rate_reference(db::Pool& pool, std::string_view currency, std::string_view date);
 
 // The verdict on a typed rate of `currency` on `date`: judge_typed_rate
@@ -98,11 +100,45 @@ RateVerdict typed_rate_verdict(db::Pool& pool, std::string_view field, std::stri
 
 // A command's check of a typed rate, before anything is written: Refuse
 // throws AppError Validation with the reason; Confirm throws it too unless
-// the user `confirmed` the rate (the call's `confirmRate`).
-void check_typed_rate(db::Pool& pool, std::string_view field, std::string_view currency, std::string_view date,
-                      const Decimal& rate, TypedRate kind, bool confirmed);
+// the user `confirmed` the rate (the call's `confirmRate`). Answers the
+// verdict it let through: Ok, or Confirm for a rate the user confirmed.
+RateVerdict::Outcome check_typed_rate(db::Pool& pool, std::string_view field, std::string_view currency,
+                                      std::string_view date, const Decimal& rate, TypedRate kind, bool confirmed);
 // The same for a rate that came as a JSON number: one that is not finite is refused.
-void check_typed_rate(db::Pool& pool, std::string_view field, std::string_view currency, std::string_view date,
-                      double rate, TypedRate kind, bool confirmed);
+RateVerdict::Outcome check_typed_rate(db::Pool& pool, std::string_view field, std::string_view currency,
+                                      std::string_view date, double rate, TypedRate kind, bool confirmed);
+
+// ---- an invoice draft's rate ---------------------------------------------------------
+//
+// A draft keeps the user's yes to its rate, so that neither a later save nor
+// its leaving the draft asks again while it holds the same rate, currency and
+// day; and a draft saved before its rate was held to the BNR's (49.77 lei for
+// a euro) is refused when it leaves the draft, as its save would be now.
+
+inline constexpr const char* kTypedRateField = "Cursul de schimb";
+// The closing sentence of a rate asked about when the draft leaves it: the
+// question is put when the draft is saved.
+inline constexpr const char* kDraftRateConfirmText = "Salvați din nou ciorna și confirmați cursul dacă este cel corect.";
+
+// The user's yes to `rate` of `currency` on `date` for the draft, on the
+// caller's transaction (the draft's own).
+void keep_invoice_rate_confirmation(db::Connection& conn, std::string_view invoice_id, std::string_view currency,
+                                    std::string_view date, double rate);
+// Whether the user said yes to this rate of this currency on this day for the draft.
+bool invoice_rate_confirmed(db::Connection& conn, std::string_view invoice_id, std::string_view currency,
+                            std::string_view date, double rate);
+
+// What holds an invoice's rate back from leaving the draft, or none: the
+// save's refusal as it stands (the field named, the BNR rate of the issue
+// day), or its question when the user has not confirmed this rate on the
+// draft, closed by kDraftRateConfirmText. None for lei or no rate, and for
+// a credit note: it reverses its invoice at the invoice's own rate, whatever
+// the BNR's of its own day.
+std::optional<std::string> invoice_rate_finding(db::Pool& pool, std::string_view invoice_id,
+                                                std::string_view currency, std::string_view issue_date,
+                                                std::optional<double> rate, bool credit_note);
+// The same as a refusal: AppError Validation with the finding.
+void check_invoice_rate(db::Pool& pool, std::string_view invoice_id, std::string_view currency,
+                        std::string_view issue_date, std::optional<double> rate, bool credit_note);
 
 }  // namespace tavorin::fx

@@ -13,6 +13,28 @@ std::string lei_text(const Decimal& v) { return v.scale() >= 2 ? v.to_string() :
 
 }  // namespace
 
+void keep_invoice_rate_confirmation(db::Connection& conn, std::string_view invoice_id, const RateConfirmation& c,
+                                    std::int64_t at) {
+  db::require_transaction(conn, "keep_invoice_rate_confirmation");
+  conn.cached(
+          "INSERT INTO invoice_rate_confirmations (invoice_id, currency, rate_day, rate, confirmed_at) "
+          "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT(invoice_id) DO UPDATE SET currency = excluded.currency, "
+          "rate_day = excluded.rate_day, rate = excluded.rate, confirmed_at = excluded.confirmed_at")
+      .bind(1, invoice_id)
+      .bind(2, c.currency)
+      .bind(3, c.day)
+      .bind(4, c.rate)
+      .bind(5, at)
+      .run();
+}
+
+std::optional<RateConfirmation> invoice_rate_confirmation(db::Connection& conn, std::string_view invoice_id) {
+  auto st = conn.cached("SELECT currency, rate_day, rate FROM invoice_rate_confirmations WHERE invoice_id = ?1");
+  st.bind(1, invoice_id);
+  if (!st.step()) return std::nullopt;
+  return RateConfirmation{st.get_text(0), st.get_text(1), st.get_text(2)};
+}
+
 void replace_registers(db::Connection& conn, std::string_view company_id, std::string_view period,
                        const std::vector<FxInvoiceRevaluation>& invoices,
                        const std::vector<FxTreasuryRevaluation>& treasury) {

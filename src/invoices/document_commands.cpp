@@ -4,6 +4,7 @@
 
 #include "commands/families.h"
 #include "db/period_locks.h"
+#include "fx/document_rate.h"
 #include "invoices/intra_eu_sale.h"
 #include "invoices/invoice_xml.h"
 #include "invoices/invoices.h"
@@ -111,6 +112,10 @@ Json validate_invoice_draft(Ctx&, AppState& state, std::string id, std::string c
   warnings = std::move(structure.warnings);
   warnings.insert(warnings.end(), rules.warnings.begin(), rules.warnings.end());
   for (auto& w : invoicing::intra_eu_rate_warnings(in)) warnings.push_back(std::move(w));
+  if (const db::Invoice stored = db::load_invoice_by_id(pool, id);
+      auto rate = fx::invoice_rate_finding(pool, id, stored.currency, stored.issue_date, stored.exchange_rate,
+                                           stored.storno_of_invoice_id.has_value()))
+    errors.push_back(std::move(*rate));
   try {
     auto c = pool.acquire();
     invoicing::check_series_date_order(*c, db::load_invoice_by_id(*c, id));

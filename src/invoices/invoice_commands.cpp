@@ -9,6 +9,7 @@
 #include "payments/payments.h"
 #include "support/dates.h"
 #include "support/search_text.h"
+#include "support/test_hooks.h"
 #include "support/text.h"
 
 #include <map>
@@ -141,34 +142,55 @@ Json list_invoices(Ctx&, AppState& state, std::optional<InvoiceFilterArg> filter
   return out;
 }
 
-// A rate typed on the form, against the BNR rate of the issue day, before anything is written.
-void check_draft_rate(AppState& state, const invoicing::CreateInvoiceInput& in, std::optional<bool> confirm_rate) {
-  if (!in.exchange_rate) return;
-  fx::check_typed_rate(*state.pool, "Cursul de schimb", in.currency.value_or("RON"), text::trim(in.issue_date),
-                       *in.exchange_rate, fx::TypedRate::Document, confirm_rate.value_or(false));
+// A rate typed on the form, against the BNR rate of the issue day, before
+// anything is written. True when the user confirmed a rate asked about: the
+// draft keeps the confirmation.
+bool check_draft_rate(AppState& state, const invoicing::CreateInvoiceInput& in, std::optional<bool> confirm_rate) {
+  if (!in.exchange_rate) return false;
+  return fx::check_typed_rate(*state.pool, fx::kTypedRateField, in.currency.value_or("RON"), text::trim(in.issue_date),
+                              *in.exchange_rate, fx::TypedRate::Document, confirm_rate.value_or(false)) ==
+         fx::RateVerdict::Outcome::Confirm;
+}
+
+void keep_confirmation(db::Connection& c, const db::Invoice& inv, const invoicing::CreateInvoiceInput& in) {
+  fx::keep_invoice_rate_confirmation(c, inv.id, in.currency.value_or("RON"), in.issue_date, *in.exchange_rate);
 }
 
 Json create_invoice_draft(Ctx&, AppState& state, invoicing::CreateInvoiceInput input, std::optional<bool> confirm_rate) {
-  check_draft_rate(state, input, confirm_rate);
-  const db::Invoice inv = invoicing::insert_invoice_draft(*state.pool, input, /*record_audit=*/true);
+  const bool confirmed = check_draft_rate(state, input, confirm_rate);
+  if (!confirmed) return db::write_invoice_json(invoicing::insert_invoice_draft(*state.pool, input, /*record_audit=*/true));
+  // The draft and the user's yes to its rate, together.
+  auto c = state.pool->acquire();
+  test_hooks::pause_point("invoice.create.before_transaction");
+  db::Transaction tx(*c);
+  const db::Invoice inv = invoicing::insert_invoice_draft(*c, input, /*record_audit=*/true);
+  keep_confirmation(*c, inv, input);
+  tx.commit();
   return db::write_invoice_json(inv);
 }
 
 Json update_invoice_draft(Ctx&, AppState& state, std::string id, std::string company_id,
                           invoicing::CreateInvoiceInput input, std::optional<bool> confirm_rate) {
-  // A draft saved again with the rate, currency and day it already holds was
-  // checked (and its rate confirmed) when it was saved with them.
-  std::optional<db::Invoice> stored;
-  try {
-    stored = db::load_invoice_by_id(*state.pool, id);
-  } catch (const AppError&) {
-    // No such invoice: the update answers it.
+  // A draft saved again with the rate, currency and day the user already
+  // confirmed on it is not asked about again; any other is checked, one
+  // saved before its rate was held to the BNR's too.
+  bool kept = false;
+  if (input.exchange_rate) {
+    auto c = state.pool->acquire();
+    kept = fx::invoice_rate_confirmed(*c, id, input.currency.value_or("RON"), input.issue_date, *input.exchange_rate);
   }
-  const bool same_rate = stored && stored->company_id == company_id && stored->exchange_rate == input.exchange_rate &&
-                         text::iequals_ascii(text::trim(stored->currency), text::trim(input.currency.value_or("RON"))) &&
-                         text::trim(stored->issue_date) == text::trim(input.issue_date);
-  if (!same_rate) check_draft_rate(state, input, confirm_rate);
-  const db::Invoice inv = invoicing::update_invoice_draft(*state.pool, id, company_id, input);
+  const bool confirmed = !kept && check_draft_rate(state, input, confirm_rate);
+  db::Invoice inv;
+  if (!confirmed) {
+    inv = invoicing::update_invoice_draft(*state.pool, id, company_id, input);
+  } else {
+    auto c = state.pool->acquire();
+    test_hooks::pause_point("invoice.edit.before_transaction");
+    db::Transaction tx(*c);
+    inv = invoicing::update_invoice_draft(*c, id, company_id, input);
+    keep_confirmation(*c, inv, input);
+    tx.commit();
+  }
   db::insert_audit_log(*state.pool, "invoice_updated", "invoice", id, company_id, std::nullopt);
   return db::write_invoice_json(inv);
 }

@@ -10,6 +10,7 @@
 #include "db/document_numbers.h"
 #include "db/period_locks.h"
 #include "db/sqlite.h"
+#include "fx/document_rate.h"
 #include "invoices/invoices_store.h"
 #include "error/app_error.h"
 #include "support/clock.h"
@@ -546,6 +547,10 @@ void set_invoice_status(db::Pool& pool, std::string_view id, std::string_view co
   if (stored.company_id != company_id) throw AppError::not_found();
   if (!can_transition(stored.status, status))
     throw AppError::validation("Tranziție de status nepermisă: " + stored.status + " → " + std::string(status) + ".");
+  // Its rate held to the BNR rate of its day, as its save is: a draft saved before that leaves it no other way.
+  if (stored.status == "DRAFT" && status != "DRAFT")
+    fx::check_invoice_rate(pool, id, stored.currency, stored.issue_date, stored.exchange_rate,
+                           stored.storno_of_invoice_id.has_value());
   const std::int64_t now = now_unix();
   auto c = pool.acquire();
   test_hooks::pause_point("invoice.status.before_transaction");

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "fakes/anaf_fake.h"
 #include "fakes/bnr_fake.h"
 #include "fx/document_rate.h"
 #include "support/app_fixture.h"
@@ -322,6 +323,10 @@ TEST(TypedRates, WithoutTheFeedTheBooksNearestRateOrTheCurrencysBandHoldsIt) {
   EXPECT_EQ(message(create("EUR", 5.25)),
             kInvalid + "Cursul de schimb: 5.25 lei pentru 1 EUR se abate cu 5,5 % de la cursul BNR din 2026-02-27 (cel "
                        "mai apropiat din evidențe) (4.9771). " + fx::kRateConfirmText);
+  // On the month end itself the books hold the BNR rate of the day.
+  EXPECT_EQ(message(create("EUR", 5.25, "2026-02-27")),
+            kInvalid + "Cursul de schimb: 5.25 lei pentru 1 EUR se abate cu 5,5 % de la cursul BNR din 2026-02-27 "
+                       "(4.9771). " + fx::kRateConfirmText);
   // Three months on, a month's moves widen both bounds: 3 + 3 and 20 + 15 points.
   EXPECT_EQ(message(create("EUR", 5.25, "2026-05-29")), "ok");
 }
@@ -361,4 +366,182 @@ TEST(TypedRates, TheBoundsOfADocumentAndOfAPayment) {
   }
   // Lei need no rate to be held to.
   EXPECT_EQ(fx::judge_typed_rate("Cursul", "RON", d("49.77"), fx::TypedRate::Document, day).outcome, Outcome::Ok);
+}
+
+namespace {
+
+// The feed's requests for one path.
+int requests_for(FakeBnr& bnr, const std::string& path) {
+  int n = 0;
+  for (const auto& p : bnr.requests()) n += p == path;
+  return n;
+}
+
+}  // namespace
+
+// A published BNR rate of a past day never changes: drafts saved on the days
+// of a year ask the feed for its archive once, and the answer for each day
+// holds the rate as the first one did.
+TEST(TypedRates, ThePastDaysOfAYearAreFetchedOnceWhateverTheSavesOnThem) {
+  books::Books b;
+  publish(b);
+  auto& bnr = b.bnr();
+  bnr.set_document(FakeBnr::archive_path(2025),
+                   FakeBnr::archive_xml(FakeBnr::weekdays(2025, {{"EUR", "4.9700"}}, "2025-01-06", "2025-12-31")));
+  bnr.clear_requests();
+  auto create = [&](const std::string& date, double rate) {
+    Json in = b.invoice().line("Servicii", "100.00").currency("EUR", "").date(date).due("2027-01-31").input();
+    in["exchangeRate"] = rate;
+    return b.t.call("create_invoice_draft", {{"input", in}});
+  };
+  for (const char* date : {"2026-03-10", "2026-03-11", "2026-07-01", "2026-03-10", "2025-11-14", "2025-12-01", "2026-03-11"}) {
+    SCOPED_TRACE(date);
+    const auto r = create(date, 4.98);
+    EXPECT_TRUE(r.ok) << compact(r.value);
+  }
+  // Held to the BNR rate of its own day all along: 49.77 is ten times 2025's 4.97.
+  EXPECT_EQ(message(create("2025-11-14", 49.77)),
+            kInvalid + "Cursul de schimb: 49.77 lei pentru 1 EUR nu este un curs plauzibil — cursul BNR din 2025-11-14 "
+                       "este 4.97, iar cursul unui document nu se abate de la el cu mai mult de 20 % (aici 901,4 %).");
+  EXPECT_EQ(requests_for(bnr, FakeBnr::archive_path(2026)), 1);
+  EXPECT_EQ(requests_for(bnr, FakeBnr::archive_path(2025)), 1);
+  // The daily file is read before a year's archive is known, never after.
+  EXPECT_EQ(requests_for(bnr, FakeBnr::daily_path()), 2);
+}
+
+// A feed that does not answer is waited on once: for a minute after, a save
+// is answered at once against what the books hold (here the euro's band).
+TEST(TypedRates, AFeedThatDoesNotAnswerIsNotWaitedOnAgainForAMinute) {
+  books::Books b;
+  publish(b);
+  auto& bnr = b.bnr();
+  setenv("TAVORIN_BNR_TIMEOUT_MS", "800", 1);  // restored by Books
+  FakeBnr::Reply stall;
+  stall.delivery = FakeBnr::Reply::Delivery::Stall;
+  bnr.script(FakeBnr::daily_path(), stall);
+  bnr.script(FakeBnr::archive_path(2026), stall);
+  bnr.clear_requests();
+  auto create = [&](const std::string& date, double rate) {
+    Json in = b.invoice().line("Servicii", "100.00").currency("EUR", "").date(date).input();
+    in["exchangeRate"] = rate;
+    return b.t.call("create_invoice_draft", {{"input", in}});
+  };
+  const std::string band = kInvalid +
+      "Cursul de schimb: 49.77 lei pentru 1 EUR nu este un curs plauzibil — un curs al monedei EUR este între 3 și 10 "
+      "lei (cursul BNR nu a putut fi consultat).";
+  using steady = std::chrono::steady_clock;
+  auto timed = [&](const std::string& date) {
+    const auto t0 = steady::now();
+    const std::string m = message(create(date, 49.77));
+    return std::pair{m, std::chrono::duration_cast<std::chrono::milliseconds>(steady::now() - t0)};
+  };
+  const auto [first, first_took] = timed("2026-03-10");
+  EXPECT_EQ(first, band);
+  EXPECT_GE(first_took.count(), 700) << "the first save did not wait on the feed";
+  EXPECT_EQ(bnr.requests().size(), 1u);
+  for (const char* date : {"2026-03-11", "2026-03-12"}) {
+    SCOPED_TRACE(date);
+    const auto [again, took] = timed(date);
+    EXPECT_EQ(again, band);
+    EXPECT_LT(took.count(), 400) << "a save waited on a feed known to be down";
+  }
+  EXPECT_EQ(bnr.requests().size(), 1u) << "the feed was asked again within the minute";
+  // A minute on, the feed is asked again, and answers.
+  bnr.unscript(FakeBnr::daily_path());
+  bnr.unscript(FakeBnr::archive_path(2026));
+  b.t.advance(std::chrono::seconds(61));
+  EXPECT_EQ(message(create("2026-03-11", 49.77)),
+            kInvalid + "Cursul de schimb: 49.77 lei pentru 1 EUR nu este un curs plauzibil — cursul BNR din 2026-03-11 "
+                       "este 4.9771, iar cursul unui document nu se abate de la el cu mai mult de 20 % (aici 900 %).");
+}
+
+// A draft whose rate was never held to the BNR rate of its day (a duplicate
+// takes its invoice's rate to today; a currency without a band was taken as
+// typed while the feed was down) is held to it when it leaves the draft: by
+// its status, by the e-Factura submission and by the pre-send check, with the
+// save's reason. A rate the user confirmed on the draft is not asked again,
+// and a credit note keeps its invoice's rate (Cod fiscal art. 290: the
+// operation's own day's rate, and the reversal that of the operation it reverses).
+TEST(TypedRates, ADraftsRateIsHeldToTheBnrRateWhenItLeavesTheDraft) {
+  books::Books b;
+  auto& bnr = b.bnr();
+  const std::vector<FakeBnr::Rate> rates = {{"EUR", "4.9771"}, {"SEK", "0.4700"}};
+  bnr.set_document(FakeBnr::archive_path(2026),
+                   FakeBnr::archive_xml(FakeBnr::weekdays(2026, rates, "2026-01-05", "2026-12-14")));
+  bnr.set_document(FakeBnr::daily_path(), FakeBnr::daily_xml({"2026-12-15", rates}));
+  b.anaf();
+  auto status = [&](const std::string& id, const char* to) {
+    return b.t.call("set_invoice_status", {{"id", id}, {"companyId", b.co}, {"status", to}, {"message", nullptr}});
+  };
+  auto submit = [&](const std::string& id) {
+    return b.t.call("anaf_submit_invoice", {{"companyId", b.co}, {"invoiceId", id}, {"testMode", false}});
+  };
+  auto check = [&](const std::string& id) {
+    return b.ok("validate_invoice_draft", {{"id", id}, {"companyId", b.co}});
+  };
+  auto state_of = [&](const std::string& id) { return q_text(b.t, "SELECT status FROM invoices WHERE id = '" + id + "'"); };
+
+  // 5.25 lei for a euro on 10 March, confirmed when saved: 5.5 % off the BNR's 4.9771.
+  Json input = b.invoice().line("Servicii", "100.00").currency("EUR", "").date("2026-03-10").due("2027-01-31").input();
+  input["exchangeRate"] = 5.25;
+  const auto made = b.t.call("create_invoice_draft", {{"input", input}, {"confirmRate", true}});
+  ASSERT_TRUE(made.ok) << compact(made.value);
+  const std::string confirmed = made.value["id"];
+  // Its duplicate takes 5.25 to today, 15 December, which nobody confirmed.
+  const std::string copy = b.ok("duplicate_invoice", {{"invoiceId", confirmed}, {"companyId", b.co}});
+  const std::string asked =
+      "Cursul de schimb: 5.25 lei pentru 1 EUR se abate cu 5,5 % de la cursul BNR din 2026-12-15 (4.9771). " +
+      std::string(fx::kDraftRateConfirmText);
+  EXPECT_EQ(check(copy)["errors"], Json::array({asked}));
+  EXPECT_EQ(message(status(copy, "QUEUED")), kInvalid + asked);
+  EXPECT_EQ(message(submit(copy)), kInvalid + asked);
+  EXPECT_EQ(state_of(copy), "DRAFT");
+  EXPECT_TRUE(b.anaf().uploads().empty()) << "an invoice at an unconfirmed rate was sent";
+  // Saved again as it stands it is asked about, and the yes is kept with it.
+  Json copied = input;
+  copied["issueDate"] = "2026-12-15";
+  copied["dueDate"] = "2027-01-31";
+  const Json save = {{"id", copy}, {"companyId", b.co}, {"input", copied}};
+  EXPECT_TRUE(message(b.t.call("update_invoice_draft", save)).ends_with(fx::kRateConfirmText));
+  Json yes = save;
+  yes["confirmRate"] = true;
+  EXPECT_EQ(message(b.t.call("update_invoice_draft", yes)), "ok");
+  EXPECT_EQ(message(b.t.call("update_invoice_draft", save)), "ok") << "a confirmed rate was asked about again";
+  EXPECT_EQ(check(copy)["errors"], Json::array());
+  EXPECT_EQ(message(submit(copy)), "ok");
+  // The one confirmed when it was made leaves its draft as it is.
+  EXPECT_EQ(message(status(confirmed, "QUEUED")), "ok");
+  EXPECT_EQ(message(status(confirmed, "VALIDATED")), "ok");
+  // Its credit note, dated today, reverses it at 5.25.
+  const std::string note = b.storno(confirmed, "Anulare", false);
+  EXPECT_EQ(state_of(note), "VALIDATED");
+
+  // 49.77 lei for a crown in 2025, taken while the feed was down: the crown
+  // has no band to hold it to, and 2025 was never fetched.
+  bnr.set_document(FakeBnr::archive_path(2025),
+                   FakeBnr::archive_xml(FakeBnr::weekdays(2025, rates, "2025-01-06", "2025-12-31")));
+  FakeBnr::Reply down;
+  down.status = 503;
+  bnr.script(FakeBnr::daily_path(), down);
+  bnr.script(FakeBnr::archive_path(2025), down);
+  Json sek = b.invoice().series("VECHI").line("Servicii", "100.00").currency("SEK", "").date("2025-11-14").due("2027-01-31").input();
+  sek["exchangeRate"] = 49.77;
+  const auto taken = b.t.call("create_invoice_draft", {{"input", sek}});
+  ASSERT_TRUE(taken.ok) << compact(taken.value);
+  const std::string old = taken.value["id"];
+  // The feed back, a minute on.
+  bnr.unscript(FakeBnr::daily_path());
+  bnr.unscript(FakeBnr::archive_path(2025));
+  b.t.advance(std::chrono::seconds(61));
+  const std::string refused =
+      "Cursul de schimb: 49.77 lei pentru 1 SEK nu este un curs plauzibil — cursul BNR din 2025-11-14 este 0.47, iar "
+      "cursul unui document nu se abate de la el cu mai mult de 20 % (aici 10489,4 %).";
+  EXPECT_EQ(check(old)["errors"], Json::array({refused}));
+  EXPECT_EQ(message(status(old, "QUEUED")), kInvalid + refused);
+  EXPECT_EQ(message(submit(old)), kInvalid + refused);
+  // Nor is it saved again as it stands, confirmed or not.
+  Json again = {{"id", old}, {"companyId", b.co}, {"input", sek}, {"confirmRate", true}};
+  EXPECT_EQ(message(b.t.call("update_invoice_draft", again)), kInvalid + refused);
+  EXPECT_EQ(state_of(old), "DRAFT");
+  EXPECT_EQ(b.anaf().uploads().size(), 1u);
 }
