@@ -2,7 +2,8 @@
 // ceiling monitoring of the active company.
 
 import { useNavigate } from "@tanstack/react-router";
-import { useState } from "react";
+import { useQueries } from "@tanstack/react-query";
+import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { IconButton, RefreshButton, Toolbar } from "../../components/ListParts";
@@ -16,7 +17,8 @@ import { Tabs, tdClass } from "../../components/parts";
 import { DeleteButton, DirectoryTable, PageHead, Pill, RegimeChip, SearchBox, TabLabel } from "../../components/DirectoryParts";
 import { InitialsBadge } from "../../components/Badges";
 import { companyColour, companyInitials } from "../../lib/companyAvatar";
-import { filterCompanies, type SpvTab } from "./companyRules";
+import { anafKeys } from "../../lib/queries/settings";
+import { filterCompanies, hasSpv, type SpvTab } from "./companyRules";
 import type { Company } from "../../lib/api/types";
 import { CeilingMonitor } from "./CeilingMonitor";
 
@@ -32,9 +34,15 @@ export function CompaniesList() {
   const companies = useCompanies();
 
   const list = companies.data ?? [];
-  const shown = filterCompanies(list, search, tab);
+  // Signed in to ANAF: the company sends through SPV even where its stored flag lags behind.
+  const auth = useQueries({
+    queries: list.map((c) => ({ queryKey: anafKeys.auth(c.id), queryFn: () => api.anaf.isAuthenticated(c.id), staleTime: 30_000 })),
+  });
+  const authKey = auth.map((a) => (a.data === true ? "1" : "0")).join("");
+  const connected = useMemo(() => new Set(list.filter((_, i) => authKey[i] === "1").map((c) => c.id)), [list, authKey]);
+  const shown = filterCompanies(list, search, tab, connected);
   const active = list.find((c) => c.id === activeCompanyId) ?? null;
-  const withSpv = list.filter((c) => c.spvEnabled).length;
+  const withSpv = list.filter((c) => hasSpv(c, connected)).length;
 
   async function onDelete(company: Company) {
     const ok = await confirmAction(t("companies.confirm.delete", { name: company.legalName }), {
@@ -119,7 +127,7 @@ export function CompaniesList() {
                 </td>
                 <td className={tdClass}>{c.city}</td>
                 <td className={tdClass}>{c.county}</td>
-                <td className={`${tdClass} text-center`}>{c.spvEnabled ? "✓" : "—"}</td>
+                <td className={`${tdClass} text-center`}>{hasSpv(c, connected) ? "✓" : "—"}</td>
                 <td className={`mono ${tdClass}`}>
                   {c.invoiceSeries}
                 </td>
