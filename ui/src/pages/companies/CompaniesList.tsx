@@ -2,8 +2,7 @@
 // ceiling monitoring of the active company.
 
 import { useNavigate } from "@tanstack/react-router";
-import { useQueries } from "@tanstack/react-query";
-import { useMemo, useState } from "react";
+import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { IconButton, RefreshButton, Toolbar } from "../../components/ListParts";
@@ -17,7 +16,7 @@ import { Tabs, tdClass } from "../../components/parts";
 import { DeleteButton, DirectoryTable, PageHead, Pill, RegimeChip, SearchBox, TabLabel } from "../../components/DirectoryParts";
 import { InitialsBadge } from "../../components/Badges";
 import { companyColour, companyInitials } from "../../lib/companyAvatar";
-import { anafKeys } from "../../lib/queries/settings";
+import { useAnafConnected } from "../../lib/queries/settings";
 import { filterCompanies, hasSpv, type SpvTab } from "./companyRules";
 import type { Company } from "../../lib/api/types";
 import { CeilingMonitor } from "./CeilingMonitor";
@@ -35,11 +34,7 @@ export function CompaniesList() {
 
   const list = companies.data ?? [];
   // Signed in to ANAF: the company sends through SPV even where its stored flag lags behind.
-  const auth = useQueries({
-    queries: list.map((c) => ({ queryKey: anafKeys.auth(c.id), queryFn: () => api.anaf.isAuthenticated(c.id), staleTime: 30_000 })),
-  });
-  const authKey = auth.map((a) => (a.data === true ? "1" : "0")).join("");
-  const connected = useMemo(() => new Set(list.filter((_, i) => authKey[i] === "1").map((c) => c.id)), [list, authKey]);
+  const connected = useAnafConnected(list.map((c) => c.id));
   const shown = filterCompanies(list, search, tab, connected);
   const active = list.find((c) => c.id === activeCompanyId) ?? null;
   const withSpv = list.filter((c) => hasSpv(c, connected)).length;
