@@ -787,9 +787,9 @@ Json ProfitAndLoss::to_json() const {
   j["grossResult"] = gl_amount_text(gross_result);
   j["incomeTax"] = gl_amount_text(income_tax);
   j["incomeTaxEstimated"] = income_tax_estimated;
+  j["netResult"] = gl_amount_text(net_result);
   // The micro-enterprise tax's base, which leaves out revenues the whole total counts (711, 72x…).
   j["microTaxBase"] = gl_amount_text(micro_tax_base);
-  j["netResult"] = gl_amount_text(net_result);
   Json closing = Json::array();
   for (const auto& e : closing_entries)
     closing.push_back(

@@ -464,7 +464,7 @@ TEST(ProfitAndLoss, UnknownCompanyAndEmptyPeriod) {
                         R"("revenueLines":[],"expenseLines":[],"operatingRevenue":"0.00","cifraAfaceri":"0.00",)"
                         R"("financialRevenue":"0.00","totalRevenue":"0.00","operatingExpense":"0.00",)"
                         R"("financialExpense":"0.00","totalExpense":"0.00","grossResult":"0.00","incomeTax":"0.00",)"
-                        R"("incomeTaxEstimated":true,"microTaxBase":"0.00","netResult":"0.00","closingEntries":[]})");
+                        R"("incomeTaxEstimated":true,"netResult":"0.00","microTaxBase":"0.00","closingEntries":[]})");
 }
 
 TEST(LedgerReports, ArgumentsAreRequiredText) {

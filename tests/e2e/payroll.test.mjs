@@ -444,7 +444,7 @@ describe("payroll records", () => {
     await result.waitFor({ state: "detached" });
     await amount.fill("4050");
     await calc();
-    await result.getByText("Deducerea personală 1215.00 lei/lună (2 persoane în întreținere)").waitFor({ timeout: limit(10_000) });
+    await result.getByText("Deducerea personală 1.215,00 lei / lună (2 persoane în întreținere)").waitFor({ timeout: limit(10_000) });
     await sim.getByTestId("sim-dependents").selectOption("0");
     await sim.getByTestId("sim-month").selectOption({ label: "Martie" });
     await sim.getByTestId("sim-beneficiary").check();
