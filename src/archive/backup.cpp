@@ -31,6 +31,7 @@
 #include "support/log.h"
 #include "support/pending_file.h"
 #include "support/private_files.h"
+#include "support/uploads.h"
 #include "support/test_hooks.h"
 #include "support/zip_writer.h"
 #include "support/dates.h"
@@ -240,6 +241,7 @@ int remove_interrupted_copies(const fs::path& data_dir) {
     const std::string n = e.path().filename().string();
     auto starts = [&](std::string_view p) { return n.rfind(p, 0) == 0; };
     const bool left = starts(kSnapshotPrefix) || starts(kBackupPartPrefix) || starts(kRestoreCheckPrefix) ||
+                      starts(support::kUploadPrefix) ||
                       (starts("export_") && n.find(".zip.part") != std::string::npos);
     if (!left || !e.is_regular_file(ec)) continue;
     if (fs::remove(e.path(), ec)) ++removed;

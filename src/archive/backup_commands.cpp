@@ -15,6 +15,7 @@
 #include "support/ids.h"
 #include "support/private_files.h"
 #include "support/test_hooks.h"
+#include "support/uploads.h"
 
 namespace tavorin::cmd {
 
@@ -32,6 +33,12 @@ Json export_backup(Ctx& cx, AppState& state, std::optional<std::string> dest_pat
 }
 
 Json import_backup(Ctx& cx, AppState& state, std::string path) {
+  // A backup the page sent from a browser is a copy of the data folder's own:
+  // it goes once read, whether the restore took it or refused it.
+  struct RemoveUpload {
+    fs::path data_dir, path;
+    ~RemoveUpload() { support::remove_if_upload(data_dir, path); }
+  } remove_upload{cx.app.app_data_dir(), path};
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) throw AppError::io("Nu se poate deschide fișierul " + path);
   const auto kept = archive::restore_backup(cx.app, state, path);

@@ -46,6 +46,10 @@ Json statement_json(const StatementRow& s) {
   j["openingBalance"] = s.opening_balance;
   j["closingBalance"] = s.closing_balance;
   j["statementDate"] = s.statement_date;
+  // The days the statement's lines were booked: its opening balance's day (MT940 :60F:) is
+  // the day before them, which is no date of the statement.
+  j["periodFrom"] = s.period_from;
+  j["periodTo"] = s.period_to;
   j["contentHash"] = s.content_hash;
   j["createdAt"] = s.created_at;
   j["currency"] = s.currency;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -18,6 +19,7 @@
 #include "support/ids.h"
 #include "support/json_args.h"
 #include "support/text.h"
+#include "support/uploads.h"
 
 namespace tavorin::bridge {
 
@@ -206,7 +208,7 @@ std::optional<std::string> PluginHost::refuse_path(const std::string& path, Acce
 std::optional<PluginHost::Reply> PluginHost::call(const std::string& plugin, const std::string& command,
                                                   const std::string& body) {
   enum class Kind {
-    Dialog, WriteText, WriteFile, ReadText, ReadFile, Stat, OpenUrl, OpenPath, Clipboard, Theme, DownloadTarget
+    Dialog, WriteText, WriteFile, ReadText, ReadFile, Stat, OpenUrl, OpenPath, Clipboard, Theme, DownloadTarget, Upload
   };
   Kind kind;
   if (plugin == "dialog" && (command == "message" || command == "open" || command == "save")) kind = Kind::Dialog;
@@ -216,6 +218,7 @@ std::optional<PluginHost::Reply> PluginHost::call(const std::string& plugin, con
   else if (plugin == "fs" && command == "read_file") kind = Kind::ReadFile;
   else if (plugin == "fs" && command == "stat") kind = Kind::Stat;
   else if (plugin == "fs" && command == "download_target") kind = Kind::DownloadTarget;
+  else if (plugin == "fs" && command == "upload") kind = Kind::Upload;
   else if (plugin == "opener" && command == "open_url") kind = Kind::OpenUrl;
   else if (plugin == "opener" && command == "open_path") kind = Kind::OpenPath;
   else if (plugin == "clipboard" && command == "write_text") kind = Kind::Clipboard;
@@ -253,6 +256,7 @@ std::optional<PluginHost::Reply> PluginHost::call(const std::string& plugin, con
       case Kind::OpenPath: return open_path(j);
       case Kind::Clipboard: return clipboard(j);
       case Kind::DownloadTarget: return download_target(j);
+      case Kind::Upload: return upload(j);
       case Kind::Theme: break;
     }
   } catch (const args::DecodeError& e) {
@@ -345,6 +349,64 @@ PluginHost::Reply PluginHost::download_target(const Json& j) {
     saved_.insert(path);
   }
   return {200, Json(path)};
+}
+
+PluginHost::Reply PluginHost::upload(const Json& j) {
+  const auto text = args::field<std::string>(j, "data");
+  auto bytes = support::base64_decode(text);
+  if (!bytes) throw std::invalid_argument(text.size() % 4 ? "base64 text of a bad length" : "not a base64 text");
+  const auto more = args::field<std::optional<std::string>>(j, "path");
+  fs::path data_dir;
+  try {
+    data_dir = app_.app_data_dir();
+  } catch (...) {
+    return {500, Json("Dosarul de date al aplicației nu este disponibil.")};
+  }
+  fs::path path;
+  int fd = -1;
+  if (more) {
+    // A further part of a file this run began: appended, nowhere else.
+    path = fs::path(*more).lexically_normal();
+    {
+      std::lock_guard lk(mu_);
+      if (!uploads_.count(path.string())) return refused("Fișierul nu a fost început de pagină: " + *more);
+    }
+    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+  } else {
+    // Only the extension of the page's name is kept; the file is a fresh one
+    // of the data folder, readable by the user alone.
+    std::string ext;
+    const std::string given = fs::path(args::field<std::string>(j, "name")).extension().string();
+    for (char c : given)
+      if (std::isalnum(static_cast<unsigned char>(c)) && ext.size() < 8) ext.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    path = data_dir / (std::string(support::kUploadPrefix) + std::to_string(now_unix()) + "_" + tavorin::random_hex(8) +
+                       (ext.empty() ? "" : "." + ext));
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  }
+  if (fd < 0) return {500, Json("Fișierul trimis nu a putut fi scris (" + std::string(std::strerror(errno)) + ").")};
+  const char* p = bytes->data();
+  size_t left = bytes->size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      std::string err = std::strerror(errno);
+      ::close(fd);
+      std::error_code ec;
+      fs::remove(path, ec);
+      std::lock_guard lk(mu_);
+      uploads_.erase(path.string());
+      return {500, Json("Fișierul trimis nu a putut fi scris (" + err + ").")};
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  ::close(fd);
+  {
+    std::lock_guard lk(mu_);
+    uploads_.insert(path.string());
+  }
+  return {200, Json(path.string())};
 }
 
 PluginHost::Reply PluginHost::write(const Json& j, bool binary) {

@@ -25,6 +25,7 @@ using platform::Json;
 //   dialog/message, dialog/open, dialog/save      native dialogs (or the scripted queue)
 //   fs/write_text, fs/write_file                  a path picked in a save dialog of this run
 //   fs/read_text, fs/read_file, fs/stat           a picked path or a file in the app's folders
+//   fs/download_target, fs/upload                 a browser's downloads and uploads
 //   opener/open_url                               http, https, mailto and tel addresses
 //   opener/open_path                              a picked path or a file in the app's folders
 //   clipboard/write_text
@@ -63,6 +64,10 @@ class PluginHost {
   // dialog: a file the page saves is written to a fresh folder of the app's
   // temporary folder and handed to the browser as a download.
   Reply download_target(const Json& args);
+  // Nor an open dialog: a file the page sends (a backup to restore) is written,
+  // in parts of one request each, to a fresh private file of the data folder,
+  // whose path the page then hands to the command that reads it.
+  Reply upload(const Json& args);
 
   enum class Access { Read, Write };
   // The refusal text, or none when the page may reach the path.
@@ -77,6 +82,7 @@ class PluginHost {
   std::deque<Json> scripted_;
   std::set<std::string> saved_;   // picked in a save dialog: written and read
   std::set<std::string> opened_;  // picked in an open dialog: read only
+  std::set<std::string> uploads_;  // begun by fs/upload: appended to
 };
 
 // The refusal text for a URL the opener must not open, or none.

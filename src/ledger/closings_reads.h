@@ -18,7 +18,7 @@ namespace tavorin::ledger {
 std::vector<std::string> open_vat_months(db::Connection& conn, std::string_view company_id, std::string_view from,
                                          std::string_view to);
 
-// "TVA neînchisă pe 2026-11, 2026-12: …", the check's text; "" for none.
+// "TVA neînchisă pe noiembrie 2026, decembrie 2026: …", the check's text; "" for none.
 std::string open_vat_months_text(const std::vector<std::string>& months);
 
 }  // namespace tavorin::ledger

@@ -159,7 +159,7 @@ std::vector<std::string> open_vat_months(db::Connection& conn, std::string_view 
 std::string open_vat_months_text(const std::vector<std::string>& months) {
   if (months.empty()) return "";
   std::string list;
-  for (const auto& m : months) list += (list.empty() ? "" : ", ") + m;
+  for (const auto& m : months) list += (list.empty() ? "" : ", ") + dates::month_in_words(m);
   return "TVA neînchisă pe " + list +
          ": conturile 4426/4427 au încă sold. Închideți luna (regularizarea TVA 4427 = 4426, diferența în 4423 sau "
          "4424) înainte de depunerea situațiilor financiare.";

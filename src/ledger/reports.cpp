@@ -788,6 +788,8 @@ Json ProfitAndLoss::to_json() const {
   j["incomeTax"] = gl_amount_text(income_tax);
   j["incomeTaxEstimated"] = income_tax_estimated;
   j["netResult"] = gl_amount_text(net_result);
+  // The micro-enterprise tax's base, which leaves out revenues the whole total counts (711, 72x…).
+  j["microTaxBase"] = gl_amount_text(micro_tax_base);
   Json closing = Json::array();
   for (const auto& e : closing_entries)
     closing.push_back(

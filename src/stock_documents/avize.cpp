@@ -529,7 +529,13 @@ db::Invoice invoice_from_aviz(db::Pool& pool, const std::string& company_id, con
     in.series = db::load_company(c, company_id).invoice_series;
     const dates::Date today = dates::local_today();
     in.issue_date = dates::to_text(today);
-    in.due_date = dates::to_text(dates::Date(std::chrono::sys_days(today) + std::chrono::days(30)));
+    // Due after the client's own payment term, as the invoice editor proposes it; 30 days for
+    // a client that names none.
+    std::int64_t term_days = 30;
+    if (!a.contact_id.empty() && db::contact_in_company(c, a.contact_id, company_id))
+      if (const auto term = db::load_contact(c, a.contact_id, company_id).payment_term_days; term && *term >= 0)
+        term_days = *term;
+    in.due_date = dates::to_text(dates::Date(std::chrono::sys_days(today) + std::chrono::days(term_days)));
     in.currency = a.currency;
     in.exchange_rate = a.exchange_rate;
     in.notes = "Conform aviz de însoțire " + a.full_number + " din " + dates::iso_to_ro_date(a.aviz_date) + ".";

@@ -8,6 +8,19 @@
 using namespace tavorin;
 using fixture::q_int;
 
+// The invoice of a note is due after its client's own payment term, as a new invoice of that
+// client in the editor is, not after a fixed 30 days.
+TEST(AvizInvoice, TheInvoiceIsDueAfterTheClientsPaymentTerm) {
+  books::Books b;
+  const std::string product = b.product().name("Cozonac").type("marfa").make();
+  b.nir().line(product, "50", "12.00").date("2026-12-01").make();
+  const std::string client = b.partner().customer().name("Brutăria Ștefan SRL").set("paymentTermDays", 15).make();
+  const std::string note = b.aviz().to(client).line(product, "5", "20.00").date("2026-12-10").make();
+  const Json inv = b.ok("invoice_from_aviz", {{"companyId", b.co}, {"avizId", note}});
+  EXPECT_EQ(inv["issueDate"], "2026-12-15");
+  EXPECT_EQ(inv["dueDate"], "2026-12-30");
+}
+
 TEST(AvizInvoice, TheNoteBecomesItsInvoiceWithItsLinesAndTheSaleIsBookedOnce) {
   books::Books b;
   const std::string product = b.product().name("Cablu cupru").type("marfa").make();

@@ -195,6 +195,9 @@ TEST(BankImport, StoresTheStatementWithEveryLineAndAnswersTheSameFileAsDuplicate
   EXPECT_EQ(s["openingBalance"], "1000.00");
   EXPECT_EQ(s["closingBalance"], "1350.00");
   EXPECT_EQ(s["currency"], "RON");
+  // The days its lines were booked, which the statement's header shows.
+  EXPECT_EQ(s["periodFrom"], "2024-01-15");
+  EXPECT_EQ(s["periodTo"], "2024-01-16");
   EXPECT_EQ(b.count("bank_transactions WHERE status = 'UNMATCHED'"), 2);
 
   // Another format, another account, lower case: still the same bytes.

@@ -387,6 +387,22 @@ TEST(ProfitAndLoss, LinesTotalsTurnoverAndClosingEntries) {
   EXPECT_EQ(p["taxRegime"], "profit");
 }
 
+// The micro tax's base the closing card prints beside the tax is the one the tax is taken
+// from, not every revenue: Cod fiscal art. 53(1) leaves out the change in stocks (711) and
+// the own work capitalised (72x). 1 % × (704 1.000 + 707 500) = 15,00.
+TEST(ProfitAndLoss, TheMicroTaxBaseLeavesOutTheRevenuesTheLawDoes) {
+  Books b;
+  b.regime("micro");
+  b.post({"2025-03-03", {D("4111", "1000.00"), C("704", "1000.00")}});
+  b.post({"2025-03-04", {D("4111", "500.00"), C("707", "500.00")}});
+  b.post({"2025-03-05", {D("345", "4000.00"), C("711", "4000.00")}});
+  b.post({"2025-03-06", {D("212", "300.00"), C("722", "300.00")}});
+  const Json p = b.range("profit_and_loss", "2025-03-01", "2025-03-31");
+  EXPECT_EQ(p["totalRevenue"], "5800.00");
+  EXPECT_EQ(p["microTaxBase"], "1500.00");
+  EXPECT_EQ(p["incomeTax"], "15.00");
+}
+
 TEST(ProfitAndLoss, IncomeTaxPostedOrEstimatedByRegime) {
   struct Case {
     const char* regime;
@@ -448,7 +464,7 @@ TEST(ProfitAndLoss, UnknownCompanyAndEmptyPeriod) {
                         R"("revenueLines":[],"expenseLines":[],"operatingRevenue":"0.00","cifraAfaceri":"0.00",)"
                         R"("financialRevenue":"0.00","totalRevenue":"0.00","operatingExpense":"0.00",)"
                         R"("financialExpense":"0.00","totalExpense":"0.00","grossResult":"0.00","incomeTax":"0.00",)"
-                        R"("incomeTaxEstimated":true,"netResult":"0.00","closingEntries":[]})");
+                        R"("incomeTaxEstimated":true,"netResult":"0.00","microTaxBase":"0.00","closingEntries":[]})");
 }
 
 TEST(LedgerReports, ArgumentsAreRequiredText) {

@@ -59,7 +59,7 @@ TEST_F(MonthClosing, EachMonthsVatGoesToPayableOrRecoverableAndTheStatementsName
   auto s = summary();
   EXPECT_EQ(s["openVatMonths"], Json::array({"2026-11", "2026-12"}));
   EXPECT_EQ(s["openVatNote"],
-            "TVA neînchisă pe 2026-11, 2026-12: conturile 4426/4427 au încă sold. Închideți luna (regularizarea TVA "
+            "TVA neînchisă pe noiembrie 2026, decembrie 2026: conturile 4426/4427 au încă sold. Închideți luna (regularizarea TVA "
             "4427 = 4426, diferența în 4423 sau 4424) înainte de depunerea situațiilor financiare.");
   EXPECT_EQ(s["receivables"], "14570.00");          // 4111 13,310.00 + 4426 1,260.00
   EXPECT_EQ(s["currentLiabilities"], "9570.00");    // 401 7,260.00 + 4427 2,310.00

@@ -11,6 +11,7 @@
 #include "bridge/bridge.h"
 #include "platform/fakes.h"
 #include "platform/opener.h"
+#include "archive/backup.h"
 #include "bridge/plugins.h"
 #include "support/base64.h"
 #include "support/app_fixture.h"
@@ -106,6 +107,7 @@ TEST_F(PluginsTest, EveryCommandNeedsASignedInSession) {
       {"opener/open_path", {{"path", (data() / "facturi" / "f1.xml").string()}}},
       {"clipboard/write_text", {{"text", "x"}}},
       {"fs/download_target", {{"name", "facturi.xlsx"}}},
+      {"fs/upload", {{"name", "copie.zip"}, {"data", "UEs="}}},
   };
   for (auto& c : cases) {
     auto r = plugin(c.route, c.body);
@@ -356,3 +358,53 @@ TEST_F(PluginsTest, ADownloadTargetIsAFreshPrivateFileOfTheTemporaryFolder) {
             403);
 }
 
+
+// Without an open dialog, a browser sends the backup to restore itself: in
+// parts, each appended to one fresh private file of the data folder that only
+// those calls reach; the restore removes it once it has read it, whether it
+// took it or refused it, and a start removes one a killed run left.
+TEST_F(PluginsTest, ABackupSentFromABrowserIsRestoredFromAPrivateFileThatGoesOnceRead) {
+  start();
+  t->sign_in("admin");
+  const fs::path backup = outside.path() / "copie.zip";
+  ASSERT_EQ(t->call_text("export_backup", {{"destPath", backup.string()}}), Json(backup.string()).dump());
+  const std::string bytes = slurp(backup);
+  const std::size_t half = bytes.size() / 2;
+
+  const auto first = plugin("fs/upload", {{"name", "../copie.ZIP"}, {"data", support::base64_encode(bytes.substr(0, half))}});
+  ASSERT_EQ(first.status, 200) << first.body;
+  const fs::path sent = first.body.get<std::string>();
+  EXPECT_EQ(fs::canonical(sent.parent_path()), fs::canonical(data()));
+  EXPECT_TRUE(sent.filename().string().starts_with("rovendra_upload_")) << sent;
+  EXPECT_EQ(sent.extension(), ".zip");
+  EXPECT_EQ(fixture::mode_of(sent), 0600);
+  ASSERT_EQ(plugin("fs/upload", {{"path", sent.string()}, {"data", support::base64_encode(bytes.substr(half))}}).status, 200);
+  EXPECT_EQ(slurp(sent), bytes);
+
+  // A further part goes only to a file begun by the page; the page neither
+  // reads the sent file back nor writes over it.
+  put(data() / "alt.txt", "mine");
+  EXPECT_EQ(plugin("fs/upload", {{"path", (data() / "alt.txt").string()}, {"data", "eA=="}}).status, 403);
+  EXPECT_EQ(slurp(data() / "alt.txt"), "mine");
+  EXPECT_EQ(plugin("fs/upload", {{"name", "x.zip"}, {"data", "not base64!"}}).status, 400);
+  EXPECT_EQ(plugin("fs/write_file", {{"path", sent.string()}, {"data", "eA=="}}).status, 403);
+
+  const Json kept = Json::parse(t->call_text("import_backup", {{"path", sent.string()}}));
+  EXPECT_TRUE(kept.contains("safetyCopy")) << kept.dump();
+  EXPECT_FALSE(fs::exists(sent));
+
+  // Refused as no backup: gone all the same.
+  const auto bad = plugin("fs/upload", {{"name", "x.zip"}, {"data", support::base64_encode("PK not a zip")}});
+  ASSERT_EQ(bad.status, 200) << bad.body;
+  const fs::path bad_path = bad.body.get<std::string>();
+  EXPECT_NE(t->call_text("import_backup", {{"path", bad_path.string()}}).find("\"kind\""), std::string::npos);
+  EXPECT_FALSE(fs::exists(bad_path));
+  // A file of the user's is never removed by the restore that reads it.
+  EXPECT_TRUE(fs::exists(backup));
+
+  // One a killed run left is removed at the next start.
+  const auto left = plugin("fs/upload", {{"name", "x.zip"}, {"data", "UEs="}});
+  ASSERT_EQ(left.status, 200);
+  EXPECT_EQ(archive::remove_interrupted_copies(data()), 1);
+  EXPECT_FALSE(fs::exists(left.body.get<std::string>()));
+}

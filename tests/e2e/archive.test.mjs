@@ -2,13 +2,13 @@
 // card writes a whole backup, checks the archive and writes the company's ZIP; the
 // personal-data card exports everything and wipes it after the typed "STERGE" (with the
 // retention acknowledged and its backup written where the save dialog said); the restore
-// of the backup brings the data back after the program starts itself again at the same
+// of the backup, chosen in the browser's own file input, brings the data back after the program starts itself again at the same
 // address with the same token, and the page follows it to the sign-in; the documents page
 // lists the invoice's file and the help page stands.
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, symlinkSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, symlinkSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -279,7 +279,14 @@ describe("archive, backup and personal data", () => {
     await activateCompany(page, scratch);
     const before = readFileSync(tokenFile, "utf8").trim();
     await settings();
-    await answer(backupPath, "Ok");
+    // A browser has no open dialog: the page's own file input takes the archive, which is
+    // sent to the program and restored from there, after the page's own question.
+    const chooser = page.waitForEvent("filechooser", { timeout: limit(10_000) });
+    await page.getByTestId("backup-restore").click();
+    await (await chooser).setFiles(backupPath);
+    await page.getByTestId("confirm-message").waitFor({ timeout: limit(10_000) });
+    assert.match(await page.getByTestId("confirm-message").innerText(), /^Aceasta va înlocui baza de date/);
+    await shot("restore-browser-confirm");
     // The toast names the folder where what the restore replaced is kept. The program can be
     // back and the page reloaded a moment after it shows, so its text is kept as it appears, in
     // the tab's session storage, which the reload keeps.
@@ -289,7 +296,7 @@ describe("archive, backup and personal data", () => {
           if (t.textContent.includes("Backup restaurat.")) sessionStorage.setItem("restore-toast", t.textContent);
       }).observe(document.body, { subtree: true, childList: true, characterData: true });
     });
-    await page.getByTestId("backup-restore").click();
+    await page.getByTestId("confirm-yes").click();
     await eventually(() => page.evaluate(() => sessionStorage.getItem("restore-toast") ?? "").catch(() => ""),
       /Backup restaurat\. Datele înlocuite sunt păstrate în/, { timeout: limit(30_000) });
     const shown = await page.evaluate(() => sessionStorage.getItem("restore-toast"));
@@ -307,6 +314,8 @@ describe("archive, backup and personal data", () => {
     await eventually(() => sql("SELECT COUNT(*) FROM invoices WHERE status = 'VALIDATED'"), "1");
     const xml = sql("SELECT xml_path FROM invoices");
     assert.equal(readFileSync(xml, "utf8"), xmlText);
+    // The archive the browser sent went once the restore had read it.
+    assert.deepEqual(readdirSync(server.dataDir).filter((n) => n.startsWith("rovendra_upload_")), []);
 
     // The page follows by itself: it reloads on the new program and asks for the sign-in again,
     // then sees the restored company.

@@ -96,7 +96,7 @@ describe("fixed assets", () => {
     await run.getByTestId("asset-run-preview").getByText("6811 = 2813").waitFor();
     await shot("run-dialog");
     await run.getByRole("button", { name: "Rulează amortizarea" }).click();
-    await toast("Amortizare postată — total 166.67 lei (6811 = 281x).").waitFor();
+    await toast("Amortizare postată — total 166,67 lei (6811 = 281x).").waitFor();
     await run.waitFor({ state: "detached" });
     const card = page.getByTestId("assets-run");
     await card.getByText(`Rulare amortizare — stare per activ (iunie ${year})`).waitFor();
@@ -107,6 +107,18 @@ describe("fixed assets", () => {
       `${year}-06-01_${year}-06-30|${year}-06-30`,
     );
     await shot("after-run");
+
+    // At 1024 the register keeps within its card: no sideways scroll, the row's button inside the window.
+    await page.setViewportSize({ width: 1024, height: 700 });
+    await page.waitForTimeout(300);
+    const fit = await page.getByTestId("assets-table").evaluate((table) => {
+      const box = table.parentElement;
+      const button = table.querySelector('[data-testid="asset-row"] button');
+      return { table: table.scrollWidth, room: box.clientWidth, right: Math.round(button.getBoundingClientRect().right), window: window.innerWidth };
+    });
+    assert.ok(fit.table <= fit.room + 1 && fit.right <= fit.window, JSON.stringify(fit));
+    await shot("register-1024");
+    await page.setViewportSize({ width: 1280, height: 900 });
 
     // Revaluation at the end of the selected month.
     await rows().first().getByRole("button", { name: "Acțiuni" }).click();

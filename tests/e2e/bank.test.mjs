@@ -97,6 +97,8 @@ describe("bank statements and the cash register", () => {
     await eventually(() => page.getByTestId("bank-integrity").innerText(), "✓ OK");
     await eventually(() => page.getByTestId("bank-opening").innerText(), "10.000,00 RON");
     await eventually(() => page.getByTestId("bank-closing").innerText(), "12.000,00 RON");
+    // Its days are its lines' (1 to 5 March), not the day of the balance it opens with (29 February).
+    await eventually(() => page.getByTestId("bank-statement-days").innerText(), "01.03.2024 – 05.03.2024");
     await eventually(async () => (await page.getByTestId("bank-counters").innerText()).replace(/\s+/g, " "), "0 Potrivite 6 Nepotrivite 0 Ignorate");
 
     const credit = page.getByTestId("bank-line").filter({ hasText: "plata fact 42 GAMA SRL" });

@@ -330,7 +330,19 @@ describe("companies and partners", () => {
     await eventually(() => form.getByLabel("Email").inputValue(), "dublura@example.ro");
     await eventually(() => form.getByLabel("CUI / CIF").inputValue(), `RO${SUPPLIER}`);
     await shot("contact-duplicate");
+    // A stray Escape on the filled form asks first: "Renunță" keeps it with all that was typed,
+    // a second Escape asks again and "Închide fără salvare" closes it.
     await page.keyboard.press("Escape");
+    const question = page.getByTestId("confirm-dialog");
+    await question.waitFor({ timeout: limit(5_000) });
+    assert.equal(await question.getByTestId("confirm-message").innerText(),
+      "Ați completat câmpuri în acest dialog. Dacă îl închideți acum, ce ați scris se pierde.");
+    await shot("contact-escape-asks");
+    await question.getByTestId("confirm-no").click();
+    await question.waitFor({ state: "detached" });
+    await eventually(() => form.getByLabel("Email").inputValue(), "dublura@example.ro");
+    await page.keyboard.press("Escape");
+    await question.getByRole("button", { name: "Închide fără salvare" }).click();
     await form.waitFor({ state: "detached" });
 
     await page.getByRole("tab", { name: /Furnizori/ }).click();
@@ -422,7 +434,8 @@ describe("companies and partners", () => {
     await shot("contact-form-registers-down");
     assert.equal(await page.getByText(/nu a fost găsit|request failed|could not/).count(), 0);
     await page.keyboard.press("Escape");
-    await form.waitFor({ state: "detached", timeout: limit(5_000) }).catch(() => form.getByRole("button", { name: "Anulează" }).click());
+    await page.getByTestId("confirm-dialog").getByRole("button", { name: "Închide fără salvare" }).click();
+    await form.waitFor({ state: "detached", timeout: limit(5_000) });
 
     await openCompanies();
     await page.getByRole("button", { name: "Adaugă companie" }).click();

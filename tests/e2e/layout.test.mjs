@@ -112,7 +112,7 @@ describe("layout at laptop and desktop sizes", () => {
       { name: "Carte tehnică", quantity: 3, unit: "buc", unitPrice: 89.9, vatRate: 11 },
       { name: "Montaj instalație, taxare inversă", quantity: 1, unit: "buc", unitPrice: 98765.43, vatRate: 0, vatCategory: "AE" },
       { name: "Transport marfă Brașov – Cluj-Napoca", quantity: 2, unit: "cursă", unitPrice: 1850, vatRate: 21 },
-    ].map((l, i) => ({ description: null, vatCategory: "S", cpvCode: `CPV-${i + 1}`, art331Code: null, revenueKind: null, ...l }));
+    ].map((l, i) => ({ description: null, vatCategory: "S", cpvCode: i === 0 ? "PF-COZONAC1" : `CPV-${i + 1}`, art331Code: null, revenueKind: null, ...l }));
     for (const [i, buyer] of buyers.entries()) {
       const made = await command("create_invoice_draft", {
         input: {

@@ -371,6 +371,24 @@ describe("ledger", () => {
     const after = await ipc("journal_register", { companyId, periodFrom, periodTo });
     for (const prefix of ["REGTVA-", "IMPOZIT-", "INCHID-"]) assert.ok(after.rows.some((r) => r.document.includes(prefix)), prefix);
     await shot("closings-run");
+
+    // Opened again, the cards read the books: the VAT closing is booked (its journal), and the
+    // result card's lines add up, the tax being booked now (698 closed with the expenses).
+    await openNav("Plan de conturi");
+    await page.getByRole("heading", { name: "Plan de conturi", level: 2 }).waitFor({ timeout: limit(10_000) }).catch(() => undefined);
+    await openNav("Jurnal contabil");
+    await tab("Închideri");
+    await eventually(() => page.getByTestId("vat-chip").innerText(), "Rulată", { timeout: limit(10_000) });
+    await eventually(() => page.getByTestId("vat-due").innerText(), /TVA de plată\s*4423 · scadență \d\d\.\d\d\.\d{4}\s+95,00/);
+    const result = page.getByTestId("result-card");
+    await eventually(() => result.getByText("Venituri de închis").isVisible(), true);
+    const lei = (text) => Number(text.replace(/[^\d,-]/g, "").replace(",", "."));
+    const figures = await result.locator("div.mono.tabular-nums").allInnerTexts();
+    const amounts = figures.map(lei).filter((n) => Number.isFinite(n));
+    assert.ok(amounts.length >= 3, JSON.stringify(figures));
+    assert.equal(Math.round((amounts[0] - amounts[1]) * 100) / 100, Math.abs(amounts[2]), JSON.stringify(figures));
+    await result.scrollIntoViewIfNeeded();
+    await shot("closings-reopened");
     assert.deepEqual(realErrors(errors), []);
   });
 

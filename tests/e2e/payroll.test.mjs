@@ -110,11 +110,16 @@ describe("payroll records", () => {
     await dialog.getByRole("button", { name: "Salvează angajat" }).click();
     await dialog.getByTestId("employee-dialog-error").getByText("CNP invalid: trebuie 13 cifre cu cifra de control corectă.").waitFor();
     await dialog.getByLabel("CNP").fill("1800101221144");
+    // The personal deduction is the payroll's, never a typed 0: without dependants too,
+    // Cod fiscal art. 77(4), December 2026 (minimum wage 4.325): 4.500,50 is in the fourth
+    // 50-lei step above it, 20% − 4 × 0,5% = 18% × 4.325 = 778,50, rounded up to 779 lei.
+    await eventually(() => dialog.getByTestId("employee-deduction").innerText(), "779,00 lei / lună");
     await shot("employee-dialog");
     await dialog.getByRole("button", { name: "Salvează angajat" }).click();
     await dialog.waitFor({ state: "detached" });
     await rows().first().getByText("Maria Popescu").waitFor();
     await rows().first().getByText("4.500,50").waitFor();
+    await rows().first().getByText("779,00").waitFor();
     assert.equal(sql("SELECT gross_salary || '|' || contract_end_date FROM employees"), "4500.50|2026-12-31");
     await eventually(() => page.getByTestId("payroll-subtitle").innerText(), /1 angajat activ · fond brut 4\.500,50 RON/);
 
@@ -439,7 +444,7 @@ describe("payroll records", () => {
     await result.waitFor({ state: "detached" });
     await amount.fill("4050");
     await calc();
-    await result.getByText("Deducerea personală 1215.00 lei/lună (2 persoane în întreținere)").waitFor({ timeout: limit(10_000) });
+    await result.getByText("Deducerea personală 1.215,00 lei / lună (2 persoane în întreținere)").waitFor({ timeout: limit(10_000) });
     await sim.getByTestId("sim-dependents").selectOption("0");
     await sim.getByTestId("sim-month").selectOption({ label: "Martie" });
     await sim.getByTestId("sim-beneficiary").check();

@@ -177,7 +177,7 @@ describe("cash receipts", () => {
     await eventually(() => rows().count(), 25);
     const pager = page.getByTestId("receipts-pager");
     await eventually(() => pager.innerText(), /Afișezi 1–25 din 26 chitanțe/);
-    await eventually(() => page.getByTestId("receipts-subtitle").innerText(), /^26 chitanțe emise · seria CH · Ștefan Țesătorie SRL$/);
+    await eventually(() => page.getByTestId("receipts-subtitle").innerText(), /^26 de chitanțe emise · seria CH · Ștefan Țesătorie SRL$/);
     await rows().first().getByText("(text liber)").waitFor();
     await shot("list");
     await pager.getByRole("button", { name: "2", exact: true }).click();

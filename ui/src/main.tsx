@@ -22,11 +22,44 @@ import { hasBridge } from "./lib/bridge";
 import { installDialogFocus } from "./lib/dialogFocus";
 import { installIconPress } from "./lib/iconPress";
 import { queryClient } from "./lib/queryClient";
-import { NOTICE_LABELS } from "./lib/toasts";
+import { NOTICE_LABELS, noticePosition } from "./lib/toasts";
+import { usePageDialogs } from "./lib/pageDialogs";
 import { createAppRouter } from "./router";
 
 installIconPress();
 installDialogFocus();
+/** The notices of lib/invoke, kept off the buttons of an open dialog (lib/toasts). */
+function Notices() {
+  const openDialogs = usePageDialogs((s) => s.open.length);
+  return (
+    <Toaster
+      position={noticePosition(openDialogs)}
+      offset={24}
+      mobileOffset={16}
+      gap={14}
+      visibleToasts={3}
+      duration={4000}
+      containerAriaLabel={NOTICE_LABELS.container}
+      style={{ width: 356 }}
+      icons={{
+        success: <CircleCheck size={16} />,
+        info: <Info size={16} />,
+        warning: <TriangleAlert size={16} />,
+        error: <OctagonX size={16} />,
+      }}
+      toastOptions={{
+        closeButtonAriaLabel: NOTICE_LABELS.close,
+        style: {
+          background: "var(--popover)",
+          color: "var(--popover-foreground)",
+          border: "1px solid var(--border)",
+          borderRadius: "var(--radius)",
+        },
+      }}
+    />
+  );
+}
+
 const root = createRoot(document.getElementById("root")!);
 
 // hasBridge() also takes the token out of the URL fragment.
@@ -43,31 +76,7 @@ if (!hasBridge()) {
           </AuthGate>
         </ErrorBoundary>
         <ConfirmHost />
-        <Toaster
-          position="bottom-right"
-          offset={24}
-          mobileOffset={16}
-          gap={14}
-          visibleToasts={3}
-          duration={4000}
-          containerAriaLabel={NOTICE_LABELS.container}
-          style={{ width: 356 }}
-          icons={{
-            success: <CircleCheck size={16} />,
-            info: <Info size={16} />,
-            warning: <TriangleAlert size={16} />,
-            error: <OctagonX size={16} />,
-          }}
-          toastOptions={{
-            closeButtonAriaLabel: NOTICE_LABELS.close,
-            style: {
-              background: "var(--popover)",
-              color: "var(--popover-foreground)",
-              border: "1px solid var(--border)",
-              borderRadius: "var(--radius)",
-            },
-          }}
-        />
+        <Notices />
       </QueryClientProvider>
     </StrictMode>,
   );

@@ -224,6 +224,33 @@ export async function deliverDownloads(args: Record<string, unknown>, answer?: u
   }
 }
 
+/** Whether a failure is the shell saying it has no such dialog here (a browser on tavorin serve). */
+export function needsDesktopWindow(error: unknown): boolean {
+  return isMissingPlugin(error);
+}
+
+// One request's worth of a file sent from a browser: well below the bridge's body limit
+// once written as Base64.
+const UPLOAD_PART_BYTES = 8 << 20;
+
+/**
+ * Sends a file the user chose in the page (a browser has no open dialog) to a fresh private
+ * file of the program's data folder, part by part, and answers that file's path for the
+ * command that reads it; that command removes it once read.
+ */
+export async function uploadFile(file: Blob, name: string): Promise<string> {
+  let path: string | null = null;
+  let offset = 0;
+  do {
+    const part = new Uint8Array(await file.slice(offset, offset + UPLOAD_PART_BYTES).arrayBuffer());
+    const answer: unknown = await pluginCall<unknown>("fs", "upload", path === null ? { name, data: toBase64(part) } : { path, data: toBase64(part) });
+    if (typeof answer !== "string") throw new Error("unexpected answer of fs/upload");
+    path = answer;
+    offset += UPLOAD_PART_BYTES;
+  } while (offset < file.size);
+  return path;
+}
+
 /** Writes a text file at a path picked in a save dialog of this run. */
 export async function writeTextFile(path: string, contents: string): Promise<void> {
   await pluginCall("fs", "write_text", { path, contents });

@@ -6,7 +6,7 @@ vi.mock("sonner", () => sonner);
 import { errorDetail } from "./errorDetail";
 import { errorText, notify } from "./invoke";
 import { dialogClosed, dialogOpened, usePageDialogs } from "./pageDialogs";
-import { noticeOptions } from "./toasts";
+import { noticeOptions, noticePosition } from "./toasts";
 
 describe("how long a notice stays", () => {
   it("a failure and a warning stay long enough to read and then go, the rest goes by itself", () => {
@@ -63,5 +63,15 @@ describe("a refusal is shown as the backend's own sentence", () => {
   });
   it("a refusal that is only its prefix falls back to the page's words", () => {
     expect(errorDetail({ kind: "Validation", message: "Date invalide: " }, t)).toBe("shared.queryError.unknown");
+  });
+});
+
+describe("where the notices show", () => {
+  it.each([
+    [0, "bottom-right"],
+    [1, "top-center"],
+    [2, "top-center"],
+  ] as const)("with %i dialog(s) open: %s, off a dialog's buttons at its lower right", (open, position) => {
+    expect(noticePosition(open)).toBe(position);
   });
 });

@@ -28,3 +28,12 @@ export function noticeOptions(kind: NoticeKind, text: string): ExternalToast {
 
 /** The words of the notices' own controls, for screen readers. */
 export const NOTICE_LABELS = { close: "Închide notificarea", container: "Notificări" };
+
+/**
+ * Where the notices show: the window's lower right corner, where a page has no buttons of its
+ * own; while a dialog is open, the middle of the window's top edge, since a dialog's buttons
+ * are at its lower right and a notice there would cover them and take their clicks.
+ */
+export function noticePosition(openDialogs: number): "bottom-right" | "top-center" {
+  return openDialogs > 0 ? "top-center" : "bottom-right";
+}

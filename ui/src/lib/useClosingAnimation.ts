@@ -1,8 +1,11 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useEscapeClose } from "./useEscapeClose";
 
-/** Closing with a short closing style first; Escape closes too, unless the dialog says not now (while it saves). */
-export function useClosingAnimation(onClose: () => void, delay = 140, closeOnEscape = true) {
+/**
+ * Closing with a short closing style first; Escape closes too, unless the dialog says not now
+ * (while it saves), or goes to `onEscape` when given (a dialog that asks first).
+ */
+export function useClosingAnimation(onClose: () => void, delay = 140, closeOnEscape = true, onEscape?: () => void) {
   const [closing, setClosing] = useState(false);
   const pending = useRef(false);
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
@@ -35,8 +38,12 @@ export function useClosingAnimation(onClose: () => void, delay = 140, closeOnEsc
   // and coming back above a layer opened from it meanwhile (the XML viewer of a preview).
   const escapeNow = useRef(closeOnEscape);
   escapeNow.current = closeOnEscape;
+  const escape = useRef(onEscape);
+  escape.current = onEscape;
   useEscapeClose(() => {
-    if (escapeNow.current) close();
+    if (!escapeNow.current) return;
+    if (escape.current) escape.current();
+    else close();
   });
 
   // An unmounted dialog drops its pending callback.

@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { formatField, invoiceView, parseXmlTree, profileBlocks, profileFor, saftView, VERDICT_TEXT, xmlQuantity } from "./xmlDocument";
+import { formatField, invoiceView, parseXmlTree, profileBlocks, profileFor, saftView, unitText, VERDICT_TEXT, xmlQuantity } from "./xmlDocument";
 
 const D300 = `<?xml version="1.0" encoding="UTF-8"?>
 <declaratie300 xmlns="mfp:anaf:dgti:d300:declaratie:v12" luna="3" an="2026" tip_decont="T" cui="12345674" den="Ştefan &amp; Fiii SRL"
@@ -112,5 +112,18 @@ describe("the XML viewer's document", () => {
   test("what is no well-formed XML has no tree", () => {
     for (const bad of ["<a><b></a>", "<a>", "text", "<a/><b/>", "<a x='1></a>"]) expect(parseXmlTree(bad)).toBeNull();
     expect(parseXmlTree("<?xml version='1.0'?><!-- c --><a><![CDATA[x<y]]></a>")?.text).toBe("x<y");
+  });
+});
+
+describe("the units of UBL lines as the screens write them", () => {
+  test.each([
+    ["KGM", "kg"],
+    ["C62", "buc"],
+    ["H87", "buc"],
+    [" kgm ", "kg"],
+    ["XYZ", "XYZ"],
+    [null, ""],
+  ])("%j: %j", (code, text) => {
+    expect(unitText(code)).toBe(text);
   });
 });

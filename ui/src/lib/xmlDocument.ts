@@ -291,6 +291,12 @@ const UNITS: Record<string, string> = {
   C62: "buc", H87: "buc", PCE: "buc", NAR: "buc", XPP: "buc", SET: "set", HUR: "oră", DAY: "zi", MON: "lună", ANN: "an", KGM: "kg",
   MTR: "m", LTR: "l", MTK: "m²", MTQ: "m³", KWH: "kWh", TNE: "tonă",
 };
+/** The unit of a UBL line as the screens write it ("kg" for KGM, "buc" for C62); an unknown code as it is. */
+export function unitText(code: string | null | undefined): string {
+  const c = (code ?? "").trim();
+  return UNITS[c.toUpperCase()] ?? c;
+}
+
 const TYPES: Record<string, string> = { "380": "Factură", "381": "Notă de credit (storno)", "384": "Factură corectată", "389": "Autofactură" };
 
 export function vatCategoryText(code: string, percent: string): string {

@@ -22,9 +22,13 @@
 // - A failure told while it is the topmost dialog (lib/invoke's notices) shows above its
 //   buttons instead of in the window's corner, where it would lie over them.
 // - Inside, `useModalClose()` gives the same closing to the dialog's own buttons.
+// - A form dialog (`onSubmit`, or `guardTyped`) whose fields were typed into asks before
+//   Escape or a click beside it drops what was typed (lib/dialogDraft); its own close and
+//   Cancel buttons still close at once.
 
-import { createContext, useContext, useEffect, useState, type FormEvent, type ReactNode } from "react";
+import { createContext, useContext, useEffect, useRef, useState, type FormEvent, type ReactNode } from "react";
 import { createPortal } from "react-dom";
+import { draftGuard, isTypedEntry } from "../../lib/dialogDraft";
 import { dialogClosed, dialogOpened, dismissDialogFailure, usePageDialogs } from "../../lib/pageDialogs";
 import { useClosingAnimation } from "../../lib/useClosingAnimation";
 import { Icon } from "../Icon";
@@ -67,6 +71,11 @@ export type ModalProps = {
   side?: boolean;
   /** Closes at once, without the closing style (a palette, a viewer). */
   instant?: boolean;
+  /**
+   * Whether Escape and a click beside the dialog ask first once a field was typed into; on for
+   * a form dialog (`onSubmit`) that is not `instant`, off elsewhere unless set.
+   */
+  guardTyped?: boolean;
   /** Classes of the backdrop beside its own (print styles). */
   backdropClassName?: string;
   children?: ReactNode;
@@ -95,7 +104,20 @@ export function Modal(props: ModalProps) {
     setOwner(id);
     return () => dialogClosed(id);
   }, []);
-  const { close, closing } = useClosingAnimation(props.onClose, props.instant ? 0 : 140, !busy);
+  const guarded = props.guardTyped ?? (props.onSubmit !== undefined && !props.instant);
+  const draft = useRef(draftGuard());
+  // Escape and the backdrop: a stray key or click, so a typed form asks first.
+  const strayClose = () => {
+    if (busy) return;
+    if (!guarded || !draft.current.isDirty()) {
+      close();
+      return;
+    }
+    void draft.current.mayClose().then((yes) => {
+      if (yes) close();
+    });
+  };
+  const { close, closing } = useClosingAnimation(props.onClose, props.instant ? 0 : 140, !busy, strayClose);
   const safeClose = () => {
     if (!busy) close();
   };
@@ -112,7 +134,7 @@ export function Modal(props: ModalProps) {
     <div
       className={`modal-backdrop ${closing ? "closing" : "show"} ${props.side ? "justify-end items-stretch" : ""} ${props.backdropClassName ?? ""}`}
       onMouseDown={(event) => {
-        if (event.target === event.currentTarget) safeClose();
+        if (event.target === event.currentTarget) strayClose();
       }}
     >
       <div
@@ -122,6 +144,9 @@ export function Modal(props: ModalProps) {
         aria-labelledby={labelled ? titleId : undefined}
         aria-busy={busy || undefined}
         data-testid={props.testId}
+        onInput={guarded ? (event) => {
+          if (isTypedEntry(event.target)) draft.current.typed();
+        } : undefined}
         className={`modal max-w-[calc(100vw_-_32px)] ${props.side ? "h-full rounded-none border-y-0 border-r-0" : "max-h-[92vh]"} ${props.className ?? ""}`}
         style={{ width: props.width ?? 560 }}
       >

@@ -122,7 +122,7 @@ export function LineItemsEditor(props: {
     {
       key: "code",
       header: t("invoices.lineItems.code"),
-      headClassName: "w-[96px]",
+      headClassName: "w-[120px]",
       cell: ({ line, index, n }) => (
         <LineInput
           label={`${t("invoices.lineItems.code")} ${n}`}

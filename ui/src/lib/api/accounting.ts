@@ -118,6 +118,8 @@ export type ProfitAndLoss = {
   grossResult: string;
   incomeTax: string;
   incomeTaxEstimated: boolean;
+  /** The micro-enterprise tax's base: the revenues less those the law leaves out (711, 72x…). */
+  microTaxBase?: string;
   netResult: string;
   closingEntries: ClosingEntry[];
 };

@@ -115,6 +115,9 @@ export type BankStatement = {
   openingBalance: string;
   closingBalance: string;
   statementDate: string;
+  /** The first and last day its lines were booked (the statement's own days; its opening balance's day is the one before). */
+  periodFrom?: string;
+  periodTo?: string;
   contentHash: string;
   createdAt: number;
   currency: string;

@@ -1,8 +1,9 @@
 // The payroll's queries: the employees (the expense reports name them too), the secondary
 // offices, a month's medical leaves and the payroll settings, all under the "payroll" prefix.
 
-import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQueries, useQuery, useQueryClient } from "@tanstack/react-query";
 import { api } from "../api";
+import { romaniaDay } from "../format";
 
 export const payrollKeys = {
   all: ["payroll"] as const,
@@ -12,6 +13,7 @@ export const payrollKeys = {
   leaves: (companyId: string, period: string) => ["payroll", "leaves", companyId, period] as const,
   config: (companyId: string) => ["payroll", "config", companyId] as const,
   constants: (year: number, month: number) => ["payroll", "constants", year, month] as const,
+  deduction: (gross: string, dependants: number, month: string) => ["payroll", "deduction", gross, dependants, month] as const,
 };
 
 export function usePayrollRefresh(companyId: string) {
@@ -49,4 +51,24 @@ export function useLeaves(companyId: string, period: string) {
 /** The salary figures a month is computed with (reused ones named), as the D112 export asks about them. */
 export function usePayrollConstants(year: number, month: number) {
   return useQuery({ queryKey: payrollKeys.constants(year, month), queryFn: () => api.payroll.constants(year, month), retry: false });
+}
+
+/**
+ * The personal deduction (Cod fiscal art. 77) this month's payroll grants for a whole month at
+ * each gross and number of dependants, by the backend's own table; null while it is asked or
+ * for a gross that cannot be read.
+ */
+export function useMonthDeductions(asked: readonly { gross: string; dependants: number }[]): (string | null)[] {
+  // This month's constants in Romania (the minimum wage the table starts from changes mid-year).
+  const { year, month } = romaniaDay();
+  const answers = useQueries({
+    queries: asked.map((a) => ({
+      queryKey: payrollKeys.deduction(a.gross, a.dependants, `${year}-${month}`),
+      queryFn: () => api.payroll.simulateSalary(a.gross, { dependents: a.dependants, year, month }),
+      enabled: a.gross.trim() !== "",
+      staleTime: Infinity,
+      retry: false,
+    })),
+  });
+  return answers.map((r) => r.data?.deducerePersonala ?? null);
 }

@@ -3,6 +3,7 @@
 // answers. A screen that writes a setting makes it stale through here.
 
 import { useQueries, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { useMemo } from "react";
 import { queryKeys } from "../queryKeys";
 import { api } from "../api";
 
@@ -73,6 +74,15 @@ export function useAnafAuth(companyId: string | null, { enabled = true, staleTim
     enabled: companyId !== null && enabled,
     ...(staleTime === undefined ? {} : { staleTime }),
   });
+}
+
+/** Which of the companies are connected to ANAF now, as a set of their ids. */
+export function useAnafConnected(companyIds: readonly string[]): ReadonlySet<string> {
+  const auth = useQueries({
+    queries: companyIds.map((id) => ({ queryKey: anafKeys.auth(id), queryFn: () => api.anaf.isAuthenticated(id), staleTime: 30_000 })),
+  });
+  const key = companyIds.map((id, i) => (auth[i]?.data === true ? id : "")).join("|");
+  return useMemo(() => new Set(key.split("|").filter((id) => id !== "")), [key]);
 }
 
 /** The program's version and build. */

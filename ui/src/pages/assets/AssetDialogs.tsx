@@ -74,7 +74,7 @@ export function RunDialog(props: {
     },
     onSuccess: (result) => {
       props.onDone(result, year, month);
-      if (result.posted) notify.success(t("assets.notify.posted", { total: result.totalAmount }));
+      if (result.posted) notify.success(t("assets.notify.posted", { total: formatMoney(result.totalAmount) }));
       else notify.info(t("assets.notify.nothingThisMonth"));
     },
     onError: (e) => notify.error(errorText(e, t("assets.notify.runError"))),

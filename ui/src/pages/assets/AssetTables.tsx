@@ -62,7 +62,7 @@ export function AssetTable(props: { rows: AssetRow[]; openMenu: (asset: FixedAss
       rowKey={(r) => r.asset.id}
       rowTestId={() => "asset-row"}
       rowClassName={(r) => (r.asset.active ? undefined : "opacity-60")}
-      className="w-full border-collapse min-w-[960px]"
+      className="w-full border-collapse"
       testId="assets-table"
     />
   );

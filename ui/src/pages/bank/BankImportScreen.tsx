@@ -14,9 +14,9 @@ import { useAppStore } from "../../lib/store";
 import { useCompanyName } from "../../lib/queries/companies";
 import { DataTable, EmptyState, type Column } from "../../components/kit";
 import { Chip } from "../../components/parts";
-import { MAX_STATEMENT_BYTES } from "./bankRules";
+import { MAX_STATEMENT_BYTES, statementDays } from "./bankRules";
 import { StatementPanel } from "./StatementPanel";
-import { shortDate, type Opened } from "./bankImportParts";
+import { type Opened } from "./bankImportParts";
 
 // "AUTO": the backend reads the format from the file's content; a chosen one overrides it.
 type Format = "AUTO" | "MT940" | "CAMT053" | "CSV";
@@ -160,7 +160,7 @@ function ImportPage({ companyId }: { companyId: string }) {
 function StatementList(props: { statements: BankStatement[]; loading: boolean; onOpen: (s: BankStatement) => void }) {
   const { t } = useTranslation();
   const columns: Column<BankStatement>[] = [
-    { key: "date", header: t("bankImport.colDate"), cell: (s) => shortDate(s.statementDate) },
+    { key: "date", header: t("bankImport.colDate"), className: "whitespace-nowrap", cell: (s) => statementDays(s) },
     { key: "ref", header: t("bankImport.ref"), className: "mono", cell: (s) => s.statementRef || "—" },
     { key: "format", header: t("bankImport.format"), cell: (s) => <Chip kind="sent">{s.sourceFormat}</Chip> },
     { key: "opening", header: t("bankImport.opening"), align: "right", cell: (s) => formatMoney(s.openingBalance) },

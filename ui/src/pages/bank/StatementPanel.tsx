@@ -9,7 +9,7 @@ import { formatMoney, parseAmount } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { DataTable, EmptyState, type Column } from "../../components/kit";
 import { Chip } from "../../components/parts";
-import { lineCounts, statementCurrency } from "./bankRules";
+import { lineCounts, statementCurrency, statementDays } from "./bankRules";
 import { shortDate, type Opened } from "./bankImportParts";
 
 export function StatementCard({ opened }: { opened: Opened }) {
@@ -29,7 +29,7 @@ export function StatementCard({ opened }: { opened: Opened }) {
     <div className="card p-0" data-testid="bank-statement-card">
       <div className="p-4 gap-6 flex flex-wrap">
         {cell(t("bankImport.ref"), s.statementRef || "—")}
-        {cell(t("bankImport.date"), shortDate(s.statementDate))}
+        {cell(t("bankImport.date"), statementDays(s), "bank-statement-days")}
         {cell(t("bankImport.opening"), money(s.openingBalance), "bank-opening")}
         {cell(t("bankImport.closing"), money(s.closingBalance), "bank-closing")}
         {cell(

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { AccountLedgerEntry } from "../../lib/api/accounting";
-import { dayLabel, entryRate, foreignAmount, groupByDay, lineCounts, monthBounds, printDocument, printFileName, signedBalance, statementCurrency } from "./bankRules";
+import { dayLabel, entryRate, foreignAmount, groupByDay, lineCounts, monthBounds, printDocument, printFileName, signedBalance, statementCurrency, statementDays } from "./bankRules";
 
 const entry = (date: string, debit: string, credit: string, balance: string, fx?: string, cur?: string): AccountLedgerEntry => ({
   date,
@@ -70,5 +70,18 @@ describe("the running balance of the cash register", () => {
   it("a day that ends below zero keeps its sign", () => {
     const days = groupByDay([{ ...entry("2026-03-02", "0", "1500.00", "1500.00"), balanceSide: "C" }]);
     expect(days[0].balance).toBe("-1500.00");
+  });
+});
+
+describe("the days a statement covers", () => {
+  it.each([
+    // An MT940 statement of December opens with November's last balance (:60F: 30.11): its days are its lines'.
+    [{ statementDate: "2026-11-30", periodFrom: "2026-12-01", periodTo: "2026-12-31" }, "01.12.2026 – 31.12.2026"],
+    [{ statementDate: "2026-12-15", periodFrom: "2026-12-15", periodTo: "2026-12-15" }, "15.12.2026"],
+    // An older answer without the days: the one date it has.
+    [{ statementDate: "2026-12-15" }, "15.12.2026"],
+    [{ statementDate: "" }, "—"],
+  ])("%j: %s", (s, shown) => {
+    expect(statementDays(s)).toBe(shown);
   });
 });

@@ -135,3 +135,15 @@ ${tableHtml}
 </html>
 `;
 }
+
+/**
+ * The days a statement covers, as its header and list show them: the first and last day its
+ * lines were booked ("01.12.2026 – 31.12.2026", one day once); its opening balance's day (the
+ * day before them) only for a statement that tells nothing else.
+ */
+export function statementDays(s: Pick<BankStatement, "statementDate" | "periodFrom" | "periodTo">): string {
+  const from = s.periodFrom ? formatDate(s.periodFrom) : "";
+  const to = s.periodTo ? formatDate(s.periodTo) : "";
+  if (from && to) return from === to ? from : `${from} – ${to}`;
+  return formatDate(s.statementDate) || s.statementDate || "—";
+}

@@ -16,7 +16,8 @@ import { Tabs, tdClass } from "../../components/parts";
 import { DeleteButton, DirectoryTable, PageHead, Pill, RegimeChip, SearchBox, TabLabel } from "../../components/DirectoryParts";
 import { InitialsBadge } from "../../components/Badges";
 import { companyColour, companyInitials } from "../../lib/companyAvatar";
-import { filterCompanies, type SpvTab } from "./companyRules";
+import { useAnafConnected } from "../../lib/queries/settings";
+import { filterCompanies, hasSpv, type SpvTab } from "./companyRules";
 import type { Company } from "../../lib/api/types";
 import { CeilingMonitor } from "./CeilingMonitor";
 
@@ -32,9 +33,11 @@ export function CompaniesList() {
   const companies = useCompanies();
 
   const list = companies.data ?? [];
-  const shown = filterCompanies(list, search, tab);
+  // Signed in to ANAF: the company sends through SPV even where its stored flag lags behind.
+  const connected = useAnafConnected(list.map((c) => c.id));
+  const shown = filterCompanies(list, search, tab, connected);
   const active = list.find((c) => c.id === activeCompanyId) ?? null;
-  const withSpv = list.filter((c) => c.spvEnabled).length;
+  const withSpv = list.filter((c) => hasSpv(c, connected)).length;
 
   async function onDelete(company: Company) {
     const ok = await confirmAction(t("companies.confirm.delete", { name: company.legalName }), {
@@ -119,7 +122,7 @@ export function CompaniesList() {
                 </td>
                 <td className={tdClass}>{c.city}</td>
                 <td className={tdClass}>{c.county}</td>
-                <td className={`${tdClass} text-center`}>{c.spvEnabled ? "✓" : "—"}</td>
+                <td className={`${tdClass} text-center`}>{hasSpv(c, connected) ? "✓" : "—"}</td>
                 <td className={`mono ${tdClass}`}>
                   {c.invoiceSeries}
                 </td>

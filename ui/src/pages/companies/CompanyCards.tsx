@@ -15,12 +15,15 @@ import { LaterHint } from "../../components/Badges";
 import { certificateDate } from "./companyRules";
 import type { Company } from "../../lib/api/types";
 import { InfoCard } from "./CompanyDetail";
+import { useAnafAuth } from "../../lib/queries/settings";
 
 export function SpvCard({ company }: { company: Company }) {
   const { t } = useTranslation();
   const failureText = useFailureText();
   const refreshCompany = useCompanyRefresh();
   const ready = available("anaf_authorize");
+  const signedIn = useAnafAuth(company.id, { staleTime: 30_000 }).data === true;
+  const connected = company.spvEnabled || signedIn;
   const connect = useMutation({
     mutationFn: () => api.anaf.authorize(company.id),
     onSuccess: async (ok) => {
@@ -37,21 +40,21 @@ export function SpvCard({ company }: { company: Company }) {
     <InfoCard title={t("companies.detail.spv.title")} testId="card-spv">
       <div className="gap-3 flex items-start">
         <span
-          className={`w-[32px] h-[32px] rounded-[16px] inline-flex items-center justify-center shrink-0 ${company.spvEnabled ? "text-(--vr-success)" : "text-(--text-dim)"} ${company.spvEnabled ? "bg-(--vr-success-bg)" : "bg-(--fill)"}`}
+          className={`w-[32px] h-[32px] rounded-[16px] inline-flex items-center justify-center shrink-0 ${connected ? "text-(--vr-success)" : "text-(--text-dim)"} ${connected ? "bg-(--vr-success-bg)" : "bg-(--fill)"}`}
           aria-hidden="true"
         >
-          <Icon name={company.spvEnabled ? "check" : "xMark"} />
+          <Icon name={connected ? "check" : "xMark"} />
         </span>
         <div className="flex-1">
           <div className="font-semibold text-[13px]">
-            {company.spvEnabled ? t("companies.detail.spv.connectedTitle") : t("companies.detail.spv.notConnectedTitle")}
+            {connected ? t("companies.detail.spv.connectedTitle") : t("companies.detail.spv.notConnectedTitle")}
           </div>
           <p className="dim mt-0.5 text-[12.5px]">
-            {company.spvEnabled ? t("companies.detail.spv.connectedDesc") : t("companies.detail.spv.notConnectedDesc")}
+            {connected ? t("companies.detail.spv.connectedDesc") : t("companies.detail.spv.notConnectedDesc")}
           </p>
         </div>
       </div>
-      {!company.spvEnabled && (
+      {!connected && (
         <div className="mt-3 gap-2.5 flex items-center flex-wrap">
           <button type="button" className="btn primary" disabled={!ready || connect.isPending} onClick={() => connect.mutate()}>
             <Icon name="shield" />

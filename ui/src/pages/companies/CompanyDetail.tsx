@@ -6,6 +6,7 @@ import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { useCompany } from "../../lib/queries/companies";
+import { useAnafAuth } from "../../lib/queries/settings";
 import { CompanyNotFound, Crumb, LoadingPage, PageHead, Pill, RegimeChip } from "../../components/DirectoryParts";
 import { padNumber } from "./companyForm";
 import { SpvCard, CertificatesCard } from "./CompanyCards";
@@ -44,6 +45,7 @@ export function CompanyDetail({ id }: { id: string }) {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const company = useCompany(id);
+  const anafConnected = useAnafAuth(id, { staleTime: 30_000 }).data === true;
   if (company.isPending) return <LoadingPage title={t("companies.detail.loadingTitle")} />;
   if (company.isError || !company.data) return <CompanyNotFound id={id} />;
   const c = company.data;
@@ -57,7 +59,7 @@ export function CompanyDetail({ id }: { id: string }) {
         title={c.legalName}
         chips={
           <>
-            {c.spvEnabled ? (
+            {c.spvEnabled || anafConnected ? (
               <Pill tone="ok" icon="checkC" testId="spv-chip">
                 {t("companies.detail.spvActive")}
               </Pill>

@@ -12,7 +12,7 @@ import {
   updateCompanyInput,
   type CompanyForm,
 } from "./companyForm";
-import { certificateDate, filterCompanies } from "./companyRules";
+import { certificateDate, filterCompanies, hasSpv } from "./companyRules";
 import type { Company } from "../../lib/api/types";
 
 const valid: CompanyForm = {
@@ -180,6 +180,16 @@ describe("list and formats", () => {
     ["alfa", "no", []],
   ] as const)("search %j tab %s", (q, tab, ids) => {
     expect(filterCompanies(list, q, tab).map((c) => c.id)).toEqual(ids);
+  });
+
+  // A company signed in to ANAF sends through SPV whatever its stored access flag says.
+  test.each([
+    ["yes", ["a", "b"]],
+    ["no", []],
+  ] as const)("a company connected to ANAF counts as with SPV (tab %s)", (tab, ids) => {
+    expect(filterCompanies(list, "", tab, new Set(["b"])).map((c) => c.id)).toEqual(ids);
+    expect(hasSpv(list[1], new Set(["b"]))).toBe(true);
+    expect(hasSpv(list[1])).toBe(false);
   });
 
   test("numbers and dates", () => {

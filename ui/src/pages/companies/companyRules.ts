@@ -7,11 +7,19 @@ import { searchKey } from "../../lib/searchText";
 
 export type SpvTab = "all" | "yes" | "no";
 
-export function filterCompanies(list: readonly Company[], search: string, tab: SpvTab): Company[] {
+/**
+ * Whether the company reaches SPV: its access turned on, or a sign-in to ANAF that holds now
+ * (`connected`, the companies whose token answers), as the invoices it sends there show.
+ */
+export function hasSpv(c: Company, connected: ReadonlySet<string> = new Set()): boolean {
+  return c.spvEnabled || connected.has(c.id);
+}
+
+export function filterCompanies(list: readonly Company[], search: string, tab: SpvTab, connected: ReadonlySet<string> = new Set()): Company[] {
   const q = searchKey(search.trim());
   return list.filter((c) => {
-    if (tab === "yes" && !c.spvEnabled) return false;
-    if (tab === "no" && c.spvEnabled) return false;
+    if (tab === "yes" && !hasSpv(c, connected)) return false;
+    if (tab === "no" && hasSpv(c, connected)) return false;
     if (q === "") return true;
     return [c.legalName, c.cui, c.city].some((v) => searchKey(v).includes(q));
   });

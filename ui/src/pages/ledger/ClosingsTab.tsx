@@ -11,9 +11,10 @@ import { available, laterHint } from "../../lib/later";
 import { confirmAction } from "../../lib/shell";
 import { LaterHint } from "../../components/Badges";
 import { Chip, dimText } from "../../components/parts";
-import { CardRow, CodeTag, Dash, GlCard, WithCodes, type TabProps } from "./bits";
+import { CardRow, CodeTag, Dash, GlCard, useTabQuery, WithCodes, type TabProps } from "./bits";
+import { ledgerKeys } from "../../lib/queries/ledger";
 import { signedMoney } from "../../lib/format";
-import { glDate, vatChip, vatDueDate, vatNotice } from "./ledgerRules";
+import { bookedVatClose, closingFigures, glDate, vatChip, vatDueDate, vatNotice } from "./ledgerRules";
 import { usePnl } from "./StatementTabs";
 import { FxCard, fxPeriod } from "./FxCard";
 
@@ -77,9 +78,30 @@ function RunButton(props: { label: string; running: boolean; onClick: () => void
   );
 }
 
+/** The month's VAT closing the books hold (its journal), for a page opened after it was run. */
+function useBookedVatClose(props: Props) {
+  const { t } = useTranslation();
+  const { companyId, periodFrom, periodTo, refresh } = props;
+  return useTabQuery(
+    ledgerKeys.tab("vatBooked", companyId, periodFrom, periodTo, refresh),
+    true,
+    async () => {
+      const [all, without] = await Promise.all([
+        api.gl.trialBalance(companyId, periodFrom, periodTo),
+        api.gl.trialBalance(companyId, periodFrom, periodTo, ["VAT_CLOSE"]),
+      ]);
+      return bookedVatClose(all, without, periodTo);
+    },
+    t("gl.notify.vatError"),
+  );
+}
+
 function VatCard(props: Props) {
   const { t } = useTranslation();
-  const { companyId, periodFrom, periodTo, vatResult: result } = props;
+  const { companyId, periodFrom, periodTo } = props;
+  const booked = useBookedVatClose(props);
+  // The run of this page, else the closing the books hold for the month.
+  const result = props.vatResult ?? booked.data ?? null;
   const run = useRun(
     () => api.gl.closeVat(companyId, periodFrom, periodTo),
     (r) => {
@@ -134,7 +156,7 @@ function pnlChip(pnl: ProfitAndLoss | null, loading: boolean, estimate?: boolean
   if (loading) return { kind: "sent" as const, key: "gl.chip.calculating" };
   if (!pnl) return { kind: "sent" as const, key: "gl.chip.notCalculated" };
   if (estimate !== undefined) return { kind: "wait" as const, key: pnl.incomeTaxEstimated ? "gl.chip.estimated" : "gl.chip.recorded" };
-  return parseAmount(pnl.netResult) >= 0 ? { kind: "paid" as const, key: "gl.chip.profit" } : { kind: "late" as const, key: "gl.chip.loss" };
+  return closingFigures(pnl).result >= 0 ? { kind: "paid" as const, key: "gl.chip.profit" } : { kind: "late" as const, key: "gl.chip.loss" };
 }
 
 function ResultCard(props: Props & { pnl: ProfitAndLoss | null; loading: boolean }) {
@@ -163,7 +185,9 @@ function ResultCard(props: Props & { pnl: ProfitAndLoss | null; loading: boolean
     t("gl.notify.annualError"),
   );
   const chip = pnlChip(pnl, props.loading);
-  const profit = pnl ? parseAmount(pnl.netResult) >= 0 : true;
+  // What the closing moves into 121: a tax only estimated is not in the books yet.
+  const figures = pnl ? closingFigures(pnl) : null;
+  const profit = figures ? figures.result >= 0 : true;
 
   async function askClose() {
     const ok = await confirmAction(t("gl.confirm.closePeriodText", { from: glDate(periodFrom), to: glDate(periodTo) }), {
@@ -187,8 +211,8 @@ function ResultCard(props: Props & { pnl: ProfitAndLoss | null; loading: boolean
         </span>
       }
     >
-      <CardRow label={t("gl.closings.revenuesToClose")} note={<><CodeTag>70x–76x</CodeTag> = <CodeTag>121</CodeTag></>} value={pnl ? formatMoney(pnl.totalRevenue) : <Dash />} />
-      <CardRow label={t("gl.closings.expensesToClose")} note={<><CodeTag>121</CodeTag> = <CodeTag>60x–68x</CodeTag></>} value={pnl ? formatMoney(pnl.totalExpense) : <Dash />} />
+      <CardRow label={t("gl.closings.revenuesToClose")} note={<><CodeTag>70x–76x</CodeTag> = <CodeTag>121</CodeTag></>} value={figures ? formatMoney(figures.revenues) : <Dash />} />
+      <CardRow label={t("gl.closings.expensesToClose")} note={<><CodeTag>121</CodeTag> = <CodeTag>60x–69x</CodeTag></>} value={figures ? formatMoney(figures.expenses) : <Dash />} />
       <CardRow
         strong
         label={`${t("gl.closings.netResult")} ${profit ? t("gl.closings.profitParen") : t("gl.closings.lossParen")}`}
@@ -197,7 +221,7 @@ function ResultCard(props: Props & { pnl: ProfitAndLoss | null; loading: boolean
             <CodeTag>121</CodeTag> {profit ? t("gl.closings.creditBalance") : t("gl.closings.debitBalance")}
           </>
         }
-        value={pnl ? <span className={profit ? "text-(--accent-green)" : "text-(--danger)"}>{signedMoney(pnl.netResult)}</span> : <Dash />}
+        value={figures ? <span className={profit ? "text-(--accent-green)" : "text-(--danger)"}>{signedMoney(figures.result)}</span> : <Dash />}
       />
       <div className="pt-1 gap-2 flex items-center flex-wrap">
         <p className={`${dimText} text-[12px] flex-1 min-w-[180px]`}>
@@ -255,7 +279,7 @@ function TaxCard(props: Props & { pnl: ProfitAndLoss | null; loading: boolean })
         note={
           <>
             <CodeTag>698</CodeTag> = <CodeTag>4418</CodeTag>{" "}
-            {pnl && micro ? t("gl.closings.taxMicroBase", { amount: formatMoney(pnl.totalRevenue) }) : t("gl.closings.taxNotApplicableProfit")}
+            {pnl && micro ? t("gl.closings.taxMicroBase", { amount: formatMoney(pnl.microTaxBase ?? pnl.totalRevenue) }) : t("gl.closings.taxNotApplicableProfit")}
           </>
         }
         value={pnl && micro ? formatMoney(pnl.incomeTax) : <Dash />}

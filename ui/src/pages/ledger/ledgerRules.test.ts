@@ -1,7 +1,9 @@
 import { describe, expect, it } from "vitest";
-import type { AccountLedger, JournalRegisterRow, TrialBalance, VatCloseResult } from "../../lib/api/types";
+import type { AccountLedger, JournalRegisterRow, ProfitAndLoss, TrialBalance, VatCloseResult } from "../../lib/api/types";
 import {
   balanceChecks,
+  bookedVatClose,
+  closingFigures,
   bilantDialogValues,
   bilantEmployeesReadable,
   bilantFileName,
@@ -266,5 +268,60 @@ describe("the financial-statements tab", () => {
     ["99999999999", false],
   ])("takes %o as an average number of employees: %s", (employees, readable) => {
     expect(bilantEmployeesReadable({ caen: "6201", employees, form: "auto", prior: "" })).toBe(readable);
+  });
+});
+
+describe("the closing cards' figures", () => {
+  const pnl = (incomeTaxEstimated: boolean): ProfitAndLoss => ({
+    periodFrom: "2026-12-01",
+    periodTo: "2026-12-31",
+    taxRegime: "micro",
+    revenueLines: [],
+    expenseLines: [],
+    operatingRevenue: "19935.26",
+    cifraAfaceri: "15900.00",
+    financialRevenue: "0.00",
+    totalRevenue: "19935.26",
+    operatingExpense: "12922.52",
+    financialExpense: "0.00",
+    totalExpense: "12922.52",
+    grossResult: "7012.74",
+    incomeTax: "159.00",
+    incomeTaxEstimated,
+    microTaxBase: "15900.00",
+    netResult: "6853.74",
+    closingEntries: [],
+  });
+
+  it.each([
+    // An estimate is in no journal: the closing moves revenues less expenses, 7.012,74.
+    [true, 19935.26, 12922.52, 7012.74],
+    // Booked (698 = 4418), the tax is an expense the closing moves too.
+    [false, 19935.26, 13081.52, 6853.74],
+  ])("tax estimated %s: revenues %d, expenses %d, result %d, the one adding up", (estimated, revenues, expenses, result) => {
+    const f = closingFigures(pnl(estimated));
+    expect(f).toEqual({ revenues, expenses, result });
+    expect(Math.round((f.revenues - f.expenses) * 100) / 100).toBe(f.result);
+  });
+
+  const tb = (rows: [string, string, string][]): TrialBalance =>
+    ({
+      rows: rows.map(([accountCode, periodDebit, periodCredit]) => ({ accountCode, periodDebit, periodCredit })),
+    }) as unknown as TrialBalance;
+
+  it("reads the month's booked VAT closing from its journal, for a page opened after the run", () => {
+    const without = tb([["4427", "0.00", "1900.00"], ["4426", "760.00", "0.00"], ["4111", "11900.00", "0.00"]]);
+    const all = tb([["4427", "1900.00", "1900.00"], ["4426", "760.00", "760.00"], ["4423", "0.00", "1140.00"], ["4111", "11900.00", "0.00"]]);
+    expect(bookedVatClose(all, without, "2026-12-31")).toEqual({
+      collected: "1900.00",
+      deductible: "760.00",
+      netVat: "1140.00",
+      dePlata: "1140.00",
+      deRecuperat: "0.00",
+      entryDate: "2026-12-31",
+      posted: true,
+    });
+    expect(vatChip(bookedVatClose(all, without, "2026-12-31"))).toBe("run");
+    expect(bookedVatClose(without, without, "2026-12-31")).toBeNull();
   });
 });

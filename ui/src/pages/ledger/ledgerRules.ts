@@ -6,6 +6,7 @@ import type {
   AccountLedger,
   JournalRegisterRow,
   ManualLineInput,
+  ProfitAndLoss,
   TrialBalance,
   VatCloseResult,
 } from "../../lib/api/types";
@@ -135,6 +136,33 @@ export function vatChip(result: VatCloseResult | null): VatChip {
   return result.posted ? "run" : "nothingToSettle";
 }
 
+/**
+ * The month's VAT closing as the books hold it: the journal the closing wrote is what the
+ * period's turnover holds beside what it holds without the closings (`withoutClose`). Null
+ * when no closing is booked for the month.
+ */
+export function bookedVatClose(all: TrialBalance, withoutClose: TrialBalance, entryDate: string): VatCloseResult | null {
+  const turnover = (tb: TrialBalance, account: string, side: "periodDebit" | "periodCredit") =>
+    tb.rows.filter((r) => r.accountCode === account).reduce((sum, r) => sum + parseAmount(r[side]), 0);
+  const closed = (account: string, side: "periodDebit" | "periodCredit") =>
+    Math.round((turnover(all, account, side) - turnover(withoutClose, account, side)) * 100) / 100;
+  const collected = closed("4427", "periodDebit");
+  const deductible = closed("4426", "periodCredit");
+  const payable = closed("4423", "periodCredit");
+  const recoverable = closed("4424", "periodDebit");
+  if (collected === 0 && deductible === 0 && payable === 0 && recoverable === 0) return null;
+  const text = (n: number) => n.toFixed(2);
+  return {
+    collected: text(collected),
+    deductible: text(deductible),
+    netVat: text(Math.round((collected - deductible) * 100) / 100),
+    dePlata: text(payable),
+    deRecuperat: text(recoverable),
+    entryDate,
+    posted: true,
+  };
+}
+
 /** The toast of a VAT run: its key and amount. */
 export function vatNotice(result: VatCloseResult): { key: string; amount?: string } {
   if (!result.posted) return { key: "gl.notify.vatNothing" };
@@ -252,4 +280,16 @@ export function bilantDialogValues(input: BilantDialogInput): BilantCommandValue
     formOverride: input.form === "auto" ? null : input.form,
     priorYearForm: input.prior === "" ? null : input.prior,
   };
+}
+
+/**
+ * What the period's closing (6/7 → 121) moves: the revenues, the expenses with the income tax
+ * once it is booked (698/691 are closed too), and their difference. A tax only estimated is not
+ * in the books yet: the closing leaves it out, and so does the card.
+ */
+export function closingFigures(pnl: ProfitAndLoss): { revenues: number; expenses: number; result: number } {
+  const revenues = parseAmount(pnl.totalRevenue);
+  const tax = pnl.incomeTaxEstimated ? 0 : parseAmount(pnl.incomeTax);
+  const expenses = Math.round((parseAmount(pnl.totalExpense) + tax) * 100) / 100;
+  return { revenues, expenses, result: Math.round((revenues - expenses) * 100) / 100 };
 }

@@ -6,6 +6,8 @@ import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
 import { NumberInput } from "../../components/NumberInput";
 import type { Employee, SecondaryOffice } from "../../lib/api/payroll";
+import { formatMoney } from "../../lib/format";
+import { useMonthDeductions } from "../../lib/queries/payroll";
 import { draftOf, emptyDraft, EXCEPTIONS, type EmployeeDraft } from "./payrollRules";
 import { label, hintClass, Required, Dialog } from "./DialogFrame";
 
@@ -35,6 +37,9 @@ export function EmployeeDialog(props: {
     if (d.grossSalary === null || d.personalDeduction === null || d.deducereSuplimentaraCopii === null) return;
     props.onSave(d);
   };
+  // What the month's payroll deducts at this gross and these dependants (art. 77): computed there,
+  // from the backend's table, never typed here.
+  const [deduction] = useMonthDeductions([{ gross: d.grossSalary ?? "", dependants: Number.parseInt(d.persoaneIntretinere, 10) || 0 }]);
   const money = (key: "grossSalary" | "personalDeduction" | "deducereSuplimentaraCopii", placeholder: string, aria: string) => (
     <NumberInput
       className="input text-right"
@@ -76,10 +81,13 @@ export function EmployeeDialog(props: {
         </span>
         {money("grossSalary", "5000", t("payroll.empModal.gross"))}
       </label>
-      <label className={label}>
+      <div className={label}>
         <span>{t("payroll.empModal.deduction")}</span>
-        {money("personalDeduction", "0", t("payroll.empModal.deduction"))}
-      </label>
+        <output className="input flex items-center justify-end bg-(--fill) tabular-nums" aria-label={t("payroll.empModal.deduction")} data-testid="employee-deduction">
+          {deduction === null ? "—" : t("payroll.empModal.deductionPerMonth", { amount: formatMoney(deduction) })}
+        </output>
+        <span className={hintClass}>{t("payroll.empModal.deductionHint")}</span>
+      </div>
       <label className={label}>
         <span>{t("payroll.empModal.childSupplement")}</span>
         {money("deducereSuplimentaraCopii", "0", t("payroll.empModal.childSupplement"))}

@@ -8,6 +8,7 @@ import { DataTable, type Column } from "../../components/kit";
 import { IconButton } from "../../components/ListParts";
 import type { Employee, MedicalLeave, SecondaryOffice } from "../../lib/api/payroll";
 import { formatMoney } from "../../lib/format";
+import { useMonthDeductions } from "../../lib/queries/payroll";
 import { dateRange, employeeChips, initials, matchesSearch } from "./payrollRules";
 import { chipTone } from "./tableStyles";
 
@@ -87,6 +88,8 @@ export function Badged({ name, children }: { name: string; children: ReactNode }
 export function EmployeesTab(props: { employees: Employee[]; search: string; onSearch: (s: string) => void; onEdit: (e: Employee) => void; onDelete: (e: Employee) => void }) {
   const { t } = useTranslation();
   const shown = props.employees.filter((e) => matchesSearch(e, props.search));
+  // The personal deduction a whole month's payroll grants each one (art. 77), not a stored figure.
+  const deductions = useMonthDeductions(props.employees.map((e) => ({ gross: e.grossSalary, dependants: e.persoaneIntretinere ?? 0 })));
   const columns: Column<Employee>[] = [
     {
       key: "name",
@@ -108,7 +111,7 @@ export function EmployeesTab(props: { employees: Employee[]; search: string; onS
     },
     { key: "cnp", header: t("payroll.emp.th.cnp"), className: "mono", cell: (e) => e.cnp || "—" },
     { key: "gross", header: t("payroll.emp.th.gross"), align: "right", cell: (e) => formatMoney(e.grossSalary) },
-    { key: "deduction", header: t("payroll.emp.th.deduction"), align: "right", cell: (e) => formatMoney(e.personalDeduction) },
+    { key: "deduction", header: t("payroll.emp.th.deduction"), align: "right", cell: (e) => formatMoney(deductions[props.employees.indexOf(e)], "—") },
     {
       key: "actions",
       header: null,

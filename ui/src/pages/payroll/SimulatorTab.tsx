@@ -206,7 +206,7 @@ export function SimulatorTab() {
               <p className="m-0">
                 ℹ{" "}
                 {t("payroll.sim.noteDedApplied", {
-                  amount: r.deducereTabel,
+                  amount: formatMoney(r.deducereTabel),
                   n: dependents,
                   persoane: t("payroll.sim.persoane", { count: dependents }),
                 })}

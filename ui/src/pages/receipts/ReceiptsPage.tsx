@@ -83,7 +83,7 @@ function ReceiptList({ companyId }: { companyId: string }) {
   });
 
   const subtitle = [
-    t("receipts.sub.count", { n: number(rows.length) }),
+    t("receipts.sub.count", { count: rows.length, n: number(rows.length) }),
     ...(seriesSet.size === 1 ? [t("receipts.sub.series", { s: [...seriesSet][0] })] : []),
     ...(company ? [company] : []),
   ].join(" · ");

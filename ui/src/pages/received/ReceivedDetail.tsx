@@ -17,7 +17,7 @@ import { useAppStore } from "../../lib/store";
 import { formatMoney, formatDay } from "../../lib/format";
 import { DetailCard, DetailCrumb, PartyCard, PartyHead } from "../../components/DocumentParts";
 import { Chip } from "../../components/parts";
-import { detailNumber, type ReceivedStatus } from "./receivedLogic";
+import { detailNumber, isIntraEuPurchase, type ReceivedStatus } from "./receivedLogic";
 import { ReceivedChip } from "./ReceivedChip";
 import { SupplierPaymentsCard } from "../payments/SupplierPayments";
 import { RegularizeReceivedAdvanceButton, SettledReceivedAdvancesCard } from "./ReceivedAdvanceSettlements";
@@ -229,7 +229,7 @@ export function ReceivedDetail() {
 
           <ReceivedLinesCard id={inv.id} companyId={inv.companyId} currency={inv.currency} />
 
-          <IntraKindCard invoice={inv} busy={kind.isPending} onKind={(value) => kind.mutate(value)} />
+          {isIntraEuPurchase(inv) && <IntraKindCard invoice={inv} busy={kind.isPending} onKind={(value) => kind.mutate(value)} />}
 
           <HistoryCard invoice={inv} />
 

@@ -14,6 +14,7 @@ import { useProductsById, useRememberProduct } from "../../lib/queries/products"
 import { ProductPicker } from "../../components/ProductPicker";
 import { useReceivedLines, useReceivedRefresh } from "../../lib/queries/received";
 import { formatMoney, formatPrice, formatQuantity } from "../../lib/format";
+import { unitText } from "../../lib/xmlDocument";
 import type { ReceivedLine } from "../../lib/api/received";
 import type { Account, InvoiceLineInBooks } from "../../lib/api/accounting";
 import { useAssets, useAssetsRefresh } from "../../lib/queries/assets";
@@ -97,7 +98,7 @@ export function ReceivedLinesCard({ id, companyId, currency }: { id: string; com
         </>
       ),
     },
-    { key: "quantity", header: t("received.detail.lineQuantity"), align: "right", className: "whitespace-nowrap", cell: (l) => `${quantityText(l.quantity)} ${l.unitCode ?? ""}` },
+    { key: "quantity", header: t("received.detail.lineQuantity"), align: "right", className: "whitespace-nowrap", cell: (l) => `${quantityText(l.quantity)} ${unitText(l.unitCode)}` },
     { key: "price", header: t("received.detail.linePrice"), align: "right", className: "whitespace-nowrap", cell: (l) => (l.unitPrice === null ? "—" : formatPrice(l.unitPrice)) },
     { key: "vat", header: t("received.detail.lineVat"), align: "right", className: "whitespace-nowrap", cell: (l) => (l.vatRate === null ? "—" : `${l.vatRate}%`) },
     { key: "amount", header: t("received.detail.lineAmount"), align: "right", className: "whitespace-nowrap", cell: (l) => `${formatMoney(l.lineAmount)} ${currency}` },

@@ -1,5 +1,5 @@
-import { describe, expect, test } from "vitest";
-import { detailNumber, filterReceived, isForeignCurrency, purchaseMayDebit, rateFromText, receivedFooter, receivedTabCounts, rowMoves, toApprove, toggleAll } from "./receivedLogic";
+import { describe, expect, it, test } from "vitest";
+import { detailNumber, filterReceived, isIntraEuPurchase, isForeignCurrency, purchaseMayDebit, rateFromText, receivedFooter, receivedTabCounts, rowMoves, toApprove, toggleAll } from "./receivedLogic";
 import { listNumber } from "../../lib/receivedNumber";
 import type { ReceivedInvoice } from "../../lib/api/types";
 
@@ -105,5 +105,19 @@ describe("the accounts a received line may be booked on", () => {
     ["707", false], ["1012", false], ["62", false], ["62a", false],
   ])("%s: %s", (code, mayDebit) => {
     expect(purchaseMayDebit(code)).toBe(mayDebit);
+  });
+});
+
+describe("which received invoice is an intra-community purchase", () => {
+  it.each([
+    ["RO12345674", false],
+    ["12345674", false],
+    ["ro 12345674", false],
+    ["DE123456789", true],
+    ["EL094259216", true],
+    ["hu12345678", true],
+    ["GB123456789", false],
+  ])("a supplier with the code %s: %s", (issuerCui, intra) => {
+    expect(isIntraEuPurchase({ issuerCui })).toBe(intra);
   });
 });

@@ -132,3 +132,13 @@ export function purchaseMayDebit(code: string): boolean {
       return false;
   }
 }
+
+// The member states other than Romania, by the prefix of their VAT codes (Greece's is EL, and
+// Northern Ireland's XI for goods).
+const EU_VAT_PREFIXES = new Set(["AT", "BE", "BG", "CY", "CZ", "DE", "DK", "EE", "EL", "ES", "FI", "FR", "HR", "HU", "IE", "IT", "LT", "LU", "LV", "MT", "NL", "PL", "PT", "SE", "SI", "SK", "XI"]);
+
+/** Whether the supplier is in another member state, so the invoice is an intra-community purchase (its code's prefix). */
+export function isIntraEuPurchase(inv: Pick<ReceivedInvoice, "issuerCui">): boolean {
+  const prefix = inv.issuerCui.trim().slice(0, 2).toUpperCase();
+  return EU_VAT_PREFIXES.has(prefix);
+}

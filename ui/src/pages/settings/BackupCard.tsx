@@ -1,15 +1,18 @@
-import { useState } from "react";
+import { useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { Card, SettingsRow } from "../../components/parts";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
-import { confirmAction, openDialog, openPath, processInstance, saveDialog } from "../../lib/shell";
+import { confirmAction, needsDesktopWindow, openDialog, openPath, processInstance, saveDialog, uploadFile } from "../../lib/shell";
 import { runArchiveIntegrityCheck } from "../../lib/exports/reportExports";
 import { backupFileName, formatArchiveSize, waitForRestart } from "./archiveLogic";
 import { useArchiveSize, useRestoreSafetyCopy, useSettingsRefresh } from "../../lib/queries/settings";
 
 const ZIP = [{ name: "ZIP", extensions: ["zip"] }];
+
+// A program without the browser's upload road: the restore needs its window there.
+const NO_UPLOAD = Symbol("no upload");
 
 type Task = "backup" | "export" | "move" | "integrity" | "restore";
 
@@ -85,26 +88,64 @@ export function BackupCard({ companyId }: { companyId: string | null }) {
       await refreshSettings.archiveSize();
     });
 
+  // The archive to restore: the shell's open dialog in the program's window; in a browser,
+  // which has none, the page's own file input, whose file is sent to the program first.
+  const fileInput = useRef<HTMLInputElement>(null);
+
   const restore = () =>
     run("restore", async () => {
-      const path = await openDialog({ title: k("dialogs.restoreOpenTitle"), filters: ZIP });
-      if (typeof path !== "string") return;
-      if (!(await confirmAction(k("dialogs.restoreMsg"), { title: k("dialogs.restoreTitle"), kind: "warning" }))) return;
-      let before: string;
-      let kept: { safetyCopy: string; archiveSafetyCopy: string | null };
+      let path: string | string[] | null;
       try {
-        before = await processInstance();
-        kept = await api.archive.importBackup(path);
+        path = await openDialog({ title: k("dialogs.restoreOpenTitle"), filters: ZIP });
       } catch (error) {
-        notify.error(errorText(error, k("notify.restoreFailed")));
+        if (!needsDesktopWindow(error)) {
+          notify.error(errorText(error, k("notify.restoreFailed")));
+          return;
+        }
+        if (fileInput.current) {
+          fileInput.current.value = "";
+          fileInput.current.click();
+        } else notify.error(k("notify.restoreNeedsWindow"));
         return;
       }
-      // The program stops and starts itself on the restored data, at the same address and with
-      // the same token: once the new one answers the page starts over on it (sign-in first).
-      notify.info(k("notify.restoreRestarting", { path: kept.safetyCopy }));
-      if (await waitForRestart(before, processInstance)) window.location.reload();
-      else notify.error(k("notify.restoreNoRestart"));
+      if (typeof path !== "string") return;
+      await restoreFrom(async () => path as string);
     });
+
+  const restoreChosen = (file: File | undefined) => {
+    if (!file) return;
+    void run("restore", async () => {
+      if (!/\.zip$/i.test(file.name)) {
+        notify.error(k("notify.restoreNotZip", { name: file.name }));
+        return;
+      }
+      await restoreFrom(async () => {
+        try {
+          return await uploadFile(file, file.name);
+        } catch (error) {
+          throw needsDesktopWindow(error) ? NO_UPLOAD : error;
+        }
+      });
+    });
+  };
+
+  const restoreFrom = async (archive: () => Promise<string>) => {
+    if (!(await confirmAction(k("dialogs.restoreMsg"), { title: k("dialogs.restoreTitle"), kind: "warning" }))) return;
+    let before: string;
+    let kept: { safetyCopy: string; archiveSafetyCopy: string | null };
+    try {
+      before = await processInstance();
+      kept = await api.archive.importBackup(await archive());
+    } catch (error) {
+      notify.error(error === NO_UPLOAD ? k("notify.restoreNeedsWindow") : errorText(error, k("notify.restoreFailed")));
+      return;
+    }
+    // The program stops and starts itself on the restored data, at the same address and with
+    // the same token: once the new one answers the page starts over on it (sign-in first).
+    notify.info(k("notify.restoreRestarting", { path: kept.safetyCopy }));
+    if (await waitForRestart(before, processInstance)) window.location.reload();
+    else notify.error(k("notify.restoreNoRestart"));
+  };
 
   const button = (task: Task, icon: string, label: string, onClick: () => void, testId: string, dim = false) => (
     <button
@@ -146,6 +187,14 @@ export function BackupCard({ companyId }: { companyId: string | null }) {
       </SettingsRow>
       <SettingsRow title={k("backup.restore.title")} description={k("backup.restore.desc")} testId="backup-row-restore">
         {button("restore", "docUp", k("backup.restore.upload"), () => void restore(), "backup-restore")}
+        <input
+          ref={fileInput}
+          type="file"
+          accept=".zip,application/zip"
+          className="hidden"
+          data-testid="backup-restore-file"
+          onChange={(e) => restoreChosen(e.target.files?.[0])}
+        />
       </SettingsRow>
       {safetyCopy.data && (
         <SettingsRow

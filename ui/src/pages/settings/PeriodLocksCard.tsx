@@ -10,13 +10,16 @@ import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
 import { DataTable, type Column } from "../../components/kit";
 import { Card, dimText } from "../../components/parts";
-import { lockedOn, lockSource, periodWords, type PeriodLock } from "./periodLockLogic";
+import { lockedOn, lockSource, mayUnlock, periodWords, type PeriodLock } from "./periodLockLogic";
+import { useAuthStore } from "../../lib/store";
 import { useLedgerRefresh, usePeriodLocks } from "../../lib/queries/ledger";
 
 export function PeriodLocksCard({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
   const refreshLedger = useLedgerRefresh();
   const locks = usePeriodLocks(companyId);
+  // An operator or a reader is never offered what the program would refuse.
+  const canUnlock = mayUnlock(useAuthStore((s) => s.role));
   const loadError = locks.error;
   useEffect(() => {
     if (loadError) notify.error(errorText(loadError, t("settings.periodLocks.loadError")));
@@ -68,7 +71,13 @@ export function PeriodLocksCard({ companyId }: { companyId: string }) {
       cell: (lock) => {
         const busy = unlock.isPending && unlock.variables === lock.period;
         return (
-          <button type="button" className="btn small" disabled={busy} onClick={() => void ask(lock.period)}>
+          <button
+            type="button"
+            className="btn small"
+            disabled={busy || !canUnlock}
+            title={canUnlock ? undefined : t("settings.periodLocks.unlockNotAllowed")}
+            onClick={() => void ask(lock.period)}
+          >
             {busy ? t("settings.periodLocks.unlocking") : t("settings.periodLocks.unlock")}
           </button>
         );
@@ -78,6 +87,11 @@ export function PeriodLocksCard({ companyId }: { companyId: string }) {
   return (
     <Card title={t("settings.periodLocks.title")} testId="period-locks-card">
       <p className={`${dimText} mb-2`}>{t("settings.periodLocks.desc")}</p>
+      {!canUnlock && rows.length > 0 && (
+        <p className={`${dimText} mb-2`} data-testid="period-locks-role">
+          {t("settings.periodLocks.unlockNotAllowed")}
+        </p>
+      )}
       {locks.isPending ? (
         <p className={dimText}>{t("settings.periodLocks.loading")}</p>
       ) : rows.length === 0 ? (

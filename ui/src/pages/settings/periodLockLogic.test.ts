@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { lockedOn, lockSource, periodWords } from "./periodLockLogic";
+import { lockedOn, lockSource, mayUnlock, periodWords } from "./periodLockLogic";
 
 describe("locked periods", () => {
   it("names the source of a lock", () => {
@@ -28,5 +28,17 @@ describe("a locked month in words", () => {
     ["anual", "anual"],
   ])("%s reads %s", (period, expected) => {
     expect(periodWords(period, t)).toBe(expected);
+  });
+});
+
+describe("who is offered the unlock", () => {
+  it.each([
+    ["admin", true],
+    ["contabil", true],
+    ["operator", false],
+    ["viewer", false],
+    [null, false],
+  ])("%s: %s, as the program allows unlock_period", (role, may) => {
+    expect(mayUnlock(role)).toBe(may);
   });
 });

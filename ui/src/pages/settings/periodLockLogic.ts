@@ -34,3 +34,8 @@ export function periodWords(period: string, t: (key: string) => string): string 
   if (!m || month < 1 || month > 12) return period;
   return `${t(monthNameKey(month)).toLowerCase()} ${m[1]}`;
 }
+
+/** Whether the signed-in role may unlock a month: an administrator or an accountant (the program refuses the rest). */
+export function mayUnlock(role: string | null): boolean {
+  return role === "admin" || role === "contabil";
+}

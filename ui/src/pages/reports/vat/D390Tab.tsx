@@ -12,7 +12,7 @@ import { api } from "../../../lib/api";
 import { useD390 } from "../../../lib/queries/declarations";
 import type { D390Operation, D390Rectify } from "../../../lib/api/declarations";
 import { monthBounds } from "../../../lib/months";
-import { formatWholeLei, localToday } from "../../../lib/format";
+import { formatDate, formatWholeLei, localToday } from "../../../lib/format";
 import { errorText, notify } from "../../../lib/invoke";
 import { confirmAction, openPath, saveDialog } from "../../../lib/shell";
 import { showXmlText } from "../../../lib/xmlViewer";
@@ -72,7 +72,7 @@ export function D390Tab({ companyId, dateFrom, dateTo }: ReportTabProps) {
     if (!path) return;
     // A month not over yet: say so and ask before it is filed and locked.
     const open = periodNotOver(dateTo, localToday());
-    if (open && !(await confirmAction(t(`${k}.openPeriod`, { date: dateTo }), { title: t("declarations.dialogs.openPeriodTitle") }))) return;
+    if (open && !(await confirmAction(t(`${k}.openPeriod`, { date: formatDate(dateTo) }), { title: t("declarations.dialogs.openPeriodTitle") }))) return;
     setExporting(true);
     try {
       const written = await api.d390.export(companyId, dateFrom, dateTo, path, { dRec: rectifying }, open);
