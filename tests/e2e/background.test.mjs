@@ -88,7 +88,7 @@ describe("the SPV synchronisation", () => {
     await detail.getByText("scadentă la 09.01.2027").waitFor({ timeout: limit(10_000) });
     const lines = page.getByTestId("received-lines");
     await lines.getByText("Șurub M8 zincat").waitFor({ timeout: limit(10_000) });
-    await eventually(async () => (await lines.locator("tbody tr").first().innerText()).replace(/\s+/g, " "), /1\.600 H87 0,125 21% 200,00 RON/);
+    await eventually(async () => (await lines.locator("tbody tr").first().innerText()).replace(/\s+/g, " "), /1\.600 buc 0,125 21% 200,00 RON/);
     await eventually(() => lines.innerText(), /Cod furnizor: SR-8/);
     const stored = await command("list_received_invoices", { filter: { companyId: company.id } });
     assert.equal(stored.items[0].series, "BF");

@@ -423,9 +423,9 @@ describe("issued and received invoices", () => {
     await page.getByRole("button", { name: "Aprobă local" }).click();
     await page.getByRole("button", { name: "Marchează ca avans" }).click();
     await page.getByTestId("advance-chip").waitFor({ timeout: limit(10_000) });
-    await page.getByRole("tab", { name: "Servicii" }).click();
-    await page.getByRole("tab", { name: "Servicii", selected: true }).waitFor({ timeout: limit(10_000) });
-    await eventually(() => sql(`SELECT status || ',' || is_advance || ',' || intra_eu_kind FROM received_invoices WHERE id = '${r2.id}'`), "APPROVED,1,services");
+    // A Romanian supplier's invoice is no intra-Community purchase: no card offers to call it one.
+    assert.equal(await page.getByRole("tab", { name: "Servicii" }).count(), 0);
+    await eventually(() => sql(`SELECT status || ',' || is_advance FROM received_invoices WHERE id = '${r2.id}'`), "APPROVED,1");
     // A euro invoice without a rate says so, and takes the one typed (a comma for the point).
     const rateCard = page.getByTestId("received-exchange-rate");
     await rateCard.getByTestId("received-rate-missing").waitFor({ timeout: limit(10_000) });
