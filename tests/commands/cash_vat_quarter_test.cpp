@@ -387,7 +387,8 @@ TEST_F(CashVatQuarter, TheStockTheServerAndTheCostOfTheGoodsSold) {
 //   FZ-103, held back, is neither deducted nor counted, and the filing names it.
 //   Rows A and A1 (cash VAT not yet due at the end of the quarter, from
 //   invoices of the last six months): the March sale's third, 3,500 | 735;
-//   rows B, B1 (purchases not yet paid): nothing.
+//   the delivery note's 1,470, left on 4428 by the note and released by its
+//   invoice's payment, none; rows B, B1 (purchases not yet paid): nothing.
 TEST_F(CashVatQuarter, TheFiledD300HoldsTheQuartersCashVat) {
   ASSERT_TRUE(q.filed.ok) << compact(q.filed.value);
   const auto start = q.d300_xml.find("<declaratie300");
@@ -401,23 +402,16 @@ TEST_F(CashVatQuarter, TheFiledD300HoldsTheQuartersCashVat) {
       {"R9_1", "18000"},  {"R9_2", "3780"},   {"R17_1", "18000"}, {"R17_2", "3780"},
       {"R22_1", "34700"}, {"R22_2", "7287"},  {"R27_1", "34700"}, {"R27_2", "7287"},
       {"R28_2", "7287"},  {"R32_2", "7287"},  {"R33_2", "3507"},  {"R40_2", "3507"},
-      {"R42_2", "3507"},
+      {"R42_2", "3507"},  {"valoare_a", "3500"}, {"tva_a", "735"}, {"valoare_a1", "3500"},
+      {"tva_a1", "735"},
   };
   for (const auto& [row, figure] : want) {
     const auto it = got.find(row);
     EXPECT_EQ(it == got.end() ? std::string("(none)") : it->second, figure) << row;
   }
-  // No other row holds a figure (rows A and A1 aside, below).
+  // No other row holds a figure.
   for (const auto& [row, figure] : got)
-    if (!want.count(row) && row.rfind("valoare_a", 0) != 0 && row.rfind("tva_a", 0) != 0)
-      ADD_FAILURE() << row << "=" << figure;
-  EXPECT_EQ(got.count("valoare_b"), 0u);
-  EXPECT_EQ(got.count("tva_b"), 0u);
-  // Known to differ, left out: rows A and A1 (hand 3,500 | 735 each). The
-  // delivery note's 1,470.00 on 4428 is a line without its VAT rate, which
-  // these rows pass over, while they count its release by the invoice's
-  // payment: the sales' VAT not yet due reads 735 − 1,470 = − 735, and the
-  // rows stand at nothing.
+    if (!want.count(row)) ADD_FAILURE() << row << "=" << figure;
   // The figures the return was filed with: the 5 invoices issued in the
   // quarter, the 3 received it deducts (FZ-103 held back), 3,780 − 7,287 =
   // − 3,507.00.
