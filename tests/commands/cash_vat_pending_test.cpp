@@ -1,5 +1,6 @@
 // Cash VAT (TVA la încasare) between issue and payment: what waits on 4428
-// and what the return's memo of VAT not yet due reads of it.
+// and what the return's memo of VAT not yet due reads of it, and the payment
+// of a supplier's invoice the books hold back for review.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -84,6 +85,43 @@ TEST(CashVatPending, ADeliveryNotesVatWaitsOn4428AtItsRateUntilItsInvoiceIsPaid)
   const Json paid = c.d300("2026-01-01", "2026-03-31")["cashVatMemo"];
   EXPECT_EQ(paid["aBase"], 0) << paid;
   EXPECT_EQ(paid["aVat"], 0) << paid;
+}
+
+// FZ-7 of 500.00 + 105.00 VAT states a payable of 9,999.00: the books hold it
+// back for review, no purchase journal, no VAT on 4428. Paid 605.00 on 20.03,
+// the payment settles the supplier (401 = 5121 605.00) and moves no VAT: under
+// cash VAT the right to deduct arises as the supplier is paid (Cod fiscal art.
+// 297(3)) but is exercised on the invoice the books hold (art. 299(1)(a)), and
+// 4428 holds nothing of it to move. March's 4426 and the return's row 22 stay
+// at nothing. Reviewed and approved, the invoice is booked (4428 105.00) and
+// the month's next generation deducts its 105.00 by the payment: 4426 105.00,
+// 4428 nothing left, row 22 500 | 105.
+TEST(CashVatPending, APaymentOfAnInvoiceHeldBackForReviewMovesNoVatUntilTheInvoiceIsBooked) {
+  CashVatBooks c;
+  auto& b = c.b;
+  c.day("2026-03-18");
+  const std::string held =
+      b.received().number("FZ-7").date("2026-03-18").line("Materiale ambalare", "500.00").payable("9999.00").make();
+  c.day("2026-03-20");
+  const std::string payment = b.supplier_payment(held, "605.00").bank().date("2026-03-20").make();
+  b.generate_ledger("2026-03-01", "2026-03-31");
+
+  EXPECT_EQ(c.journal("RECEIVED_INVOICE", held), "");
+  EXPECT_EQ(c.journal("RECEIVED_PAYMENT", payment), "401 605.00 0.00 | 5121 0.00 605.00");
+  EXPECT_EQ(c.balance("4426"), "0.00");
+  EXPECT_EQ(c.balance("4428"), "0.00");
+  const Json before = c.d300("2026-03-01", "2026-03-31");
+  EXPECT_EQ(before["totalDeductibleVat"], "0") << before;
+  EXPECT_EQ(before["totalDeductibleBase"], "0") << before;
+
+  c.ok("update_received_status", {{"id", held}, {"companyId", b.co}, {"status", "APPROVED"}});
+  b.generate_ledger("2026-03-01", "2026-03-31");
+  EXPECT_EQ(c.balance("4426"), "105.00");
+  EXPECT_EQ(c.balance("4428"), "0.00");
+  EXPECT_EQ(c.balance("401"), "0.00");
+  const Json after = c.d300("2026-03-01", "2026-03-31");
+  EXPECT_EQ(after["totalDeductibleVat"], "105.00") << after;
+  EXPECT_EQ(after["totalDeductibleBase"], "500.00") << after;
 }
 
 }  // namespace
