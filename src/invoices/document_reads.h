@@ -45,6 +45,9 @@ struct PaidReceivedInvoice {
   bool is_advance = false;
   std::string currency;  // "RON" when unset
   std::string ref;       // series and number; the id when both are empty
+  // Held back for review (see received_held_for_review): not in the books yet,
+  // so none of its VAT is on 4428 for a payment to move.
+  bool held_for_review = false;
 };
 // The received invoice, unless it is REJECTED (or has no status).
 std::optional<PaidReceivedInvoice> received_invoice_in_books(db::Connection& conn, std::string_view received_id);

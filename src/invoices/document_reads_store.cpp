@@ -1,6 +1,7 @@
 #include "invoices/document_reads.h"
 
 #include "db/row.h"
+#include "invoices/period_filters_store.h"
 
 namespace tavorin::invoicing {
 
@@ -33,9 +34,9 @@ std::optional<PaidIssuedInvoice> issued_invoice_in_books(db::Connection& conn, s
 
 std::optional<PaidReceivedInvoice> received_invoice_in_books(db::Connection& conn, std::string_view received_id) {
   auto st = conn.cached(
-      "SELECT ri.issuer_cui, ri.issue_date, ri.exchange_rate, ri.total_amount, COALESCE(ri.is_advance,0), "
-      "COALESCE(ri.currency,'RON'), COALESCE(NULLIF(COALESCE(NULLIF(ri.document_number,''), COALESCE(ri.series,'') || COALESCE(ri.number,'')), ''), ri.id) "
-      "FROM received_invoices ri WHERE ri.id = ?1 AND ri.status != 'REJECTED'");
+      std::string("SELECT ri.issuer_cui, ri.issue_date, ri.exchange_rate, ri.total_amount, COALESCE(ri.is_advance,0), "
+                  "COALESCE(ri.currency,'RON'), COALESCE(NULLIF(COALESCE(NULLIF(ri.document_number,''), COALESCE(ri.series,'') || COALESCE(ri.number,'')), ''), ri.id), " +
+      std::string(kReceivedHeldForReview) + " FROM received_invoices ri WHERE ri.id = ?1 AND ri.status != 'REJECTED'"));
   st.bind(1, received_id);
   if (!st.step()) return std::nullopt;
   PaidReceivedInvoice r;
@@ -46,6 +47,7 @@ std::optional<PaidReceivedInvoice> received_invoice_in_books(db::Connection& con
   r.is_advance = db::int_or_zero(st, 4) != 0;
   r.currency = text_or_none(st, 5).value_or("RON");
   r.ref = text_or_empty(st, 6);
+  r.held_for_review = db::int_or_zero(st, 7) != 0;
   return r;
 }
 

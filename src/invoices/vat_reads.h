@@ -100,7 +100,9 @@ std::vector<VatDocument> cash_vat_sales_among(db::Connection& conn, const std::v
                                               std::string_view to, const std::optional<std::string>& start,
                                               const std::optional<std::string>& end);
 // Of the received invoices `ids`, in their order, the cash-VAT purchases that
-// are not REJECTED (`company_cash_vat` the company's flag, [start, end] its window).
+// are not REJECTED nor held back for review (their payments deduct nothing
+// until the invoice is in the books; `company_cash_vat` the company's flag,
+// [start, end] its window).
 std::vector<VatDocument> cash_vat_purchases_among(db::Connection& conn, const std::vector<std::string>& ids,
                                                   bool company_cash_vat, const std::optional<std::string>& start,
                                                   const std::optional<std::string>& end,

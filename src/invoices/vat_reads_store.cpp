@@ -200,8 +200,8 @@ std::vector<VatDocument> cash_vat_purchases_among(db::Connection& conn, const st
   auto st = conn.cached(
       "SELECT ri.id, COALESCE(NULLIF(ri.document_number,''), COALESCE(ri.series,'') || COALESCE(ri.number,'')), '', "
       "COALESCE(ri.currency,'RON') AS currency, ri.exchange_rate, "
-      "ri.issue_date FROM received_invoices ri WHERE ri.id = ?1 AND ri.status != 'REJECTED' AND " +
-      purchase_cash_vat_condition());
+      "ri.issue_date FROM received_invoices ri WHERE ri.id = ?1 AND ri.status != 'REJECTED' AND NOT" +
+      std::string(kReceivedHeldForReview) + " AND " + purchase_cash_vat_condition());
   const std::string partners = json_list(cash_vat_partners);
   std::vector<VatDocument> out;
   for (const auto& id : ids) {

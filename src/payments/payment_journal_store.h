@@ -24,6 +24,7 @@ struct PaymentRow {
   std::string inv_ref, inv_issue_date, inv_status, inv_kind;
   std::optional<std::string> inv_storno_ref;
   bool is_advance = false;  // received side
+  bool held_for_review = false;  // received side: the invoice waits for review, not in the books
 };
 // The company's payments of issued invoices made in the range (their first
 // ten characters), with the payment's own columns (id, invoice, day, amount,

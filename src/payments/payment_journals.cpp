@@ -50,6 +50,7 @@ bool with_received_invoice(db::Connection& read, store::PaymentRow& row) {
   row.inv_total = ledger::stored_amount(inv->total);
   row.is_advance = inv->is_advance;
   row.inv_ref = std::move(inv->ref);
+  row.held_for_review = inv->held_for_review;
   return true;
 }
 
@@ -114,7 +115,11 @@ void build_received_payments(ledger::JournalRun& run) {
     const auto values =
         ledger::payment_values(p.amount, *rate, ledger::usable_rate(row.pay_rate), row.inv_total, prior, carrying);
     std::vector<ledger::PaymentVatShare> shares;
-    if (ledger::cash_vat_applies_to_purchase(cash, row.inv_issue_date, row.is_advance,
+    // An invoice held back for review put no VAT on 4428: its payment pays the
+    // supplier only (401 = 5121), and the VAT it makes deductible is booked by
+    // the month's next generation once the invoice is reviewed and in the books.
+    if (!row.held_for_review &&
+        ledger::cash_vat_applies_to_purchase(cash, row.inv_issue_date, row.is_advance,
                                              ledger::is_cash_vat_supplier(partners, p.partner_cui.value_or(""))))
       shares = ledger::cash_vat_deductible_on_payment(run.read(), ledger::amount_in_ron(p.amount, p.currency, *rate),
                                                       p.invoice_id, p.id, p.paid_at, p.currency, *rate);

@@ -18,9 +18,11 @@
 #include "invoices/lines.h"
 #include "ledger/cash_vat.h"
 #include "ledger/fx_vat.h"
+#include "ledger/gl_journals.h"
 #include "ledger/journal_documents.h"
 #include "ledger/journal_sources.h"
 #include "ledger/posting.h"
+#include "ledger/saft_tax_codes.h"
 #include "products/account_mappings.h"
 #include "products/products.h"
 #include "stock/stock_reads.h"
@@ -101,9 +103,21 @@ SaleFigures figures_of(db::Connection& c, const Aviz& a, const std::vector<AvizL
   return sale_figures(sale, a.currency, booking_rate(a));
 }
 
+// A line of a note's journal. A VAT line carries its group's category and
+// rate, as an invoice's own sales journal marks its VAT: what waits on 4428 is
+// read by rate (the return's memo of cash VAT not yet due sets each line's
+// base from it), and the note's VAT must read as its invoice's payments that
+// release it do.
+struct NoteLine {
+  std::string account_code;
+  Decimal debit;
+  Decimal credit;
+  std::optional<SaleVatPart> vat;
+};
+
 // A journal of the note with its client on the client's accounts, 418
 // included: what the note leaves on 418 is read per customer like 4111.
-ledger::BuiltJournal note_journal(const ledger::GlPosting& h, const std::vector<ledger::GlPostingLine>& lines) {
+ledger::BuiltJournal note_journal(const ledger::GlPosting& h, const std::vector<NoteLine>& lines) {
   ledger::BuiltJournal b;
   std::int64_t n = 0;
   for (const auto& l : lines) {
@@ -111,6 +125,11 @@ ledger::BuiltJournal note_journal(const ledger::GlPosting& h, const std::vector<
     const bool partner_line = ledger::is_partner_account(l.account_code) || l.account_code.rfind("418", 0) == 0;
     if (h.partner_cui && partner_line) e.partner_cui = h.partner_cui;
     std::tie(e.customer_id, e.supplier_id) = ledger::partner_side_ids(l.account_code, e.partner_cui);
+    if (l.vat) {
+      e.tax_type = "300";
+      e.tax_code = ledger::saft_tax_code(l.vat->category, l.vat->rate, false);
+      e.tax_percentage = ledger::tax_text(l.vat->rate);
+    }
     b.entries.push_back(std::move(e));
   }
   b.journal.id = new_id();
@@ -125,7 +144,7 @@ ledger::BuiltJournal note_journal(const ledger::GlPosting& h, const std::vector<
   return b;
 }
 
-void post_note_journal(db::Connection& c, const ledger::GlPosting& h, const std::vector<ledger::GlPostingLine>& lines) {
+void post_note_journal(db::Connection& c, const ledger::GlPosting& h, const std::vector<NoteLine>& lines) {
   auto b = note_journal(h, lines);
   ledger::replace_gl_journal(c, std::move(b.journal), std::move(b.entries), "nota contabilă nu poate fi postată");
 }
@@ -158,21 +177,30 @@ ledger::BuiltJournal reclass_journal(db::Connection& c, const Aviz& a, const std
   h.transaction_date = invoice_date;
   h.description = "Reclasificare aviz " + a.full_number + " → factură";
   h.partner_cui = partner_of(c, a);
-  std::vector<ledger::GlPostingLine> lines = {{"4111", sale.receivable, Decimal()},
-                                              {"418", Decimal(), sale.receivable}};
-  const Decimal due_now = vat_due_on_payment ? sale.vat - sale.standard_vat : sale.vat;
-  if (!vat_due_on_payment || !due_now.is_zero()) {
-    lines.push_back({"4428", due_now, Decimal()});
-    lines.push_back({"4427", Decimal(), due_now});
+  std::vector<NoteLine> lines = {{"4111", sale.receivable, Decimal(), std::nullopt},
+                                 {"418", Decimal(), sale.receivable, std::nullopt}};
+  // Each rate's VAT moves on its own lines, so 4428 is left by rate as the
+  // note's issue put it there.
+  bool moved = false;
+  for (const auto& part : sale.vat_parts) {
+    if (vat_due_on_payment && part.category == "S") continue;
+    lines.push_back({"4428", part.vat, Decimal(), part});
+    lines.push_back({"4427", Decimal(), part.vat, part});
+    moved = true;
+  }
+  if (!vat_due_on_payment && !moved) {
+    lines.push_back({"4428", Decimal(), Decimal(), std::nullopt});
+    lines.push_back({"4427", Decimal(), Decimal(), std::nullopt});
   }
   return note_journal(h, lines);
 }
 
 void post_sale(db::Connection& c, const Aviz& a, const SaleFigures& f) {
-  std::vector<ledger::GlPostingLine> lines;
-  lines.push_back({"418", f.receivable, Decimal()});
-  for (const auto& [account, amount] : f.revenue) lines.push_back({account, Decimal(), amount});
-  lines.push_back({"4428", Decimal(), f.vat});
+  std::vector<NoteLine> lines;
+  lines.push_back({"418", f.receivable, Decimal(), std::nullopt});
+  for (const auto& [account, amount] : f.revenue) lines.push_back({account, Decimal(), amount, std::nullopt});
+  for (const auto& part : f.vat_parts) lines.push_back({"4428", Decimal(), part.vat, part});
+  if (f.vat_parts.empty()) lines.push_back({"4428", Decimal(), f.vat, std::nullopt});
   ledger::GlPosting h;
   h.company_id = a.company_id;
   h.journal_id = "VANZARI";

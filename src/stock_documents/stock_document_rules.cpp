@@ -221,6 +221,7 @@ SaleFigures sale_figures(const std::vector<SaleLine>& lines, std::string_view cu
   for (const auto& [key, group] : ledger::vat_groups_in_ron(vat_lines, currency, rate)) {
     f.vat += group.vat;
     if (text::trim(key.category) == "S") f.standard_vat += group.vat;
+    if (!group.vat.is_zero()) f.vat_parts.push_back({text::trim(key.category), group.rate, group.vat});
   }
   f.receivable += f.vat;
   return f;

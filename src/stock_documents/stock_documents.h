@@ -178,11 +178,18 @@ struct SaleLine {
   Decimal vat_rate, subtotal, vat;
   std::string account;  // the revenue account; blank: the revenue kind's
 };
+// The sale's VAT of one (category, rate) group, in lei.
+struct SaleVatPart {
+  std::string category;  // trimmed
+  Decimal rate;          // percent
+  Decimal vat;
+};
 struct SaleFigures {
   Decimal receivable;                                      // 418
   std::vector<std::pair<std::string, Decimal>> revenue;    // account → lei, by (kind, account) ascending bytes
   Decimal vat;                                             // 4428
   Decimal standard_vat;  // of it, the standard-rated ("S") VAT: what cash VAT leaves due on payment
+  std::vector<SaleVatPart> vat_parts;  // vat by group (zero groups left out), by rate then category
 };
 SaleFigures sale_figures(const std::vector<SaleLine>& lines, std::string_view currency,
                          const std::optional<Decimal>& rate);

@@ -5,7 +5,8 @@
 // received invoice and made into its fixed-asset card, a delivery note
 // invoiced and paid the next month, an advance collected after its month and
 // settled on a final invoice credited in the month after, goods invoiced
-// from stock and paid in part, a supplier's invoice held back for review, the
+// from stock and paid in part, a supplier's invoice held back for review and
+// paid while it waits, the
 // quarter's VAT closed and its profit tax booked, then the quarter's D300
 // filed. Every figure is computed by hand beside its assertion.
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ struct Quarter {
   books::Books b{distributor()};
   books::OutDir out{b.t, "cash-vat-quarter-out"};
   std::string coffee, server_invoice, goods_jan, goods_feb, held, card;
-  std::string settlement, note, note_invoice, advance, final_invoice, final_credit, march_sale;
+  std::string held_payment, settlement, note, note_invoice, advance, final_invoice, final_credit, march_sale;
   std::string store, opening_day, d300_xml;
   cmd::Reply filed;
 
@@ -149,6 +150,8 @@ struct Quarter {
     b.supplier_payment(goods_feb, "11132.00").bank().date("2026-03-16").make();
     day("2026-03-18");
     held = b.received().number("FZ-103").date("2026-03-18").line("Materiale ambalare", "500.00").payable("9999.00").make();
+    day("2026-03-20");
+    held_payment = b.supplier_payment(held, "605.00").bank().date("2026-03-20").make();
     day("2026-03-25");
     b.payment(march_sale, "6050.00").bank().date("2026-03-25").make();
     ok("create_receipt", {{"companyId", b.co},
@@ -316,14 +319,12 @@ TEST_F(CashVatQuarter, TheVatAccountsMoveAsTheCashDoes) {
 
   // The supplier's invoice held back for review (its payable 9,999.00 at odds
   // with its lines' 605.00) is not booked: no journal, and its 105.00 is
-  // neither on 4428 nor deducted.
+  // neither on 4428 nor deducted. Paid on 20.03 while it waits (605.00, what
+  // its lines say), the payment settles the supplier only: it moves none of
+  // the VAT the books never took (art. 297(3), 299(1)(a)), so March's 4426
+  // stays 1,932.00 and the settlement 3,507.00 above.
   EXPECT_EQ(q.journal("RECEIVED_INVOICE", q.held), "");
-  // Known to differ, kept out of the quarter: FZ-103 paid while held back
-  // (605.00, what its lines say) deducts its 105.00 by the payment's journal
-  // (401 605.00 | 4426 105.00 | 4428 − 105.00 | 5121 − 605.00) though the
-  // invoice is not booked, and the return with it: March's 4426 2,037.00
-  // instead of 1,932.00, the settlement 3,612.00 to recover instead of
-  // 3,507.00, D300 rows 22, 27 35,200 | 7,392 instead of 34,700 | 7,287.
+  EXPECT_EQ(q.journal("RECEIVED_PAYMENT", q.held_payment), "401 605.00 0.00 | 5121 0.00 605.00");
 }
 
 // Stock at the weighted average cost of the goods held (OMFP 1802/2014):
@@ -387,7 +388,9 @@ TEST_F(CashVatQuarter, TheStockTheServerAndTheCostOfTheGoodsSold) {
 //   FZ-103, held back, is neither deducted nor counted, and the filing names it.
 //   Rows A and A1 (cash VAT not yet due at the end of the quarter, from
 //   invoices of the last six months): the March sale's third, 3,500 | 735;
-//   rows B, B1 (purchases not yet paid): nothing.
+//   the delivery note's 1,470, left on 4428 by the note and released by its
+//   invoice's payment, none; rows B, B1 (purchases not yet paid): nothing,
+//   the held-back FZ-103 paid in full and not in the books.
 TEST_F(CashVatQuarter, TheFiledD300HoldsTheQuartersCashVat) {
   ASSERT_TRUE(q.filed.ok) << compact(q.filed.value);
   const auto start = q.d300_xml.find("<declaratie300");
@@ -401,23 +404,16 @@ TEST_F(CashVatQuarter, TheFiledD300HoldsTheQuartersCashVat) {
       {"R9_1", "18000"},  {"R9_2", "3780"},   {"R17_1", "18000"}, {"R17_2", "3780"},
       {"R22_1", "34700"}, {"R22_2", "7287"},  {"R27_1", "34700"}, {"R27_2", "7287"},
       {"R28_2", "7287"},  {"R32_2", "7287"},  {"R33_2", "3507"},  {"R40_2", "3507"},
-      {"R42_2", "3507"},
+      {"R42_2", "3507"},  {"valoare_a", "3500"}, {"tva_a", "735"}, {"valoare_a1", "3500"},
+      {"tva_a1", "735"},
   };
   for (const auto& [row, figure] : want) {
     const auto it = got.find(row);
     EXPECT_EQ(it == got.end() ? std::string("(none)") : it->second, figure) << row;
   }
-  // No other row holds a figure (rows A and A1 aside, below).
+  // No other row holds a figure.
   for (const auto& [row, figure] : got)
-    if (!want.count(row) && row.rfind("valoare_a", 0) != 0 && row.rfind("tva_a", 0) != 0)
-      ADD_FAILURE() << row << "=" << figure;
-  EXPECT_EQ(got.count("valoare_b"), 0u);
-  EXPECT_EQ(got.count("tva_b"), 0u);
-  // Known to differ, left out: rows A and A1 (hand 3,500 | 735 each). The
-  // delivery note's 1,470.00 on 4428 is a line without its VAT rate, which
-  // these rows pass over, while they count its release by the invoice's
-  // payment: the sales' VAT not yet due reads 735 − 1,470 = − 735, and the
-  // rows stand at nothing.
+    if (!want.count(row)) ADD_FAILURE() << row << "=" << figure;
   // The figures the return was filed with: the 5 invoices issued in the
   // quarter, the 3 received it deducts (FZ-103 held back), 3,780 − 7,287 =
   // − 3,507.00.
@@ -494,11 +490,12 @@ TEST_F(CashVatQuarter, D394HoldsTheQuartersInvoicesAndItsCashVat) {
 // 992.00, booked on 31.03, 691 = 4411 (OMFP 1802/2014).
 // Balance sheet at 31.03:
 //   fixed assets 12,000 − 400 = 11,600; stocks 17,200 + 9,200 − 6,600 = 19,800
-//   receivables: 4111 the March sale's 12,705 − 8,470 = 4,235, 4424 3,507:
-//     7,742
-//   cash: bank 30,000 − 16,335 + 4,840 − 14,520 + 8,470 − 11,132 + 6,050 =
-//     7,373, cash box 2,420 (the receipt): 9,793
-//   total assets 11,600 + 19,800 + 7,742 + 9,793 = 48,935
+//   receivables: 4111 the March sale's 12,705 − 8,470 = 4,235, 4424 3,507,
+//     401 the 605 paid on FZ-103, which the books do not hold yet (the
+//     supplier's debit balance): 8,347
+//   cash: bank 30,000 − 16,335 + 4,840 − 14,520 + 8,470 − 11,132 − 605 +
+//     6,050 = 6,768, cash box 2,420 (the receipt): 9,188
+//   total assets 11,600 + 19,800 + 8,347 + 9,188 = 48,935
 //   debts: 419 the advance held 4,000, 4428 735 not yet due, 4411 992: 5,727
 //   equity: 1012 38,000 + the result 6,200 − 992 = 5,208: 43,208
 // Before the opening balances of the capital and the bank were entered, the
@@ -518,12 +515,12 @@ TEST_F(CashVatQuarter, TheStatementsHoldTheQuartersProfitTaxAndItsBalances) {
   const Json bil = q.ok("bilant", {{"companyId", q.b.co}, {"periodFrom", "2026-01-01"}, {"periodTo", "2026-03-31"}});
   EXPECT_EQ(bil["immobilizedAssets"], "11600.00");
   EXPECT_EQ(bil["inventory"], "19800.00");
-  EXPECT_EQ(bil["cashBank"], "9793.00");
+  EXPECT_EQ(bil["cashBank"], "9188.00");
   EXPECT_EQ(bil["equity"], "43208.00");
   EXPECT_EQ(bil["currentResult"], "5208.00");
   EXPECT_TRUE(bil["balanced"].get<bool>()) << compact(bil);
   EXPECT_EQ(bil["openVatMonths"], Json::array());
-  EXPECT_EQ(bil["receivables"], "7742.00");
+  EXPECT_EQ(bil["receivables"], "8347.00");
   EXPECT_EQ(bil["currentLiabilities"], "5727.00");
   EXPECT_EQ(bil["totalAssets"], "48935.00");
   EXPECT_EQ(bil["totalEquityLiabilities"], "48935.00");

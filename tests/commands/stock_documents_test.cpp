@@ -268,11 +268,13 @@ TEST_F(StockDocuments, AEuroNoteIsBookedInLeiAndItsConversionReversesExactlyThat
   lines[2]["revenueKind"] = "service";
   const auto n = note(lines, "2026-12-10", {{"currency", "EUR"}, {"exchangeRate", 4.9747}});
   ok("issue_aviz", {{"companyId", co}, {"avizId", n}});
-  // goods 110.00 EUR → 547.22; service 7.77 → 38.65; VAT at 21 % 21.00 + 2.10 → 114.92, at 11 % 0.85 → 4.23.
-  EXPECT_EQ(journal("AVIZ", n), "418 705.02 0.00, 707 0.00 547.22, 704 0.00 38.65, 4428 0.00 119.15");
+  // goods 110.00 EUR → 547.22; service 7.77 → 38.65; VAT at 21 % 21.00 + 2.10 → 114.92, at 11 % 0.85 → 4.23,
+  // each rate's VAT on a line of its own, as the invoice books it.
+  EXPECT_EQ(journal("AVIZ", n), "418 705.02 0.00, 707 0.00 547.22, 704 0.00 38.65, 4428 0.00 4.23, 4428 0.00 114.92");
   const auto inv = invoice("2026-12-15", "VALIDATED", "EUR", "", {{"3", "33.33", "21"}, {"1", "10.01", "21"}, {"1", "7.77", "11"}});
   ok("convert_aviz_to_invoice", {{"companyId", co}, {"avizId", n}, {"invoiceId", inv}});
-  EXPECT_EQ(journal("AVIZ_RECLASS", n), "4111 705.02 0.00, 418 0.00 705.02, 4428 119.15 0.00, 4427 0.00 119.15");
+  EXPECT_EQ(journal("AVIZ_RECLASS", n),
+            "4111 705.02 0.00, 418 0.00 705.02, 4428 4.23 0.00, 4427 0.00 4.23, 4428 114.92 0.00, 4427 0.00 114.92");
   EXPECT_EQ(ledger_balance("418"), "0.00");
   EXPECT_EQ(ledger_balance("4428"), "0.00");
 }
