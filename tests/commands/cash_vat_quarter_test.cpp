@@ -289,12 +289,14 @@ TEST_F(CashVatQuarter, TheVatAccountsMoveAsTheCashDoes) {
                             q.b.number_of(q.final_invoice) + "</cbc:ID>"),
             std::string::npos)
       << credit_xml;
-  // Known to differ, left out: the credit note's own totals (hand − 2,000.00
-  // | − 420.00 | − 2,420.00: the invoice it cancels, its advance line
-  // reversed with it, as the books keep the advance owed to the customer). It
-  // is sent as − 6,000.00 | − 1,260.00 | − 7,260.00, so the customer's
-  // documents take back the advance's 4,000.00 | 840.00 too, which the books
-  // and the return keep.
+  // The credit note cancels the invoice as it was issued, its advance line
+  // reversed with it (art. 287 lit. a)): − 6,000 + 4,000 = − 2,000.00 |
+  // − 420.00 | − 2,420.00. The advance's 4,000.00 | 840.00 stays the
+  // customer's, as the books keep it on 419 and its VAT collected.
+  for (const char* total : {"<cbc:TaxExclusiveAmount currencyID=\"RON\">-2000.00</cbc:TaxExclusiveAmount>",
+                            "<cbc:TaxAmount currencyID=\"RON\">-420.00</cbc:TaxAmount>",
+                            "<cbc:PayableAmount currencyID=\"RON\">-2420.00</cbc:PayableAmount>"})
+    EXPECT_NE(credit_xml.find(total), std::string::npos) << total << "\n" << credit_xml;
 
   // The delivery note's VAT became due once, on its invoice's payment; the
   // advance's once, on its collection; none of it at issue.
@@ -369,7 +371,8 @@ TEST_F(CashVatQuarter, TheStockTheServerAndTheCostOfTheGoodsSold) {
   // Known to differ, left out: the supplier of the server on 404 "Furnizori
   // de imobilizări" (OMFP 1802/2014, the chart of accounts), hand 2131 = 404
   // 12,000.00 and 4428 = 404 2,520.00, 404 = 5121 14,520.00 on 10.02: the
-  // purchase books it on 401 as any supplier's.
+  // purchase books it on 401 as any supplier's, and the supplier's payment,
+  // its revaluation and its SAF-T account go by 401 as well.
   EXPECT_EQ(q.month("2813", "02"), "-200.00");
   EXPECT_EQ(q.month("2813", "03"), "-200.00");
   EXPECT_EQ(q.balance("6811"), "400.00");
@@ -462,25 +465,28 @@ TEST_F(CashVatQuarter, D394HoldsTheQuartersInvoicesAndItsCashVat) {
         std::string(op.attribute("nrFact").value()) + " " + op.attribute("baza").value() + " " +
         op.attribute("tva").value();
   EXPECT_EQ(ops.size(), 3u) << xml;
+  EXPECT_EQ(ops["L 18547290"], "5 21500 4515") << xml;
+  EXPECT_EQ(ops["A 16341004"], "2 22700 4767") << xml;
   EXPECT_EQ(ops["A 14399840"], "1 12000 2520");
   const auto info = root.child("informatii");
   EXPECT_STREQ(info.attribute("nrCui1").value(), "3");
   EXPECT_STREQ(info.attribute("nrFacturi").value(), "5");
   const auto sums = root.child("rezumat1");
   EXPECT_STREQ(sums.attribute("cota").value(), "21");
-  EXPECT_STREQ(sums.attribute("facturiL").value(), "5");
-  // Known to differ, left out:
-  //  - L Client SRL (hand 5 21500 4515; rezumat1 bazaL 21,500, tvaL 4,515):
-  //    the final invoice's credit note is declared at − 6,000 | − 1,260, the
-  //    invoice before its advance, though the invoice declared 2,000 | 420:
-  //    the program declares 5 17500 3675.
-  //  - A Furnizor SRL (hand 2 22700 4767; rezumat1 facturiA 3, bazaA 34,700,
-  //    tvaA 7,287): FZ-103, held back for review, is declared although the
-  //    return leaves it out: 3 23200 4872.
-  //  - informatii tvaCol21 (hand 3,780, collected) and tvaDed21 (hand 7,287,
-  //    paid): the program writes the issued and received invoices' sums,
-  //    3,675 and 7,392.
-  //  - totalPlata_A (hand 56,203): 52,703 from the figures above.
+  const struct {
+    const char* name;
+    const char* figure;
+  } summary[] = {{"facturiL", "5"}, {"bazaL", "21500"}, {"tvaL", "4515"},
+                 {"facturiA", "3"}, {"bazaA", "34700"}, {"tvaA", "7287"}};
+  for (const auto& f : summary) EXPECT_STREQ(sums.attribute(f.name).value(), f.figure) << f.name;
+  EXPECT_STREQ(root.attribute("totalPlata_A").value(), "56203");
+  // Every purchase declared was paid within the quarter: its VAT paid and
+  // its VAT received are the same 7,287.
+  EXPECT_STREQ(info.attribute("tvaDed21").value(), "7287");
+  // Known to differ, left out: informatii tvaCol21 (hand 3,780, the VAT
+  // collected in the quarter). The program writes the VAT of the invoices
+  // declared above, 4,515, the March sale's third not yet collected and the
+  // final invoice and its credit note within it.
 }
 
 // The quarter's statements. Revenue: 707 the delivery note 7,000 + the March
