@@ -483,10 +483,11 @@ TEST_F(CashVatQuarter, D394HoldsTheQuartersInvoicesAndItsCashVat) {
   // Every purchase declared was paid within the quarter: its VAT paid and
   // its VAT received are the same 7,287.
   EXPECT_STREQ(info.attribute("tvaDed21").value(), "7287");
-  // Known to differ, left out: informatii tvaCol21 (hand 3,780, the VAT
-  // collected in the quarter). The program writes the VAT of the invoices
-  // declared above, 4,515, the March sale's third not yet collected and the
-  // final invoice and its credit note within it.
+  // The summary's VAT of the sales is the VAT of the sales rows declared
+  // above, 21,500 x 21 % = 4,515 (the March sale's third not yet collected,
+  // the final invoice and its credit note within it), not the 3,780 collected
+  // in the quarter: the form's summary sums its rows.
+  EXPECT_STREQ(info.attribute("tvaCol21").value(), "4515");
 }
 
 // The quarter's statements. Revenue: 707 the delivery note 7,000 + the March
