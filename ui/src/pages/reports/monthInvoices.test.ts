@@ -1,7 +1,7 @@
 import { afterEach, expect, test, vi } from "vitest";
 import { api } from "../../lib/api";
 import { fetchMonthInvoices } from "../../lib/queries/invoices";
-import { amountInLei } from "./monthInvoices";
+import { amountInLei, fetchMonthInvoiceCounts, fetchMonthInvoicePage } from "./monthInvoices";
 
 afterEach(() => vi.restoreAllMocks());
 
@@ -19,6 +19,29 @@ test("the month's invoices are asked by their issue dates and read past the firs
     { companyId: "c1", dateFrom: "2028-02-01", dateTo: "2028-02-29", page: { offset: 0, limit: 10_000 } },
     { companyId: "c1", dateFrom: "2028-02-01", dateTo: "2028-02-29", page: { offset: 10_000, limit: 10_000 } },
   ]);
+});
+
+test("a month's counts are two pages of no rows, the counted ones by the statuses the VAT return counts", async () => {
+  const asked: unknown[] = [];
+  vi.spyOn(api.invoices, "list").mockImplementation((async (filter: { statuses?: string[] }) => {
+    asked.push(filter);
+    return { items: [], total: filter.statuses ? 4_100 : 4_321 };
+  }) as never);
+  expect(await fetchMonthInvoiceCounts("c1", "2028-02-01", "2028-02-29")).toEqual({ all: 4_321, counted: 4_100 });
+  expect(asked).toEqual([
+    { companyId: "c1", dateFrom: "2028-02-01", dateTo: "2028-02-29", page: { offset: 0, limit: 0 } },
+    { companyId: "c1", dateFrom: "2028-02-01", dateTo: "2028-02-29", statuses: ["QUEUED", "SUBMITTED", "VALIDATED", "STORNED"], page: { offset: 0, limit: 0 } },
+  ]);
+});
+
+test.each([
+  [1, 0],
+  [3, 100],
+  [0, 0],
+])("the table's page %i starts at row %i and holds 50", async (page, offset) => {
+  const list = vi.spyOn(api.invoices, "list").mockResolvedValue({ items: [], total: 0 } as never);
+  await fetchMonthInvoicePage("c1", "2028-02-01", "2028-02-29", page);
+  expect(list).toHaveBeenCalledWith({ companyId: "c1", dateFrom: "2028-02-01", dateTo: "2028-02-29", page: { offset, limit: 50 } });
 });
 
 test.each([

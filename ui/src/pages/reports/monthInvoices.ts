@@ -1,15 +1,54 @@
-// What the reports count of a month's invoices (read through useMonthInvoices): the issued
-// ones, and an invoice's amounts in lei.
+// What the reports read of a month's invoices: how many there are and how many of them the
+// VAT return counts (counts the backend makes, no row read), one page of them at a time for
+// the table that lists them, and an invoice's amounts in lei. A busy month holds thousands of
+// invoices: none of its screens reads them all.
 
-import type { Invoice } from "../../lib/api/types";
+import { keepPreviousData, useQuery } from "@tanstack/react-query";
+import { api } from "../../lib/api";
 import { decToText, mul, parseDec, round, type Dec } from "../../lib/decimal";
+import { invoiceKeys } from "../../lib/queries/invoices";
 
 /** The statuses of the invoices the VAT return counts: sent to ANAF, validated by it, or credited since. */
 export const DECLARED_STATUSES: readonly string[] = ["QUEUED", "SUBMITTED", "VALIDATED", "STORNED"];
 
-/** The month's invoices the VAT return counts: a draft, a rejected one or one cancelled is not. */
-export function issuedOf(invoices: Invoice[]): Invoice[] {
-  return invoices.filter((i) => DECLARED_STATUSES.includes(i.status));
+/** The rows of the month's invoice table on one page. */
+export const MONTH_TABLE_PAGE = 50;
+
+/** The month's invoices of every status, and those the VAT return counts (a draft, a rejected or a cancelled one is not). */
+export type MonthInvoiceCounts = { all: number; counted: number };
+
+/** Both counts of a month, asked as two pages of no rows: the backend answers their totals alone. */
+export async function fetchMonthInvoiceCounts(companyId: string, dateFrom: string, dateTo: string): Promise<MonthInvoiceCounts> {
+  const none = { offset: 0, limit: 0 };
+  const [all, counted] = await Promise.all([
+    api.invoices.list({ companyId, dateFrom, dateTo, page: none }),
+    api.invoices.list({ companyId, dateFrom, dateTo, statuses: [...DECLARED_STATUSES], page: none }),
+  ]);
+  return { all: all.total, counted: counted.total };
+}
+
+/** The counts of the month; the page and its tabs share the one cached answer. */
+export function useMonthInvoiceCounts(companyId: string | null, dateFrom: string, dateTo: string) {
+  return useQuery({
+    queryKey: invoiceKeys.list({ companyId: companyId ?? "", dateFrom, dateTo, counts: true }),
+    queryFn: () => fetchMonthInvoiceCounts(companyId ?? "", dateFrom, dateTo),
+    enabled: !!companyId,
+  });
+}
+
+/** One page (1-based) of the month's invoices of every status, in list order. */
+export function fetchMonthInvoicePage(companyId: string, dateFrom: string, dateTo: string, page: number) {
+  return api.invoices.list({ companyId, dateFrom, dateTo, page: { offset: (Math.max(1, page) - 1) * MONTH_TABLE_PAGE, limit: MONTH_TABLE_PAGE } });
+}
+
+/** A page of the month's invoices; the page shown stays while the next is read. */
+export function useMonthInvoicePage(companyId: string, dateFrom: string, dateTo: string, page: number) {
+  return useQuery({
+    queryKey: invoiceKeys.list({ companyId, dateFrom, dateTo, tablePage: page }),
+    queryFn: () => fetchMonthInvoicePage(companyId, dateFrom, dateTo, page),
+    enabled: companyId !== "",
+    placeholderData: keepPreviousData,
+  });
 }
 
 /**
