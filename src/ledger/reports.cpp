@@ -425,6 +425,77 @@ std::string journal_register_json(db::Pool& pool, std::string_view company_id, s
   return out;
 }
 
+namespace {
+
+// Whether `folded` (a search_fold form) holds `needle` (folded too).
+bool holds(std::string_view folded, std::string_view needle) { return folded.find(needle) != std::string_view::npos; }
+
+}  // namespace
+
+std::string journal_register_search_json(db::Pool& pool, std::string_view company_id, std::string_view from,
+                                         std::string_view to, std::string_view search,
+                                         const std::optional<RegisterPage>& page) {
+  const std::string typed = text::trim(search);
+  const std::string needle = text::search_fold(typed);
+  const RegisterPage window = page.value_or(RegisterPage{});
+  const std::int64_t offset = std::max<std::int64_t>(0, window.offset);
+  const std::int64_t limit = std::clamp<std::int64_t>(window.limit, 1, RegisterPage::kMaxLimit);
+  std::string out;
+  support::JsonText w(out);
+  w.begin_object();
+  w.key("rows");
+  w.begin_array();
+  auto c = pool.acquire();
+  // One snapshot: the documents named are those of the lines read, the totals those of the same books.
+  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+  const auto documents = register_documents(*c, company_id, from, to);
+  // A document's texts folded once, however many lines it has; the lines of
+  // one transaction come together, and share their document's text.
+  std::map<DocumentKey, std::pair<std::string, std::string>> folded_documents;  // explanation, partner
+  std::string last_journal, last_transaction, last_source_type, last_source_id, folded_text;
+  std::int64_t n = 0, found = 0;
+  for_each_register_line(*c, company_id, from, to, [&](const RegisterLineView& l) {
+    ++n;
+    const LineAmount debit(l.debit), credit(l.credit);
+    const DocumentKey key{std::string(l.source_type), std::string(l.source_id)};
+    const auto doc_at = documents.find(key);
+    const JournalDocument* doc = doc_at == documents.end() ? nullptr : &doc_at->second;
+    if (l.journal_code != last_journal || l.transaction_id != last_transaction || l.source_type != last_source_type ||
+        l.source_id != last_source_id) {
+      last_journal.assign(l.journal_code);
+      last_transaction.assign(l.transaction_id);
+      last_source_type.assign(l.source_type);
+      last_source_id.assign(l.source_id);
+      folded_text = text::search_fold(doc && !doc->number.empty() ? document_text(l.journal_code, doc->number)
+                                                                 : document_text(l.journal_code, l.transaction_id));
+    }
+    bool hit = holds(folded_text, needle) || (debit.positive() && holds(l.account_code, typed)) ||
+               (credit.positive() && holds(l.account_code, typed));
+    if (!hit && doc) {
+      auto f = folded_documents.find(key);
+      if (f == folded_documents.end())
+        f = folded_documents.emplace(key, std::pair{text::search_fold(doc->explanation), text::search_fold(doc->partner)})
+                .first;
+      hit = holds(f->second.second, needle) || (!doc->explanation.empty() && holds(f->second.first, needle));
+    }
+    if (!hit && !(doc && !doc->explanation.empty()))
+      hit = holds(text::search_fold(without_record_ids(l.description)), needle);
+    if (!hit) return;
+    if (found >= offset && found < offset + limit) write_register_row(w, n, l, debit, credit, documents);
+    ++found;
+  });
+  AmountSum total_debit, total_credit;
+  for (const auto& [code, t] : read_account_turnover(*c, company_id, from, to, {})) {
+    total_debit.add(t.period_debit);
+    total_credit.add(t.period_credit);
+  }
+  tx.commit();
+  w.end_array();
+  write_register_totals(w, found, total_debit.value(), total_credit.value());
+  w.end_object();
+  return out;
+}
+
 // ---- account ledgers ----------------------------------------------------------------
 
 std::string contra_account(const std::vector<std::string>* other_side, const std::string& own) {
