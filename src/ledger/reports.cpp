@@ -449,37 +449,43 @@ std::string journal_register_search_json(db::Pool& pool, std::string_view compan
   // One snapshot: the documents named are those of the lines read, the totals those of the same books.
   db::Transaction tx(*c, db::Transaction::Mode::Deferred);
   const auto documents = register_documents(*c, company_id, from, to);
-  // A document's texts folded once, however many lines it has; the lines of
-  // one transaction come together, and share their document's text.
-  std::map<DocumentKey, std::pair<std::string, std::string>> folded_documents;  // explanation, partner
-  std::string last_journal, last_transaction, last_source_type, last_source_id, folded_text;
+  // The lines of one transaction come together and share their document and,
+  // mostly, their description: what they show is looked up and folded once
+  // for each run of lines that share it, not for every line.
+  std::string journal, transaction, source_type, source_id, description;
+  const JournalDocument* doc = nullptr;
+  bool started = false, document_hit = false, description_hit = false, described = false;
   std::int64_t n = 0, found = 0;
   for_each_register_line(*c, company_id, from, to, [&](const RegisterLineView& l) {
     ++n;
+    if (!started || l.journal_code != journal || l.transaction_id != transaction || l.source_type != source_type ||
+        l.source_id != source_id) {
+      started = true;
+      journal.assign(l.journal_code);
+      transaction.assign(l.transaction_id);
+      source_type.assign(l.source_type);
+      source_id.assign(l.source_id);
+      const auto at = documents.find(DocumentKey{source_type, source_id});
+      doc = at == documents.end() ? nullptr : &at->second;
+      document_hit = holds(text::search_fold(doc && !doc->number.empty() ? document_text(journal, doc->number)
+                                                                          : document_text(journal, transaction)),
+                           needle) ||
+                     (doc && (holds(text::search_fold(doc->partner), needle) ||
+                              (!doc->explanation.empty() && holds(text::search_fold(doc->explanation), needle))));
+      described = false;
+    }
     const LineAmount debit(l.debit), credit(l.credit);
-    const DocumentKey key{std::string(l.source_type), std::string(l.source_id)};
-    const auto doc_at = documents.find(key);
-    const JournalDocument* doc = doc_at == documents.end() ? nullptr : &doc_at->second;
-    if (l.journal_code != last_journal || l.transaction_id != last_transaction || l.source_type != last_source_type ||
-        l.source_id != last_source_id) {
-      last_journal.assign(l.journal_code);
-      last_transaction.assign(l.transaction_id);
-      last_source_type.assign(l.source_type);
-      last_source_id.assign(l.source_id);
-      folded_text = text::search_fold(doc && !doc->number.empty() ? document_text(l.journal_code, doc->number)
-                                                                 : document_text(l.journal_code, l.transaction_id));
-    }
-    bool hit = holds(folded_text, needle) || (debit.positive() && holds(l.account_code, typed)) ||
+    bool hit = document_hit || (debit.positive() && holds(l.account_code, typed)) ||
                (credit.positive() && holds(l.account_code, typed));
-    if (!hit && doc) {
-      auto f = folded_documents.find(key);
-      if (f == folded_documents.end())
-        f = folded_documents.emplace(key, std::pair{text::search_fold(doc->explanation), text::search_fold(doc->partner)})
-                .first;
-      hit = holds(f->second.second, needle) || (!doc->explanation.empty() && holds(f->second.first, needle));
+    // Without the document's own explanation the row shows the line's description.
+    if (!hit && !(doc && !doc->explanation.empty())) {
+      if (!described || l.description != description) {
+        description.assign(l.description);
+        description_hit = holds(text::search_fold(without_record_ids(description)), needle);
+        described = true;
+      }
+      hit = description_hit;
     }
-    if (!hit && !(doc && !doc->explanation.empty()))
-      hit = holds(text::search_fold(without_record_ids(l.description)), needle);
     if (!hit) return;
     if (found >= offset && found < offset + limit) write_register_row(w, n, l, debit, credit, documents);
     ++found;
