@@ -485,6 +485,25 @@ class IssuedWeighing {
       add(*sums, *open, days);
   }
 
+  // The open amounts SQLite summed in whole bani, by the bands of their days past due
+  // (band i is bucket i): totals only. A sum past what the bani are kept in is added exactly.
+  void add_plain(const invoicing::PlainOpenBands& bands) {
+    constexpr std::int64_t kCap = 900'000'000'000'000;
+    for (int i = 0; i < 5; ++i) {
+      if (bands.count[i] == 0) continue;
+      any_ = true;
+      const std::int64_t v = bands.bani[i];
+      if (v >= 0 && v <= kCap && bani_added_ <= kCap - v) {
+        bani_added_ += v;
+        all_.total_bani += v;
+        all_.bucket_bani[i] += v;
+      } else {
+        all_.total += bani(v);
+        all_.bucket[i] += bani(v);
+      }
+    }
+  }
+
   // The report's figures, the partners' lines named on `conn` (with_rows).
   void finish(db::Connection* conn, AgingReport& r) {
     r.unconverted += unconverted_;
@@ -659,6 +678,18 @@ bool receivables_open_only(db::Connection& conn, std::string_view company_id, Ag
   const auto bound = payments::paid_through_bound(r.as_of);
   if (!bound) return false;
   IssuedWeighing weighing(r.as_of, with_rows);
+  // For the totals, the open lei invoices in whole bani (most of a long history's) are summed
+  // by SQLite into the buckets of their due dates, and only the others are weighed one by one.
+  bool plain = false;
+  if (!with_rows) {
+    if (const auto day = dates::parse_date(r.as_of); day && static_cast<int>(day->year()) >= 1) {
+      std::string due_from[4];
+      for (int i = 0; i < 4; ++i)
+        due_from[i] = dates::to_text(std::chrono::year_month_day(std::chrono::sys_days(*day) - std::chrono::days(30 * i)));
+      weighing.add_plain(invoicing::plain_open_issued_bands(conn, company_id, r.as_of, *bound, due_from));
+      plain = true;
+    }
+  }
   std::vector<HeldInvoice> held;
   invoicing::each_open_issued_invoice(
       conn, company_id, r.as_of, *bound, with_rows, [&](const invoicing::OpenIssuedInvoice& inv) {
@@ -668,7 +699,8 @@ bool receivables_open_only(db::Connection& conn, std::string_view company_id, Ag
         };
         held.push_back(HeldInvoice{std::string(inv.id), text(inv.contact_id), text(inv.due_date), text(inv.total),
                                    std::string(inv.currency), inv.exchange_rate});
-      });
+      },
+      plain);
   weigh_held<invoicing::AgingIssuedInvoice>(
       conn, company_id, r.as_of, held, weighing, payments::each_issued_payment_of_through,
       [](const HeldInvoice& h, invoicing::AgingIssuedInvoice& inv) {
