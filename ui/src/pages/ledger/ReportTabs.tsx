@@ -39,7 +39,7 @@ export function JournalTab(props: TabProps) {
   const asked = Math.max(1, page);
   const pageKey = ledgerKeys.tab("journal-page", companyId, periodFrom, periodTo, refresh);
   const register = useTabQuery(
-    [...ledgerKeys.tabPage("journal-page", companyId, periodFrom, periodTo, refresh, asked), settled],
+    ledgerKeys.tabSearchPage("journal-page", companyId, periodFrom, periodTo, refresh, asked, settled),
     settled === typed,
     () =>
       searching

@@ -13,7 +13,7 @@ import { MONTH_KEYS, monthBounds } from "../../lib/months";
 import { useAppStore } from "../../lib/store";
 import { REPORT_VIEWS, type ReportView } from "../../routes";
 import { INVOICE_LIST_TABS, TAB_LABEL_KEYS, monthSlices, type ReportTabProps } from "./frame";
-import { useMonthInvoiceCounts } from "./monthInvoices";
+import { useMonthInvoiceCounts } from "../../lib/queries/invoices";
 import { REPORT_TABS } from "./tabRegistry";
 
 export function ReportsFrame() {

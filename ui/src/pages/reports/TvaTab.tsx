@@ -14,7 +14,7 @@ import { available, laterHint, type LaterCommand } from "../../lib/later";
 import { MONTH_KEYS } from "../../lib/months";
 import { runAccountingExport, type AccountingProgram } from "../../lib/exports/accountingExport";
 import type { ReportTabProps } from "./frame";
-import { MONTH_TABLE_PAGE, useMonthInvoicePage } from "./monthInvoices";
+import { MONTH_TABLE_PAGE, useMonthInvoicePage } from "../../lib/queries/invoices";
 import { ArchiveIntegrityCard } from "./ArchiveIntegrityCard";
 import { TvaGroups, TvaInvoices } from "./TvaTables";
 import { runInvoicesXlsxExport, runInvoicesZipExport, runVatCsvExport } from "../../lib/exports/reportExports";

@@ -12,8 +12,7 @@ import type { VatGroup, VatReport } from "../../lib/api/accounting";
 import type { Invoice } from "../../lib/api/types";
 import { add, decToText, parseDec } from "../../lib/decimal";
 import { formatDate, formatMoney, parseAmount, percentText } from "../../lib/format";
-import { pageView } from "../ledger/ledgerRules";
-import { amountInLei } from "./monthInvoices";
+import { amountInLei, tablePageView } from "./monthInvoices";
 import { barWidth, categoryKey } from "./tvaRules";
 
 export function TvaGroups(props: { groups: VatGroup[]; report: UseQueryResult<VatReport>; loading: boolean; title: string; exporting: boolean; onExport: () => void }) {
@@ -102,7 +101,7 @@ export function TvaInvoices(props: {
 }) {
   const { t } = useTranslation();
   const k = (key: string, values?: Record<string, unknown>) => t(`reportsTabs.tva.${key}`, values);
-  const view = pageView(props.total, props.page, props.pageSize);
+  const view = tablePageView(props.total, props.page, props.pageSize);
   return (
     <section className="card p-4 gap-3 flex flex-col" data-testid="tva-invoices">
       <h3 className="m-0 text-[14px] font-semibold">{props.title}</h3>

@@ -1,54 +1,23 @@
-// What the reports read of a month's invoices: how many there are and how many of them the
-// VAT return counts (counts the backend makes, no row read), one page of them at a time for
-// the table that lists them, and an invoice's amounts in lei. A busy month holds thousands of
-// invoices: none of its screens reads them all.
+// What the reports count of a month's invoices (read through useMonthInvoiceCounts and
+// useMonthInvoicePage): the statuses the VAT return counts, the table's page view, and an
+// invoice's amounts in lei.
 
-import { keepPreviousData, useQuery } from "@tanstack/react-query";
-import { api } from "../../lib/api";
 import { decToText, mul, parseDec, round, type Dec } from "../../lib/decimal";
-import { invoiceKeys } from "../../lib/queries/invoices";
+import { MONTH_TABLE_PAGE } from "../../lib/queries/invoices";
 
-/** The statuses of the invoices the VAT return counts: sent to ANAF, validated by it, or credited since. */
-export const DECLARED_STATUSES: readonly string[] = ["QUEUED", "SUBMITTED", "VALIDATED", "STORNED"];
+export { MONTH_TABLE_PAGE };
 
-/** The rows of the month's invoice table on one page. */
-export const MONTH_TABLE_PAGE = 50;
+export type TablePageView = { page: number; pages: number; first: number; last: number; buttons: number[] };
 
-/** The month's invoices of every status, and those the VAT return counts (a draft, a rejected or a cancelled one is not). */
-export type MonthInvoiceCounts = { all: number; counted: number };
-
-/** Both counts of a month, asked as two pages of no rows: the backend answers their totals alone. */
-export async function fetchMonthInvoiceCounts(companyId: string, dateFrom: string, dateTo: string): Promise<MonthInvoiceCounts> {
-  const none = { offset: 0, limit: 0 };
-  const [all, counted] = await Promise.all([
-    api.invoices.list({ companyId, dateFrom, dateTo, page: none }),
-    api.invoices.list({ companyId, dateFrom, dateTo, statuses: [...DECLARED_STATUSES], page: none }),
-  ]);
-  return { all: all.total, counted: counted.total };
-}
-
-/** The counts of the month; the page and its tabs share the one cached answer. */
-export function useMonthInvoiceCounts(companyId: string | null, dateFrom: string, dateTo: string) {
-  return useQuery({
-    queryKey: invoiceKeys.list({ companyId: companyId ?? "", dateFrom, dateTo, counts: true }),
-    queryFn: () => fetchMonthInvoiceCounts(companyId ?? "", dateFrom, dateTo),
-    enabled: !!companyId,
-  });
-}
-
-/** One page (1-based) of the month's invoices of every status, in list order. */
-export function fetchMonthInvoicePage(companyId: string, dateFrom: string, dateTo: string, page: number) {
-  return api.invoices.list({ companyId, dateFrom, dateTo, page: { offset: (Math.max(1, page) - 1) * MONTH_TABLE_PAGE, limit: MONTH_TABLE_PAGE } });
-}
-
-/** A page of the month's invoices; the page shown stays while the next is read. */
-export function useMonthInvoicePage(companyId: string, dateFrom: string, dateTo: string, page: number) {
-  return useQuery({
-    queryKey: invoiceKeys.list({ companyId, dateFrom, dateTo, tablePage: page }),
-    queryFn: () => fetchMonthInvoicePage(companyId, dateFrom, dateTo, page),
-    enabled: companyId !== "",
-    placeholderData: keepPreviousData,
-  });
+/** The page of the month's invoice table capped at its last, its first and last row (1-based) and at most five page buttons. */
+export function tablePageView(total: number, chosen: number, size: number = MONTH_TABLE_PAGE): TablePageView {
+  const pages = Math.max(1, Math.ceil(total / size));
+  const page = Math.min(Math.max(1, chosen), pages);
+  const start = Math.max(1, Math.min(page - 2, pages - 4));
+  const end = Math.min(pages, start + 4);
+  const buttons: number[] = [];
+  for (let i = start; i <= end; i++) buttons.push(i);
+  return { page, pages, first: total === 0 ? 0 : (page - 1) * size + 1, last: Math.min(total, page * size), buttons };
 }
 
 /**
