@@ -73,7 +73,7 @@ async function makeBooks(dir) {
       await inParallel(end - n, 6, async (i) => {
         const k = n + i;
         const id = (await s.ipc("create_invoice_draft", {
-          input: { companyId: company, contactId: clients[k % clients.length], series: "F", issueDate: date, dueDate: date, lines: [{ name: "Servicii", quantity: 1, unit: "buc", unitPrice: 100 + (k % 90), vatRate: 19, vatCategory: "S" }] },
+          input: { companyId: company, contactId: clients[k % clients.length], series: "F", issueDate: date, dueDate: date, lines: [{ name: "Servicii", quantity: 1, unit: "buc", unitPrice: 100 + (k % 90), vatRate: date < "2025-08-01" ? 19 : 21, vatCategory: "S" }] },
         })).id;
         for (const status of ["QUEUED", "VALIDATED"]) await s.ipc("set_invoice_status", { id, companyId: company, status, message: null });
       });
