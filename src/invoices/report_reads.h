@@ -52,27 +52,9 @@ struct OpenIssuedInvoice : AgingIssuedInvoice {
   std::optional<std::string_view> last_paid_at;
   bool last_paid_at_other = false;  // a latest paid_at that is neither none nor a text
 };
-// With `except_plain`, the invoices plain_open_issued_bands sums are left out.
 void each_open_issued_invoice(db::Connection& conn, std::string_view company_id, std::string_view as_of,
                               std::string_view paid_bound, bool with_partner,
-                              const std::function<void(const OpenIssuedInvoice&)>& each, bool except_plain = false);
-
-// Of the invoices each_open_issued_invoice hands over, those never paid off
-// whose open amount needs nothing but whole bani: a lei invoice (currency
-// "RON" or none) whose total is digits with at most two decimals (eleven
-// digits in all), whose payments are all before `paid_bound` and kept in
-// whole bani, and whose due date is a calendar day written YYYY-MM-DD. Their
-// open amounts (the total less the kept sum of the payments) of more than one
-// ban, summed by SQLite in whole bani into five bands of the due date:
-// on or after due_from[0], on or after due_from[1] (and before [0]), ...,
-// and before due_from[3]; with how many invoices each band sums. The ageing
-// of a day's totals weighs the rest one by one (except_plain above).
-struct PlainOpenBands {
-  std::int64_t bani[5] = {};
-  std::int64_t count[5] = {};
-};
-PlainOpenBands plain_open_issued_bands(db::Connection& conn, std::string_view company_id, std::string_view as_of,
-                                       std::string_view paid_bound, const std::string (&due_from)[4]);
+                              const std::function<void(const OpenIssuedInvoice&)>& each);
 
 // The company's received invoices (whatever their review status) issued on or
 // before `as_of` (text comparison), handed over one by one in no particular

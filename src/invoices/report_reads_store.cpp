@@ -70,67 +70,19 @@ void each_aging_issued_invoice(db::Connection& conn, std::string_view company_id
   }
 }
 
-namespace {
-
-// An invoice of the never paid off range whose open amount is whole bani
-// (see plain_open_issued_bands), ?3 being the paid bound; true or false, never
-// NULL, so that it and its negation split the range. The total is read as
-// the ageing reads it (CAST ... AS TEXT).
-constexpr const char* kPlainOpen =
-    "COALESCE((currency IS NULL OR CAST(currency AS TEXT) = 'RON') AND typeof(paid_bani) = 'integer' AND "
-    "(last_paid_at IS NULL OR (typeof(last_paid_at) = 'text' AND last_paid_at < ?3)) AND "
-    "typeof(due_date) = 'text' AND due_date GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' AND "
-    "date(due_date) = due_date AND CAST(total_amount AS TEXT) GLOB '[0-9]*' AND "
-    "CAST(total_amount AS TEXT) NOT GLOB '*[^0-9.]*' AND CAST(total_amount AS TEXT) NOT GLOB '*.*.*' AND "
-    "CAST(total_amount AS TEXT) NOT GLOB '*.' AND (instr(CAST(total_amount AS TEXT), '.') = 0 OR "
-    "length(CAST(total_amount AS TEXT)) - instr(CAST(total_amount AS TEXT), '.') <= 2) AND "
-    "length(replace(CAST(total_amount AS TEXT), '.', '')) <= 11, 0)";
-
-// The plain invoice's total in whole bani ("1190" 119000, "1190.5" 119050).
-constexpr const char* kPlainTotalBani =
-    "(CAST(CAST(total_amount AS TEXT) AS INTEGER) * 100 + CASE WHEN instr(CAST(total_amount AS TEXT), '.') = 0 "
-    "THEN 0 ELSE CAST(substr(CAST(total_amount AS TEXT) || '0', instr(CAST(total_amount AS TEXT), '.') + 1, 2) "
-    "AS INTEGER) END)";
-
-}  // namespace
-
-PlainOpenBands plain_open_issued_bands(db::Connection& conn, std::string_view company_id, std::string_view as_of,
-                                       std::string_view paid_bound, const std::string (&due_from)[4]) {
-  auto st = conn.cached(
-      std::string("SELECT band, SUM(open), COUNT(*) FROM (SELECT CASE WHEN due_date >= ?4 THEN 0 WHEN due_date >= ?5 "
-                  "THEN 1 WHEN due_date >= ?6 THEN 2 WHEN due_date >= ?7 THEN 3 ELSE 4 END AS band, ") +
-      kPlainTotalBani +
-      " - CASE WHEN last_paid_at IS NULL THEN 0 ELSE paid_bani END AS open FROM invoices INDEXED BY "
-      "idx_invoices_open WHERE company_id = ?1 AND status IN ('VALIDATED','SUBMITTED','QUEUED') AND settled_on IS "
-      "NULL AND issue_date <= ?2 AND " +
-      kPlainOpen + ") WHERE open > 1 GROUP BY band");
-  st.bind(1, company_id).bind(2, as_of).bind(3, paid_bound);
-  for (int i = 0; i < 4; ++i) st.bind(4 + i, due_from[i]);
-  PlainOpenBands out;
-  while (st.step()) {
-    const auto band = st.get_int(0);
-    if (band < 0 || band > 4) continue;
-    out.bani[band] = st.get_int(1);
-    out.count[band] = st.get_int(2);
-  }
-  return out;
-}
-
 void each_open_issued_invoice(db::Connection& conn, std::string_view company_id, std::string_view as_of,
                               std::string_view paid_bound, bool with_partner,
-                              const std::function<void(const OpenIssuedInvoice&)>& each, bool except_plain) {
+                              const std::function<void(const OpenIssuedInvoice&)>& each) {
   // Two ranges of the index: the invoices never paid off, and those paid off after the day.
   for (const char* settled : {"settled_on IS NULL", "settled_on >= ?3"}) {
-    const bool never = std::string_view(settled).find("?3") == std::string_view::npos;
     auto st = conn.cached(std::string("SELECT CAST(id AS TEXT), ") +
                           (with_partner ? "CAST(contact_id AS TEXT)" : "NULL") +
                           ", CAST(due_date AS TEXT), CAST(total_amount AS TEXT), CAST(currency AS TEXT), exchange_rate, "
                           "paid_bani, last_paid_at FROM invoices INDEXED BY idx_invoices_open WHERE company_id = ?1 AND "
                           "status IN ('VALIDATED','SUBMITTED','QUEUED') AND " +
-                          settled + " AND issue_date <= ?2" +
-                          (never && except_plain ? std::string(" AND NOT ") + kPlainOpen : std::string()));
+                          settled + " AND issue_date <= ?2");
     st.bind(1, company_id).bind(2, as_of);
-    if (!never || except_plain) st.bind(3, paid_bound);
+    if (std::string_view(settled).find("?3") != std::string_view::npos) st.bind(3, paid_bound);
     OpenIssuedInvoice r;
     while (st.step()) {
       issued_columns(st, with_partner, r);

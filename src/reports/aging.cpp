@@ -485,25 +485,6 @@ class IssuedWeighing {
       add(*sums, *open, days);
   }
 
-  // The open amounts SQLite summed in whole bani, by the bands of their days past due
-  // (band i is bucket i): totals only. A sum past what the bani are kept in is added exactly.
-  void add_plain(const invoicing::PlainOpenBands& bands) {
-    constexpr std::int64_t kCap = 900'000'000'000'000;
-    for (int i = 0; i < 5; ++i) {
-      if (bands.count[i] == 0) continue;
-      any_ = true;
-      const std::int64_t v = bands.bani[i];
-      if (v >= 0 && v <= kCap && bani_added_ <= kCap - v) {
-        bani_added_ += v;
-        all_.total_bani += v;
-        all_.bucket_bani[i] += v;
-      } else {
-        all_.total += bani(v);
-        all_.bucket[i] += bani(v);
-      }
-    }
-  }
-
   // The report's figures, the partners' lines named on `conn` (with_rows).
   void finish(db::Connection* conn, AgingReport& r) {
     r.unconverted += unconverted_;
@@ -634,13 +615,22 @@ class ReceivablesSum {
 
 // An open invoice (issued or received) whose payments all fall before
 // `bound` (payments::paid_through_bound of the day) is weighed against the sum
-// it keeps of them, without reading them; answers whether it was.
+// it keeps of them, without reading them; answers whether it was. One without
+// a latest payment day has no payment of its company (every payment has a day,
+// and the triggers write the latest of them at each payment written, changed
+// or removed): it is weighed as paid nothing, also when its sum was never
+// made (an invoice never paid keeps none), which the payments read would give.
 template <class Weighing, class Open>
 bool weighed_by_kept_sum(Weighing& weighing, const Open& inv, std::string_view bound) {
-  if (!inv.paid_bani || inv.last_paid_at_other || (inv.last_paid_at && *inv.last_paid_at >= bound)) return false;
   static const PaidTable none;
+  if (inv.last_paid_at_other) return false;
+  if (!inv.last_paid_at) {
+    weighing.weigh(inv, none, nullptr);
+    return true;
+  }
+  if (!inv.paid_bani || *inv.last_paid_at >= bound) return false;
   const PaidTable::Sum sum{*inv.paid_bani, -1, 0, nullptr};
-  weighing.weigh(inv, none, inv.last_paid_at ? &sum : nullptr);
+  weighing.weigh(inv, none, &sum);
   return true;
 }
 
@@ -678,18 +668,6 @@ bool receivables_open_only(db::Connection& conn, std::string_view company_id, Ag
   const auto bound = payments::paid_through_bound(r.as_of);
   if (!bound) return false;
   IssuedWeighing weighing(r.as_of, with_rows);
-  // For the totals, the open lei invoices in whole bani (most of a long history's) are summed
-  // by SQLite into the buckets of their due dates, and only the others are weighed one by one.
-  bool plain = false;
-  if (!with_rows) {
-    if (const auto day = dates::parse_date(r.as_of); day && static_cast<int>(day->year()) >= 1) {
-      std::string due_from[4];
-      for (int i = 0; i < 4; ++i)
-        due_from[i] = dates::to_text(std::chrono::year_month_day(std::chrono::sys_days(*day) - std::chrono::days(30 * i)));
-      weighing.add_plain(invoicing::plain_open_issued_bands(conn, company_id, r.as_of, *bound, due_from));
-      plain = true;
-    }
-  }
   std::vector<HeldInvoice> held;
   invoicing::each_open_issued_invoice(
       conn, company_id, r.as_of, *bound, with_rows, [&](const invoicing::OpenIssuedInvoice& inv) {
@@ -699,8 +677,7 @@ bool receivables_open_only(db::Connection& conn, std::string_view company_id, Ag
         };
         held.push_back(HeldInvoice{std::string(inv.id), text(inv.contact_id), text(inv.due_date), text(inv.total),
                                    std::string(inv.currency), inv.exchange_rate});
-      },
-      plain);
+      });
   weigh_held<invoicing::AgingIssuedInvoice>(
       conn, company_id, r.as_of, held, weighing, payments::each_issued_payment_of_through,
       [](const HeldInvoice& h, invoicing::AgingIssuedInvoice& inv) {

@@ -394,12 +394,11 @@ TEST(DashboardFigures, TheFiguresOfBooksWithAnEarlierYearAreTheHandFigures) {
   EXPECT_EQ(p["current"], "0.00");
 }
 
-// The overview's receivables sum most open lei invoices in SQLite by the
-// bands of their due dates and weigh the rest one by one: an invoice due on
-// each edge of a bucket lands in the bucket the aged balance puts it in
-// (days past due at 2026-03-31: 0 current, 1-30, 31-60, 61-90, over 90),
-// beside one paid in part, one paid after the day and one in euro, which are
-// weighed one by one.
+// The overview's receivables weigh the invoices never paid by the sums they
+// keep, without reading their payments: an invoice due on each edge of a
+// bucket lands in the bucket the aged balance puts it in (days past due at
+// 2026-03-31: 0 current, 1-30, 31-60, 61-90, over 90), beside one paid in
+// part, one paid after the day (its payments read) and one in euro.
 TEST(DashboardFigures, TheSummedInvoicesLandInTheirBucketsOnEachEdge) {
   books::Books b;
   struct Due {
