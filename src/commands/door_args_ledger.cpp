@@ -77,6 +77,7 @@ const Rows kRows({
     {"journal_register", "periodTo", Kind::Date, kTo},
     {"journal_register", "offset", Kind::Free, nullptr, "window: a page's window: its reader clamps odd bounds to the rows there are, as the pages rely on"},
     {"journal_register", "limit", Kind::Free, nullptr, "window: a page's window: its reader clamps odd bounds to the rows there are, as the pages rely on"},
+    {"journal_register", "search", Kind::Text, "Textul căutat este prea lung (cel mult 200 de caractere).", nullptr, nullptr, "200"},
     {"general_ledger", "companyId", Kind::Company},
     {"general_ledger", "periodFrom", Kind::Date, kFrom},
     {"general_ledger", "periodTo", Kind::Date, kTo},

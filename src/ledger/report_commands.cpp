@@ -4,6 +4,7 @@
 #include "commands/families.h"
 #include "companies/companies.h"
 #include "ledger/reports.h"
+#include "support/search_text.h"
 #include "support/text.h"
 
 namespace tavorin::cmd {
@@ -22,12 +23,17 @@ Json trial_balance(Ctx&, AppState& state, std::string company_id, std::string pe
 
 // With `limit` (and `offset`, 0 when absent) the answer holds one page of the
 // rows, numbered by their place in the whole register, beside the totals and
-// the number of rows of the whole range; without, every row.
+// the number of rows of the whole range; without, every row. A `search` text
+// answers a page of the rows that hold it (the first hundred without a limit)
+// and how many they are.
 JsonReply journal_register(Ctx&, AppState& state, std::string company_id, std::string period_from,
                            std::string period_to, std::optional<std::int64_t> offset,
-                           std::optional<std::int64_t> limit) {
+                           std::optional<std::int64_t> limit, std::optional<std::string> search) {
+  support::check_search_text(search);
   std::optional<ledger::RegisterPage> page;
   if (limit) page = ledger::RegisterPage{offset.value_or(0), *limit};
+  if (search && !text::trim(*search).empty())
+    return {ledger::journal_register_search_json(*state.pool, company_id, period_from, period_to, *search, page)};
   return {ledger::journal_register_json(*state.pool, company_id, period_from, period_to, page)};
 }
 
@@ -64,7 +70,7 @@ static void register_ledger_report_commands(CommandTable& t) {
   t.add("trial_balance", Mode::Async, trial_balance,
         {"state", "companyId", "periodFrom", "periodTo", "excludeSourceTypes"});
   t.add("journal_register", Mode::Async, journal_register,
-        {"state", "companyId", "periodFrom", "periodTo", "offset", "limit"});
+        {"state", "companyId", "periodFrom", "periodTo", "offset", "limit", "search"});
   t.add("general_ledger", Mode::Async, general_ledger,
         {"state", "companyId", "periodFrom", "periodTo", "accountCode", "offset", "limit"});
   t.add("partner_ledger", Mode::Async, partner_ledger, {"state", "companyId", "partnerCui", "periodFrom", "periodTo"});

@@ -425,6 +425,83 @@ std::string journal_register_json(db::Pool& pool, std::string_view company_id, s
   return out;
 }
 
+namespace {
+
+// Whether `folded` (a search_fold form) holds `needle` (folded too).
+bool holds(std::string_view folded, std::string_view needle) { return folded.find(needle) != std::string_view::npos; }
+
+}  // namespace
+
+std::string journal_register_search_json(db::Pool& pool, std::string_view company_id, std::string_view from,
+                                         std::string_view to, std::string_view search,
+                                         const std::optional<RegisterPage>& page) {
+  const std::string typed = text::trim(search);
+  const std::string needle = text::search_fold(typed);
+  const RegisterPage window = page.value_or(RegisterPage{});
+  const std::int64_t offset = std::max<std::int64_t>(0, window.offset);
+  const std::int64_t limit = std::clamp<std::int64_t>(window.limit, 1, RegisterPage::kMaxLimit);
+  std::string out;
+  support::JsonText w(out);
+  w.begin_object();
+  w.key("rows");
+  w.begin_array();
+  auto c = pool.acquire();
+  // One snapshot: the documents named are those of the lines read, the totals those of the same books.
+  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+  const auto documents = register_documents(*c, company_id, from, to);
+  // The lines of one transaction come together and share their document and,
+  // mostly, their description: what they show is looked up and folded once
+  // for each run of lines that share it, not for every line.
+  std::string journal, transaction, source_type, source_id, description;
+  const JournalDocument* doc = nullptr;
+  bool started = false, document_hit = false, description_hit = false, described = false;
+  std::int64_t n = 0, found = 0;
+  for_each_register_line(*c, company_id, from, to, [&](const RegisterLineView& l) {
+    ++n;
+    if (!started || l.journal_code != journal || l.transaction_id != transaction || l.source_type != source_type ||
+        l.source_id != source_id) {
+      started = true;
+      journal.assign(l.journal_code);
+      transaction.assign(l.transaction_id);
+      source_type.assign(l.source_type);
+      source_id.assign(l.source_id);
+      const auto at = documents.find(DocumentKey{source_type, source_id});
+      doc = at == documents.end() ? nullptr : &at->second;
+      document_hit = holds(text::search_fold(doc && !doc->number.empty() ? document_text(journal, doc->number)
+                                                                          : document_text(journal, transaction)),
+                           needle) ||
+                     (doc && (holds(text::search_fold(doc->partner), needle) ||
+                              (!doc->explanation.empty() && holds(text::search_fold(doc->explanation), needle))));
+      described = false;
+    }
+    const LineAmount debit(l.debit), credit(l.credit);
+    bool hit = document_hit || (debit.positive() && holds(l.account_code, typed)) ||
+               (credit.positive() && holds(l.account_code, typed));
+    // Without the document's own explanation the row shows the line's description.
+    if (!hit && !(doc && !doc->explanation.empty())) {
+      if (!described || l.description != description) {
+        description.assign(l.description);
+        description_hit = holds(text::search_fold(without_record_ids(description)), needle);
+        described = true;
+      }
+      hit = description_hit;
+    }
+    if (!hit) return;
+    if (found >= offset && found < offset + limit) write_register_row(w, n, l, debit, credit, documents);
+    ++found;
+  });
+  AmountSum total_debit, total_credit;
+  for (const auto& [code, t] : read_account_turnover(*c, company_id, from, to, {})) {
+    total_debit.add(t.period_debit);
+    total_credit.add(t.period_credit);
+  }
+  tx.commit();
+  w.end_array();
+  write_register_totals(w, found, total_debit.value(), total_credit.value());
+  w.end_object();
+  return out;
+}
+
 // ---- account ledgers ----------------------------------------------------------------
 
 std::string contra_account(const std::vector<std::string>* other_side, const std::string& own) {

@@ -135,6 +135,16 @@ struct RegisterPage {
 std::string journal_register_json(db::Pool& pool, std::string_view company_id, std::string_view from,
                                   std::string_view to, const std::optional<RegisterPage>& page = std::nullopt);
 
+// The rows of the register that hold `search` (blanks at its ends dropped, not
+// empty): in the document, the explanation or the partner as the rows show
+// them, letter case and diacritics aside, or in the debit or credit account as
+// typed. One page of them (`page`, or the first hundred), each numbered by its
+// place in the whole register, with the number of rows found (totalRows) and
+// the totals of the whole range, as journal_register_json answers a page.
+std::string journal_register_search_json(db::Pool& pool, std::string_view company_id, std::string_view from,
+                                         std::string_view to, std::string_view search,
+                                         const std::optional<RegisterPage>& page = std::nullopt);
+
 // ---- account ledgers ----------------------------------------------------------------
 
 // "journal code" + " " + "transaction id", blanks at both ends removed.

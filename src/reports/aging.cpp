@@ -615,13 +615,22 @@ class ReceivablesSum {
 
 // An open invoice (issued or received) whose payments all fall before
 // `bound` (payments::paid_through_bound of the day) is weighed against the sum
-// it keeps of them, without reading them; answers whether it was.
+// it keeps of them, without reading them; answers whether it was. One without
+// a latest payment day has no payment of its company (every payment has a day,
+// and the triggers write the latest of them at each payment written, changed
+// or removed): it is weighed as paid nothing, also when its sum was never
+// made (an invoice never paid keeps none), which the payments read would give.
 template <class Weighing, class Open>
 bool weighed_by_kept_sum(Weighing& weighing, const Open& inv, std::string_view bound) {
-  if (!inv.paid_bani || inv.last_paid_at_other || (inv.last_paid_at && *inv.last_paid_at >= bound)) return false;
   static const PaidTable none;
+  if (inv.last_paid_at_other) return false;
+  if (!inv.last_paid_at) {
+    weighing.weigh(inv, none, nullptr);
+    return true;
+  }
+  if (!inv.paid_bani || *inv.last_paid_at >= bound) return false;
   const PaidTable::Sum sum{*inv.paid_bani, -1, 0, nullptr};
-  weighing.weigh(inv, none, inv.last_paid_at ? &sum : nullptr);
+  weighing.weigh(inv, none, &sum);
   return true;
 }
 

@@ -393,3 +393,38 @@ TEST(DashboardFigures, TheFiguresOfBooksWithAnEarlierYearAreTheHandFigures) {
   EXPECT_EQ(p["d130"], "800.00");
   EXPECT_EQ(p["current"], "0.00");
 }
+
+// The overview's receivables weigh the invoices never paid by the sums they
+// keep, without reading their payments: an invoice due on each edge of a
+// bucket lands in the bucket the aged balance puts it in (days past due at
+// 2026-03-31: 0 current, 1-30, 31-60, 61-90, over 90), beside one paid in
+// part, one paid after the day (its payments read) and one in euro.
+TEST(DashboardFigures, TheSummedInvoicesLandInTheirBucketsOnEachEdge) {
+  books::Books b;
+  struct Due {
+    const char* day;
+    int days_past_due;
+  };
+  const Due dues[] = {{"2025-12-30", 91}, {"2025-12-31", 90}, {"2026-01-29", 61}, {"2026-01-30", 60},
+                      {"2026-02-28", 31}, {"2026-03-01", 30}, {"2026-03-30", 1},  {"2026-03-31", 0}};
+  // 100.00 + 21% = 121.00 lei each; all issued on 1 December 2025 (a series is dated in the order of its numbers).
+  for (const auto& d : dues) b.invoice().line("Servicii", "100.00").date("2025-12-01").due(d.day).make();
+  // 1,210.00 due 2026-01-05 (85 days), 210.00 of it paid: 1,000.00 in 61-90.
+  const std::string part = b.invoice().line("Servicii", "1000.00").date("2025-12-01").due("2026-01-05").make();
+  // 1,210.00 due 2026-02-05 (54 days), paid whole only after the day: 31-60.
+  const std::string later = b.invoice().line("Servicii", "1000.00").date("2025-12-01").due("2026-02-05").make();
+  // 121 EUR at 4.9 = 592.90 lei, due 2026-03-10 (21 days): 1-30.
+  b.invoice().line("Consultanță", "100.00").currency("EUR", "4.9").date("2025-12-01").due("2026-03-10").make();
+  b.payment(part, "210.00").bank().date("2026-03-02").make();
+  b.payment(later, "1210.00").bank().date("2026-04-02").make();
+
+  const Json got = b.ok("get_dashboard_figures", {{"companyId", b.co}, {"month", "2026-03"}, {"trendTo", "2026-03"}});
+  const Json& totals = got["receivables"]["totals"];
+  EXPECT_EQ(totals["current"], "121.00");
+  EXPECT_EQ(totals["d130"], "834.90");   // 121.00 + 121.00 + 592.90
+  EXPECT_EQ(totals["d3160"], "1452.00");  // 121.00 + 121.00 + 1,210.00
+  EXPECT_EQ(totals["d6190"], "1242.00");  // 121.00 + 121.00 + 1,000.00
+  EXPECT_EQ(totals["over90"], "121.00");
+  EXPECT_EQ(totals["totalOutstanding"], "3770.90");
+  EXPECT_EQ(got["receivables"], aging_totals(b, "RECEIVABLE", "2026-03-31"));
+}

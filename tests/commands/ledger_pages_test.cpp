@@ -44,10 +44,11 @@ struct Books {
     return r.value;
   }
   Json reg(const std::string& from, const std::string& to, std::optional<std::int64_t> offset = std::nullopt,
-           std::optional<std::int64_t> limit = std::nullopt) {
+           std::optional<std::int64_t> limit = std::nullopt, std::optional<std::string> search = std::nullopt) {
     Json args{{"companyId", co}, {"periodFrom", from}, {"periodTo", to}};
     if (offset) args["offset"] = *offset;
     if (limit) args["limit"] = *limit;
+    if (search) args["search"] = *search;
     auto r = t.call("journal_register", args);
     EXPECT_TRUE(r.ok) << compact(r.value);
     return r.value;
@@ -152,6 +153,64 @@ TEST(RegisterPages, APageBeyondTheEndOrOfOddBoundsAnswersWhatThereIs) {
   EXPECT_EQ(empty["totalRows"], 0);
   EXPECT_EQ(empty["totalDebit"], "0.00");
   EXPECT_EQ(empty["balanced"], true);
+}
+
+// March's 39 rows in the register's order: the notes of the 1st (rows 1-2),
+// 4th (3-6), 7th (7-12), 10th (13-14), the sale of the 12th (15: 4111, 16:
+// 707, 17: 4427), then the 13th (18-21) to the 25th (34-39); each pair debits
+// 5121 first.
+TEST(RegisterSearch, TheBackendFindsTheRowsAsTheyReadAndPagesThemNumberedInTheWholeRegister) {
+  Books b;
+  busy_march(b);
+  b.note("2025-03-28", "Plată Țesătoria Nouă", {"5.00"});
+  b.t.sign_in("viewer");
+  const Json whole = b.reg("2025-03-01", "2025-03-31");
+  ASSERT_EQ(whole["rows"].size(), 41u);
+  struct Case {
+    const char* search;
+    std::vector<std::int64_t> rows;
+  };
+  for (const Case& c : {
+           Case{"  depunere 1 ", {1, 2}},                    // the explanation, any case, blanks around it dropped
+           Case{"VANZARE", {15, 16, 17}},                    // "Vânzare" without its diacritics
+           Case{"tesatoria noua", {40, 41}},                 // the comma-below letters too
+           Case{"4427", {17}},                               // the credit account as typed
+           Case{"707", {16}},
+           Case{"4111", {15}},                               // the debit account
+           Case{"zzz", {}},
+       }) {
+    SCOPED_TRACE(c.search);
+    const Json found = b.reg("2025-03-01", "2025-03-31", 0, 100, c.search);
+    std::vector<std::int64_t> numbers;
+    for (const auto& row : found["rows"]) {
+      numbers.push_back(row["nrCrt"].get<std::int64_t>());
+      // The row as the whole register shows it at its place.
+      EXPECT_EQ(row, whole["rows"][row["nrCrt"].get<std::size_t>() - 1]);
+    }
+    EXPECT_EQ(numbers, c.rows);
+    EXPECT_EQ(found["totalRows"], static_cast<std::int64_t>(c.rows.size()));
+    // The totals stay the whole month's.
+    EXPECT_EQ(found["totalDebit"], whole["totalDebit"]);
+    EXPECT_EQ(found["totalCredit"], whole["totalCredit"]);
+  }
+  // 5121 is debited by every pair of the notes: 18 of the nine notes and 1 of
+  // the 28th's. Five at a time, the pages together are those 19 rows.
+  Json joined = Json::array();
+  for (std::int64_t offset = 0; offset < 25; offset += 5) {
+    const Json page = b.reg("2025-03-01", "2025-03-31", offset, 5, "5121");
+    EXPECT_EQ(page["totalRows"], 19);
+    for (const auto& row : page["rows"]) joined.push_back(row);
+  }
+  ASSERT_EQ(joined.size(), 19u);
+  for (const auto& row : joined) EXPECT_EQ(row["debitAccount"], "5121");
+  EXPECT_EQ(joined.front()["nrCrt"], 1);
+  EXPECT_EQ(joined.back()["nrCrt"], 40);
+  // A text over 200 characters is refused as every search refuses it; a blank one is the register.
+  auto r = b.t.call("journal_register", {{"companyId", b.co}, {"periodFrom", "2025-03-01"}, {"periodTo", "2025-03-31"},
+                                         {"limit", 5}, {"search", std::string(201, 'a')}});
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(compact(r.value).find("Textul căutat este prea lung"), std::string::npos) << compact(r.value);
+  EXPECT_EQ(b.reg("2025-03-01", "2025-03-31", 0, 5, "   ")["totalRows"], 41);
 }
 
 TEST(LedgerPages, AnAccountsEntriesPageByPageAreItsWholeLedgerRunningOnFromTheOpening) {

@@ -30,6 +30,8 @@ describe("ledger", () => {
   let companyId;
   // The bridge's commands the page called, in order.
   const calls = [];
+  // The arguments of each journal_register the page sends.
+  const registerAsks = [];
   // The page opens on the month of the local date; the dialog's first date is today in UTC.
   const now = walkNow();
   const year = now.getFullYear();
@@ -103,6 +105,7 @@ describe("ledger", () => {
     page.on("request", (request) => {
       const match = /\/ipc\/(\w+)$/.exec(request.url());
       if (match) calls.push(match[1]);
+      if (match?.[1] === "journal_register") registerAsks.push(JSON.parse(request.postData() ?? "{}"));
     });
     await page.goto(`${server.baseUrl}#token=${server.token}`);
     await passSignIn(page);
@@ -286,11 +289,20 @@ describe("ledger", () => {
     await eventually(() => page.getByTestId("journal-row").count(), 50);
     await eventually(() => pager.getByRole("button", { name: "Pagina următoare" }).isDisabled(), true);
     await shot("register-page3");
-    // A search shows its rows without the total line.
-    await page.getByPlaceholder("Caută nota…").fill("casierie 12");
-    await eventually(async () => (await page.getByTestId("journal-row").count()) >= 2, true);
+    // A search shows its rows without the total line: notes 12 and 120 to 124, two lines each.
+    const asksFrom = registerAsks.length;
+    await page.getByPlaceholder("Caută nota…").pressSequentially("casierie 12");
+    await eventually(() => pager.innerText(), new RegExp(`^Afișezi 1–12 din 12 note`));
+    await eventually(() => page.getByTestId("journal-row").count(), 12);
     assert.equal(await page.getByTestId("journal-total").count(), 0);
+    // The backend searches: the text goes with a page of 100, asked once the typing pauses (not
+    // at each letter), and the month's whole register is never read for it.
+    const asked = registerAsks.slice(asksFrom);
+    assert.ok(asked.some((a) => a.search === "casierie 12" && a.limit === 100 && a.offset === 0), JSON.stringify(asked));
+    for (const a of asked) assert.equal(a.limit, 100, JSON.stringify(a));
+    assert.ok(asked.length <= 3, JSON.stringify(asked));
     await page.getByPlaceholder("Caută nota…").fill("");
+    await eventually(() => pager.innerText(), new RegExp(`^Afișezi 1–100 din 250 note`));
     // The general ledger reads an account's first hundred entries and the rest when asked, its
     // running balance going on to the closing of the month: 5311 has the first note's credit and the
     // 124 debits.

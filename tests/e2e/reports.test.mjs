@@ -117,6 +117,10 @@ describe("reports page", () => {
     assert.ok(asked.length > 0);
     for (const f of asked) assert.ok(f.dateFrom && f.dateTo && f.dateFrom.slice(0, 7) === f.dateTo.slice(0, 7), JSON.stringify(f));
     assert.ok(asked.some((f) => f.dateFrom === "2028-02-01" && f.dateTo === "2028-02-29"));
+    // A busy month holds thousands of invoices: the page asks the backend to count them (pages of
+    // no rows) and its table reads one page of 50, never the month's whole list.
+    for (const f of asked) assert.ok(f.page && f.page.limit >= 0 && f.page.limit <= 50, JSON.stringify(f));
+    assert.ok(asked.some((f) => f.page.limit === 0 && JSON.stringify(f.statuses) === JSON.stringify(["QUEUED", "SUBMITTED", "VALIDATED", "STORNED"])), JSON.stringify(asked));
     // The purchases journal's card counts the month's received invoices, which it asks as a
     // count of those days alone; the archive check names a few missing files, not all.
     await eventually(() => page.getByTestId("tva-card-purchaseJournal").innerText(), /\b1 document\b/);

@@ -343,6 +343,10 @@ export const gl = {
   journalRegisterPage: command("journal_register(companyId, periodFrom, periodTo, offset, limit)").as<
     (companyId: string, periodFrom: string, periodTo: string, offset: number, limit: number) => JournalRegister
   >(),
+  /** A page of the register's rows that hold `search`, with how many they are (totalRows). */
+  journalRegisterSearch: command("journal_register(companyId, periodFrom, periodTo, offset, limit, search)").as<
+    (companyId: string, periodFrom: string, periodTo: string, offset: number, limit: number, search: string) => JournalRegister
+  >(),
   generalLedger: command("general_ledger(companyId, periodFrom, periodTo)").as<(companyId: string, periodFrom: string, periodTo: string) => AccountLedger[]>(),
   /** One account's whole ledger of the period (none when it has neither an opening nor an entry). */
   accountLedger: command("general_ledger(companyId, periodFrom, periodTo, accountCode)").as<

@@ -20,11 +20,11 @@ describe("command table", () => {
     Object.values(d as Record<string, string>),
   );
 
-  it("has 60 root domains in order, 443 methods over 433 commands, and every entry reads", () => {
+  it("has 60 root domains in order, 444 methods over 433 commands, and every entry reads", () => {
     expect(Object.keys(api)).toHaveLength(60);
     expect(Object.keys(api)[0]).toBe("accountMapping");
     expect(Object.keys(api).at(-1)).toBe("auth");
-    expect(entries).toHaveLength(443);
+    expect(entries).toHaveLength(444);
     const commands = new Set(entries.map((e) => parseEntry(e).command));
     expect(commands.size).toBe(433);
     expect(commands.has("set_smartbill_credentials")).toBe(true);

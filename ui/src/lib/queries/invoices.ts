@@ -2,9 +2,8 @@
 // and the advances' own), the reads the lists and the screens beside them share, and what a
 // change of an invoice makes stale.
 
-import { useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { keepPreviousData, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { api } from "../api";
-import type { Invoice } from "../api/types";
 import { queryKeys } from "../queryKeys";
 import type { InvoiceFilter } from "../api/invoices";
 
@@ -176,29 +175,49 @@ export function useAvizLinkInvoices(companyId: string) {
   });
 }
 
-// The reports' read of a month's invoices.
+// The reports' reads of a month's invoices: a busy month holds thousands of them, and none of
+// its screens reads them all. They are counted by the backend (pages of no rows) and listed a
+// page at a time.
 
-const MONTH_PAGE = 10_000;
+/** The statuses of the invoices the VAT return counts: sent to ANAF, validated by it, or credited since. */
+export const DECLARED_STATUSES: readonly string[] = ["QUEUED", "SUBMITTED", "VALIDATED", "STORNED"];
 
-/**
- * Every invoice issued in one month, asked of the backend by the month's issue dates and read
- * page after page: a list of the company's first 10000 invoices would silently leave out the
- * later ones of a month.
- */
-export async function fetchMonthInvoices(companyId: string, dateFrom: string, dateTo: string): Promise<Invoice[]> {
-  const out: Invoice[] = [];
-  for (let offset = 0; ; offset += MONTH_PAGE) {
-    const page = await api.invoices.list({ companyId, dateFrom, dateTo, page: { offset, limit: MONTH_PAGE } });
-    out.push(...page.items);
-    if (page.items.length < MONTH_PAGE || out.length >= page.total) return out;
-  }
+/** The rows of the month's invoice table on one page. */
+export const MONTH_TABLE_PAGE = 50;
+
+/** The month's invoices of every status, and those the VAT return counts (a draft, a rejected or a cancelled one is not). */
+export type MonthInvoiceCounts = { all: number; counted: number };
+
+/** Both counts of a month, asked as two pages of no rows: the backend answers their totals alone. */
+export async function fetchMonthInvoiceCounts(companyId: string, dateFrom: string, dateTo: string): Promise<MonthInvoiceCounts> {
+  const none = { offset: 0, limit: 0 };
+  const [all, counted] = await Promise.all([
+    api.invoices.list({ companyId, dateFrom, dateTo, page: none }),
+    api.invoices.list({ companyId, dateFrom, dateTo, statuses: [...DECLARED_STATUSES], page: none }),
+  ]);
+  return { all: all.total, counted: counted.total };
 }
 
-/** A month's invoices, every status; the reports page and its tabs share the one cached answer. */
-export function useMonthInvoices(companyId: string | null, dateFrom: string, dateTo: string) {
+/** The counts of the month; the page and its tabs share the one cached answer. */
+export function useMonthInvoiceCounts(companyId: string | null, dateFrom: string, dateTo: string) {
   return useQuery({
-    queryKey: invoiceKeys.list({ companyId: companyId ?? "", dateFrom, dateTo, all: true }),
-    queryFn: () => fetchMonthInvoices(companyId ?? "", dateFrom, dateTo),
+    queryKey: invoiceKeys.list({ companyId: companyId ?? "", dateFrom, dateTo, counts: true }),
+    queryFn: () => fetchMonthInvoiceCounts(companyId ?? "", dateFrom, dateTo),
     enabled: !!companyId,
+  });
+}
+
+/** One page (1-based) of the month's invoices of every status, in list order. */
+export function fetchMonthInvoicePage(companyId: string, dateFrom: string, dateTo: string, page: number) {
+  return api.invoices.list({ companyId, dateFrom, dateTo, page: { offset: (Math.max(1, page) - 1) * MONTH_TABLE_PAGE, limit: MONTH_TABLE_PAGE } });
+}
+
+/** A page of the month's invoices; the page shown stays while the next is read. */
+export function useMonthInvoicePage(companyId: string, dateFrom: string, dateTo: string, page: number) {
+  return useQuery({
+    queryKey: invoiceKeys.list({ companyId, dateFrom, dateTo, tablePage: page }),
+    queryFn: () => fetchMonthInvoicePage(companyId, dateFrom, dateTo, page),
+    enabled: companyId !== "",
+    placeholderData: keepPreviousData,
   });
 }

@@ -18,6 +18,9 @@ export const ledgerKeys = {
   /** One page of a tab read a page at a time; the tab's own key is its prefix. */
   tabPage: (tab: string, companyId: string, periodFrom: string, periodTo: string, refresh: number, page: number) =>
     [GL, tab, companyId, periodFrom, periodTo, refresh, page] as const,
+  /** One page of the rows a search found in a tab ("" the tab's own page); the tab's own key is its prefix. */
+  tabSearchPage: (tab: string, companyId: string, periodFrom: string, periodTo: string, refresh: number, page: number, search: string) =>
+    [GL, tab, companyId, periodFrom, periodTo, refresh, page, search] as const,
   partner: (companyId: string, cui: string, periodFrom: string, periodTo: string, refresh: number) => [GL, "partner", companyId, cui, periodFrom, periodTo, refresh] as const,
   periodLocks: (companyId: string) => ["periodLocks", companyId] as const,
 };

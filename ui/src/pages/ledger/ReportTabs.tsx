@@ -6,13 +6,14 @@ import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { CompactPageButtons, SearchInput } from "../../components/ListParts";
 import { api } from "../../lib/api";
+import { useDebounced } from "../../lib/useDebounced";
 import { formatMoney } from "../../lib/format";
 import { notify } from "../../lib/invoke";
 import { Chip } from "../../components/parts";
 import { DataTable } from "../../components/kit";
 import { Amount, CodeTag, Dash, table, td, tdNum, tdTight, useTabQuery, type TabProps } from "./bits";
 import { ledgerKeys } from "../../lib/queries/ledger";
-import { balanceChecks, filterRegister, glDate, monthKey, pageView, REGISTER_PAGE_SIZE } from "./ledgerRules";
+import { balanceChecks, glDate, monthKey, pageView, REGISTER_PAGE_SIZE, REGISTER_SEARCH_DELAY_MS } from "./ledgerRules";
 import { Toolbar, Loading, Empty } from "./reportParts";
 
 // The register's and the balance's cells keep the ledger's denser padding, top-aligned for
@@ -29,32 +30,30 @@ export function JournalTab(props: TabProps) {
   const { companyId, periodFrom, periodTo, refresh } = props;
   const { search, page } = props.view;
   const setPage = (n: number) => props.setView({ page: n });
-  const searching = search.trim() !== "";
+  const typed = search.trim();
   // A busy month holds tens of thousands of rows: the register is read a page at a time, its totals and
-  // row count from the whole month. A search looks through every row of the month, so it reads them all.
+  // row count from the whole month. A search is made by the backend, which answers a page of the rows
+  // found and their number; it is asked once the typing pauses, the rows shown staying until then.
+  const settled = useDebounced(typed, REGISTER_SEARCH_DELAY_MS);
+  const searching = settled !== "";
   const asked = Math.max(1, page);
   const pageKey = ledgerKeys.tab("journal-page", companyId, periodFrom, periodTo, refresh);
-  const paged = useTabQuery(
-    ledgerKeys.tabPage("journal-page", companyId, periodFrom, periodTo, refresh, asked),
-    !searching,
-    () => api.gl.journalRegisterPage(companyId, periodFrom, periodTo, (asked - 1) * REGISTER_PAGE_SIZE, REGISTER_PAGE_SIZE),
+  const register = useTabQuery(
+    ledgerKeys.tabSearchPage("journal-page", companyId, periodFrom, periodTo, refresh, asked, settled),
+    settled === typed,
+    () =>
+      searching
+        ? api.gl.journalRegisterSearch(companyId, periodFrom, periodTo, (asked - 1) * REGISTER_PAGE_SIZE, REGISTER_PAGE_SIZE, settled)
+        : api.gl.journalRegisterPage(companyId, periodFrom, periodTo, (asked - 1) * REGISTER_PAGE_SIZE, REGISTER_PAGE_SIZE),
     t("gl.notify.journalError"),
     (key) => pageKey.every((part, i) => key[i] === part),
   );
-  const whole = useTabQuery(
-    ledgerKeys.tab("journal", companyId, periodFrom, periodTo, refresh),
-    searching,
-    () => api.gl.journalRegister(companyId, periodFrom, periodTo),
-    t("gl.notify.journalError"),
-  );
-  const register = searching ? whole : paged;
   const monthName = t(monthKey(props.month.month));
-  const kept = searching ? filterRegister(whole.data?.rows ?? [], search) : (paged.data?.rows ?? []);
-  const keptCount = searching ? kept.length : (paged.data?.totalRows ?? 0);
+  const shownRows = register.data?.rows ?? [];
+  const keptCount = register.data?.totalRows ?? 0;
   const view = pageView(keptCount, page, REGISTER_PAGE_SIZE);
-  const shownRows = searching ? kept.slice((view.page - 1) * REGISTER_PAGE_SIZE, view.page * REGISTER_PAGE_SIZE) : kept;
-  // A page past the month's last (the month changed under it, or postings were removed) goes to the last one.
-  const outOfRange = !searching && paged.data !== undefined && !paged.isPlaceholderData && view.page !== asked;
+  // A page past the last (the month changed under it, postings were removed, fewer rows were found) goes to the last one.
+  const outOfRange = register.data !== undefined && !register.isPlaceholderData && view.page !== asked;
   useEffect(() => {
     if (outOfRange) props.setView({ page: view.page });
   }, [outOfRange, view.page]); // eslint-disable-line react-hooks/exhaustive-deps
@@ -69,7 +68,7 @@ export function JournalTab(props: TabProps) {
       </Toolbar>
       {register.isPending && register.fetchStatus !== "idle" ? (
         <Loading text={t("gl.common.loading")} />
-      ) : !register.data ? null : (register.data.totalRows ?? register.data.rows.length) === 0 ? (
+      ) : !register.data ? null : !searching && keptCount === 0 ? (
         <Empty text={t("gl.journal.empty", { month: monthName.toLowerCase() })} testId="journal-empty" />
       ) : keptCount === 0 ? (
         <Empty text={t("gl.journal.emptySearch")} testId="journal-empty-search" />

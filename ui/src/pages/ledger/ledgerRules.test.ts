@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { AccountLedger, JournalRegisterRow, ProfitAndLoss, TrialBalance, VatCloseResult } from "../../lib/api/types";
+import type { AccountLedger, ProfitAndLoss, TrialBalance, VatCloseResult } from "../../lib/api/types";
 import {
   balanceChecks,
   bookedVatClose,
@@ -13,7 +13,6 @@ import {
   dialogAmount,
   dialogProblem,
   dialogSums,
-  filterRegister,
   glDate,
   isNil,
   linesToSend,
@@ -60,34 +59,7 @@ describe("the month and its dates", () => {
   });
 });
 
-const row = (n: number, extra: Partial<JournalRegisterRow> = {}): JournalRegisterRow => ({
-  nrCrt: n,
-  date: "2025-03-05",
-  document: `NC ${n}`,
-  explanation: "",
-  debitAccount: "",
-  creditAccount: "",
-  debit: "0.00",
-  credit: "0.00",
-  ...extra,
-});
-
 describe("the journal register", () => {
-  const rows = [
-    row(1, { document: "VANZARI F-001", explanation: "Factură Alfa SRL", debitAccount: "4111", debit: "119.00" }),
-    row(2, { document: "VANZARI F-001", explanation: "Factură Alfa SRL", creditAccount: "707", credit: "100.00" }),
-    row(3, { document: "NC abc", explanation: "Diferență de curs", creditAccount: "4427", credit: "19.00" }),
-  ];
-
-  it("a search matches document and explanation in any case, accounts as typed", () => {
-    expect(filterRegister(rows, "  alfa ").map((r) => r.nrCrt)).toEqual([1, 2]);
-    expect(filterRegister(rows, "nc ABC").map((r) => r.nrCrt)).toEqual([3]);
-    expect(filterRegister(rows, "4427").map((r) => r.nrCrt)).toEqual([3]);
-    expect(filterRegister(rows, "707").map((r) => r.nrCrt)).toEqual([2]);
-    expect(filterRegister(rows, "").map((r) => r.nrCrt)).toEqual([1, 2, 3]);
-    expect(filterRegister(rows, "zzz")).toEqual([]);
-  });
-
   it("250 rows make three pages; page 3 shows rows 201–250 with buttons 1, 2, 3", () => {
     expect(pageView(250, 3, REGISTER_PAGE_SIZE)).toEqual({ page: 3, pages: 3, first: 201, last: 250, buttons: [1, 2, 3] });
     expect(pageView(250, 9, REGISTER_PAGE_SIZE).page).toBe(3);

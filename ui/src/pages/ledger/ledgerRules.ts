@@ -4,7 +4,6 @@
 
 import type {
   AccountLedger,
-  JournalRegisterRow,
   ManualLineInput,
   ProfitAndLoss,
   TrialBalance,
@@ -13,7 +12,6 @@ import type {
 import { formatDate, formatMoney, parseAmount, romaniaDay } from "../../lib/format";
 
 import { MONTH_KEYS, monthNameKey } from "../../lib/months";
-import { searchKey } from "../../lib/searchText";
 export { MONTH_KEYS };
 
 export const TABS = ["journal", "balance", "closings", "reconcile", "bilant", "ledger", "pnl", "partner", "nc"] as const;
@@ -66,20 +64,8 @@ export function vatDueDate({ year, month }: Month): string {
 
 export const REGISTER_PAGE_SIZE = 100;
 
-/** The rows a search keeps: document or explanation in any case, an account as typed. */
-export function filterRegister(rows: readonly JournalRegisterRow[], search: string): JournalRegisterRow[] {
-  const typed = search.trim();
-  if (typed === "") return [...rows];
-  const needle = searchKey(typed);
-  return rows.filter(
-    (r) =>
-      searchKey(r.document).includes(needle) ||
-      searchKey(r.explanation).includes(needle) ||
-      searchKey(r.partner).includes(needle) ||
-      r.debitAccount.includes(typed) ||
-      r.creditAccount.includes(typed),
-  );
-}
+/** How long the typing in the register's search pauses before the backend is asked for the rows found. */
+export const REGISTER_SEARCH_DELAY_MS = 250;
 
 export type PageView = { page: number; pages: number; first: number; last: number; buttons: number[] };
 

@@ -1,19 +1,18 @@
 // The reports page's accounting-export tab: the validated invoices of the selected month as
-// a CSV file for SAGA or for WinMentor. It holds no data of its own; the page hands it the
-// month's invoices and first and last day, and whether it is still reading them: until it
+// a CSV file for SAGA or for WinMentor. It holds no data of its own; the page hands it how
+// many invoices the month holds and its first and last day, and whether it is still reading them: until it
 // has, the buttons wait, so that a click on a slow load is never told the month is empty.
 
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
-import type { Invoice } from "../../lib/api/types";
 import { notify } from "../../lib/invoke";
 import { useAppStore } from "../../lib/store";
 import { runAccountingExport, type AccountingProgram } from "../../lib/exports/accountingExport";
 
-type Props = { periodInvoices: Invoice[]; dateFrom: string; dateTo: string; loading: boolean };
+type Props = { periodCount: number; dateFrom: string; dateTo: string; loading: boolean };
 
-export function AccountingExportTab({ periodInvoices, dateFrom, dateTo, loading }: Props) {
+export function AccountingExportTab({ periodCount, dateFrom, dateTo, loading }: Props) {
   const { t } = useTranslation();
   const companyId = useAppStore((s) => s.activeCompanyId);
   const [busy, setBusy] = useState<Record<AccountingProgram, boolean>>({ saga: false, winmentor: false });
@@ -23,7 +22,7 @@ export function AccountingExportTab({ periodInvoices, dateFrom, dateTo, loading 
       notify.warn(t("reports.accountingExport.selectCompany"));
       return;
     }
-    if (periodInvoices.length === 0) {
+    if (periodCount === 0) {
       notify.info(t("reports.accountingExport.noData"));
       return;
     }

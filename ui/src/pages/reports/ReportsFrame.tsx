@@ -1,6 +1,6 @@
 // The reports page: one reporting month of the active company shared by fifteen tabs, each
-// with its own address (/reports?view=…). The frame reads the month's invoices, all of them
-// and no others, and hands them to every tab; the tabs' content lives in their own files.
+// with its own address (/reports?view=…). The frame asks how many invoices the month holds
+// and hands the counts to every tab; the tabs' content lives in their own files.
 
 import { useNavigate, useSearch } from "@tanstack/react-router";
 import { useCallback, useMemo, useState } from "react";
@@ -10,11 +10,10 @@ import { MonthPopover } from "../../components/MonthPopover";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { localToday } from "../../lib/format";
 import { MONTH_KEYS, monthBounds } from "../../lib/months";
-import { useMonthInvoices } from "../../lib/queries/invoices";
 import { useAppStore } from "../../lib/store";
 import { REPORT_VIEWS, type ReportView } from "../../routes";
 import { INVOICE_LIST_TABS, TAB_LABEL_KEYS, monthSlices, type ReportTabProps } from "./frame";
-import { issuedOf } from "./monthInvoices";
+import { useMonthInvoiceCounts } from "../../lib/queries/invoices";
 import { REPORT_TABS } from "./tabRegistry";
 
 export function ReportsFrame() {
@@ -29,12 +28,12 @@ export function ReportsFrame() {
   const [periodOpen, setPeriodOpen] = useState(false);
   const closePeriod = useCallback(() => setPeriodOpen(false), []);
 
-  // The month's invoices as the backend finds them by their issue dates: no list of the
-  // company's invoices is read to be cut to the month.
+  // The month's invoices counted by the backend from their issue dates: no invoice is read
+  // to be counted here, whatever the size of the month.
   const { dateFrom, dateTo } = monthBounds(year, month);
-  const monthList = useMonthInvoices(companyId, dateFrom, dateTo);
-  const monthItems = monthList.data;
-  const slices = useMemo(() => monthSlices(monthItems ?? [], year, month), [monthItems, year, month]);
+  const monthList = useMonthInvoiceCounts(companyId, dateFrom, dateTo);
+  const counts = monthList.data;
+  const slices = useMemo(() => monthSlices(counts, year, month), [counts, year, month]);
   const selectView = useCallback((v: ReportView) => void navigate({ to: "/reports", search: { view: v } }), [navigate]);
 
   if (!companyId) {
@@ -66,7 +65,7 @@ export function ReportsFrame() {
           <h2 className="page-title">{t("reports.frame.title")}</h2>
           <p className="m-0 text-[13px] text-(--text-dim)" data-testid="reports-subtitle">
             {t("reports.frame.subtitle", {
-              count: issuedOf(slices.monthInvoices).length,
+              count: slices.countedCount,
               // Inside a Romanian sentence the month is written in small letters.
               month: i18n.language.startsWith("en") ? monthName : monthName.toLocaleLowerCase("ro-RO"),
               year,

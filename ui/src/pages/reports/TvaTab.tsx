@@ -5,7 +5,6 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
-import { useMonthInvoices } from "../../lib/queries/invoices";
 import { useReceivedCount } from "../../lib/queries/received";
 import { useVatMonthReport } from "../../lib/queries/reports";
 import type { VatGroup } from "../../lib/api/accounting";
@@ -15,28 +14,30 @@ import { available, laterHint, type LaterCommand } from "../../lib/later";
 import { MONTH_KEYS } from "../../lib/months";
 import { runAccountingExport, type AccountingProgram } from "../../lib/exports/accountingExport";
 import type { ReportTabProps } from "./frame";
-import { issuedOf } from "./monthInvoices";
+import { MONTH_TABLE_PAGE, useMonthInvoicePage } from "../../lib/queries/invoices";
 import { ArchiveIntegrityCard } from "./ArchiveIntegrityCard";
 import { TvaGroups, TvaInvoices } from "./TvaTables";
 import { runInvoicesXlsxExport, runInvoicesZipExport, runVatCsvExport } from "../../lib/exports/reportExports";
 
-type Props = Pick<ReportTabProps, "companyId" | "year" | "month" | "dateFrom" | "dateTo" | "selectView">;
+type Props = Pick<ReportTabProps, "companyId" | "year" | "month" | "dateFrom" | "dateTo" | "monthCount" | "countedCount" | "invoicesLoading" | "selectView">;
 
-export function TvaTab({ companyId, year, month, dateFrom, dateTo, selectView }: Props) {
+export function TvaTab({ companyId, year, month, dateFrom, dateTo, monthCount, countedCount, invoicesLoading, selectView }: Props) {
   const { t } = useTranslation();
   const k = (key: string, values?: Record<string, unknown>) => t(`reportsTabs.tva.${key}`, values);
   // Named inside the tables' titles, after a dash: in small letters in Romanian.
   const monthName = monthInSentence(t(`declarations.months.${MONTH_KEYS[month - 1]}`));
   const [busy, setBusy] = useState<Record<string, boolean>>({});
+  // The table's page, back to the first when the month changes.
+  const [shown, setShown] = useState({ from: dateFrom, page: 1 });
+  // A page past the month's last (invoices deleted since) is the last one.
+  const tablePage = Math.min(shown.from === dateFrom ? shown.page : 1, Math.max(1, Math.ceil(monthCount / MONTH_TABLE_PAGE)));
 
   const vat = useVatMonthReport(companyId, year, month, dateFrom, dateTo);
-  const invoices = useMonthInvoices(companyId, dateFrom, dateTo);
+  const invoices = useMonthInvoicePage(companyId, dateFrom, dateTo, tablePage);
   const receivedCount = useReceivedCount(companyId, dateFrom, dateTo).data ?? 0;
 
-  const monthInvoices = invoices.data ?? [];
-  const counted = issuedOf(monthInvoices);
   const groups: VatGroup[] = vat.data?.vatGroups ?? [];
-  const loading = vat.isLoading || invoices.isLoading;
+  const loading = vat.isLoading || invoicesLoading;
 
   const run = async (name: string, action: () => Promise<unknown>) => {
     setBusy((b) => ({ ...b, [name]: true }));
@@ -50,7 +51,7 @@ export function TvaTab({ companyId, year, month, dateFrom, dateTo, selectView }:
   // a month without data.
   const vatCsv = () => {
     if (loading) return;
-    if (monthInvoices.length === 0 && groups.length === 0) {
+    if (monthCount === 0 && groups.length === 0) {
       notify.info(k("noData"));
       return;
     }
@@ -62,7 +63,7 @@ export function TvaTab({ companyId, year, month, dateFrom, dateTo, selectView }:
       notify.warn(k("selectCompany"));
       return;
     }
-    if (monthInvoices.length === 0) {
+    if (monthCount === 0) {
       notify.info(k("noData"));
       return;
     }
@@ -118,7 +119,7 @@ export function TvaTab({ companyId, year, month, dateFrom, dateTo, selectView }:
   return (
     <div className="gap-4 flex flex-col" data-testid="tva-tab">
       <div className="gap-3 grid grid-cols-3">
-        {card("salesJournal", "book", () => selectView("sales-journal"), <>{link(k("generate"))}{docs(counted.length)}</>)}
+        {card("salesJournal", "book", () => selectView("sales-journal"), <>{link(k("generate"))}{docs(countedCount)}</>)}
         {card("purchaseJournal", "book", () => selectView("purchase-journal"), <>{link(k("generate"))}{docs(receivedCount)}</>)}
         {card("vatSummary", "calc", vatCsv, <>{link(busy.vat ? k("exporting") : k("generate"))}<span>CSV</span></>)}
         {card(
@@ -148,7 +149,7 @@ export function TvaTab({ companyId, year, month, dateFrom, dateTo, selectView }:
 
       <div className="gap-3 grid grid-cols-4" data-testid="tva-figures">
         {[
-          ["invoices", String(counted.length)],
+          ["invoices", String(countedCount)],
           ["net", formatMoney(vat.data?.totalBase ?? 0)],
           ["vat", formatMoney(vat.data?.totalVat ?? 0)],
           ["gross", formatMoney(vat.data?.totalAmount ?? 0)],
@@ -164,8 +165,17 @@ export function TvaTab({ companyId, year, month, dateFrom, dateTo, selectView }:
 
       <TvaGroups groups={groups} report={vat} loading={loading} title={k("tableTitle", { month: monthName, year })} exporting={!!busy.vat} onExport={vatCsv} />
 
-      {monthInvoices.length > 0 || invoices.isLoading ? (
-        <TvaInvoices invoices={monthInvoices} loading={loading} title={k("invoicesTitle", { month: monthName, year })} report={vat.data} />
+      {monthCount > 0 || invoicesLoading ? (
+        <TvaInvoices
+          invoices={invoices.data?.items ?? []}
+          total={invoices.data?.total ?? monthCount}
+          page={tablePage}
+          pageSize={MONTH_TABLE_PAGE}
+          onPage={(page) => setShown({ from: dateFrom, page })}
+          loading={loading || invoices.isPending}
+          title={k("invoicesTitle", { month: monthName, year })}
+          report={vat.data}
+        />
       ) : null}
 
       {checkLater ? (

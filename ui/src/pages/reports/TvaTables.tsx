@@ -6,12 +6,13 @@ import { useTranslation } from "react-i18next";
 import { StatusChip } from "../../components/DocumentParts";
 import { Icon } from "../../components/Icon";
 import { DataTable } from "../../components/kit";
+import { CompactPageButtons } from "../../components/ListParts";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import type { VatGroup, VatReport } from "../../lib/api/accounting";
 import type { Invoice } from "../../lib/api/types";
 import { add, decToText, parseDec } from "../../lib/decimal";
 import { formatDate, formatMoney, parseAmount, percentText } from "../../lib/format";
-import { amountInLei } from "./monthInvoices";
+import { amountInLei, tablePageView } from "./monthInvoices";
 import { barWidth, categoryKey } from "./tvaRules";
 
 export function TvaGroups(props: { groups: VatGroup[]; report: UseQueryResult<VatReport>; loading: boolean; title: string; exporting: boolean; onExport: () => void }) {
@@ -87,9 +88,20 @@ export function TvaGroups(props: { groups: VatGroup[]; report: UseQueryResult<Va
   );
 }
 
-export function TvaInvoices(props: { invoices: Invoice[]; loading: boolean; title: string; report: VatReport | undefined }) {
+/** The month's invoices, one page of them read at a time: `invoices` are those of `page`, `total` the month's. */
+export function TvaInvoices(props: {
+  invoices: Invoice[];
+  total: number;
+  page: number;
+  pageSize: number;
+  onPage: (page: number) => void;
+  loading: boolean;
+  title: string;
+  report: VatReport | undefined;
+}) {
   const { t } = useTranslation();
   const k = (key: string, values?: Record<string, unknown>) => t(`reportsTabs.tva.${key}`, values);
+  const view = tablePageView(props.total, props.page, props.pageSize);
   return (
     <section className="card p-4 gap-3 flex flex-col" data-testid="tva-invoices">
       <h3 className="m-0 text-[14px] font-semibold">{props.title}</h3>
@@ -113,6 +125,12 @@ export function TvaInvoices(props: { invoices: Invoice[]; loading: boolean; titl
           ]}
         />
       )}
+      {view.pages > 1 ? (
+        <div className="gap-2 flex items-center justify-between text-[12.5px] text-(--text-dim)" data-testid="tva-invoices-pager">
+          <span>{k("invoicesPager", { first: view.first, last: view.last, total: props.total })}</span>
+          <CompactPageButtons view={view} onPage={props.onPage} prevLabel={k("prevPage")} nextLabel={k("nextPage")} />
+        </div>
+      ) : null}
       <p className="m-0 text-[12.5px] text-(--text-dim)">
         {k("periodFoot", {
           base: formatMoney(props.report?.totalBase ?? 0),

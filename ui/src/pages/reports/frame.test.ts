@@ -1,12 +1,9 @@
 import { describe, expect, it } from "vitest";
 import { REPORT_VIEWS, validateReportsSearch } from "../../routes";
-import type { Invoice } from "../../lib/api/types";
 import { monthBounds } from "../../lib/months";
 import { TAB_LABEL_KEYS, monthSlices } from "./frame";
 import ro from "../../locales/ro/reports.json";
 import en from "../../locales/en/reports.json";
-
-const inv = (id: string, issueDate: string, status: string) => ({ id, issueDate, status }) as unknown as Invoice;
 
 describe("reports frame", () => {
   it.each([
@@ -18,22 +15,9 @@ describe("reports frame", () => {
     expect(monthBounds(y, m)).toEqual({ dateFrom: from, dateTo: to });
   });
 
-  it("cuts the list to the month and its counted invoices", () => {
-    const items = [
-      inv("a", "2026-03-05", "DRAFT"),
-      inv("b", "2026-03-31", "VALIDATED"),
-      inv("c", "2026-03-10", "STORNED"),
-      inv("d", "2026-04-01", "VALIDATED"),
-      inv("e", "2026-01-15", "VALIDATED"),
-      inv("f", "2025-03-15", "VALIDATED"),
-      inv("g", "2026-03-20", "REJECTED"),
-      inv("h", "2026-03-21", "SUBMITTED"),
-    ];
-    const s = monthSlices(items, 2026, 3);
-    expect(s.monthInvoices.map((i) => i.id)).toEqual(["a", "b", "c", "g", "h"]);
-    // What the VAT return counts: an invoice still at ANAF too.
-    expect(s.countedInvoices.map((i) => i.id)).toEqual(["b", "c", "h"]);
-    expect([s.dateFrom, s.dateTo]).toEqual(["2026-03-01", "2026-03-31"]);
+  it("hands the tabs the month's bounds and the counts the backend answered, none yet being 0", () => {
+    expect(monthSlices({ all: 5, counted: 3 }, 2026, 3)).toEqual({ dateFrom: "2026-03-01", dateTo: "2026-03-31", monthCount: 5, countedCount: 3 });
+    expect(monthSlices(undefined, 2028, 2)).toEqual({ dateFrom: "2028-02-01", dateTo: "2028-02-29", monthCount: 0, countedCount: 0 });
   });
 
   it("keeps a view only when it names a tab exactly", () => {

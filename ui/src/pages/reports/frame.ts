@@ -1,11 +1,9 @@
 // What the reports page hands each of its tabs: one reporting month of the active company,
-// its bounds, and the month's invoices. The page asks the backend for the month's invoices
-// alone (by their issue dates), and every tab reads that one answer.
+// its bounds, and how many invoices the month holds. The page asks the backend to count the
+// month's invoices (by their issue dates); a tab that lists them reads them a page at a time.
 
 import type { ReportView } from "../../routes";
-import type { Invoice } from "../../lib/api/types";
-import { monthBounds, monthPrefix } from "../../lib/months";
-import { issuedOf } from "./monthInvoices";
+import { monthBounds } from "../../lib/months";
 
 export type ReportTabProps = {
   companyId: string;
@@ -15,25 +13,19 @@ export type ReportTabProps = {
   /** First and last day of the month, "YYYY-MM-DD". */
   dateFrom: string;
   dateTo: string;
-  /** The month's invoices of every status, in list order. */
-  monthInvoices: Invoice[];
-  /** Of those, the ones the VAT return counts: sent to ANAF, validated, or credited since. */
-  countedInvoices: Invoice[];
+  /** How many invoices of every status the month holds; 0 until counted. */
+  monthCount: number;
+  /** Of those, how many the VAT return counts: sent to ANAF, validated, or credited since. */
+  countedCount: number;
   invoicesLoading: boolean;
   selectView: (view: ReportView) => void;
 };
 
-export type MonthSlices = Pick<ReportTabProps, "dateFrom" | "dateTo" | "monthInvoices" | "countedInvoices">;
+export type MonthSlices = Pick<ReportTabProps, "dateFrom" | "dateTo" | "monthCount" | "countedCount">;
 
-/** The month's bounds, its invoices (of those given, the ones issued that month) and the counted ones. */
-export function monthSlices(items: readonly Invoice[], year: number, month: number): MonthSlices {
-  const prefix = monthPrefix(year, month);
-  const monthInvoices = items.filter((i) => (i.issueDate ?? "").startsWith(prefix));
-  return {
-    ...monthBounds(year, month),
-    monthInvoices,
-    countedInvoices: issuedOf(monthInvoices),
-  };
+/** The month's bounds and its counts as the backend answered them (none yet: 0). */
+export function monthSlices(counts: { all: number; counted: number } | undefined, year: number, month: number): MonthSlices {
+  return { ...monthBounds(year, month), monthCount: counts?.all ?? 0, countedCount: counts?.counted ?? 0 };
 }
 
 /** The tabs that draw the invoice list, with the label of its load-error panel. */

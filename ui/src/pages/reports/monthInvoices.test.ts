@@ -1,24 +1,37 @@
 import { afterEach, expect, test, vi } from "vitest";
 import { api } from "../../lib/api";
-import { fetchMonthInvoices } from "../../lib/queries/invoices";
-import { amountInLei } from "./monthInvoices";
+import { fetchMonthInvoiceCounts, fetchMonthInvoicePage } from "../../lib/queries/invoices";
+import { amountInLei, tablePageView } from "./monthInvoices";
 
 afterEach(() => vi.restoreAllMocks());
 
-test("the month's invoices are asked by their issue dates and read past the first 10000", async () => {
-  const total = 10_500;
+test("a month's counts are two pages of no rows, the counted ones by the statuses the VAT return counts", async () => {
   const asked: unknown[] = [];
-  vi.spyOn(api.invoices, "list").mockImplementation((async (filter: { page: { offset: number; limit: number } }) => {
+  vi.spyOn(api.invoices, "list").mockImplementation((async (filter: { statuses?: string[] }) => {
     asked.push(filter);
-    const count = Math.max(0, Math.min(filter.page.limit, total - filter.page.offset));
-    return { items: Array.from({ length: count }, (_, i) => ({ id: `i${filter.page.offset + i}` })), total };
+    return { items: [], total: filter.statuses ? 4_100 : 4_321 };
   }) as never);
-  const items = await fetchMonthInvoices("c1", "2028-02-01", "2028-02-29");
-  expect(items).toHaveLength(total);
+  expect(await fetchMonthInvoiceCounts("c1", "2028-02-01", "2028-02-29")).toEqual({ all: 4_321, counted: 4_100 });
   expect(asked).toEqual([
-    { companyId: "c1", dateFrom: "2028-02-01", dateTo: "2028-02-29", page: { offset: 0, limit: 10_000 } },
-    { companyId: "c1", dateFrom: "2028-02-01", dateTo: "2028-02-29", page: { offset: 10_000, limit: 10_000 } },
+    { companyId: "c1", dateFrom: "2028-02-01", dateTo: "2028-02-29", page: { offset: 0, limit: 0 } },
+    { companyId: "c1", dateFrom: "2028-02-01", dateTo: "2028-02-29", statuses: ["QUEUED", "SUBMITTED", "VALIDATED", "STORNED"], page: { offset: 0, limit: 0 } },
   ]);
+});
+
+test.each([
+  [1, 0],
+  [3, 100],
+  [0, 0],
+])("the table's page %i starts at row %i and holds 50", async (page, offset) => {
+  const list = vi.spyOn(api.invoices, "list").mockResolvedValue({ items: [], total: 0 } as never);
+  await fetchMonthInvoicePage("c1", "2028-02-01", "2028-02-29", page);
+  expect(list).toHaveBeenCalledWith({ companyId: "c1", dateFrom: "2028-02-01", dateTo: "2028-02-29", page: { offset, limit: 50 } });
+});
+
+test("the table's pages: 120 invoices are three pages of 50, a page past the last is the last", () => {
+  expect(tablePageView(120, 3)).toEqual({ page: 3, pages: 3, first: 101, last: 120, buttons: [1, 2, 3] });
+  expect(tablePageView(120, 9).page).toBe(3);
+  expect(tablePageView(0, 1)).toEqual({ page: 1, pages: 1, first: 0, last: 0, buttons: [1] });
 });
 
 test.each([

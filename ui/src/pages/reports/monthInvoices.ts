@@ -1,15 +1,23 @@
-// What the reports count of a month's invoices (read through useMonthInvoices): the issued
-// ones, and an invoice's amounts in lei.
+// What the reports count of a month's invoices (read through useMonthInvoiceCounts and
+// useMonthInvoicePage): the statuses the VAT return counts, the table's page view, and an
+// invoice's amounts in lei.
 
-import type { Invoice } from "../../lib/api/types";
 import { decToText, mul, parseDec, round, type Dec } from "../../lib/decimal";
+import { MONTH_TABLE_PAGE } from "../../lib/queries/invoices";
 
-/** The statuses of the invoices the VAT return counts: sent to ANAF, validated by it, or credited since. */
-export const DECLARED_STATUSES: readonly string[] = ["QUEUED", "SUBMITTED", "VALIDATED", "STORNED"];
+export { MONTH_TABLE_PAGE };
 
-/** The month's invoices the VAT return counts: a draft, a rejected one or one cancelled is not. */
-export function issuedOf(invoices: Invoice[]): Invoice[] {
-  return invoices.filter((i) => DECLARED_STATUSES.includes(i.status));
+export type TablePageView = { page: number; pages: number; first: number; last: number; buttons: number[] };
+
+/** The page of the month's invoice table capped at its last, its first and last row (1-based) and at most five page buttons. */
+export function tablePageView(total: number, chosen: number, size: number = MONTH_TABLE_PAGE): TablePageView {
+  const pages = Math.max(1, Math.ceil(total / size));
+  const page = Math.min(Math.max(1, chosen), pages);
+  const start = Math.max(1, Math.min(page - 2, pages - 4));
+  const end = Math.min(pages, start + 4);
+  const buttons: number[] = [];
+  for (let i = start; i <= end; i++) buttons.push(i);
+  return { page, pages, first: total === 0 ? 0 : (page - 1) * size + 1, last: Math.min(total, page * size), buttons };
 }
 
 /**

@@ -22,8 +22,8 @@ import { SaftTab } from "./saft/SaftTab";
 export const REPORT_TABS: Partial<Record<ReportView, ComponentType<ReportTabProps>>> = {
   tva: TvaTab,
   aging: AgingTab,
-  "accounting-export": ({ monthInvoices, dateFrom, dateTo, invoicesLoading }) => (
-    <AccountingExportTab periodInvoices={monthInvoices} dateFrom={dateFrom} dateTo={dateTo} loading={invoicesLoading} />
+  "accounting-export": ({ monthCount, dateFrom, dateTo, invoicesLoading }) => (
+    <AccountingExportTab periodCount={monthCount} dateFrom={dateFrom} dateTo={dateTo} loading={invoicesLoading} />
   ),
   etva: EtvaTab,
   d390: D390Tab,
