@@ -20,37 +20,17 @@
 #include "commands/registry.h"
 #include "error/app_error.h"
 #include "support/app_fixture.h"
+#include "support/arg_tree.h"
 #include "support/books/books.h"
 #include "support/books/declarations.h"
 
 using namespace tavorin;
 namespace door = cmd::door;
 using fixture::TestApp;
+using fixture::is_leaf;
+using fixture::put;
 
 namespace {
-
-// Sets `value` at a declared path of an argument tree ("input.lines[].productId":
-// a list of one record), keeping what is already there.
-void put(Json& tree, std::string_view path, const Json& value) {
-  if (path.empty()) {
-    tree = value;
-    return;
-  }
-  if (path.substr(0, 2) == "[]") {
-    if (!tree.is_array() || tree.empty()) tree = Json::array({Json::object()});
-    auto rest = path.substr(2);
-    if (!rest.empty() && rest[0] == '.') rest.remove_prefix(1);
-    if (rest.empty()) tree[0] = value;
-    else put(tree[0], rest, value);
-    return;
-  }
-  std::size_t end = 0;
-  while (end < path.size() && path[end] != '.' && path[end] != '[') ++end;
-  if (!tree.is_object()) tree = Json::object();
-  auto rest = path.substr(end);
-  if (!rest.empty() && rest[0] == '.') rest.remove_prefix(1);
-  put(tree[std::string(path.substr(0, end))], rest, value);
-}
 
 // Every table's row count, as one text: what any write would change.
 std::string counts(TestApp& t) {
@@ -277,13 +257,6 @@ std::map<std::string, std::string> documents(books::Books& b) {
   }
 
   return ids;
-}
-
-bool is_leaf(const std::string& path, const std::vector<std::string>& all) {
-  for (const auto& q : all)
-    if (q.size() > path.size() && q.compare(0, path.size(), path) == 0 && (q[path.size()] == '.' || q[path.size()] == '['))
-      return false;
-  return true;
 }
 
 // Whether the request's value at the path is of another JSON type than the

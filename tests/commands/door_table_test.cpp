@@ -15,9 +15,12 @@
 #include "commands/door.h"
 #include "commands/registry.h"
 #include "support/app_fixture.h"
+#include "support/arg_tree.h"
 
 using namespace tavorin;
 namespace door = cmd::door;
+using fixture::is_leaf;
+using fixture::put;
 
 namespace {
 
@@ -65,14 +68,6 @@ const std::set<std::string>& known_undeclared() {
   static const std::set<std::string> s = {
   };
   return s;
-}
-
-// A path the walk reached with nothing probed beneath it: a value the handler reads.
-bool is_leaf(const std::string& path, const std::vector<std::string>& all) {
-  for (const auto& q : all)
-    if (q.size() > path.size() && q.compare(0, path.size(), path) == 0 && (q[path.size()] == '.' || q[path.size()] == '['))
-      return false;
-  return true;
 }
 
 // Walks every registered command and every key its decoders read: each value
@@ -190,29 +185,6 @@ TEST(DoorTable, EveryArgumentTheDoorRefusesHasItsRomanianLabel) {
 }
 
 namespace {
-
-// Sets `value` at a probed path of an argument tree ("input.lines[].name": a
-// list of one record), keeping what is already there.
-void put(Json& tree, std::string_view path, const Json& value) {
-  if (path.empty()) {
-    tree = value;
-    return;
-  }
-  if (path.substr(0, 2) == "[]") {
-    if (!tree.is_array() || tree.empty()) tree = Json::array({Json::object()});
-    auto rest = path.substr(2);
-    if (!rest.empty() && rest[0] == '.') rest.remove_prefix(1);
-    if (rest.empty()) tree[0] = value;
-    else put(tree[0], rest, value);
-    return;
-  }
-  std::size_t end = 0;
-  while (end < path.size() && path[end] != '.' && path[end] != '[') ++end;
-  if (!tree.is_object()) tree = Json::object();
-  auto rest = path.substr(end);
-  if (!rest.empty() && rest[0] == '.') rest.remove_prefix(1);
-  put(tree[std::string(path.substr(0, end))], rest, value);
-}
 
 // What the decoders of a command ask for at each of the given leaves, by their
 // refusals: each leaf holds a token of its own ("~3~"), and each refusal that
