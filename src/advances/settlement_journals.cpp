@@ -21,6 +21,25 @@ namespace store = settlement_journal_store;
 
 constexpr const char* kLogTarget = "rovendra_desktop_lib::db::gl";
 
+// A settlement row completed with its final invoice and its advance as the
+// invoices read them.
+void fill_issued_settlement(db::Connection& read, store::AdvanceSettlementRow& row, invoicing::SettlingInvoice fin) {
+  auto& v = row.values;
+  v.final_date = std::move(fin.issue_date);
+  v.contact_id = fin.party.value_or("");
+  if (fin.party) v.contact_cui = contacts::partner_cui(read, *fin.party);
+  row.final_currency = std::move(fin.currency);
+  row.final_rate = fin.exchange_rate;
+  // As it stood at the end of the final invoice's month: a credit note of a
+  // later month changes nothing the settlement's month books or declares.
+  row.final_status = ledger::sale_status_at_month_end(read, row.final_invoice_id, fin.status);
+  row.final_is_credit_note = fin.credit_note;
+  auto adv = invoicing::settled_issued_advance(read, row.advance_invoice_id, row.advance_invoice_id);
+  row.advance_currency = std::move(adv.currency);
+  row.advance_rate = adv.exchange_rate;
+  row.advance_ref = std::move(adv.ref);
+}
+
 // The settlements whose final invoice is issued in [from, to] and VALIDATED or
 // STORNED, with their final and advance invoices as the invoices read them.
 std::vector<store::AdvanceSettlementRow> advance_settlements(db::Connection& read, std::string_view company_id,
@@ -29,20 +48,7 @@ std::vector<store::AdvanceSettlementRow> advance_settlements(db::Connection& rea
   for (auto& row : store::select_advance_settlements(read, company_id)) {
     auto fin = invoicing::settling_issued_invoice(read, row.final_invoice_id, from, to);
     if (!fin) continue;
-    auto& v = row.values;
-    v.final_date = std::move(fin->issue_date);
-    v.contact_id = fin->party.value_or("");
-    if (fin->party) v.contact_cui = contacts::partner_cui(read, *fin->party);
-    row.final_currency = std::move(fin->currency);
-    row.final_rate = fin->exchange_rate;
-    // As it stood at the end of the final invoice's month: a credit note of a
-    // later month changes nothing the settlement's month books or declares.
-    row.final_status = ledger::sale_status_at_month_end(read, row.final_invoice_id, fin->status);
-    row.final_is_credit_note = fin->credit_note;
-    auto adv = invoicing::settled_issued_advance(read, row.advance_invoice_id, row.advance_invoice_id);
-    row.advance_currency = std::move(adv.currency);
-    row.advance_rate = adv.exchange_rate;
-    row.advance_ref = std::move(adv.ref);
+    fill_issued_settlement(read, row, std::move(*fin));
     out.push_back(std::move(row));
   }
   return out;
@@ -65,18 +71,7 @@ std::vector<UndoneSettlement> undone_settlements(db::Connection& read, std::stri
     if (!on || *on < from || *on > to) continue;
     auto fin = invoicing::settling_issued_invoice(read, row.final_invoice_id, "0000-01-01", "9999-12-31");
     if (!fin || fin->credit_note) continue;
-    auto& v = row.values;
-    v.final_date = std::move(fin->issue_date);
-    v.contact_id = fin->party.value_or("");
-    if (fin->party) v.contact_cui = contacts::partner_cui(read, *fin->party);
-    row.final_currency = std::move(fin->currency);
-    row.final_rate = fin->exchange_rate;
-    row.final_status = ledger::sale_status_at_month_end(read, row.final_invoice_id, fin->status);
-    row.final_is_credit_note = false;
-    auto adv = invoicing::settled_issued_advance(read, row.advance_invoice_id, row.advance_invoice_id);
-    row.advance_currency = std::move(adv.currency);
-    row.advance_rate = adv.exchange_rate;
-    row.advance_ref = std::move(adv.ref);
+    fill_issued_settlement(read, row, std::move(*fin));
     out.push_back({std::move(row), std::move(*on)});
   }
   return out;
