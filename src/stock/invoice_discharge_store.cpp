@@ -4,6 +4,20 @@
 
 namespace tavorin::stock::discharge_store {
 
+namespace {
+
+// The first column of every row of a query bound to two texts, once each.
+std::set<std::string> distinct_texts(db::Connection& c, std::string_view sql, std::string_view first,
+                                     std::string_view second) {
+  auto st = c.prepare(sql);
+  st.bind(1, first).bind(2, second);
+  std::set<std::string> out;
+  while (st.step()) out.insert(st.get_text(0));
+  return out;
+}
+
+}  // namespace
+
 std::vector<std::string> documents_dated(db::Connection& c, std::string_view company_id, std::string_view doc_type,
                                          std::string_view from, std::string_view to) {
   auto st = c.prepare(
@@ -17,24 +31,19 @@ std::vector<std::string> documents_dated(db::Connection& c, std::string_view com
 }
 
 std::set<std::string> documents_with_rows(db::Connection& c, std::string_view company_id, std::string_view doc_type) {
-  auto st = c.prepare(
-      "SELECT DISTINCT doc_ref FROM stock_ledger WHERE company_id = ?1 AND doc_type = ?2 AND source_type = ?2 AND "
-      "doc_ref IS NOT NULL");
-  st.bind(1, company_id).bind(2, doc_type);
-  std::set<std::string> out;
-  while (st.step()) out.insert(st.get_text(0));
-  return out;
+  return distinct_texts(c,
+                        "SELECT DISTINCT doc_ref FROM stock_ledger WHERE company_id = ?1 AND doc_type = ?2 AND "
+                        "source_type = ?2 AND doc_ref IS NOT NULL",
+                        company_id, doc_type);
 }
 
 std::set<std::string> products_issued_by_hand_as(db::Connection& c, std::string_view company_id,
                                                  std::string_view reference) {
-  auto st = c.prepare(
-      "SELECT DISTINCT product_id FROM stock_ledger WHERE company_id = ?1 AND direction = 'OUT' AND "
-      "COALESCE(source_type, 'MANUAL') = 'MANUAL' AND doc_ref IS NOT NULL AND UPPER(TRIM(doc_ref)) = UPPER(TRIM(?2))");
-  st.bind(1, company_id).bind(2, reference);
-  std::set<std::string> out;
-  while (st.step()) out.insert(st.get_text(0));
-  return out;
+  return distinct_texts(c,
+                        "SELECT DISTINCT product_id FROM stock_ledger WHERE company_id = ?1 AND direction = 'OUT' AND "
+                        "COALESCE(source_type, 'MANUAL') = 'MANUAL' AND doc_ref IS NOT NULL AND "
+                        "UPPER(TRIM(doc_ref)) = UPPER(TRIM(?2))",
+                        company_id, reference);
 }
 
 std::vector<std::string> locations_of_product(db::Connection& c, std::string_view company_id,
