@@ -101,39 +101,44 @@ std::vector<store::ReceivedSettlementRow> received_settlements(db::Connection& r
   return out;
 }
 
+// Books the settlement at its advance invoice's rate, in its currency: false
+// when either invoice has no rate to book at (the advance's is reported).
+template <class Row>
+bool at_advance_rate(ledger::JournalRun& run, Row& row) {
+  const auto final_rate = ledger::booking_rate(row.final_currency, row.final_rate);
+  const auto advance_rate = ledger::booking_rate(row.advance_currency, row.advance_rate);
+  if (!advance_rate) run.no_rate(row.advance_ref);
+  if (!advance_rate || !final_rate) return false;
+  row.values.currency = row.advance_currency;
+  row.values.rate = *advance_rate;
+  return true;
+}
+
+// Posts the journal built; a settlement that books nothing keeps what it had.
+void post_or_keep(ledger::JournalRun& run, std::optional<ledger::BuiltJournal> built, std::string_view source_type,
+                  const std::string& source_id) {
+  if (built)
+    run.post(std::move(*built));
+  else
+    run.keep(source_type, source_id);
+}
+
 void build_issued_settlements(ledger::JournalRun& run) {
   const auto cash = companies::cash_vat_regime(run.read(), run.company());
   for (auto& row : advance_settlements(run.read(), run.company(), run.from(), run.to())) {
     auto& s = row.values;
-    auto final_rate = ledger::booking_rate(row.final_currency, row.final_rate);
-    auto advance_rate = ledger::booking_rate(row.advance_currency, row.advance_rate);
-    if (!advance_rate) run.no_rate(row.advance_ref);
-    if (!advance_rate || !final_rate) continue;
-    s.currency = row.advance_currency;
-    s.rate = *advance_rate;
+    if (!at_advance_rate(run, row)) continue;
     s.deferred_vat =
         ledger::cash_vat_applies_to_sale(cash, s.final_date, row.final_is_credit_note, row.final_status);
-    auto built = ledger::build_advance_storno_journal(run.company(), s);
-    if (built)
-      run.post(std::move(*built));
-    else
-      run.keep("ADVANCE_STORNO", s.settlement_id);
+    post_or_keep(run, ledger::build_advance_storno_journal(run.company(), s), "ADVANCE_STORNO", s.settlement_id);
   }
   for (auto& [row, on] : undone_settlements(run.read(), run.company(), run.from(), run.to())) {
     auto& s = row.values;
-    auto final_rate = ledger::booking_rate(row.final_currency, row.final_rate);
-    auto advance_rate = ledger::booking_rate(row.advance_currency, row.advance_rate);
-    if (!advance_rate) run.no_rate(row.advance_ref);
-    if (!advance_rate || !final_rate) continue;
-    s.currency = row.advance_currency;
-    s.rate = *advance_rate;
+    if (!at_advance_rate(run, row)) continue;
     // The storno's own lines, as its month booked them.
     s.deferred_vat = ledger::cash_vat_applies_to_sale(cash, s.final_date, false, row.final_status);
-    auto built = ledger::build_advance_storno_undo_journal(run.company(), s, on);
-    if (built)
-      run.post(std::move(*built));
-    else
-      run.keep("ADVANCE_STORNO_UNDO", s.settlement_id);
+    post_or_keep(run, ledger::build_advance_storno_undo_journal(run.company(), s, on), "ADVANCE_STORNO_UNDO",
+                 s.settlement_id);
   }
 }
 
@@ -151,19 +156,11 @@ void build_received_settlements(ledger::JournalRun& run) {
       run.keep("ADVANCE_RECV_STORNO", s.settlement_id);
       continue;
     }
-    auto final_rate = ledger::booking_rate(row.final_currency, row.final_rate);
-    auto advance_rate = ledger::booking_rate(row.advance_currency, row.advance_rate);
-    if (!advance_rate) run.no_rate(row.advance_ref);
-    if (!advance_rate || !final_rate) continue;
-    s.currency = row.advance_currency;
-    s.rate = *advance_rate;
+    if (!at_advance_rate(run, row)) continue;
     s.deferred_vat = ledger::cash_vat_applies_to_purchase(cash, s.final_date, row.final_is_advance,
                                                           ledger::is_cash_vat_supplier(partners, s.issuer_cui));
-    auto built = ledger::build_received_advance_storno_journal(run.company(), s);
-    if (built)
-      run.post(std::move(*built));
-    else
-      run.keep("ADVANCE_RECV_STORNO", s.settlement_id);
+    post_or_keep(run, ledger::build_received_advance_storno_journal(run.company(), s), "ADVANCE_RECV_STORNO",
+                 s.settlement_id);
   }
 }
 
