@@ -60,6 +60,20 @@ struct Books : books::Books {
     return ok("reconcile_gl", {{"companyId", co}, {"periodFrom", month + "-01"}, {"periodTo", last_day(month)}});
   }
 
+  // What a month moved on 4427 (collected) and 4428 (not yet due), what row
+  // 9 of its return says, and the reconciliation finding the two agreeing.
+  struct Month {
+    std::string on_4427, on_4428, row9;
+  };
+  void expect_month(const std::string& month, const Month& want) {
+    SCOPED_TRACE(month);
+    EXPECT_EQ(balance("4427", month + "-01", last_day(month)), want.on_4427);
+    EXPECT_EQ(balance("4428", month + "-01", last_day(month)), want.on_4428);
+    EXPECT_EQ(row9_vat(month), want.row9);
+    const Json r = reconcile(month);
+    EXPECT_TRUE(r["discrepancies"].empty()) << r.dump();
+  }
+
   // The lines of the one journal of a source, "account debit credit" in line order.
   std::string journal(const std::string& source_type, const std::string& source_id) {
     return q_text(t, "SELECT group_concat(x, ' | ') FROM (SELECT e.account_code || ' ' || e.debit || ' ' || e.credit "
@@ -116,18 +130,10 @@ TEST(CashVatDueOnce, ADeliveryNoteInvoicedAndPaidLaterCollectsItsVatOnceOnPaymen
     b.generate("2026-03");
 
     EXPECT_EQ(b.journal("AVIZ_RECLASS", note), "4111 14520.00 0.00 | 418 0.00 14520.00");
-    EXPECT_EQ(b.balance("4427", "2026-02-01", "2026-02-28"), "0.00");
-    EXPECT_EQ(b.balance("4428", "2026-02-01", "2026-02-28"), "-2520.00");
-    EXPECT_EQ(b.balance("4427", "2026-03-01", "2026-03-31"), "-6720.00");
-    EXPECT_EQ(b.balance("4428", "2026-03-01", "2026-03-31"), "2520.00");
+    b.expect_month("2026-02", {.on_4427 = "0.00", .on_4428 = "-2520.00", .row9 = "0.00"});
+    b.expect_month("2026-03", {.on_4427 = "-6720.00", .on_4428 = "2520.00", .row9 = "6720.00"});
     EXPECT_EQ(b.balance("4428"), "0.00");
     EXPECT_EQ(b.balance("418"), "0.00");
-    EXPECT_EQ(b.row9_vat("2026-02"), "0.00");
-    EXPECT_EQ(b.row9_vat("2026-03"), "6720.00");
-    for (const char* month : {"2026-02", "2026-03"}) {
-      const Json r = b.reconcile(month);
-      EXPECT_TRUE(r["discrepancies"].empty()) << month << " " << r.dump();
-    }
 
     const Json feb = b.close_vat("2026-02");
     EXPECT_EQ(feb["deRecuperat"], "8400.00");
@@ -161,17 +167,9 @@ TEST(CashVatDueOnce, AnAdvanceInvoiceCollectedLaterIsDueInTheMonthItIsCollected)
   b.generate("2026-04");
 
   EXPECT_EQ(b.journal("INVOICE", note), "4111 0.00 605.00 | 419 500.00 0.00 | 4428 105.00 0.00");
-  EXPECT_EQ(b.balance("4427", "2026-03-01", "2026-03-31"), "0.00");
-  EXPECT_EQ(b.balance("4428", "2026-03-01", "2026-03-31"), "-315.00");
+  b.expect_month("2026-03", {.on_4427 = "0.00", .on_4428 = "-315.00", .row9 = "0.00"});
   EXPECT_EQ(b.balance("419", "2026-03-01", "2026-03-31"), "-1500.00");
-  EXPECT_EQ(b.balance("4427", "2026-04-01", "2026-04-30"), "-210.00");
-  EXPECT_EQ(b.balance("4428", "2026-04-01", "2026-04-30"), "315.00");
-  EXPECT_EQ(b.row9_vat("2026-03"), "0.00");
-  EXPECT_EQ(b.row9_vat("2026-04"), "210.00");
-  for (const char* month : {"2026-03", "2026-04"}) {
-    const Json r = b.reconcile(month);
-    EXPECT_TRUE(r["discrepancies"].empty()) << month << " " << r.dump();
-  }
+  b.expect_month("2026-04", {.on_4427 = "-210.00", .on_4428 = "315.00", .row9 = "210.00"});
   EXPECT_EQ(b.close_vat("2026-03")["dePlata"], "0.00");
   EXPECT_EQ(b.close_vat("2026-04")["dePlata"], "210.00");
   EXPECT_EQ(b.balance("4427"), "0.00");
