@@ -240,9 +240,12 @@ int remove_interrupted_copies(const fs::path& data_dir) {
   for (const auto& e : fs::directory_iterator(data_dir, ec)) {
     const std::string n = e.path().filename().string();
     auto starts = [&](std::string_view p) { return n.rfind(p, 0) == 0; };
-    const bool left = starts(kSnapshotPrefix) || starts(kBackupPartPrefix) || starts(kRestoreCheckPrefix) ||
-                      starts(support::kUploadPrefix) ||
-                      (starts("export_") && n.find(".zip.part") != std::string::npos);
+    // A backup written to its default place is "rovendra_backup_<time>.zip" and
+    // stays: only the archive still being written (".zip.part", and libzip's
+    // own temporary file beside it) is a leftover.
+    const bool writing = n.find(".zip.part") != std::string::npos;
+    const bool left = starts(kSnapshotPrefix) || starts(kRestoreCheckPrefix) || starts(support::kUploadPrefix) ||
+                      ((starts(kBackupPartPrefix) || starts("export_")) && writing);
     if (!left || !e.is_regular_file(ec)) continue;
     if (fs::remove(e.path(), ec)) ++removed;
   }

@@ -42,8 +42,8 @@ std::vector<std::string> copies_left(const fs::path& data) {
   std::vector<std::string> out;
   for (const auto& e : fs::directory_iterator(data)) {
     const std::string n = e.path().filename().string();
-    if (n.rfind("rovendra_snapshot_", 0) == 0 || n.rfind("rovendra_backup_", 0) == 0 ||
-        n.rfind("data_restore_check_", 0) == 0)
+    if (n.rfind("rovendra_snapshot_", 0) == 0 || n.rfind("data_restore_check_", 0) == 0 ||
+        (n.rfind("rovendra_backup_", 0) == 0 && n.find(".zip.part") != std::string::npos))
       out.push_back(n);
   }
   return out;
@@ -146,8 +146,10 @@ TEST(ArchiveRestoreCrash, AKilledBackupLeavesNoCopyOfTheBooksAfterTheNextStart) 
     killed.join();
   }
   ASSERT_EQ(copies_left(data).size(), 1u) << "the kill left no copy to remove";
-  // As a kill inside the archive's write leaves it.
+  // As a kill inside the archive's write leaves it; beside it a backup the
+  // user made to its default place, which is no leftover.
   put(data / "rovendra_backup_0a1b2c.zip.part", "PK");
+  put(data / "rovendra_backup_20261231_120000.zip", "PK");
   {
     Serve s(data, {"--test-hooks"});
     ASSERT_GT(s.port, 0) << s.first_line;
@@ -157,6 +159,7 @@ TEST(ArchiveRestoreCrash, AKilledBackupLeavesNoCopyOfTheBooksAfterTheNextStart) 
     EXPECT_EQ(b.first, 200) << b.second;
   }
   EXPECT_EQ(copies_left(data), std::vector<std::string>{});
+  EXPECT_TRUE(fs::exists(data / "rovendra_backup_20261231_120000.zip"));
   EXPECT_FALSE(fs::exists(fs::path(zip).concat(".part")));
   EXPECT_EQ(one_text(data / "data.db", "PRAGMA integrity_check"), "ok");
   EXPECT_EQ(one_text(data / "data.db", "SELECT COUNT(*) FROM companies"), "1");
