@@ -23,6 +23,7 @@
 #include "support/arg_tree.h"
 #include "support/books/books.h"
 #include "support/books/declarations.h"
+#include "support/ids.h"
 
 using namespace tavorin;
 namespace door = cmd::door;
@@ -47,12 +48,89 @@ std::string counts(TestApp& t) {
   return fixture::q_text(t, sql);
 }
 
+// Whether anything was committed since the last look: the database's data
+// version, as a connection of its own sees the pool's commits (an update
+// leaves every count as it was).
+class Commits {
+ public:
+  explicit Commits(TestApp& t) : c_(db::Connection::open(t.pool().path())) { changed(); }
+  bool changed() {
+    auto st = c_.prepare("PRAGMA data_version");
+    st.step();
+    const auto v = st.get_int(0);
+    const bool moved = v != last_;
+    last_ = v;
+    return moved;
+  }
+
+ private:
+  db::Connection c_;
+  std::int64_t last_ = -1;
+};
+
 struct Bad {
   Json value;
   std::string what;
 };
 
-constexpr const char* kNoRow = "id-fara-niciun-rand";
+// A well-formed id that no row has: a fresh one, as the program makes them.
+const std::string& no_row() {
+  static const std::string id = new_id();
+  return id;
+}
+
+// An argument that names a row by its id without being declared an id of a
+// kind (a line of the document named beside it, an installation's row, a
+// batch of an import): its key says so.
+bool names_a_row(const std::string& path) {
+  return path == "id" || path.ends_with(".id") || path.ends_with("Id") || path.ends_with("ids[]") ||
+         path.ends_with("Ids[]");
+}
+
+// What may answer an id no row has with success, and why: a list or a figure
+// of what belongs to nothing is empty or nought, and a delete of nothing
+// changes nothing and answers so.
+struct Allowed {
+  const char* command;
+  const char* path;
+  const char* reason;
+};
+const Allowed kAnswersNothing[] = {
+    {"list_payments", "invoiceId", "a list of an invoice's payments: empty for an id no invoice has"},
+    {"list_received_payments", "receivedInvoiceId", "a list of a received invoice's payments: empty for an id no invoice has"},
+    {"list_payment_summaries", "invoiceIds[]", "a page's summaries: an unknown id adds nothing to the page"},
+    {"list_advance_settlements", "finalInvoiceId", "a list of an invoice's settlements: empty for an id no invoice has"},
+    {"list_capital_good_adjustments", "capitalGoodId", "a list of a capital good's adjustments: empty for an id no good has"},
+    {"list_contract_recurring", "contractId", "a list of a contract's templates: empty for an id no contract has"},
+    {"list_advance_received_settlements", "finalReceivedId",
+     "a list of a received invoice's settlements: empty for an id no invoice has"},
+    {"list_asset_revaluations", "assetId", "a filter of the revaluations: none for an id no asset has"},
+    {"list_bank_transactions", "statementId", "the lines of a statement: none for an id no statement has"},
+    {"list_received_advance_candidates", "excludeId", "the invoice left out of the candidates: an id no invoice has leaves out none"},
+    {"export_received_csv", "ids[]", "the CSV of the invoices chosen: an id no invoice has adds no row"},
+    {"stock_on_hand", "productId", "the stock of a product with no movement, or of no product, is nought"},
+    {"stock_on_hand", "gestiuneId", "the stock of a location with no movement, or of no location, is nought"},
+    {"stock_ledger", "productId", "the stock card of a product without rows, or of no product, is empty"},
+    {"stock_ledger", "gestiuneId", "the stock card of a location without rows, or of no location, is empty"},
+    {"delete_declaration_filing", "id", "a filing record no row has: the delete changes nothing and answers null"},
+    {"delete_secondary_office", "id", "one delete without a read first: null also when no office matched"},
+    {"delete_manual_journal", "sourceId", "answers false when no note matched"},
+    {"remove_fiscal_receipt_invoice_link", "linkId", "a link no row has: the report's delete of it changes nothing and answers null"},
+};
+const Allowed* answers_nothing(const std::string& command, const std::string& path) {
+  for (const auto& a : kAnswersNothing)
+    if (command == a.command && path == a.path) return &a;
+  return nullptr;
+}
+// Keys ending in "Id" that name no row of the books.
+const Allowed kNoRowId[] = {
+    {"create_dividend", "input.beneficiaryForeignTaxId", "a foreign beneficiary's tax number, not a row"},
+};
+bool not_a_row(const std::string& command, const std::string& path) {
+  for (const auto& a : kNoRowId)
+    if (command == a.command && path == a.path) return true;
+  return false;
+}
 
 // An id the call stores: one no row has is refused by the door by its name.
 bool stored_reference(const door::Arg& a) {
@@ -69,8 +147,7 @@ std::vector<Bad> bad_values(const door::Arg& a, const std::map<std::string, std:
     case door::Kind::Id: {
       std::vector<Bad> v;
       if (auto it = foreign.find(a.what); it != foreign.end()) v.push_back({Json(it->second), "another company's id"});
-      // A link kept by value may name no row: the product keeps a deleted group's id.
-      if (!(a.lo && std::string_view(a.lo) == door::kMayBeAbsent)) v.push_back({Json(kNoRow), "an id no row has"});
+      v.push_back({Json(no_row()), "an id no row has"});
       return v;
     }
     case door::Kind::Date:
@@ -120,7 +197,7 @@ std::string refusal_of(const door::Arg& r, const Bad& bad) {
     return fixture::kNotFound;
   }
   if (r.kind == door::Kind::Id) {
-    if (bad.value == Json(kNoRow))
+    if (bad.value == Json(no_row()))
       return stored_reference(r) ? Json{{"kind", "NotFound"}, {"message", std::string(r.label) + " nu există."}}.dump()
                                  : std::string();
     if (!r.label) return fixture::kNotFound;
@@ -129,8 +206,9 @@ std::string refusal_of(const door::Arg& r, const Bad& bad) {
 }
 
 // The documents of every id kind the declarations name, made through the
-// company's own commands.
-std::map<std::string, std::string> documents(books::Books& b) {
+// company's own commands; its received invoices come through the SPV inbox of
+// `spv` (the fake ANAF the program talks to).
+std::map<std::string, std::string> documents(books::Books& b, const std::string& tag, books::Books& spv) {
   std::map<std::string, std::string> ids;
   ids["contacts"] = b.customer();
   ids["products"] = b.product().make();
@@ -167,7 +245,7 @@ std::map<std::string, std::string> documents(books::Books& b) {
   {
     // Sales, money and payroll of the other company.
     const std::string sold = b.invoice().line("Servicii", "100.00").date("2026-03-10").marked();
-    const std::string bought = b.received().line("Marfă", "100.00", "21").make();
+    const std::string bought = spv.received().of(b.co).number("FZ-" + tag).line("Marfă", "100.00", "21").make();
     ids["received_invoices"] = bought;
     ids["payments"] = b.payment(sold, "10.00").date("2026-03-11").make();
     ids["received_invoice_payments"] = b.supplier_payment(bought, "10.00").date("2026-03-11").make();
@@ -205,7 +283,7 @@ std::map<std::string, std::string> documents(books::Books& b) {
         b.ok("create_advance_settlement", {{"input", {{"companyId", b.co}, {"finalInvoiceId", final_invoice},
                                                       {"advanceInvoiceId", advance}, {"advanceBase", "100.00"},
                                                       {"advanceVat", "21.00"}, {"advanceVatRate", "21"}}}})["id"];
-    const std::string prepaid = b.received().number("AV-1").line("Avans", "100.00", "21").make();
+    const std::string prepaid = spv.received().of(b.co).number("AV-" + tag).line("Avans", "100.00", "21").make();
     b.ok("set_received_advance_flag", {{"receivedInvoiceId", prepaid}, {"companyId", b.co}, {"isAdvance", true}});
     ids["advance_received_settlements"] = b.ok(
         "create_advance_received_settlement",
@@ -397,19 +475,10 @@ TEST(DoorSweep, EveryDeclaredArgumentRefusesWhatNoBusinessHasAndStoresNothing) {
   other.cui = "RO16341004";
   other.name = "Altă Firmă SRL";
   books::Books b(a.t, other);
-  // The company's own documents of the kinds a call stores a reference to.
-  std::map<std::string, std::string> own;
-  own["contacts"] = a.customer();
-  own["products"] = a.product().make();
-  own["gestiune"] = a.warehouse();
-  own["employees"] = a.employee().make();
-  own["invoices"] = a.invoice().line("Servicii", "100.00").date("2026-03-10").draft();
-  own["bank_accounts"] = a.ok("create_bank_account", {{"args", {{"companyId", a.co}, {"iban", "RO49AAAA1B31007593840000"},
-                                                               {"bankName", "BRD"}, {"currency", "RON"}}}})["id"];
-  own["treasury_advances"] =
-      a.ok("create_treasury_advance", {{"input", {{"companyId", a.co}, {"employeeId", own["employees"]}, {"amount", "100"},
-                                                  {"grantedDate", "2026-03-02"}, {"method", "bank"}}}})["id"];
-  const auto foreign = documents(b);
+  // The company's own documents of every kind, so that a call's other ids
+  // name its rows and the one put to the test is the only one amiss.
+  const auto foreign = documents(b, "B", b);
+  const auto own = documents(a, "A", b);
 
   // Every kind of id a declaration names has the other company's document.
   for (const auto& name : door::declared_commands())
@@ -418,8 +487,28 @@ TEST(DoorSweep, EveryDeclaredArgumentRefusesWhatNoBusinessHasAndStoresNothing) {
         ADD_FAILURE() << name << " " << r.path << ": no other company's document of kind " << r.what;
 
   std::string before = counts(a.t);
-  std::size_t dispatched = 0, direct = 0;
-  std::vector<std::string> undecoded;
+  Commits commits(a.t);
+  std::size_t dispatched = 0, direct = 0, no_rows = 0;
+  std::vector<std::string> undecoded, unreached;
+  std::set<std::string> allowance_used;
+  // An id no row has, through the dispatcher: refused (not found, or a
+  // Validation in the form's words), never the database's error, unless a
+  // list of nothing or a mark of nothing answers so.
+  auto check_no_row = [&](const std::string& name, const std::string& path, const cmd::Reply& reply) {
+    ++no_rows;
+    const std::string got = compact(reply.value);
+    EXPECT_EQ(got.find("\"Database\""), std::string::npos) << name << " " << path << ": " << got;
+    EXPECT_EQ(got.find("Eroare la accesarea bazei de date"), std::string::npos) << name << " " << path << ": " << got;
+    if (const auto* allowed = answers_nothing(name, path)) {
+      allowance_used.insert(allowed->command + std::string(" ") + allowed->path);
+      return;
+    }
+    EXPECT_FALSE(reply.ok) << name << " " << path << " answered " << got << " for an id no row has";
+    if (reply.ok) return;
+    const std::string kind = reply.value.is_object() ? reply.value.value("kind", "") : "";
+    EXPECT_TRUE(kind == "NotFound" || kind == "Validation") << name << " " << path << ": " << got;
+    if (kind == "Validation") EXPECT_FALSE(reply.value.value("message", "").empty()) << name << " " << path;
+  };
   for (const auto& name : door::declared_commands()) {
     const auto& rows = door::args_of(name);
     const door::Arg* company = nullptr;
@@ -458,12 +547,13 @@ TEST(DoorSweep, EveryDeclaredArgumentRefusesWhatNoBusinessHasAndStoresNothing) {
         const std::string got = compact(reply.value);
         const std::string after = counts(a.t);
         EXPECT_EQ(after, before) << name << " " << r.path << " = " << bad.value.dump() << " stored something: " << got;
+        EXPECT_FALSE(commits.changed()) << name << " " << r.path << " = " << bad.value.dump() << " wrote: " << got;
         before = after;
         if (want.empty()) {
           // The document acted on that no row has is its handler's to answer,
-          // as its reads and deletes are written: never with the database's error.
-          if (through_handler)
-            EXPECT_EQ(got.find("\"Database\""), std::string::npos) << name << " " << r.path << ": " << got;
+          // after the checks its command makes first.
+          if (through_handler) check_no_row(name, r.path, reply);
+          else unreached.push_back(name + " " + r.path);
           continue;
         }
         ASSERT_FALSE(reply.ok) << name << " took " << r.path << " = " << bad.value.dump() << " (" << bad.what << ")";
@@ -478,6 +568,29 @@ TEST(DoorSweep, EveryDeclaredArgumentRefusesWhatNoBusinessHasAndStoresNothing) {
                                   : r.label             ? std::string(r.label)
                                                         : "`" + std::string(r.path) + "`";
         EXPECT_NE(message.find(named), std::string::npos) << name << " " << r.path << " (" << bad.what << "): " << message;
+      }
+    }
+    // The keys that name a row without an id kind (a line of the document
+    // named beside it, an import's batch, an installation's row).
+    if (const auto* e = cmd::command_table().find(name)) {
+      const auto paths = e->probe();
+      for (const auto& p : paths) {
+        const auto* d = declared_at(rows, p);
+        if (!is_leaf(p, paths) || !names_a_row(p) || not_a_row(name, p)) continue;
+        if (d && (d->kind == door::Kind::Id || d->kind == door::Kind::Company)) continue;
+        if (!base || values_at_is_typed_differently(*base, p, Json(no_row()))) {
+          unreached.push_back(name + " " + p);
+          continue;
+        }
+        Json args = *base;
+        put(args, p, no_row());
+        const auto reply = a.t.call(name, args);
+        ++dispatched;
+        check_no_row(name, p, reply);
+        const std::string after = counts(a.t);
+        EXPECT_EQ(after, before) << name << " " << p << " = an id no row has stored something: " << compact(reply.value);
+        EXPECT_FALSE(commits.changed()) << name << " " << p << " = an id no row has wrote: " << compact(reply.value);
+        before = after;
       }
     }
     // A period that ends before it starts.
@@ -507,6 +620,7 @@ TEST(DoorSweep, EveryDeclaredArgumentRefusesWhatNoBusinessHasAndStoresNothing) {
       EXPECT_EQ(compact(reply.value), fixture::validation(text)) << name << " " << p.earlier << " / " << p.later;
       const std::string after = counts(a.t);
       EXPECT_EQ(after, before) << name << ": a reversed period stored something";
+      EXPECT_FALSE(commits.changed()) << name << ": a reversed period wrote";
       before = after;
     }
   }
@@ -515,6 +629,87 @@ TEST(DoorSweep, EveryDeclaredArgumentRefusesWhatNoBusinessHasAndStoresNothing) {
   for (const auto& n : undecoded) list += " " + n;
   // The commands of a company whose request the sweep cannot make are few and named.
   EXPECT_LT(undecoded.size(), 60u) << "put to the door alone:" << list;
-  std::printf("door sweep: %zu calls through the dispatcher, %zu to the door alone (%zu commands:%s)\n", dispatched,
-              direct, undecoded.size(), list.c_str());
+  for (const auto& a : kAnswersNothing)
+    EXPECT_TRUE(allowance_used.count(a.command + std::string(" ") + a.path)) << "allowed but never met: " << a.command;
+  std::string far;
+  for (const auto& n : unreached) far += "\n  " + n;
+  std::printf("door sweep: %zu calls through the dispatcher, %zu to the door alone (%zu commands:%s); "
+              "%zu ids of no row through the dispatcher, %zu not reached:%s\n",
+              dispatched, direct, undecoded.size(), list.c_str(), no_rows, unreached.size(), far.c_str());
+}
+
+// The calls whose request the sweep cannot make from its decoders (a record
+// its reader needs whole, a row of the installation rather than of a company),
+// written out: each with an id no row has where the call names its document
+// or the row it stores a link to.
+TEST(DoorSweep, AnIdNoRowHasIsRefusedWhereTheRequestIsWrittenOut) {
+  books::Books b;
+  const std::string& id = no_row();
+  const Json line = {{"name", "Servicii"}, {"quantity", 1}, {"unitPrice", 100}, {"vatRate", 21}, {"vatCategory", "S"}};
+  const std::string order = b.ok("create_order", {{"args", {{"companyId", b.co}, {"orderDate", "2026-03-01"},
+                                                               {"lines", Json::array({line})}}}})["id"];
+  const std::string quote = b.ok("create_quote", {{"args", {{"companyId", b.co}, {"issueDate", "2026-03-01"},
+                                                               {"lines", Json::array({line})}}}})["id"];
+  const std::string bought = b.received().line("Servicii", "100.00", "21", "AE").make();
+  const std::string bought_line =
+      b.ok("list_received_vat_lines", {{"id", bought}, {"companyId", b.co}})[0]["id"];
+  const std::string worker = b.employee().make();
+  struct Case {
+    const char* command;
+    const char* path;
+    Json args;
+    bool answers_nothing = false;  // marking a notification no row has read changes nothing and answers null
+  };
+  const Case cases[] = {
+      {"set_invoice_status", "id", {{"id", id}, {"companyId", b.co}, {"status", "QUEUED"}, {"message", nullptr}}},
+      {"update_received_status", "id", {{"id", id}, {"companyId", b.co}, {"status", "REJECTED"}}},
+      {"update_contact", "id", {{"id", id}, {"companyId", b.co}, {"input", {{"legalName", "Țesătoria Ștefan SA"}}}}},
+      {"update_order", "id", {{"id", id}, {"companyId", b.co}, {"input", {{"orderDate", "2026-03-10"}, {"lines", Json::array({line})}}}}},
+      {"update_quote", "id", {{"id", id}, {"companyId", b.co}, {"input", {{"issueDate", "2026-03-10"}, {"lines", Json::array({line})}}}}},
+      {"create_order", "args.contactId",
+       {{"args", {{"companyId", b.co}, {"orderDate", "2026-03-10"}, {"contactId", id}, {"lines", Json::array({line})}}}}},
+      {"create_quote", "args.contactId",
+       {{"args", {{"companyId", b.co}, {"issueDate", "2026-03-10"}, {"contactId", id}, {"lines", Json::array({line})}}}}},
+      {"update_order", "input.contactId",
+       {{"id", order}, {"companyId", b.co}, {"input", {{"orderDate", "2026-03-10"}, {"contactId", id}, {"lines", Json::array({line})}}}}},
+      {"update_quote", "input.contactId",
+       {{"id", quote}, {"companyId", b.co}, {"input", {{"issueDate", "2026-03-10"}, {"contactId", id}, {"lines", Json::array({line})}}}}},
+      {"create_medical_leave", "input.employeeId",
+       {{"input", {{"companyId", b.co}, {"employeeId", id}, {"periodYm", "2026-03"}, {"serie", "CC"}, {"numar", "1"},
+                   {"codIndemnizatie", "01"}, {"dataAcordare", "2026-03-02"}, {"dataInceput", "2026-03-02"},
+                   {"dataSfarsit", "2026-03-06"}, {"zileAngajator", 5}, {"procent", 75}}}}},
+      {"set_received_reverse_charge_rate", "receivedInvoiceId",
+       {{"receivedInvoiceId", id}, {"companyId", b.co}, {"lineId", bought_line}, {"rate", 21}}},
+      {"set_received_reverse_charge_rate", "lineId",
+       {{"receivedInvoiceId", bought}, {"companyId", b.co}, {"lineId", id}, {"rate", 21}}},
+      {"delete_notification", "id", {{"id", id}}},
+      {"mark_notification_read", "id", {{"id", id}}, true},
+      {"get_vat_rate", "id", {{"id", id}}},
+      {"update_vat_rate", "id", {{"id", id}, {"input", {{"active", false}}}}},
+      {"set_vat_rate_active", "id", {{"id", id}, {"active", true}}},
+      {"delete_vat_rate", "id", {{"id", id}}},
+      {"update_user", "userId", {{"userId", id}, {"input", {{"isActive", true}}}}},
+      {"reset_password", "userId", {{"userId", id}, {"newPassword", "parola-noua"}}},
+  };
+  (void)worker;
+  std::string before = counts(b.t);
+  Commits commits(b.t);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.path);
+    const auto reply = b.t.call(c.command, c.args);
+    const std::string got = compact(reply.value);
+    EXPECT_EQ(got.find("\"Database\""), std::string::npos) << got;
+    EXPECT_EQ(got.find("Eroare la accesarea bazei de date"), std::string::npos) << got;
+    if (c.answers_nothing) {
+      EXPECT_EQ(got, "null");
+    } else {
+      EXPECT_FALSE(reply.ok) << "answered " << got << " for an id no row has";
+      const std::string kind = reply.value.is_object() ? reply.value.value("kind", "") : "";
+      EXPECT_TRUE(kind == "NotFound" || kind == "Validation") << got;
+    }
+    const std::string after = counts(b.t);
+    EXPECT_EQ(after, before) << "stored something: " << got;
+    EXPECT_FALSE(commits.changed()) << "wrote: " << got;
+    before = after;
+  }
 }
