@@ -153,7 +153,7 @@ std::vector<Bad> bad_values(const door::Arg& a, const std::map<std::string, std:
     case door::Kind::Date:
       return {{Json("2026-02-30"), "no such day"}, {Json("1899-12-31"), "a year out of range"},
               {Json("2150-01-01"), "a year out of range"}};
-    case door::Kind::Month: return {{Json("2026-13"), "no such month"}};
+    case door::Kind::Month: return {{Json("2026-13"), "no such month"}, {Json("1899-12"), "a year out of range"}};
     case door::Kind::Year: return {{Json(1899), "a year out of range"}};
     case door::Kind::Amount:
     case door::Kind::Quantity: return {{Json("1000000000000000.00"), "1e15"}, {Json(1e15), "1e15 as a number"}};
@@ -178,9 +178,7 @@ std::vector<Bad> bad_values(const door::Arg& a, const std::map<std::string, std:
     }
     case door::Kind::Lines: return {{Json("[{"), "no list"}, {Json("[]"), "no line"}};
     case door::Kind::Company: {
-      std::vector<Bad> v = {{Json("companie-inexistenta"), "an unknown company"}};
-      if (std::string_view(a.what) != door::kBlankRefusedByHandler) v.push_back({Json(""), "no company"});
-      return v;
+      return {{Json("companie-inexistenta"), "an unknown company"}, {Json(""), "no company"}};
     }
     case door::Kind::Free: return {};
   }
@@ -193,6 +191,8 @@ std::vector<Bad> bad_values(const door::Arg& a, const std::map<std::string, std:
 std::string refusal_of(const door::Arg& r, const Bad& bad) {
   const bool whole = door::whole_text(r);
   if (r.kind == door::Kind::Company) {
+    // A blank company its handler refuses after its first checks: a refusal of the handler's.
+    if (bad.value == Json("") && std::string_view(r.what) == door::kBlankRefusedByHandler) return std::string();
     if (bad.value == Json("") && whole) return fixture::validation(r.label);
     return fixture::kNotFound;
   }
@@ -479,6 +479,20 @@ TEST(DoorSweep, EveryDeclaredArgumentRefusesWhatNoBusinessHasAndStoresNothing) {
   // name its rows and the one put to the test is the only one amiss.
   const auto foreign = documents(b, "B", b);
   const auto own = documents(a, "A", b);
+
+  // Every export that writes a declaration or an extract of a period holds
+  // its period in order: its two days are declared as a pair.
+  for (const auto& name : door::declared_commands()) {
+    if (!name.starts_with("export_")) continue;
+    for (const auto& r : door::args_of(name)) {
+      const std::string from = r.path;
+      if (r.kind != door::Kind::Date || !from.ends_with("From")) continue;
+      const std::string to = from.substr(0, from.size() - 4) + "To";
+      bool paired = false;
+      for (const auto& p : door::pairs_of(name)) paired |= from == p.earlier && to == p.later;
+      EXPECT_TRUE(paired) << name << ": " << from << " and " << to << " are not held in order";
+    }
+  }
 
   // Every kind of id a declaration names has the other company's document.
   for (const auto& name : door::declared_commands())

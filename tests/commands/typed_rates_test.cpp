@@ -7,8 +7,10 @@
 // once the user confirms it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
+#include "commands/door.h"
 #include "fakes/anaf_fake.h"
 #include "fakes/bnr_fake.h"
 #include "fx/document_rate.h"
@@ -250,6 +252,12 @@ TEST(TypedRates, EveryCommandThatTakesATypedRateRefusesWhatNoBankGivesAndAsksAbo
        [&](const Json& r) { return Json{{"id", quote}, {"companyId", b.co}, {"input", at(quote_fields, "exchangeRate", r)}}; }},
       {"create_aviz", false, [&](const Json& r) { return Json{{"input", at(aviz_input, "exchangeRate", r)}}; }},
   };
+  // Every command that declares a typed rate is among them.
+  for (const auto& name : cmd::door::declared_commands())
+    for (const auto& a : cmd::door::args_of(name))
+      if (a.kind == cmd::door::Kind::Rate)
+        EXPECT_TRUE(std::any_of(commands.begin(), commands.end(), [&](const Command& c) { return name == c.name; }))
+            << name << " " << a.path << " takes a typed rate the BNR rate of its day does not hold here";
   auto figure = [](const Command& c, const char* text) { return c.text ? Json(text) : Json(std::stod(text)); };
   const std::string before = counts(b.t);
   for (const auto& c : commands) {
