@@ -48,13 +48,28 @@ std::string counts(TestApp& t) {
   return fixture::q_text(t, sql);
 }
 
-// Whether anything was committed since the last look: the database's data
-// version, as a connection of its own sees the pool's commits (an update
-// leaves every count as it was).
+// Whether a call changed any row: the database's data version, as a
+// connection of its own sees the pool's commits, says when to look, and a
+// digest of every table's rows says whether a row changed (an update leaves
+// every count as it was). Names the tables whose rows changed.
 class Commits {
  public:
-  explicit Commits(TestApp& t) : c_(db::Connection::open(t.pool().path())) { changed(); }
-  bool changed() {
+  explicit Commits(TestApp& t) : c_(db::Connection::open(t.pool().path())) {
+    version();
+    digests_ = digests();
+  }
+  std::string changed() {
+    if (!version()) return {};
+    auto now = digests();
+    std::string which;
+    for (const auto& [table, d] : now)
+      if (digests_[table] != d) which += " " + table;
+    digests_ = std::move(now);
+    return which;
+  }
+
+ private:
+  bool version() {
     auto st = c_.prepare("PRAGMA data_version");
     st.step();
     const auto v = st.get_int(0);
@@ -62,10 +77,29 @@ class Commits {
     last_ = v;
     return moved;
   }
-
- private:
+  std::map<std::string, std::size_t> digests() {
+    std::vector<std::string> tables;
+    {
+      auto st = c_.prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+      while (st.step()) tables.push_back(st.get_text(0));
+    }
+    std::map<std::string, std::size_t> out;
+    for (const auto& table : tables) {
+      std::string row;
+      {
+        auto cols = c_.prepare("SELECT name FROM pragma_table_info('" + table + "')");
+        while (cols.step()) row += (row.empty() ? "" : " || ',' || ") + std::string("quote(\"") + cols.get_text(0) + "\")";
+      }
+      auto st = c_.prepare("SELECT group_concat(" + row + ", char(10)) FROM \"" + table + "\"");
+      std::string rows;
+      if (st.step() && !st.is_null(0)) rows = st.get_text(0);
+      out[table] = std::hash<std::string>{}(rows);
+    }
+    return out;
+  }
   db::Connection c_;
   std::int64_t last_ = -1;
+  std::map<std::string, std::size_t> digests_;
 };
 
 struct Bad {
@@ -561,7 +595,7 @@ TEST(DoorSweep, EveryDeclaredArgumentRefusesWhatNoBusinessHasAndStoresNothing) {
         const std::string got = compact(reply.value);
         const std::string after = counts(a.t);
         EXPECT_EQ(after, before) << name << " " << r.path << " = " << bad.value.dump() << " stored something: " << got;
-        EXPECT_FALSE(commits.changed()) << name << " " << r.path << " = " << bad.value.dump() << " wrote: " << got;
+        EXPECT_EQ(commits.changed(), "") << name << " " << r.path << " = " << bad.value.dump() << " wrote: " << got;
         before = after;
         if (want.empty()) {
           // The document acted on that no row has is its handler's to answer,
@@ -603,7 +637,7 @@ TEST(DoorSweep, EveryDeclaredArgumentRefusesWhatNoBusinessHasAndStoresNothing) {
         check_no_row(name, p, reply);
         const std::string after = counts(a.t);
         EXPECT_EQ(after, before) << name << " " << p << " = an id no row has stored something: " << compact(reply.value);
-        EXPECT_FALSE(commits.changed()) << name << " " << p << " = an id no row has wrote: " << compact(reply.value);
+        EXPECT_EQ(commits.changed(), "") << name << " " << p << " = an id no row has wrote: " << compact(reply.value);
         before = after;
       }
     }
@@ -634,7 +668,7 @@ TEST(DoorSweep, EveryDeclaredArgumentRefusesWhatNoBusinessHasAndStoresNothing) {
       EXPECT_EQ(compact(reply.value), fixture::validation(text)) << name << " " << p.earlier << " / " << p.later;
       const std::string after = counts(a.t);
       EXPECT_EQ(after, before) << name << ": a reversed period stored something";
-      EXPECT_FALSE(commits.changed()) << name << ": a reversed period wrote";
+      EXPECT_EQ(commits.changed(), "") << name << ": a reversed period wrote";
       before = after;
     }
   }
@@ -723,7 +757,7 @@ TEST(DoorSweep, AnIdNoRowHasIsRefusedWhereTheRequestIsWrittenOut) {
     }
     const std::string after = counts(b.t);
     EXPECT_EQ(after, before) << "stored something: " << got;
-    EXPECT_FALSE(commits.changed()) << "wrote: " << got;
+    EXPECT_EQ(commits.changed(), "") << "wrote: " << got;
     before = after;
   }
 }
