@@ -293,20 +293,17 @@ void check_number(const Arg& a, const Json& v) {
 
 bool year_ok(int y) { return y >= 1900 && y <= 2099; }
 
-void check_date(const Arg& a, const Json& v) {
-  if (!v.is_string()) return;
-  const std::string t = text::trim(v.get<std::string>());
-  if (t.empty()) return;
+// The day a date argument names, read in its declared form (trimmed text);
+// none when the text is no such day.
+std::optional<dates::Date> day_of(const Arg& a, const std::string& t) {
   // Strictly "YYYY-MM-DD", unless the command reads one-digit months and days,
   // or the form writes its dates as "ZZ.LL.AAAA".
   std::optional<dates::Date> d;
   if (std::string_view(a.what) == "short") d = dates::parse_date_short_parts(t);
   else if (std::string_view(a.what) == "moment") {
-    // The day, alone or before a time of that day; a text that is neither is
-    // its own reader's to name, after the figures told before it.
+    // The day, alone or before a time of that day.
     const bool time_after = t.size() > 10 && (t[10] == 'T' || t[10] == ' ');
     if (t.size() == 10 || time_after) d = dates::parse_date(std::string_view(t).substr(0, 10));
-    if (!d) return;
   }
   else if (std::string_view(a.what) == "dmy") {
     // Day and month of one or two digits, between dots or slashes.
@@ -319,6 +316,17 @@ void check_date(const Arg& a, const Json& v) {
     if (t.size() == 6 && t.find_first_not_of("0123456789") == std::string::npos)
       d = dates::parse_date("20" + t.substr(4, 2) + "-" + t.substr(2, 2) + "-" + t.substr(0, 2));
   } else d = dates::parse_date(t);
+  return d;
+}
+
+void check_date(const Arg& a, const Json& v) {
+  if (!v.is_string()) return;
+  const std::string t = text::trim(v.get<std::string>());
+  if (t.empty()) return;
+  const auto d = day_of(a, t);
+  // A moment that is no day and time is its own reader's to name, after the
+  // figures told before it.
+  if (!d && std::string_view(a.what) == "moment") return;
   if (!d || !year_ok(static_cast<int>(d->year()))) {
     if (whole_text(a)) refuse_text(whole_refusal(a, v));
     refuse_text(label_of(a, "Data") + " invalidă: '" + v.get<std::string>() +
@@ -588,8 +596,15 @@ void check(const Call& call, const std::function<db::Connection*()>& conn) {
     if (e.empty() || l.empty() || e.front()->is_null() || l.front()->is_null()) continue;
     if (p.order == Order::NotBefore) {
       if (!e.front()->is_string() || !l.front()->is_string()) continue;
-      const auto de = dates::parse_date(text::trim(e.front()->get<std::string>()));
-      const auto dl = dates::parse_date(text::trim(l.front()->get<std::string>()));
+      // Each day in the form its argument is declared in ("ZZ.LL.AAAA" on a form).
+      auto day = [&](const char* path, const Json& v) {
+        const std::string t = text::trim(v.get<std::string>());
+        for (const auto& a : decl)
+          if (a.kind == Kind::Date && std::string_view(a.path) == path) return day_of(a, t);
+        return dates::parse_date(t);
+      };
+      const auto de = day(p.earlier, *e.front());
+      const auto dl = day(p.later, *l.front());
       if (de && dl && *dl < *de) {
         std::string t = p.text;
         auto fill = [&](const std::string& mark, const std::string& value) {

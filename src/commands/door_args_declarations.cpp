@@ -324,6 +324,8 @@ const Rows kReversedPeriods({}, {
     {"export_d394_official", "periodFrom", "periodTo", Order::NotBefore, kReversedPeriod},
     {"export_purchase_journal", "dateFrom", "dateTo", Order::NotBefore, kReversedPeriod},
     {"export_sales_journal", "dateFrom", "dateTo", Order::NotBefore, kReversedPeriod},
+    {"preview_d101_xml", "header.dataI", "header.dataS", Order::NotBefore, kReversedPeriod},
+    {"export_d101_xml", "params.header.dataI", "params.header.dataS", Order::NotBefore, kReversedPeriod},
 });
 
 }  // namespace

@@ -4,10 +4,12 @@
 // anything is written; the same call with sound values is taken.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "support/app_fixture.h"
 #include "support/books/books.h"
+#include "support/books/declarations.h"
 
 using namespace tavorin;
 using fixture::q_int;
@@ -241,4 +243,28 @@ TEST(DoorFaults, FiguresNoSmallBusinessHasAreRefused) {
       {"a negative count", "update_inventory_line_faptic", {{"input", with(count, "qtyFaptic", "-1")}},
        "Cantitatea faptică nu poate fi negativă.", Json()},
   });
+}
+
+// A profit-tax return's form names its period by its first and last day,
+// "ZZ.LL.AAAA" as the form writes them: one whose last day comes before its
+// first is no period, and neither its preview nor its file is made.
+TEST(DoorFaults, AProfitTaxReturnWhosePeriodEndsBeforeItStartsIsNotWritten) {
+  books::Books b;
+  books::OutDir out{b.t, "door-d101"};
+  const Json header = {{"lunaI", 1}, {"luna", 12}, {"an", 2025}, {"anI", 2025}, {"dRec", 0}, {"dAnulare", 0},
+                       {"dSucc", 0}, {"dAlte", 0}, {"dReglem", 0}, {"dataI", "31.12.2025"}, {"dataS", "01.01.2025"},
+                       {"codObligatie", "102"}, {"scadenta", "250626"}, {"codBug", "20030101"}, {"nrEvid", "0"},
+                       {"totalPlataA", 0}, {"cif", "19"}, {"caen", "0000"}, {"denumire", "Alfa SRL"},
+                       {"adresa", "Str. Unirii 1, Cluj-Napoca, Cluj"}, {"numeDeclar", "Popescu"},
+                       {"prenumeDeclar", "Ana"}, {"functieDeclar", "Administrator"}};
+  const std::string refusal =
+      "Perioada 31.12.2025 – 01.01.2025 este inversată: data de început este după data de sfârșit.";
+  const std::filesystem::path dest = out / "d101.xml";
+  run_cases(b, {
+      {"the preview of a reversed year", "preview_d101_xml", {{"companyId", b.co}, {"header", header}}, refusal, Json()},
+      {"the file of a reversed year", "export_d101_xml",
+       {{"params", {{"companyId", b.co}, {"header", header}, {"destPath", dest.string()}}}}, refusal, Json()},
+  });
+  EXPECT_FALSE(std::filesystem::exists(dest));
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM declaration_filings"), 0);
 }

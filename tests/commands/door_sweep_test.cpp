@@ -515,13 +515,14 @@ TEST(DoorSweep, EveryDeclaredArgumentRefusesWhatNoBusinessHasAndStoresNothing) {
   const auto own = documents(a, "A", b);
 
   // Every export that writes a declaration or an extract of a period holds
-  // its period in order: its two days are declared as a pair.
+  // its period in order: its two days ("…From" and "…To", or a form's
+  // "dataI" and "dataS") are declared as a pair.
   for (const auto& name : door::declared_commands()) {
     if (!name.starts_with("export_")) continue;
     for (const auto& r : door::args_of(name)) {
       const std::string from = r.path;
-      if (r.kind != door::Kind::Date || !from.ends_with("From")) continue;
-      const std::string to = from.substr(0, from.size() - 4) + "To";
+      if (r.kind != door::Kind::Date || !(from.ends_with("From") || from.ends_with("dataI"))) continue;
+      const std::string to = from.substr(0, from.size() - 4) + (from.ends_with("From") ? "To" : "ataS");
       bool paired = false;
       for (const auto& p : door::pairs_of(name)) paired |= from == p.earlier && to == p.later;
       EXPECT_TRUE(paired) << name << ": " << from << " and " << to << " are not held in order";
@@ -646,8 +647,13 @@ TEST(DoorSweep, EveryDeclaredArgumentRefusesWhatNoBusinessHasAndStoresNothing) {
       if (p.order != door::Order::NotBefore) continue;
       Json args = base ? *base : Json::object();
       if (!base && company) put(args, company->path, a.co);
-      put(args, p.earlier, "2026-12-01");
-      put(args, p.later, "2026-11-01");
+      // The two days in the form their arguments are declared in.
+      const auto* first = declared_at(rows, p.earlier);
+      const bool dmy = first && std::string_view(first->what) == "dmy";
+      const char* start = dmy ? "01.12.2026" : "2026-12-01";
+      const char* end = dmy ? "01.11.2026" : "2026-11-01";
+      put(args, p.earlier, start);
+      put(args, p.later, end);
       const auto reply = base ? a.t.call(name, args) : [&] {
         cmd::Call call;
         call.name = name;
@@ -663,7 +669,7 @@ TEST(DoorSweep, EveryDeclaredArgumentRefusesWhatNoBusinessHasAndStoresNothing) {
       }();
       base ? ++dispatched : ++direct;
       std::string text = p.text;
-      for (auto [mark, day] : {std::pair{"{earlier}", "2026-12-01"}, std::pair{"{later}", "2026-11-01"}})
+      for (auto [mark, day] : {std::pair{"{earlier}", start}, std::pair{"{later}", end}})
         if (auto at = text.find(mark); at != std::string::npos) text.replace(at, std::string(mark).size(), day);
       EXPECT_EQ(compact(reply.value), fixture::validation(text)) << name << " " << p.earlier << " / " << p.later;
       const std::string after = counts(a.t);
