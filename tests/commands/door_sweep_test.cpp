@@ -18,6 +18,7 @@
 
 #include "commands/door.h"
 #include "commands/registry.h"
+#include "fakes/bnr_fake.h"
 #include "error/app_error.h"
 #include "support/app_fixture.h"
 #include "support/arg_tree.h"
@@ -122,8 +123,8 @@ bool names_a_row(const std::string& path) {
 }
 
 // What may answer an id no row has with success, and why: a list or a figure
-// of what belongs to nothing is empty or nought, and a delete of nothing
-// changes nothing and answers so.
+// of what belongs to nothing is empty or nought, a delete of nothing changes
+// nothing and answers so, and a link kept by value is stored as it is given.
 struct Allowed {
   const char* command;
   const char* path;
@@ -150,6 +151,8 @@ const Allowed kAnswersNothing[] = {
     {"delete_secondary_office", "id", "one delete without a read first: null also when no office matched"},
     {"delete_manual_journal", "sourceId", "answers false when no note matched"},
     {"remove_fiscal_receipt_invoice_link", "linkId", "a link no row has: the report's delete of it changes nothing and answers null"},
+    {"create_product", "input.productGroupId",
+     "the group is kept by value without a test, as a product keeps the id of a group since deleted (it is stored)"},
 };
 const Allowed* answers_nothing(const std::string& command, const std::string& path) {
   for (const auto& a : kAnswersNothing)
@@ -241,8 +244,10 @@ std::string refusal_of(const door::Arg& r, const Bad& bad) {
 
 // The documents of every id kind the declarations name, made through the
 // company's own commands; its received invoices come through the SPV inbox of
-// `spv` (the fake ANAF the program talks to).
-std::map<std::string, std::string> documents(books::Books& b, const std::string& tag, books::Books& spv) {
+// `spv` (the fake ANAF the program talks to); its VAT return is filed for
+// the month `filed` ("2026-03"), which the filing locks.
+std::map<std::string, std::string> documents(books::Books& b, const std::string& tag, books::Books& spv,
+                                             const std::string& filed) {
   std::map<std::string, std::string> ids;
   ids["contacts"] = b.customer();
   ids["products"] = b.product().make();
@@ -358,11 +363,19 @@ std::map<std::string, std::string> documents(books::Books& b, const std::string&
   }
 
   {
-    // A VAT return the other company filed for March, with its file.
+    // An invoice and a received invoice in euro, for the rates typed on them
+    // and on their payments.
+    ids["invoices@EUR"] =
+        b.invoice().line("Servicii", "100.00").currency("EUR", "4.9771").date("2026-03-23").marked();
+    ids["received_invoices@EUR"] = spv.received().of(b.co).number("FE-" + tag).currency("EUR", "4.9771")
+                                       .line("Marfă", "100.00", "21").date("2026-03-05").make();
+  }
+  {
+    // A VAT return filed for the month, with its file.
     books::OutDir out{b.t, "door-sweep-filing"};
     const Json submission = {{"numeDeclar", ""}, {"prenumeDeclar", ""}, {"functieDeclar", ""}, {"caen", "6201"},
                              {"banca", "Banca Transilvania"}, {"cont", "RO49AAAA1B31007593840000"}, {"tipDecont", "L"}};
-    b.ok("export_d300_official", {{"companyId", b.co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"},
+    b.ok("export_d300_official", {{"companyId", b.co}, {"periodFrom", filed + "-01"}, {"periodTo", filed + "-31"},
                                   {"submission", submission}, {"destPath", (out / "d300.xml").string()},
                                   {"skipDukOverride", false}});
     ids["declaration_filings"] = b.ok("list_declaration_filings", {{"companyId", b.co}})[0]["id"];
@@ -511,8 +524,9 @@ TEST(DoorSweep, EveryDeclaredArgumentRefusesWhatNoBusinessHasAndStoresNothing) {
   books::Books b(a.t, other);
   // The company's own documents of every kind, so that a call's other ids
   // name its rows and the one put to the test is the only one amiss.
-  const auto foreign = documents(b, "B", b);
-  const auto own = documents(a, "A", b);
+  const auto foreign = documents(b, "B", b, "2026-03");
+  // The company's own return is of January, so that its March stays open.
+  const auto own = documents(a, "A", b, "2026-01");
 
   // Every export that writes a declaration or an extract of a period holds
   // its period in order: its two days ("…From" and "…To", or a form's
@@ -527,6 +541,16 @@ TEST(DoorSweep, EveryDeclaredArgumentRefusesWhatNoBusinessHasAndStoresNothing) {
       for (const auto& p : door::pairs_of(name)) paired |= from == p.earlier && to == p.later;
       EXPECT_TRUE(paired) << name << ": " << from << " and " << to << " are not held in order";
     }
+  }
+
+  // The euro at 4.9771 lei every weekday of 2026, as BNR publishes it: a
+  // typed rate is held to the rate of its day.
+  {
+    using fakes::FakeBnr;
+    const std::vector<FakeBnr::Rate> rates = {{"EUR", "4.9771"}};
+    a.bnr().set_document(FakeBnr::archive_path(2026),
+                         FakeBnr::archive_xml(FakeBnr::weekdays(2026, rates, "2026-01-05", "2026-12-14")));
+    a.bnr().set_document(FakeBnr::daily_path(), FakeBnr::daily_xml({"2026-12-15", rates}));
   }
 
   // Every kind of id a declaration names has the other company's document.
@@ -595,8 +619,13 @@ TEST(DoorSweep, EveryDeclaredArgumentRefusesWhatNoBusinessHasAndStoresNothing) {
         }
         const std::string got = compact(reply.value);
         const std::string after = counts(a.t);
-        EXPECT_EQ(after, before) << name << " " << r.path << " = " << bad.value.dump() << " stored something: " << got;
-        EXPECT_EQ(commits.changed(), "") << name << " " << r.path << " = " << bad.value.dump() << " wrote: " << got;
+        const std::string wrote = commits.changed();
+        // A link kept by value is stored as the Part keeps it; nothing else is.
+        const bool kept = want.empty() && reply.ok && answers_nothing(name, r.path);
+        if (!kept) {
+          EXPECT_EQ(after, before) << name << " " << r.path << " = " << bad.value.dump() << " stored something: " << got;
+          EXPECT_EQ(wrote, "") << name << " " << r.path << " = " << bad.value.dump() << " wrote: " << got;
+        }
         before = after;
         if (want.empty()) {
           // The document acted on that no row has is its handler's to answer,
@@ -639,6 +668,40 @@ TEST(DoorSweep, EveryDeclaredArgumentRefusesWhatNoBusinessHasAndStoresNothing) {
         const std::string after = counts(a.t);
         EXPECT_EQ(after, before) << name << " " << p << " = an id no row has stored something: " << compact(reply.value);
         EXPECT_EQ(commits.changed(), "") << name << " " << p << " = an id no row has wrote: " << compact(reply.value);
+        before = after;
+      }
+    }
+    // A typed rate of ten times, and of a tenth of, the day's BNR rate of the
+    // euro (Cod fiscal art. 290: an operation in a foreign currency is valued
+    // at the BNR rate): 49.771 lei for a euro books ten times the sale.
+    for (const auto& r : rows) {
+      if (r.kind != door::Kind::Rate) continue;
+      if (!base) {
+        unreached.push_back(name + " " + r.path + " (a typed rate)");
+        continue;
+      }
+      for (const char* rate : {"49.771", "0.49771"}) {
+        // In euro, on the company's documents in euro.
+        Json args = *base;
+        if (const auto* e = cmd::command_table().find(name))
+          for (const auto& p : e->probe())
+            if (p == "currency" || p.ends_with(".currency")) put(args, p, "EUR");
+        for (const auto& d : rows)
+          if (d.kind == door::Kind::Id)
+            if (auto it = own.find(std::string(d.what) + "@EUR"); it != own.end() && !door::values_at(args, d.path).empty())
+              put(args, d.path, it->second);
+        const auto was = door::values_at(args, r.path);
+        put(args, r.path, !was.empty() && was.front()->is_string() ? Json(rate) : Json(std::stod(rate)));
+        const auto reply = a.t.call(name, args);
+        ++dispatched;
+        const std::string got = compact(reply.value);
+        EXPECT_FALSE(reply.ok) << name << " took a rate of " << rate << " lei for a euro";
+        EXPECT_EQ(reply.value.is_object() ? reply.value.value("kind", "") : "", "Validation") << name << ": " << got;
+        EXPECT_NE(reply.value.is_object() ? reply.value.value("message", "").find("Cursul de schimb") : 0, std::string::npos)
+            << name << " " << rate << ": " << got;
+        const std::string after = counts(a.t);
+        EXPECT_EQ(after, before) << name << ": a rate of " << rate << " stored something";
+        EXPECT_EQ(commits.changed(), "") << name << ": a rate of " << rate << " wrote";
         before = after;
       }
     }
