@@ -1,13 +1,17 @@
 // Every declared argument of every command, called with what no business has:
 // a blank or unknown company, another company's id of the declared kind and
-// an id no row has, a day the calendar lacks or one of 1899, a period that
-// ends before it starts, a figure of a quadrillion, a rate of 1e300, a list
-// of no lines. Each call goes through the dispatcher in an otherwise sound
-// request (its other arguments filled with values its decoders take and the
-// door lets through), so a value the door let pass would reach the handler:
-// the door refuses each (a Validation naming the field; not found for the
-// document acted on or the company), the handler never answers with the
-// database's error, and every table keeps its rows after each call.
+// a fresh id no row has (the document acted on included, and every key that
+// names a row without an id kind), a day the calendar lacks or one of 1899,
+// a month of 1899, a period that ends before it starts, a figure of a
+// quadrillion, a rate of 1e300 and ten times or a tenth of the day's BNR
+// rate, a list of no lines. Each call goes through the dispatcher in an
+// otherwise sound request (its other arguments filled with values its
+// decoders take and the door lets through, its ids naming the company's own
+// rows), so a value the door let pass would reach the handler: the door or
+// the handler refuses each (a Validation naming the field; not found for the
+// document acted on or the company), never with the database's error, and no
+// row of any table changes. Where a list, a figure or a delete of nothing
+// answers an id no row has with success, the table below says why.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -775,7 +779,8 @@ TEST(DoorSweep, AnIdNoRowHasIsRefusedWhereTheRequestIsWrittenOut) {
     const char* command;
     const char* path;
     Json args;
-    bool answers_nothing = false;  // marking a notification no row has read changes nothing and answers null
+    const char* answers = nullptr;  // why the call answers an id no row has with success
+    const char* shows = "";         // what that answer holds
   };
   const Case cases[] = {
       {"set_invoice_status", "id", {{"id", id}, {"companyId", b.co}, {"status", "QUEUED"}, {"message", nullptr}}},
@@ -800,7 +805,12 @@ TEST(DoorSweep, AnIdNoRowHasIsRefusedWhereTheRequestIsWrittenOut) {
       {"set_received_reverse_charge_rate", "lineId",
        {{"receivedInvoiceId", bought}, {"companyId", b.co}, {"lineId", id}, {"rate", 21}}},
       {"delete_notification", "id", {{"id", id}}},
-      {"mark_notification_read", "id", {{"id", id}}, true},
+      {"mark_notification_read", "id", {{"id", id}}, "marking a notification no row has read changes nothing and answers null"},
+      {"get_activity_log", "companyId", {{"companyId", id}}, "the log outlives a deleted company: none of its rows", "[]"},
+      {"export_activity_log_csv", "companyId", {{"companyId", id}}, "the log outlives a deleted company: the header alone"},
+      {"preflight_declaration", "companyId",
+       {{"companyId", id}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}, {"kind", "D300"}},
+       "the preflight reports the company's absence as its first finding", "\"code\":\"FIRMA_LIPSA\""},
       {"get_vat_rate", "id", {{"id", id}}},
       {"update_vat_rate", "id", {{"id", id}, {"input", {{"active", false}}}}},
       {"set_vat_rate_active", "id", {{"id", id}, {"active", true}}},
@@ -817,8 +827,9 @@ TEST(DoorSweep, AnIdNoRowHasIsRefusedWhereTheRequestIsWrittenOut) {
     const std::string got = compact(reply.value);
     EXPECT_EQ(got.find("\"Database\""), std::string::npos) << got;
     EXPECT_EQ(got.find("Eroare la accesarea bazei de date"), std::string::npos) << got;
-    if (c.answers_nothing) {
-      EXPECT_EQ(got, "null");
+    if (c.answers) {
+      EXPECT_TRUE(reply.ok) << c.answers << ": " << got;
+      EXPECT_NE(got.find(c.shows), std::string::npos) << c.answers << ": " << got;
     } else {
       EXPECT_FALSE(reply.ok) << "answered " << got << " for an id no row has";
       const std::string kind = reply.value.is_object() ? reply.value.value("kind", "") : "";
