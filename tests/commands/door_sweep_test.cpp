@@ -624,7 +624,7 @@ TEST(DoorSweep, EveryDeclaredArgumentRefusesWhatNoBusinessHasAndStoresNothing) {
         const std::string got = compact(reply.value);
         const std::string after = counts(a.t);
         const std::string wrote = commits.changed();
-        // A link kept by value is stored as the Part keeps it; nothing else is.
+        // A link kept by value is stored as it is given; nothing else is.
         const bool kept = want.empty() && reply.ok && answers_nothing(name, r.path);
         if (!kept) {
           EXPECT_EQ(after, before) << name << " " << r.path << " = " << bad.value.dump() << " stored something: " << got;
