@@ -5,6 +5,7 @@
 #include "db/period_locks.h"
 #include "invoices/reverse_charge.h"
 #include "system/notifications.h"
+#include "support/clock.h"
 #include "support/log.h"
 #include "support/decimal.h"
 #include "support/ids.h"
@@ -255,11 +256,22 @@ std::vector<ReceivedInvoice> list_received_advance_candidates(Pool& pool, std::s
 
 int set_received_status(Connection& c, std::string_view id, std::string_view company_id, ReceivedInvoiceStatus s) {
   require_transaction(c, "set_received_status");
-  return c.prepare("UPDATE received_invoices SET status = ?2 WHERE id = ?1 AND company_id = ?3")
-      .bind(1, id)
-      .bind(2, s.name())
-      .bind(3, company_id)
-      .run();
+  const int changed = c.prepare("UPDATE received_invoices SET status = ?2 WHERE id = ?1 AND company_id = ?3")
+                          .bind(1, id)
+                          .bind(2, s.name())
+                          .bind(3, company_id)
+                          .run();
+  // An invoice reviewed, approved, rejected or archived is processed: the SPV
+  // message that brought it is no longer one to act on, so it stops counting
+  // among the unread ones.
+  if (changed > 0 && s.value != ReceivedInvoiceStatus::New) {
+    auto st = c.prepare("SELECT anaf_download_id FROM received_invoices WHERE id = ?1 AND company_id = ?2");
+    st.bind(1, id).bind(2, company_id);
+    if (st.step() && !st.is_null(0))
+      notifications::mark_notifications_read_with_data(c, notifications::kSpvMessageType,
+                                                       notifications::spv_message_key(st.get_text(0)), now_unix());
+  }
+  return changed;
 }
 
 int set_received_status(Pool& pool, std::string_view id, std::string_view company_id, ReceivedInvoiceStatus s) {

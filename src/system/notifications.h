@@ -74,6 +74,15 @@ int delete_notification_of_type(db::Connection& c, std::string_view id, std::str
 // The unread notifications of a type.
 std::int64_t count_unread_notifications(db::Pool& pool, std::string_view type);
 
+// The `data` of the SPV_MESSAGE notification that announced the SPV message
+// `message_id` ("spv_msg_<id>"): the message is claimed under it, and the
+// document it brought is processed against it.
+inline constexpr std::string_view kSpvMessageType = "SPV_MESSAGE";
+std::string spv_message_key(std::string_view message_id);
+// On the caller's write transaction: the unread notifications of a type that
+// carry `data` marked read at `at`; answers how many were.
+int mark_notifications_read_with_data(db::Connection& c, std::string_view type, std::string_view data, std::int64_t at);
+
 // Shows an OS notification unless quiet hours (22:00–06:59 local) are on or the
 // kind's channel is not "os". Never fails towards its caller.
 void show_os_notification(App& app, const std::string& kind, const std::string& title, const std::string& body);

@@ -93,6 +93,19 @@ void mark_notification_read(db::Pool& pool, std::string_view id, std::int64_t at
   db::with_transaction(pool, [&](db::Connection& c) { mark_notification_read(c, id, at); });
 }
 
+std::string spv_message_key(std::string_view message_id) { return "spv_msg_" + std::string(message_id); }
+
+int mark_notifications_read_with_data(db::Connection& c, std::string_view type, std::string_view data, std::int64_t at) {
+  db::require_transaction(c, "mark_notifications_read_with_data");
+  return c
+      .prepare("UPDATE notifications SET is_read = 1, read_at = ?3 WHERE notification_type = ?1 AND data = ?2 "
+               "AND is_read = 0")
+      .bind(1, type)
+      .bind(2, data)
+      .bind(3, at)
+      .run();
+}
+
 void mark_all_notifications_read(db::Connection& c, std::int64_t at) {
   db::require_transaction(c, "mark_all_notifications_read");
   c.prepare("UPDATE notifications SET is_read = 1, read_at = ?1 WHERE is_read = 0").bind(1, at).run();

@@ -6,6 +6,7 @@ import { useQuery, useQueryClient, type QueryClient } from "@tanstack/react-quer
 import { api } from "../api";
 import { queryKeys } from "../queryKeys";
 import { declarationKeys } from "./declarations";
+import { notificationsChanged } from "./notifications";
 import { nirKeys } from "./stock";
 
 export const receivedKeys = {
@@ -47,6 +48,12 @@ export function useReceivedRefresh() {
   const qc = useQueryClient();
   return {
     all: () => receivedChanged(qc),
+    /** Invoices reviewed, approved, rejected or archived: every received view, and the unread SPV
+     *  messages, since a processed invoice's message no longer counts among them. */
+    statusMoved: async () => {
+      await receivedChanged(qc);
+      await notificationsChanged(qc);
+    },
     detail: (id: string) => qc.invalidateQueries({ queryKey: receivedKeys.detail(id) }),
     /** A line's product or account chosen: the invoice with its lines, and whether it brings goods for a reception note. */
     lineBooked: async (id: string, companyId: string) => {

@@ -46,7 +46,7 @@ export function ReceivedDetail() {
   const move = useMutation({
     mutationFn: (status: ReceivedStatus) => api.received.updateStatus(id, companyId!, status),
     onSuccess: (_answer, status) => {
-      void refetchAll();
+      void received.statusMoved();
       setConfirmation(status);
     },
     onError: (error) => notify.error(errorText(error, t("received.detail.statusFailed"))),

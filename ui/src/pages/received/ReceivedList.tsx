@@ -60,7 +60,7 @@ export function ReceivedList() {
       if (companyId === null) throw { kind: "Validation", message: t("received.list.noCompanyShort") };
       for (const id of args.ids) await api.received.updateStatus(id, companyId, args.status);
     },
-    onSettled: () => void refetchAll(),
+    onSettled: () => void received.statusMoved(),
     onError: (error) => notify.error(errorText(error, t("received.list.statusFailed"))),
   });
   const reparse = useMutation({
