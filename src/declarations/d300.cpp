@@ -517,9 +517,26 @@ D300Data d300_figures(db::Connection& conn, std::string_view company_id, std::st
 
 std::string d300_filed_text(const D300Data& d, const D300Rows& rows) {
   Json j = Json::parse(d300_filed_figures_text(d));
+  j["r41"] = rows.cell("R41_2").value_or(0);
   j["r42"] = rows.cell("R42_2").value_or(0);
   j["solicitRamb"] = rows.solicit_ramb == "D";
   return j.dump();
+}
+
+std::optional<D300FiledResult> d300_filed_result(db::Connection& conn, std::string_view company_id,
+                                                 std::string_view period_from, std::string_view period_to) {
+  const auto kept = filed_figures(conn, company_id, "D300", text::trim(period_from), text::trim(period_to));
+  if (!kept) return std::nullopt;
+  const auto whole = [&](const char* key) -> std::optional<std::int64_t> {
+    const auto it = kept->figures.find(key);
+    if (it == kept->figures.end() || !it->is_number_integer()) return std::nullopt;
+    return it->get<std::int64_t>();
+  };
+  const auto r41 = whole("r41"), r42 = whole("r42");
+  // A return filed before its row 41 was kept answers nothing: its result is
+  // not guessed from the figures.
+  if (!r41 || !r42) return std::nullopt;
+  return D300FiledResult{*r41, *r42};
 }
 
 std::optional<std::int64_t> d300_carried_negative_vat(db::Connection& conn, std::string_view company_id,

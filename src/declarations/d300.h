@@ -140,9 +140,17 @@ D300Rows compute_d300_rows(const D300Data& data, const D300Submission& sub, cons
 // earlier return was filed here with its rows kept.
 std::optional<std::int64_t> d300_carried_negative_vat(db::Connection& conn, std::string_view company_id,
                                                       std::string_view period_from);
-// The JSON kept with a D300 filing: the figures and what the next return
-// carries from it: {"from", "to", "data", "r42", "solicitRamb"}.
+// The JSON kept with a D300 filing: the figures, the return's result and what
+// the next return carries from it: {"from", "to", "data", "r41", "r42", "solicitRamb"}.
 std::string d300_filed_text(const D300Data& d, const D300Rows& rows);
+// The result of the D300 filed for exactly [from, to], in whole lei: the VAT
+// to pay (row 41) and the negative VAT left (row 42); none when no return of
+// the period was filed with its rows kept.
+struct D300FiledResult {
+  std::int64_t payable = 0, recoverable = 0;
+};
+std::optional<D300FiledResult> d300_filed_result(db::Connection& conn, std::string_view company_id,
+                                                 std::string_view period_from, std::string_view period_to);
 
 // The official XML of the return in the schema of the period.
 std::string write_d300_xml(const D300Rows& rows, const DeclSchemaVersion& version);

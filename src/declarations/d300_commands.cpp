@@ -29,7 +29,14 @@ Json compute_d300(Ctx&, AppState& state, std::string company_id, std::string per
   return db::with_read_transaction(*state.pool, [&](db::Connection& c) {
     std::optional<std::int64_t> filed_at;
     Json j = decl::d300_data_json(decl::d300_figures(c, company_id, period_from, period_to, &filed_at));
-    if (filed_at) j["filedAt"] = *filed_at;
+    if (filed_at) {
+      j["filedAt"] = *filed_at;
+      // What the filed return declared to pay or left to recover (rows 41
+      // and 42), which the figures alone do not give: the accountant's own
+      // rows and the balance carried in from the return before.
+      if (auto r = decl::d300_filed_result(c, company_id, period_from, period_to))
+        j["filedResult"] = Json{{"payable", r->payable}, {"recoverable", r->recoverable}};
+    }
     // What the last return filed here carried forward (row 38); absent when
     // none was, and the accountant enters it.
     if (auto carried = decl::d300_carried_negative_vat(c, company_id, period_from)) j["carriedNegativeVat"] = *carried;

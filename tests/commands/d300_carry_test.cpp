@@ -109,6 +109,13 @@ TEST(D300Carried, TheLastFiledReturnsNegativeVatIsRow38) {
     EXPECT_EQ(attr(xml, "R42_2"), c.r42);
     // The preview of the same return says the same.
     EXPECT_EQ(attr(b.preview("2026-11-01", "2026-11-30", sub), "R42_2"), c.r42);
+    // November, filed, answers the result it was filed with (rows 41 and 42),
+    // which the month's figures alone would not give.
+    auto filed = b.t.call("compute_d300", {{"companyId", b.co}, {"periodFrom", "2026-11-01"}, {"periodTo", "2026-11-30"}});
+    ASSERT_TRUE(filed.ok) << filed.value;
+    const auto whole = [](const char* row) { return std::string(row) == "(absent)" ? 0 : std::stoll(row); };
+    EXPECT_EQ(filed.value["filedResult"], (Json{{"payable", whole(c.r41)}, {"recoverable", whole(c.r42)}}))
+        << filed.value;
     // The figures of December name what November carries on.
     auto dec = b.t.call("compute_d300", {{"companyId", b.co}, {"periodFrom", "2026-12-01"}, {"periodTo", "2026-12-31"}});
     ASSERT_TRUE(dec.ok) << dec.value;

@@ -381,6 +381,9 @@ TEST(FiledMonth, StaysAsFiledAndLateDocumentsGoToTheFirstOpenMonth) {
   ASSERT_TRUE(after.contains("filedAt"));
   Json figures = after;
   figures.erase("filedAt");
+  // And the result it was filed with: 357 collected less 105 deductible, 252 to pay (row 41).
+  EXPECT_EQ(figures["filedResult"], (Json{{"payable", 252}, {"recoverable", 0}}));
+  figures.erase("filedResult");
   EXPECT_EQ(figures, before) << "March answers what it was filed with";
   const Json preview = b.ok("preview_d300_xml", {{"companyId", b.co}, {"periodFrom", "2026-03-01"},
                                                  {"periodTo", "2026-03-31"}, {"submission", submission()}});

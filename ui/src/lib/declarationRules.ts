@@ -78,6 +78,11 @@ function readNumber(text: string): number {
   return Number.isFinite(n) ? n : 0;
 }
 
+/** A filed D300's result as one signed figure: the VAT to pay (row 41), else the negative VAT left (row 42) below zero. */
+export function filedBalance(r: { payable: number; recoverable: number }): number {
+  return r.payable > 0 ? r.payable : -r.recoverable;
+}
+
 /** Collected VAT less the deductible VAT as typed (unreadable: 0). */
 export function balance(collectedVat: string, manualDeductible: string): number {
   return readNumber(collectedVat) - readNumber(manualDeductible);

@@ -13,6 +13,8 @@ export const declarationKeys = {
   /** Under the company's Intrastat prefix: every year's position of the company. */
   intrastatOf: (companyId: string) => ["intrastatStatus", companyId] as const,
   filings: (companyId: string) => ["declaration-filings", companyId] as const,
+  /** The D300 of a filed period as it was filed, under the register's prefix: a filing refreshes it. */
+  d300Filed: (companyId: string, from: string, to: string) => ["declaration-filings", companyId, "d300", from, to] as const,
   d390: (companyId: string, from: string, to: string) => ["d390", companyId, from, to] as const,
   d394: (companyId: string, from: string, to: string) => ["d394", companyId, from, to] as const,
   /** Under the company's D394 prefix: its D394 of every period. */
@@ -63,6 +65,16 @@ export function useFilings(companyId: string) {
   return useQuery({
     queryKey: declarationKeys.filings(companyId),
     queryFn: async () => (await api.declarations.listFilings(companyId)) as Filing[],
+    staleTime: 60_000,
+  });
+}
+
+/** The figures a period's D300 was filed with and its result; asked only while the period is filed. */
+export function useFiledD300<R>(companyId: string, from: string, to: string, { enabled }: { enabled: boolean }) {
+  return useQuery({
+    queryKey: declarationKeys.d300Filed(companyId, from, to),
+    queryFn: async () => (await api.declarations.compute(companyId, from, to)) as R,
+    enabled,
     staleTime: 60_000,
   });
 }

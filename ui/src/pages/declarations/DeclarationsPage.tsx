@@ -16,7 +16,7 @@ import { monthInSentence, romaniaDay } from "../../lib/format";
 import { MONTH_KEYS } from "../../lib/months";
 import { errorText, notify } from "../../lib/invoke";
 import { useCompany } from "../../lib/queries/companies";
-import { useFilings, usePreflight, useDeclarationsRefresh } from "../../lib/queries/declarations";
+import { useFiledD300, useFilings, usePreflight, useDeclarationsRefresh } from "../../lib/queries/declarations";
 import { useAppStore } from "../../lib/store";
 import type { ReportView } from "../../routes";
 import { D300Detail } from "./D300Parts";
@@ -26,7 +26,7 @@ import { IntrastatCard } from "./IntrastatCard";
 import { ReportCards } from "./ReportCards";
 import { useD300Files, type Busy } from "./useD300Files";
 import { Card, Chip, IssuesPanel, Kv, money, type CompanyWithRep, type D300Result, type Issue, type Submission } from "./declarationParts";
-import { balance, dueD300, formatDue, monthRange, returnState, roundedText } from "../../lib/declarationRules";
+import { balance, dueD300, filedBalance, formatDue, monthRange, returnState, roundedText } from "../../lib/declarationRules";
 import { ReturnChip, ReturnWhy } from "./ReturnState";
 
 
@@ -128,6 +128,16 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
 
   const vatPayer = company.data?.vatPayer;
   const d300State = returnState({ form: "D300", year, month, filings: filings.data ?? [], vatPayer, failure });
+  // A filed month shows what its return declared, whether or not it is computed again here.
+  const filedD300 = useFiledD300<D300Result>(companyId, range.from, range.to, { enabled: d300State.state === "filed" });
+  const shown = result ?? (d300State.state === "filed" ? (filedD300.data ?? null) : null);
+  const shownBalance = !shown
+    ? null
+    : shown.filedResult
+      ? filedBalance(shown.filedResult)
+      : result
+        ? bal
+        : balance(shown.totalVat, shown.totalDeductibleVat);
   const d300Chip = dukIssues ? (
     <Chip tone="red" testId="d300-chip">⚠ {t("declarations.chips.dukErrors")}</Chip>
   ) : (
@@ -198,8 +208,8 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
           <ReturnWhy state={d300State} testId="d300-why" />
           <Kv k={t("declarations.kv.period")}>{monthLabel}</Kv>
           <Kv k={t("declarations.kv.due")}>{formatDue(dueD300(year, month))}</Kv>
-          <Kv k={result && bal < 0 ? t("declarations.kv.vatRecover") : t("declarations.kv.vatPay")}>
-            <span data-testid="d300-balance">{result ? `${money(Math.abs(bal))} RON` : "—"}</span>
+          <Kv k={shownBalance !== null && shownBalance < 0 ? t("declarations.kv.vatRecover") : t("declarations.kv.vatPay")}>
+            <span data-testid="d300-balance">{shownBalance !== null ? `${money(Math.abs(shownBalance))} RON` : "—"}</span>
           </Kv>
           <Kv k={t("declarations.kv.preflight")}>
             <span data-testid="d300-preflight" className={preflightIssues.length === 0 ? "text-(--green)" : preflightErrors > 0 ? "text-(--red)" : "text-(--green)"}>

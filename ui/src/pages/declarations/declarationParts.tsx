@@ -31,6 +31,8 @@ export type D300Result = {
   selfAssessedVat: string;
   /** Present when the period's return was filed: the figures it was filed with, and when (Unix seconds). */
   filedAt?: number;
+  /** With `filedAt`: the filed return's result in whole lei, the VAT to pay (row 41) and the negative VAT left (row 42). */
+  filedResult?: { payable: number; recoverable: number };
   /** The negative VAT the last return filed here carried forward (row 38); absent when none was. */
   carriedNegativeVat?: number;
   regColectataBaza: string;
