@@ -509,17 +509,93 @@ std::vector<ReceivableLine> receivable_lines(db::Connection& c, std::string_view
   return out;
 }
 
+namespace {
+
+// What the finalised notes of an invoice took into stock, and what is left
+// of its goods for another note.
+struct LeftToReceive {
+  // The goods lines with the quantity still to receive; a line received whole
+  // is left out.
+  std::vector<ReceivableLine> lines;
+  // The finalised notes made from the invoice, as named ("NIR 3 din 31.12.2026").
+  std::vector<std::string> notes;
+};
+
+// A note's line is counted against the invoice's line it came from: the line
+// naming the same product first, then the line of the same name; what is
+// left of the note's lines goes to the invoice's lines that name no product,
+// in their order, as a note proposed from the invoice lists them (their
+// product is chosen on the note).
+LeftToReceive left_to_receive(db::Connection& c, std::string_view company_id, std::string_view invoice_id,
+                              std::vector<ReceivableLine> goods) {
+  LeftToReceive out;
+  struct Taken {
+    std::string product, name;
+    Decimal qty;
+  };
+  std::vector<Taken> taken;
+  for (const auto& id : store::notes_of_received_invoice(c, company_id, invoice_id)) {
+    const auto doc = store::load_nir_document(c, company_id, id);
+    if (!doc || doc->status != "finalized") continue;
+    const std::string series = doc->nir_series ? text::trim(*doc->nir_series) : std::string();
+    out.notes.push_back(ledger::document_name(
+        {.number = "NIR " + (series.empty() ? "" : series + "-") + std::to_string(doc->nir_number), .date = doc->nir_date}));
+    for (const auto& l : store::load_nir_lines(c, id))
+      taken.push_back({l.product_id ? text::trim(*l.product_id) : std::string(), text::search_fold(l.denumire),
+                       support::parse_decimal_or_zero(text::trim(l.qty))});
+  }
+  if (out.notes.empty()) {
+    out.lines = std::move(goods);
+    return out;
+  }
+  std::vector<Decimal> left;
+  for (const auto& g : goods) left.push_back(support::parse_decimal_or_zero(text::trim(g.line.quantity)));
+  const auto take = [&](std::size_t i, Taken& t) {
+    const Decimal n = t.qty < left[i] ? t.qty : left[i];
+    left[i] -= n;
+    t.qty -= n;
+  };
+  for (std::size_t i = 0; i < goods.size(); ++i)
+    for (auto& t : taken)
+      if (goods[i].product_id && !t.qty.is_zero() && t.product == text::trim(*goods[i].product_id)) take(i, t);
+  for (std::size_t i = 0; i < goods.size(); ++i)
+    for (auto& t : taken)
+      if (!t.qty.is_zero() && !left[i].is_zero() && t.name == text::search_fold(goods[i].line.name)) take(i, t);
+  for (std::size_t i = 0; i < goods.size(); ++i)
+    for (auto& t : taken)
+      if (!goods[i].product_id && !t.qty.is_zero() && !left[i].is_zero()) take(i, t);
+  for (std::size_t i = 0; i < goods.size(); ++i) {
+    if (left[i].is_negative() || left[i].is_zero()) continue;
+    ReceivableLine r = std::move(goods[i]);
+    r.line.quantity = left[i].normalized().to_string();
+    out.lines.push_back(std::move(r));
+  }
+  return out;
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const auto& p : parts) out += (out.empty() ? "" : ", ") + p;
+  return out;
+}
+
+}  // namespace
+
 std::vector<std::string> nir_source_ids(db::Pool& pool, std::string_view company_id) {
   auto c = pool.acquire();
   db::Transaction tx(*c, db::Transaction::Mode::Deferred);
   invoicing::PurchaseAccounts accounts(*c, std::string(company_id));
   std::vector<std::string> out;
   for (const auto& h : store::received_heads(*c, company_id)) {
-    // Stored without its lines, an invoice is received by its VAT lines.
+    // Stored without its lines, an invoice is received by its VAT lines, and
+    // whole by its first finalised note; with them, while a goods line has a
+    // quantity that no finalised note received.
     const bool has_lines = !db::list_received_lines(*c, h.id).empty();
-    if (has_lines ? !receivable_lines(*c, company_id, accounts, h.id, h.issuer_cui).empty()
-                  : !store::received_vat_lines(*c, h.id).empty())
-      out.push_back(h.id);
+    const bool offered =
+        has_lines ? !left_to_receive(*c, company_id, h.id, receivable_lines(*c, company_id, accounts, h.id, h.issuer_cui))
+                         .lines.empty()
+                  : !store::received_vat_lines(*c, h.id).empty() && left_to_receive(*c, company_id, h.id, {}).notes.empty();
+    if (offered) out.push_back(h.id);
   }
   tx.commit();
   return out;
@@ -537,7 +613,11 @@ NirInput nir_from_received_invoice(db::Pool& pool, std::string_view company_id,
   // journal books it on (the user's choice on the invoice's page, else the
   // product its code or name matches); its services stay out of the note.
   const bool has_lines = !db::list_received_lines(*c, received_invoice_id).empty();
-  const auto goods = receivable_lines(*c, company_id, received_invoice_id, head->issuer_cui);
+  const auto all_goods = receivable_lines(*c, company_id, received_invoice_id, head->issuer_cui);
+  const bool any_goods = !all_goods.empty();
+  // Only what its finalised notes have not received yet is proposed again.
+  const LeftToReceive left = left_to_receive(*c, company_id, received_invoice_id, all_goods);
+  const auto& goods = left.lines;
   std::map<std::string, db::Product> products;
   for (const auto& g : goods)
     if (g.product_id && !products.count(*g.product_id))
@@ -545,9 +625,12 @@ NirInput nir_from_received_invoice(db::Pool& pool, std::string_view company_id,
   tx.commit();
   if (!has_lines && vat.empty())
     throw AppError::validation("Factura primită nu are linii cu care să se completeze NIR-ul.");
-  if (has_lines && goods.empty())
+  if (has_lines && !any_goods)
     throw AppError::validation(
         "Factura primită are doar servicii (de exemplu transport): nu are bunuri de recepționat într-un NIR.");
+  if ((has_lines && goods.empty()) || (!has_lines && !left.notes.empty()))
+    throw AppError::validation("Marfa facturii primite a fost recepționată integral pe " + joined(left.notes) +
+                               ": nu a rămas nimic de recepționat pe un NIR nou.");
   NirInput out;
   out.gestiune_id = "";
   out.received_invoice_id = std::string(received_invoice_id);

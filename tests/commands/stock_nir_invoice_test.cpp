@@ -204,6 +204,8 @@ TEST_F(FromInvoice, TheNoteCarriesTheProductsTheInvoicesLinesWereMatchedTo) {
 // needs no confirmation.
 TEST_F(FromInvoice, GoodsAlreadyReceivedFromTheInvoiceAreReceivedAgainOnlyOnTheUsersSay) {
   const std::string ri = invoice("Furnir stejar", "100", "20.00");
+  // The whole invoice as first proposed, kept to type the same note again by hand.
+  const Json whole = proposal(ri).value;
   auto part = [&](const std::string& qty) {
     Json p = proposal(ri).value;
     p["lines"][0]["qty"] = qty;
@@ -213,7 +215,8 @@ TEST_F(FromInvoice, GoodsAlreadyReceivedFromTheInvoiceAreReceivedAgainOnlyOnTheU
   ASSERT_TRUE(finalize(part("60")).ok);
   ASSERT_TRUE(finalize(part("40")).ok);  // 60 + 40 of 100: the rest of the invoice
 
-  const std::string again = note(ri);
+  Json in = {{"gestiuneId", b.warehouse()}, {"receivedInvoiceId", ri}, {"nirDate", "2026-03-06"}, {"lines", whole["lines"]}};
+  const std::string again = ok("create_nir", {{"companyId", b.co}, {"input", in}})["id"];
   EXPECT_EQ(compact(finalize(again).value),
             validation("Marfa acestei facturi a fost deja recepționată pe alt NIR — confirmați dacă o recepționați din "
                        "nou: Furnir stejar: 100 din 100 recepționate deja."));
@@ -221,6 +224,69 @@ TEST_F(FromInvoice, GoodsAlreadyReceivedFromTheInvoiceAreReceivedAgainOnlyOnTheU
   EXPECT_EQ(ok("get_product", {{"id", veneer}, {"companyId", b.co}})["stockQty"], "100.000000");
   ASSERT_TRUE(finalize(again, true).ok);
   EXPECT_EQ(ok("get_product", {{"id", veneer}, {"companyId", b.co}})["stockQty"], "200.000000");
+}
+
+// A reception note is proposed only for what the invoice's finalised notes
+// have not received: a line received in part comes back with what is left, a
+// line received whole stays out (also one the note gave its product, by its
+// place), and an invoice received whole is no longer offered and its proposal
+// is refused naming the notes that took it. A draft note receives nothing.
+TEST_F(FromInvoice, OnlyWhatNoFinalisedNoteReceivedIsProposedAgain) {
+  const std::string nails = b.product().name("Cuie oțel 50 mm").type("materie_prima").unit("kg").make();
+  const std::string ri = b.received()
+                             .date("2026-03-05")
+                             .line(books::Line{.name = "Furnir stejar", .quantity = "100", .unit_price = "20.00"})
+                             .line(books::Line{.name = "CUIE 50", .quantity = "10", .unit_price = "8.00"})
+                             .make();
+  auto offered = [&] {
+    const Json sources = ok("list_nir_sources", {{"companyId", b.co}});
+    for (const auto& id : sources)
+      if (id == ri) return true;
+    return false;
+  };
+  // The proposal with the veneer at `qty` and the nails given their product, as the page saves it.
+  auto note_of = [&](const std::string& qty) {
+    Json p = proposal(ri).value;
+    Json lines = Json::array();
+    for (auto l : p["lines"]) {
+      if (l["productId"].is_null()) l["productId"] = nails;
+      else l["qty"] = qty;
+      lines.push_back(l);
+    }
+    Json in = {{"gestiuneId", b.warehouse()}, {"receivedInvoiceId", ri}, {"nirDate", "2026-03-06"}, {"lines", lines}};
+    return ok("create_nir", {{"companyId", b.co}, {"input", in}})["id"].get<std::string>();
+  };
+  auto proposed = [&] {
+    std::string out;
+    const Json p = proposal(ri).value;
+    for (const auto& l : p["lines"])
+      out += (out.empty() ? "" : " | ") + l["denumire"].get<std::string>() + " " + l["qty"].get<std::string>();
+    return out;
+  };
+  ASSERT_EQ(proposed(), "Furnir stejar 100 | CUIE 50 10");
+
+  note_of("100");  // left a draft
+  EXPECT_TRUE(offered()) << "a draft receives nothing";
+  EXPECT_EQ(proposed(), "Furnir stejar 100 | CUIE 50 10");
+
+  const std::string first = note_of("60");
+  ASSERT_TRUE(finalize(first).ok);
+  EXPECT_TRUE(offered());
+  EXPECT_EQ(proposed(), "Furnir stejar 40");
+
+  const std::string second = note_of("40");
+  ASSERT_TRUE(finalize(second).ok) << "the rest of the invoice needs no confirmation";
+  EXPECT_FALSE(offered());
+  auto named = [&](const std::string& id) {
+    const Json d = ok("get_nir", {{"companyId", b.co}, {"nirId", id}})["document"];
+    const std::string series = d["nirSeries"].is_string() ? d["nirSeries"].get<std::string>() + "-" : "";
+    return "NIR " + series + std::to_string(d["nirNumber"].get<std::int64_t>()) + " din 06.03.2026";
+  };
+  EXPECT_EQ(compact(proposal(ri).value),
+            validation("Marfa facturii primite a fost recepționată integral pe " + named(first) + ", " + named(second) +
+                       ": nu a rămas nimic de recepționat pe un NIR nou."));
+  EXPECT_EQ(ok("get_product", {{"id", veneer}, {"companyId", b.co}})["stockQty"], "100.000000");
+  EXPECT_EQ(ok("get_product", {{"id", nails}, {"companyId", b.co}})["stockQty"], "10.000000");
 }
 
 // Stock and books are one figure on the purchase side: a line the invoice

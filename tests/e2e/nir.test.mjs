@@ -266,8 +266,15 @@ describe("reception notes and transfers", () => {
     const form = page.getByTestId("nir-form");
     await form.getByLabel("Alegeți factura primită").selectOption(received);
     await form.getByRole("button", { name: "Completează", exact: true }).click();
-    await eventually(() => form.getByTestId("nir-line").count(), 2);
-    await form.getByTestId("nir-line").nth(1).getByRole("button", { name: "Șterge" }).click();
+    // The hammers, received whole by the first note, are not proposed again: only the nails are left.
+    await eventually(() => form.getByTestId("nir-line").count(), 1);
+    const line = form.getByTestId("nir-line").first();
+    await eventually(() => line.getByLabel("Denumire").inputValue(), "Cuie 50 mm");
+    await eventually(() => line.getByLabel("Cantitate recepționată").inputValue(), "2");
+    // Typed over as the hammers by hand, they are received again only once confirmed.
+    await pickProduct(form, 0);
+    await eventually(() => line.getByLabel("Denumire").inputValue(), "Ciocan de tâmplărie");
+    await line.getByLabel("Cantitate recepționată").fill("20");
     await form.getByLabel("Gestiune", { exact: true }).selectOption(mag1);
     await form.getByRole("button", { name: "Salvează" }).click();
     await toast("NIR salvat.").waitFor();

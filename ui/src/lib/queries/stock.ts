@@ -97,10 +97,12 @@ export function useNirRefresh(companyId: string) {
   return {
     /** A note created: the company's list. */
     created: () => void qc.invalidateQueries({ queryKey: nirKeys.list(companyId) }),
-    /** A note finalized or cancelled: the list (not every note's detail), the note, the stock it moved. */
+    /** A note finalized or cancelled: the list (not every note's detail), the note, the stock it moved,
+     *  and the received invoices still to receive (a finalized note may have received one whole). */
     changed: (id: string) => {
       void qc.invalidateQueries({ queryKey: nirKeys.list(companyId), exact: true });
       void qc.invalidateQueries({ queryKey: nirKeys.detail(companyId, id) });
+      void qc.invalidateQueries({ queryKey: nirKeys.sources(companyId) });
       stockMoved(qc);
     },
   };
