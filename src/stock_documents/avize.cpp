@@ -13,6 +13,7 @@
 #include "contacts/partner_reads.h"
 #include "db/period_locks.h"
 #include "invoices/aviz_links.h"
+#include "invoices/document_reads.h"
 #include "invoices/invoices.h"
 #include "invoices/issued.h"
 #include "invoices/lines.h"
@@ -609,7 +610,28 @@ std::map<std::string, ledger::JournalDocument> aviz_documents(db::Connection& c,
   return out;
 }
 
-const ledger::JournalDocumentRegistrar kDocuments({"AVIZ", "AVIZ_COGS", "AVIZ_RECLASS"}, aviz_documents);
+// The reclassification is the booking of the note's invoice (418 moves to
+// 4111 on the invoice's day): the partner's card and the registers name it by
+// the invoice's own number and day, the note by its number in the
+// explanation. A note whose invoice cannot be read is named as the note.
+std::map<std::string, ledger::JournalDocument> reclass_documents(db::Connection& c, std::string_view company_id,
+                                                                 const std::vector<std::string>& ids) {
+  std::map<std::string, ledger::JournalDocument> out = aviz_documents(c, company_id, ids);
+  for (auto& [id, d] : out) {
+    const auto a = store::find_aviz(c, company_id, id);
+    if (!a || !a->invoice_id) continue;
+    const auto inv = invoicing::issued_invoice_reference(c, company_id, *a->invoice_id);
+    if (!inv || inv->number.empty()) continue;
+    d.explanation = "Factura " + inv->number + " pentru avizul " + d.number;
+    d.kind.clear();
+    d.number = inv->number;
+    d.date = inv->issue_date;
+  }
+  return out;
+}
+
+const ledger::JournalDocumentRegistrar kDocuments({"AVIZ", "AVIZ_COGS"}, aviz_documents);
+const ledger::JournalDocumentRegistrar kReclassDocuments({"AVIZ_RECLASS"}, reclass_documents);
 
 // The reclassification of every invoiced note whose invoice is issued (sent,
 // validated, or cancelled later by a credit note, as the sales journals count

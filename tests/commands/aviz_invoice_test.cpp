@@ -3,6 +3,10 @@
 // moves the note's 418 to 4111.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "support/books/books.h"
 
 using namespace tavorin;
@@ -112,4 +116,37 @@ TEST(AvizInvoice, OnlyAnIssuedNoteIsInvoiced) {
   ASSERT_FALSE(r.ok);
   EXPECT_EQ(r.value["message"], "Date invalide: Avizul are starea „Ciornă”; se poate factura doar un aviz emis.");
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM invoices"), 0);
+}
+
+// On the client's card the invoice made from a note is listed by the invoice's
+// own number and day (the reclassification is its booking on 4111), and the
+// note by its own number on 418: neither borrows the other's.
+TEST(AvizInvoice, ThePartnerCardListsTheNotesInvoiceByItsOwnNumber) {
+  books::Books b;
+  const std::string product = b.product().name("Cozonac").type("marfa").make();
+  b.nir().line(product, "50", "12.00").date("2026-12-01").make();
+  const std::string client = b.partner().customer().name("Brutăria Ștefan SRL").cui("RO18547290").make();
+  const std::string note = b.aviz().to(client).line(product, "5", "20.00").date("2026-12-10").make();
+  b.on("2026-12-15");
+  const Json inv = b.ok("invoice_from_aviz", {{"companyId", b.co}, {"avizId", note}});
+  b.validate(inv["id"]);
+  b.generate_ledger("2026-12-01", "2026-12-31");
+  const std::string invoice_number = inv["fullNumber"];
+  const std::string note_number = b.ok("get_aviz", {{"companyId", b.co}, {"avizId", note}})["aviz"]["fullNumber"];
+
+  const Json card = b.ok("partner_ledger", {{"companyId", b.co},
+                                            {"partnerCui", "RO18547290"},
+                                            {"periodFrom", "2026-12-01"},
+                                            {"periodTo", "2026-12-31"}});
+  std::map<std::string, std::vector<std::string>> by_account;
+  for (const auto& a : card)
+    for (const auto& e : a["entries"])
+      by_account[a["accountCode"].get<std::string>()].push_back(e["document"].get<std::string>() + " | " +
+                                                                 e["explanation"].get<std::string>());
+  ASSERT_EQ(by_account["4111"].size(), 1u) << card;
+  EXPECT_EQ(by_account["4111"][0],
+            "VANZARI " + invoice_number + " | Factura " + invoice_number + " pentru avizul " + note_number);
+  ASSERT_EQ(by_account["418"].size(), 2u) << card;
+  EXPECT_EQ(by_account["418"][0].substr(0, 8 + note_number.size()), "VANZARI " + note_number);
+  EXPECT_EQ(by_account["418"][1].substr(0, 8 + invoice_number.size()), "VANZARI " + invoice_number);
 }
