@@ -102,69 +102,65 @@ export function ReceivedLinesCard({ id, companyId, currency }: { id: string; com
     { key: "price", header: t("received.detail.linePrice"), align: "right", className: "whitespace-nowrap", cell: (l) => (l.unitPrice === null ? "—" : formatPrice(l.unitPrice)) },
     { key: "vat", header: t("received.detail.lineVat"), align: "right", className: "whitespace-nowrap", cell: (l) => (l.vatRate === null ? "—" : `${l.vatRate}%`) },
     { key: "amount", header: t("received.detail.lineAmount"), align: "right", className: "whitespace-nowrap", cell: (l) => `${formatMoney(l.lineAmount)} ${currency}` },
-    {
-      // The product and the account of a line one above the other, so the table keeps within the
-      // page's column beside the supplier's card.
-      key: "product",
-      header: t("received.detail.lineProductAccount"),
-      className: "whitespace-nowrap",
-      cell: (l) => (
-        <div className="w-[150px] gap-1.5 flex flex-col whitespace-normal">
-          <div data-testid={`line-product-${l.position}`}>
-            <ProductPicker
-              companyId={companyId}
-              value={l.productId ? (products.byId.get(l.productId) ?? { name: products.settled ? l.productId : "…" }) : null}
-              label={t("received.detail.lineProduct")}
-              placeholder={!l.productId && l.matchedProductId ? t("received.detail.productMatched", { name: productName(l.matchedProductId) }) : t("received.detail.productNone")}
-              disabled={match.isPending}
-              onPick={(p) => {
-                remember(p);
-                match.mutate({ position: l.position, productId: p.id });
-              }}
-              onClear={() => match.mutate({ position: l.position, productId: null })}
-            />
-          </div>
-          {/* Every line has the picker: the product's, the supplier's or 607 only pre-fill it (the
-              first option), a choice decides. */}
-          <div data-testid={`line-account-${l.position}`}>
-            <select
-              className="input h-7 text-[12px] w-full"
-              aria-label={t("received.detail.lineAccount")}
-              value={l.accountSource === "chosen" ? (l.account ?? "") : ""}
-              disabled={choose.isPending}
-              onChange={(e) => choose.mutate({ position: l.position, account: e.target.value || null })}
-            >
-              <option value="">{t("received.detail.accountPrefill", { account: accountLabel(l.prefillAccount ?? "607") })}</option>
-              {withCurrent(purchaseAccounts, l.accountSource === "chosen" ? l.account : undefined).map((a) => (
-                <option key={a.accountCode} value={a.accountCode}>
-                  {a.accountCode} {a.accountName}
-                </option>
-              ))}
-            </select>
-            <div className="text-[11px] text-(--text-dim)">
-              {t("received.detail.lineAccount")} {t(`received.detail.accountFrom.${l.accountSource ?? "default"}`)}
-            </div>
-          </div>
-          {isFixedAssetAccount(l.account) &&
-            (cardOf(l.position) ? (
-              <div className="text-[11px]" data-testid={`line-asset-${l.position}`}>
-                {t("received.detail.assetCard", { code: cardOf(l.position)!.assetCode })}
-              </div>
-            ) : (
-              <button
-                type="button"
-                className="btn sm"
-                data-testid={`line-asset-${l.position}`}
-                disabled={openCard.isPending || assets.isPending}
-                onClick={() => openCard.mutate(l.position)}
-              >
-                {t("received.detail.makeAssetCard")}
-              </button>
-            ))}
-        </div>
-      ),
-    },
   ];
+  // The product and the account of a line on a line of their own under it, across the whole
+  // table: the account's name is read whole, and the figures keep within the page's column
+  // beside the supplier's card.
+  const booking = (l: ReceivedLine) => (
+    <div className="gap-1.5 flex flex-col" data-testid={`line-booking-${l.position}`}>
+      <div className="max-w-[360px]" data-testid={`line-product-${l.position}`}>
+        <ProductPicker
+          companyId={companyId}
+          value={l.productId ? (products.byId.get(l.productId) ?? { name: products.settled ? l.productId : "…" }) : null}
+          label={t("received.detail.lineProduct")}
+          placeholder={!l.productId && l.matchedProductId ? t("received.detail.productMatched", { name: productName(l.matchedProductId) }) : t("received.detail.productNone")}
+          disabled={match.isPending}
+          onPick={(p) => {
+            remember(p);
+            match.mutate({ position: l.position, productId: p.id });
+          }}
+          onClear={() => match.mutate({ position: l.position, productId: null })}
+        />
+      </div>
+      {/* Every line has the picker: the product's, the supplier's or 607 only pre-fill it (the
+          first option), a choice decides. */}
+      <div data-testid={`line-account-${l.position}`}>
+        <select
+          className="input h-7 text-[12px] max-w-full"
+          aria-label={t("received.detail.lineAccount")}
+          value={l.accountSource === "chosen" ? (l.account ?? "") : ""}
+          disabled={choose.isPending}
+          onChange={(e) => choose.mutate({ position: l.position, account: e.target.value || null })}
+        >
+          <option value="">{t("received.detail.accountPrefill", { account: accountLabel(l.prefillAccount ?? "607") })}</option>
+          {withCurrent(purchaseAccounts, l.accountSource === "chosen" ? l.account : undefined).map((a) => (
+            <option key={a.accountCode} value={a.accountCode}>
+              {a.accountCode} {a.accountName}
+            </option>
+          ))}
+        </select>
+        <div className="text-[11px] text-(--text-dim)">
+          {t("received.detail.lineAccount")} {t(`received.detail.accountFrom.${l.accountSource ?? "default"}`)}
+        </div>
+      </div>
+      {isFixedAssetAccount(l.account) &&
+        (cardOf(l.position) ? (
+          <div className="text-[11px]" data-testid={`line-asset-${l.position}`}>
+            {t("received.detail.assetCard", { code: cardOf(l.position)!.assetCode })}
+          </div>
+        ) : (
+          <button
+            type="button"
+            className="btn sm"
+            data-testid={`line-asset-${l.position}`}
+            disabled={openCard.isPending || assets.isPending}
+            onClick={() => openCard.mutate(l.position)}
+          >
+            {t("received.detail.makeAssetCard")}
+          </button>
+        ))}
+    </div>
+  );
   return (
     <DetailCard title={t("received.detail.lines")} testId="received-lines">
       {lines.isError ? (
@@ -172,7 +168,15 @@ export function ReceivedLinesCard({ id, companyId, currency }: { id: string; com
       ) : rows.length === 0 ? (
         <div className="text-[12.5px] text-(--text-dim)">{lines.isPending ? t("invoices.common.loading") : t("received.detail.noLines")}</div>
       ) : (
-        <DataTable rows={rows} columns={columns} rowKey={(l) => String(l.position)} className="tbl w-full text-[12.5px]" />
+        <DataTable
+          rows={rows}
+          columns={columns}
+          rowKey={(l) => String(l.position)}
+          rowDetail={booking}
+          cellClass="px-2.5 pt-2 pb-1 align-top"
+          rowDetailClassName="px-2.5 pt-0 pb-2.5 border-b border-b-(--border)"
+          className="tbl w-full text-[12.5px]"
+        />
       )}
       {assetFrom && (
         <AssetFormModal

@@ -1,0 +1,189 @@
+// A bakery's month as a new accountant types it, in a Chromium whose own locale is English and
+// whose zone is Romania's: three supplier invoices come through the SPV inbox and are counted
+// beside "Mesaje SPV" until each is processed; a received invoice's lines, their units and the
+// account each is booked on read whole at 1280 px; a reception note offers only what no
+// finalised note received; and the month's D300, once filed, shows the figure it was filed with.
+
+import assert from "node:assert/strict";
+import { mkdtempSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import { activateCompany, eventually, launchBrowser, limit, measureCuts, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { spvInbox, startSpv, supplierInvoice } from "./spv-inbox.mjs";
+
+describe("a bakery's month in an English browser", () => {
+  let server;
+  let browser;
+  let context;
+  let page;
+  let errors;
+  let anaf;
+  let company;
+  let mag1;
+  // The three supplier invoices as the program made them: flour, yeast, paper bags.
+  let flour;
+  let yeast;
+  let bags;
+  const { ipc, go } = walkTools(() => server);
+
+  /** The count beside "Mesaje SPV" in the sidebar; 0 when none is shown. */
+  const badge = async () => {
+    const shown = page.locator(".sidebar a", { hasText: "Mesaje SPV" }).locator(".badge");
+    return (await shown.count()) === 0 ? 0 : Number(await shown.innerText());
+  };
+
+  /** A note made from the received invoice's proposal, `qty` of its first line, finalised. */
+  async function receive(invoice, qty) {
+    const proposal = await ipc("nir_from_received_invoice", { companyId: company.id, receivedInvoiceId: invoice.id });
+    const lines = proposal.lines.map((l, i) => (i === 0 && qty !== undefined ? { ...l, qty } : l));
+    const note = await ipc("create_nir", { companyId: company.id, input: { gestiuneId: mag1, receivedInvoiceId: invoice.id, nirDate: "2026-12-07", lines } });
+    await ipc("finalize_nir", { companyId: company.id, nirId: note.id });
+    return note;
+  }
+
+  before(async () => {
+    const fake = await startSpv();
+    anaf = fake.anaf;
+    server = await startTavorin({ extraArgs: ["--test-hooks"], env: fake.env });
+    browser = await launchBrowser({ args: ["--lang=en-US"] });
+    context = await browser.newContext({ locale: "en-US", timezoneId: "Europe/Bucharest", viewport: { width: 1280, height: 800 } });
+    page = await context.newPage();
+    errors = watchErrors(page);
+    await page.goto(`${server.baseUrl}#token=${server.token}`);
+    await passSignIn(page);
+    company = await ipc("create_company", {
+      input: { cui: "RO12345674", legalName: "Brutăria Spicul SRL", address: "Str. Morii 3", city: "Sibiu", county: "Sibiu", vatPayer: true, invoiceSeries: "SPC" },
+    });
+    await ipc("update_company", {
+      id: company.id,
+      input: { legalRepLastName: "Popa", legalRepFirstName: "Ioana", legalRepFunction: "Administrator", caenCode: "1071", iban: "RO49AAAA1B31007593840000", bankName: "Banca Transilvania" },
+    });
+    // The chart the first run's wizard lays out.
+    await ipc("seed_standard_accounts", { companyId: company.id });
+    for (const name of ["Făină albă 000", "Drojdie proaspătă"])
+      await ipc("create_product", { companyId: company.id, input: { name, productType: "materie_prima", unit: "kg", vatRate: "11" } });
+    mag1 = (await ipc("create_gestiune", { companyId: company.id, input: { cod: "MAG1", denumire: "Magazie materii prime" } })).id;
+    const spv = await spvInbox(server, anaf, company);
+    const buyer = { cui: company.cui, name: company.legalName };
+    // Hand figures: flour 500 kg × 2.40 = 1,200.00 and yeast 20 kg × 10.00 = 200.00 at 11 %
+    // (154.00 VAT), bags 1,000 × 0.20 = 200.00 at 21 % (42.00 VAT): 196.00 deductible.
+    flour = await spv.receive(
+      supplierInvoice({
+        id: "MF-101",
+        issueDate: "2026-12-02",
+        supplier: { cui: "RO44556610", name: "Moara Făinii SRL" },
+        buyer,
+        lines: [{ name: "Făină albă 000", quantity: 500, unit: "KGM", price: "2.40", net: "1200.00", rate: 11 }],
+      }),
+    );
+    yeast = await spv.receive(
+      supplierInvoice({
+        id: "DR-55",
+        issueDate: "2026-12-03",
+        supplier: { cui: "RO16341004", name: "Drojdieria Carpați SRL" },
+        buyer,
+        lines: [{ name: "Drojdie proaspătă", quantity: 20, unit: "KGM", price: "10.00", net: "200.00", rate: 11 }],
+      }),
+    );
+    bags = await spv.receive(
+      supplierInvoice({
+        id: "AMB-9",
+        issueDate: "2026-12-04",
+        supplier: { cui: "RO18547290", name: "Ambalaje Sibiu SRL" },
+        buyer,
+        lines: [{ name: "Pungi hârtie kraft 2 kg", quantity: 1000, unit: "C62", price: "0.20", net: "200.00", rate: 21 }],
+      }),
+    );
+    await activateCompany(page, company.id);
+  });
+
+  after(async () => {
+    await context?.close();
+    await browser?.close();
+    await server?.stop();
+    anaf?.stop();
+  });
+
+  test("the count beside \"Mesaje SPV\" is what is left to process, and falls as each invoice is approved", async () => {
+    await go("/");
+    await eventually(badge, 3, { message: "the three SPV messages are counted" });
+    let left = 3;
+    for (const invoice of [flour, yeast, bags]) {
+      await go(`/received/${invoice.id}`);
+      await page.getByRole("button", { name: "Aprobă local" }).click();
+      left -= 1;
+      await eventually(badge, left, { message: `${invoice.documentNumber ?? invoice.number}: approved, ${left} left to process` });
+    }
+    await go("/");
+    await page.waitForTimeout(300);
+    assert.equal(await badge(), 0);
+    assert.deepEqual(realErrors(errors), []);
+  });
+
+  test("a received invoice's lines at 1280 px: units in words, the account read whole, no sideways scroll", async () => {
+    await go(`/received/${bags.id}`);
+    const lines = page.getByTestId("received-lines");
+    await lines.getByTestId("line-account-1").waitFor({ timeout: limit(10_000) });
+    const account = lines.getByTestId("line-account-1").getByRole("combobox", { name: "Cont" });
+    await eventually(() => account.evaluate((s) => s.options[s.selectedIndex].text), /^607 Cheltuieli privind mărfurile/);
+    await eventually(() => lines.innerText(), /1\.000 buc/);
+    const text = await lines.innerText();
+    assert.doesNotMatch(text, /\b(C62|KGM)\b/);
+    // A supplier of Romania: no intra-community card.
+    assert.doesNotMatch(await page.locator(".content").innerText(), /Achiziție intra-UE/);
+    assert.deepEqual(await page.evaluate(measureCuts, '[data-testid="received-lines"]'), []);
+    assert.deepEqual(
+      (await page.evaluate(measureCuts, ".content")).filter((c) => c.startsWith("scrolls sideways")),
+      [],
+    );
+  });
+
+  test("a reception note offers only what no finalised note received", async () => {
+    await receive(flour);
+    await receive(yeast, "12");
+    await go("/nir");
+    await page.getByTestId("nir").waitFor({ timeout: limit(10_000) });
+    await page.getByRole("button", { name: "NIR nou" }).click();
+    const form = page.getByTestId("nir-form");
+    await form.waitFor();
+    const choice = form.getByLabel("Alegeți factura primită");
+    await eventually(async () => (await choice.locator("option").allInnerTexts()).slice(1).map((o) => o.split(" · ")[1]).sort(), ["nr. AMB-9", "nr. DR-55"]);
+    await choice.selectOption({ label: (await choice.locator("option").allInnerTexts()).find((o) => o.includes("DR-55")) });
+    await form.getByRole("button", { name: "Completează", exact: true }).click();
+    await toastOf(page, "Liniile au fost completate din factură.").waitFor();
+    await eventually(() => form.getByTestId("nir-line").count(), 1);
+    const line = form.getByTestId("nir-line").first();
+    await eventually(() => line.getByLabel("Denumire").inputValue(), "Drojdie proaspătă");
+    await eventually(() => line.getByLabel("Cantitate recepționată").inputValue(), /^8(,0+)?$/);
+    // The flour, received whole, is refused by name of the note that took it.
+    const refused = await walkTools(() => server)
+      .ipc("nir_from_received_invoice", { companyId: company.id, receivedInvoiceId: flour.id })
+      .then(
+        () => null,
+        (error) => String(error.message),
+      );
+    assert.match(refused ?? "", /Marfa facturii primite a fost recepționată integral pe NIR .*1 din 07\.12\.2026/);
+    await page.keyboard.press("Escape");
+  });
+
+  test("the filed D300 shows the VAT it was filed with", async () => {
+    const filed = await ipc("export_d300_official", {
+      companyId: company.id,
+      periodFrom: "2026-12-01",
+      periodTo: "2026-12-31",
+      submission: { numeDeclar: "Popa", prenumeDeclar: "Ioana", functieDeclar: "Administrator", caen: "1071", banca: "Banca Transilvania", cont: "RO49AAAA1B31007593840000", tipDecont: "L", solicitRamb: false },
+      destPath: path.join(mkdtempSync(path.join(tmpdir(), "tavorin-bakery-")), "d300-2026-12.xml"),
+      skipDukOverride: false,
+      confirmOpenPeriod: true,
+    });
+    assert.equal(filed.written, true, JSON.stringify(filed));
+    await go("/declarations");
+    const card = page.getByTestId("card-d300");
+    await card.waitFor({ timeout: limit(10_000) });
+    // Rows 41/42 of the return: 196 of negative VAT, nothing to pay (whole lei).
+    await eventually(() => card.getByTestId("d300-balance").innerText(), "196,00 RON");
+    assert.match(await card.innerText(), /TVA de recuperat/);
+    assert.deepEqual(realErrors(errors), []);
+  });
+});
