@@ -966,3 +966,38 @@ TEST(MigrationData, ASeededChartGetsTheAccountsTheProgramPostsToAndAnEmptyOneSta
             "meu):6:-|891:Bilanț de deschidere:8:-");
   EXPECT_EQ(h.count("SELECT COUNT(*) FROM chart_of_accounts WHERE company_id = 'bare'"), 0);
 }
+
+// A file written while processing a received invoice left the SPV message that
+// brought it unread: once migrated, the messages of the invoices reviewed,
+// approved, rejected or archived are read, those of the invoices still new and
+// every other notification stay as they were.
+TEST(MigrationData, TheSpvMessagesOfProcessedInvoicesAreRead) {
+  MigrationHarness h;
+  h.migrate_through(1110);
+  h.db().exec("INSERT INTO companies (id, cui, legal_name, address, city, county) VALUES ('co', 'RO12345674', "
+              "'Brutăria Spicul SRL', 'Str. Morii 3', 'Sibiu', 'SB')");
+  h.db().exec(
+      "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, total_amount, "
+      "currency, issue_date, xml_path, status) VALUES "
+      "('ri-new', 'co', 'dl-1', 'RO44556610', 'Moara Făinii SRL', '1332.00', 'RON', '2026-12-02', 'a.xml', 'NEW'),"
+      "('ri-rev', 'co', 'dl-2', 'RO44556610', 'Moara Făinii SRL', '222.00', 'RON', '2026-12-03', 'b.xml', 'REVIEWED'),"
+      "('ri-app', 'co', 'dl-3', 'RO16341004', 'Drojdieria SRL', '242.00', 'RON', '2026-12-04', 'c.xml', 'APPROVED'),"
+      "('ri-rej', 'co', 'dl-4', 'RO16341004', 'Drojdieria SRL', '10.00', 'RON', '2026-12-05', 'd.xml', 'REJECTED'),"
+      "('ri-arh', 'co', 'dl-5', 'RO16341004', 'Drojdieria SRL', '11.00', 'RON', '2026-12-06', 'e.xml', 'ARCHIVED')");
+  h.db().exec(
+      "INSERT INTO notifications (id, notification_type, title, body, data, is_read, read_at, created_at) VALUES "
+      "('n1', 'SPV_MESSAGE', 'Mesaj SPV nou: FACTURA PRIMITA', '', 'spv_msg_dl-1', 0, NULL, 1798000000),"
+      "('n2', 'SPV_MESSAGE', 'Mesaj SPV nou: FACTURA PRIMITA', '', 'spv_msg_dl-2', 0, NULL, 1798000000),"
+      "('n3', 'SPV_MESSAGE', 'Mesaj SPV nou: FACTURA PRIMITA', '', 'spv_msg_dl-3', 0, NULL, 1798000000),"
+      "('n4', 'SPV_MESSAGE', 'Mesaj SPV nou: FACTURA PRIMITA', '', 'spv_msg_dl-4', 0, NULL, 1798000000),"
+      "('n5', 'SPV_MESSAGE', 'Mesaj SPV nou: FACTURA PRIMITA', '', 'spv_msg_dl-5', 1, 1798000100, 1798000000),"
+      "('n6', 'SPV_MESSAGE', 'Mesaj SPV nou: ERORI FACTURA', '', 'spv_msg_dl-9', 0, NULL, 1798000000),"
+      "('n7', 'etransport', 'e-Transport', '', 'dl-3', 0, NULL, 1798000000)");
+  h.migrate_all();
+  EXPECT_EQ(h.text("SELECT group_concat(id || ':' || is_read, ' ') FROM (SELECT id, is_read FROM notifications "
+                   "ORDER BY id)"),
+            "n1:0 n2:1 n3:1 n4:1 n5:1 n6:0 n7:0");
+  // A message read before keeps the time it was read.
+  EXPECT_EQ(h.count("SELECT read_at FROM notifications WHERE id = 'n5'"), 1798000100);
+  EXPECT_EQ(h.count("SELECT COUNT(*) FROM notifications WHERE id IN ('n2', 'n3', 'n4') AND read_at IS NOT NULL"), 3);
+}
