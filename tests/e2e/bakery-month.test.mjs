@@ -2,7 +2,8 @@
 // whose zone is Romania's: three supplier invoices come through the SPV inbox and are counted
 // beside "Mesaje SPV" until each is processed; a received invoice's lines, their units and the
 // account each is booked on read whole at 1280 px; a reception note offers only what no
-// finalised note received; and the month's D300, once filed, shows the figure it was filed with.
+// finalised note received; the partner card names the invoice made from a delivery note by its
+// own number; and the month's D300, once filed, shows the figure it was filed with.
 
 import assert from "node:assert/strict";
 import { mkdtempSync } from "node:fs";
@@ -21,6 +22,7 @@ describe("a bakery's month in an English browser", () => {
   let anaf;
   let company;
   let mag1;
+  let flourProduct;
   // The three supplier invoices as the program made them: flour, yeast, paper bags.
   let flour;
   let yeast;
@@ -61,8 +63,10 @@ describe("a bakery's month in an English browser", () => {
     });
     // The chart the first run's wizard lays out.
     await ipc("seed_standard_accounts", { companyId: company.id });
-    for (const name of ["Făină albă 000", "Drojdie proaspătă"])
-      await ipc("create_product", { companyId: company.id, input: { name, productType: "materie_prima", unit: "kg", vatRate: "11" } });
+    for (const name of ["Făină albă 000", "Drojdie proaspătă"]) {
+      const made = await ipc("create_product", { companyId: company.id, input: { name, productType: "materie_prima", unit: "kg", vatRate: "11" } });
+      flourProduct ??= made.id;
+    }
     mag1 = (await ipc("create_gestiune", { companyId: company.id, input: { cod: "MAG1", denumire: "Magazie materii prime" } })).id;
     const spv = await spvInbox(server, anaf, company);
     const buyer = { cui: company.cui, name: company.legalName };
@@ -167,6 +171,34 @@ describe("a bakery's month in an English browser", () => {
     await page.keyboard.press("Escape");
   });
 
+  test("the partner card lists the invoice made from a delivery note by the invoice's own number", async () => {
+    const client = (await ipc("create_contact", { input: { companyId: company.id, contactType: "CUSTOMER", legalName: "Cafeneaua Boemă SRL", cui: "RO99887760", country: "RO", city: "Sibiu" } })).id;
+    // 10 kg of flour at 4.00 lei, 11 %: 40.00 + 4.40, delivered on a note, then invoiced.
+    const made = await ipc("create_aviz", {
+      input: {
+        companyId: company.id, contactId: client, series: "AVZ", avizDate: "2026-12-10", gestiuneId: mag1,
+        lines: [{ productId: flourProduct, name: "Făină albă 000", quantity: 10, unit: "kg", unitPrice: 4, vatRate: 11, vatCategory: "S" }],
+      },
+    });
+    await ipc("issue_aviz", { companyId: company.id, avizId: made.aviz.id });
+    const invoice = await ipc("invoice_from_aviz", { companyId: company.id, avizId: made.aviz.id });
+    for (const status of ["QUEUED", "VALIDATED"]) await ipc("set_invoice_status", { id: invoice.id, companyId: company.id, status, message: null });
+    await ipc("generate_gl_entries", { companyId: company.id, periodFrom: "2026-12-01", periodTo: "2026-12-31" });
+
+    await go("/ledger");
+    await page.getByRole("tab", { name: "Fișă partener", exact: true }).click();
+    await page.getByTestId("partner-select").getByRole("combobox", { name: "Selectați un partener (furnizor / client)…" }).fill("Boem");
+    await page.getByRole("option").filter({ hasText: "Cafeneaua Boemă SRL" }).click();
+    const card = page.getByTestId("tab-partner");
+    await eventually(() => card.innerText(), new RegExp(`VANZARI ${invoice.fullNumber}`));
+    const text = await card.innerText();
+    // The invoice's booking (4111 and the 418 it clears) by the invoice's number; the note's own
+    // 418 by the note's.
+    assert.equal(text.split(`VANZARI ${invoice.fullNumber}`).length - 1, 2, text);
+    assert.equal(text.split(`VANZARI ${made.aviz.fullNumber}`).length - 1, 1, text);
+    assert.deepEqual(realErrors(errors), []);
+  });
+
   test("the filed D300 shows the VAT it was filed with", async () => {
     const filed = await ipc("export_d300_official", {
       companyId: company.id,
@@ -181,8 +213,9 @@ describe("a bakery's month in an English browser", () => {
     await go("/declarations");
     const card = page.getByTestId("card-d300");
     await card.waitFor({ timeout: limit(10_000) });
-    // Rows 41/42 of the return: 196 of negative VAT, nothing to pay (whole lei).
-    await eventually(() => card.getByTestId("d300-balance").innerText(), "196,00 RON");
+    // Rows 41/42 of the return in whole lei: 196 deductible against the flour sold on the note's
+    // invoice, 4 (4.40 at 11 %): 192 of negative VAT, nothing to pay.
+    await eventually(() => card.getByTestId("d300-balance").innerText(), "192,00 RON");
     assert.match(await card.innerText(), /TVA de recuperat/);
     assert.deepEqual(realErrors(errors), []);
   });
