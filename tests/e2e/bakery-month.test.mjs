@@ -6,12 +6,15 @@
 // own number; and the month's D300, once filed, shows the figure it was filed with.
 
 import assert from "node:assert/strict";
-import { mkdtempSync } from "node:fs";
+import { mkdirSync, mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 import { activateCompany, eventually, launchBrowser, limit, measureCuts, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
 import { spvInbox, startSpv, supplierInvoice } from "./spv-inbox.mjs";
+
+const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
 describe("a bakery's month in an English browser", () => {
   let server;
@@ -45,6 +48,7 @@ describe("a bakery's month in an English browser", () => {
   }
 
   before(async () => {
+    mkdirSync(ARTIFACTS, { recursive: true });
     const fake = await startSpv();
     anaf = fake.anaf;
     server = await startTavorin({ extraArgs: ["--test-hooks"], env: fake.env });
@@ -125,7 +129,7 @@ describe("a bakery's month in an English browser", () => {
     assert.deepEqual(realErrors(errors), []);
   });
 
-  test("a received invoice's lines at 1280 px: units in words, the account read whole, no sideways scroll", async () => {
+  test("a received invoice's lines at 1024, 1280 and 1440 px: units in words, the account read whole, no sideways scroll", async () => {
     await go(`/received/${bags.id}`);
     const lines = page.getByTestId("received-lines");
     await lines.getByTestId("line-account-1").waitFor({ timeout: limit(10_000) });
@@ -136,11 +140,18 @@ describe("a bakery's month in an English browser", () => {
     assert.doesNotMatch(text, /\b(C62|KGM)\b/);
     // A supplier of Romania: no intra-community card.
     assert.doesNotMatch(await page.locator(".content").innerText(), /Achiziție intra-UE/);
-    assert.deepEqual(await page.evaluate(measureCuts, '[data-testid="received-lines"]'), []);
-    assert.deepEqual(
-      (await page.evaluate(measureCuts, ".content")).filter((c) => c.startsWith("scrolls sideways")),
-      [],
-    );
+    for (const width of [1024, 1280, 1440]) {
+      await page.setViewportSize({ width, height: 800 });
+      await page.waitForTimeout(100);
+      assert.deepEqual(await page.evaluate(measureCuts, '[data-testid="received-lines"]'), [], `the lines at ${width} px`);
+      assert.deepEqual(
+        (await page.evaluate(measureCuts, ".content")).filter((c) => c.startsWith("scrolls sideways")),
+        [],
+        `the page at ${width} px`,
+      );
+    }
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await page.screenshot({ path: path.join(ARTIFACTS, "bakery-received-lines.png"), fullPage: true });
   });
 
   test("a reception note offers only what no finalised note received", async () => {
