@@ -525,7 +525,9 @@ struct LeftToReceive {
 // naming the same product first, then the line of the same name; what is
 // left of the note's lines goes to the invoice's lines that name no product,
 // in their order, as a note proposed from the invoice lists them (their
-// product is chosen on the note).
+// product is chosen on the note). A product the invoice names is counted only
+// against its own lines: what was received of it beyond them (received again,
+// on the user's say) leaves the invoice's other goods to receive.
 LeftToReceive left_to_receive(db::Connection& c, std::string_view company_id, std::string_view invoice_id,
                               std::vector<ReceivableLine> goods) {
   LeftToReceive out;
@@ -548,6 +550,9 @@ LeftToReceive left_to_receive(db::Connection& c, std::string_view company_id, st
     out.lines = std::move(goods);
     return out;
   }
+  std::set<std::string> named;
+  for (const auto& g : goods)
+    if (g.product_id) named.insert(text::trim(*g.product_id));
   std::vector<Decimal> left;
   for (const auto& g : goods) left.push_back(support::parse_decimal_or_zero(text::trim(g.line.quantity)));
   const auto take = [&](std::size_t i, Taken& t) {
@@ -558,6 +563,8 @@ LeftToReceive left_to_receive(db::Connection& c, std::string_view company_id, st
   for (std::size_t i = 0; i < goods.size(); ++i)
     for (auto& t : taken)
       if (goods[i].product_id && !t.qty.is_zero() && t.product == text::trim(*goods[i].product_id)) take(i, t);
+  for (auto& t : taken)
+    if (named.count(t.product)) t.qty = Decimal();
   for (std::size_t i = 0; i < goods.size(); ++i)
     for (auto& t : taken)
       if (!t.qty.is_zero() && !left[i].is_zero() && t.name == text::search_fold(goods[i].line.name)) take(i, t);

@@ -289,6 +289,27 @@ TEST_F(FromInvoice, OnlyWhatNoFinalisedNoteReceivedIsProposedAgain) {
   EXPECT_EQ(ok("get_product", {{"id", nails}, {"companyId", b.co}})["stockQty"], "10.000000");
 }
 
+// Goods of the invoice received again, on the user's say, are counted against
+// their own line only: the invoice's other goods are still proposed.
+TEST_F(FromInvoice, GoodsReceivedAgainLeaveTheInvoicesOtherGoodsToReceive) {
+  const std::string ri = b.received()
+                             .date("2026-03-05")
+                             .line(books::Line{.name = "Furnir stejar", .quantity = "100", .unit_price = "20.00"})
+                             .line(books::Line{.name = "CUIE 50", .quantity = "10", .unit_price = "8.00"})
+                             .make();
+  const Json veneer_only = Json::array({proposal(ri).value["lines"][0]});
+  auto veneer_note = [&] {
+    Json in = {{"gestiuneId", b.warehouse()}, {"receivedInvoiceId", ri}, {"nirDate", "2026-03-06"}, {"lines", veneer_only}};
+    return ok("create_nir", {{"companyId", b.co}, {"input", in}})["id"].get<std::string>();
+  };
+  ASSERT_TRUE(finalize(veneer_note()).ok);
+  ASSERT_TRUE(finalize(veneer_note(), true).ok);  // the veneer received twice, confirmed
+  const Json p = proposal(ri).value;
+  ASSERT_EQ(p["lines"].size(), 1u) << compact(p);
+  EXPECT_EQ(p["lines"][0]["denumire"], "CUIE 50");
+  EXPECT_EQ(p["lines"][0]["qty"], "10");
+}
+
 // Stock and books are one figure on the purchase side: a line the invoice
 // books as an expense that is no stock (packaging film set to 624 on the
 // invoice's page, though it is matched to a stocked product) does not enter
