@@ -106,6 +106,12 @@ struct Entry {
   // Every argument path its decoders ask for (see args::KeyProbe), nested
   // records and lists included; nothing is read, nothing runs.
   std::function<std::vector<std::string>()> probe;
+  // The same walk with what each path's decoder takes (JSON types, whether it
+  // may be left out): the shapes the page checks a call against.
+  std::function<std::vector<args::PathShape>()> shapes;
+  // Takes every named argument of the call as the handler would, and nothing
+  // more: throws the decoder's refusal (LayerError) of the first one it cannot take.
+  std::function<void(Ctx&)> take;
 };
 
 class CommandTable {
@@ -124,6 +130,12 @@ class CommandTable {
       probe_params<A...>(p, keys, std::index_sequence_for<A...>{});
       return p.paths();
     };
+    auto shapes = [keys]() {
+      args::KeyProbe p;
+      probe_params<A...>(p, keys, std::index_sequence_for<A...>{});
+      return p.shapes();
+    };
+    auto take = [keys](Ctx& cx) { take_params<A...>(cx, keys, std::index_sequence_for<A...>{}); };
     auto run = [fn, keys = std::move(keys)](Ctx& cx) -> Reply {
       R r = call_with<R, A...>(fn, cx, keys, std::index_sequence_for<A...>{});
       if constexpr (std::is_same_v<R, JsonReply>)
@@ -131,7 +143,8 @@ class CommandTable {
       else
         return Reply{true, std::move(r), {}};
     };
-    insert(Entry{std::move(name), mode, std::move(run), std::move(named), std::move(probe)});
+    insert(Entry{std::move(name), mode, std::move(run), std::move(named), std::move(probe), std::move(shapes),
+                 std::move(take)});
   }
 
   const Entry* find(std::string_view name) const;
@@ -156,6 +169,14 @@ class CommandTable {
   template <class... A, std::size_t... I>
   static void probe_params(args::KeyProbe& p, const std::vector<std::string>& keys, std::index_sequence<I...>) {
     (probe_one<typename Param<A>::Held>(p, keys[I]), ...);
+  }
+  template <class... A, std::size_t... I>
+  static void take_params(Ctx& cx, const std::vector<std::string>& keys, std::index_sequence<I...>) {
+    (take_one<A>(cx, keys[I]), ...);
+  }
+  template <class A>
+  static void take_one(Ctx& cx, const std::string& key) {
+    if constexpr (!std::is_same_v<typename Param<A>::Held, std::shared_ptr<AppState>>) (void)Param<A>::take(cx, key);
   }
   template <class H>
   static void probe_one(args::KeyProbe& p, const std::string& key) {

@@ -40,23 +40,43 @@ void KeyProbe::push(std::string_view segment) {
   if (stack_.empty()) path = std::string(segment);
   else if (segment == "[]") path = stack_.back() + "[]";
   else path = stack_.back() + "." + std::string(segment);
-  if (std::find(paths_.begin(), paths_.end(), path) == paths_.end()) paths_.push_back(path);
+  if (std::find(paths_.begin(), paths_.end(), path) == paths_.end()) {
+    paths_.push_back(path);
+    shapes_.push_back(PathShape{path, 0, false});
+  }
   stack_.push_back(std::move(path));
 }
 
 void KeyProbe::pop() { stack_.pop_back(); }
 
-const std::vector<Json>& probe_stand_ins() {
-  static const std::vector<Json> v = [] {
-    std::vector<Json> s;
-    s.push_back(Json::object());
-    s.push_back(Json::array({Json::object()}));
-    s.push_back(Json(""));
-    s.push_back(Json(0));
-    s.push_back(Json(false));
-    return s;
-  }();
+void KeyProbe::note(unsigned takes, bool optional) {
+  if (stack_.empty()) return;
+  const auto& path = stack_.back();
+  for (auto& s : shapes_)
+    if (s.path == path) {
+      s.takes |= takes;
+      s.optional = s.optional || optional;
+      return;
+    }
+}
+
+const std::vector<StandIn>& probe_stand_ins() {
+  static const std::vector<StandIn> v = {
+      {Json::object(), kTakesRecord}, {Json::array({Json::object()}), kTakesList},
+      {Json(""), kTakesText},         {Json(0), kTakesInteger},
+      {Json(0.5), kTakesNumber},      {Json(false), kTakesBoolean},
+      {Json(nullptr), kTakesNull},
+  };
   return v;
+}
+
+bool refuses_type(const std::exception& e, const Json& stand_in) {
+  // A text read with the reader's own typed getter refuses so too.
+  if (dynamic_cast<const Json::type_error*>(&e)) return true;
+  if (!dynamic_cast<const DecodeError*>(&e)) return false;
+  // Only a refusal of the stand-in itself: one of a value nested in it names
+  // that value instead.
+  return std::string_view(e.what()).starts_with("invalid type: " + describe(stand_in) + ",");
 }
 
 void wrong_type(const Json& v, std::string_view expected) {

@@ -38,6 +38,25 @@ struct Decoder;  // specialise, or give the type `static T decode(const Json&)`
 // value but records the path of every key a decoder asks for ("input",
 // "input.lines[].quantity") and answers a stand-in that decodes, so that
 // nested records are walked too. The door's table is checked against it.
+// Each path also keeps the JSON types its decoder takes (the stand-ins it does
+// not refuse as of the wrong type) and whether the key may be left out, so
+// that the page can check a call's shape before it sends it.
+enum ShapeBit : unsigned {
+  kTakesRecord = 1u << 0,
+  kTakesList = 1u << 1,
+  kTakesText = 1u << 2,
+  kTakesInteger = 1u << 3,
+  kTakesNumber = 1u << 4,  // a number with a fraction
+  kTakesBoolean = 1u << 5,
+  kTakesNull = 1u << 6,
+  kTakesBlank = 1u << 7,  // an empty text decodes
+};
+struct PathShape {
+  std::string path;
+  unsigned takes = 0;     // ShapeBit
+  bool optional = false;  // the key may be left out
+};
+
 class KeyProbe {
  public:
   KeyProbe();
@@ -47,35 +66,37 @@ class KeyProbe {
   static KeyProbe* active();
   void push(std::string_view segment);
   void pop();
+  // What the decoder of the path on top takes; a path walked twice keeps the
+  // union of both, so that nothing either walk takes is refused.
+  void note(unsigned takes, bool optional);
   const std::vector<std::string>& paths() const { return paths_; }
+  const std::vector<PathShape>& shapes() const { return shapes_; }
 
  private:
   std::vector<std::string> stack_;
   std::vector<std::string> paths_;
+  std::vector<PathShape> shapes_;
   KeyProbe* previous_;
 };
 
-// The stand-ins tried in turn: a record, a list of one record, a text, a
-// number, a boolean.
-const std::vector<Json>& probe_stand_ins();
+// The stand-ins tried in turn, with the bit each one stands for: a record, a
+// list of one record, an empty text, the integer 0, the number 0.5, a boolean,
+// null.
+struct StandIn {
+  Json value;
+  unsigned bit;
+};
+const std::vector<StandIn>& probe_stand_ins();
+
+// Whether a decoder's refusal of a stand-in says the stand-in is of the wrong
+// JSON type (rather than a value of the right type it does not take).
+bool refuses_type(const std::exception& e, const Json& stand_in);
 
 template <class T>
 T decode(const Json& v);
 
-// A value of type T read from the first stand-in that decodes (T{} if none does).
-template <class T>
-T probe_value() {
-  for (const auto& s : probe_stand_ins()) {
-    try {
-      return decode<T>(s);
-    } catch (const std::exception&) {
-    }
-  }
-  if constexpr (std::is_default_constructible_v<T>) return T{};
-  throw DecodeError("no stand-in decodes");
-}
-
-// The probed path of a named argument: records it and answers a stand-in.
+// The probed path of a named argument: records it with the types its decoder
+// takes and answers the first stand-in that decodes (T{} if none does).
 template <class T>
 T probe_key(KeyProbe& p, std::string_view key) {
   p.push(key);
@@ -83,7 +104,22 @@ T probe_key(KeyProbe& p, std::string_view key) {
     KeyProbe& p;
     ~Pop() { p.pop(); }
   } pop{p};
-  return probe_value<T>();
+  std::optional<T> first;
+  unsigned takes = 0;
+  for (const auto& s : probe_stand_ins()) {
+    try {
+      T v = decode<T>(s.value);
+      takes |= s.bit;
+      if (s.bit == kTakesText) takes |= kTakesBlank;
+      if (!first) first.emplace(std::move(v));
+    } catch (const std::exception& e) {
+      if (!refuses_type(e, s.value)) takes |= s.bit;
+    }
+  }
+  p.note(takes, is_optional<T>::value);
+  if (first) return std::move(*first);
+  if constexpr (std::is_default_constructible_v<T>) return T{};
+  throw DecodeError("no stand-in decodes");
 }
 
 template <class T>

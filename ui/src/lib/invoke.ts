@@ -3,6 +3,7 @@
 
 import { toast } from "sonner";
 import { hasBridge, invoke } from "./bridge";
+import { commandShapes, shapeFault } from "./api/shapes";
 import { sessionChanged } from "./queries/auth";
 import { queryClient } from "./queryClient";
 import { deliverDownloads, shownPaths } from "./shell";
@@ -29,9 +30,18 @@ function classify(error: unknown): ErrorObject | null {
   return null;
 }
 
-/** Calls one backend command; rejects with the error value as the bridge delivered it. */
+/**
+ * Calls one backend command; rejects with the error value as the bridge delivered it. A call
+ * whose arguments the command's decoders would refuse for their shape (a field left empty,
+ * a text where a number is needed) is refused here, as a Validation error naming the field,
+ * and never sent.
+ */
 export async function invokeCommand<T = unknown>(command: string, args: Record<string, unknown> = {}): Promise<T> {
   if (!hasBridge()) throw { message: OUTSIDE_SHELL_MESSAGE };
+  // Shapes that cannot be read leave the check to the backend's own.
+  const shapes = await commandShapes().catch(() => null);
+  const fault = shapes === null ? null : shapeFault(shapes, command, args);
+  if (fault !== null) throw { kind: "Validation", message: `Date invalide: ${fault}` };
   try {
     const answer = await invoke<T>(command, args);
     // In a browser the file a command wrote for the user goes to them as a download.
