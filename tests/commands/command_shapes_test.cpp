@@ -319,18 +319,37 @@ TEST(CommandShapes, DecodersTakeWhatTheCheckPassesAndRefuseWhatItStops) {
   std::vector<std::string> value_refused, unwalked;
   for (const auto& [name, shapes] : every_shape()) {
     const auto* e = table.find(name);
-    const Json base = well_formed(shapes);
-    const auto first = refusal(t.app(), *e, base);
+    Json base = well_formed(shapes);
+    auto first = refusal(t.app(), *e, base);
+    // A word of a fixed list: the first word its refusal names stands in for it.
+    for (int tries = 0; tries < 4 && first.find("unknown variant `x`, expected one of `") != std::string::npos; ++tries) {
+      const auto from = first.find("expected one of `") + 17;
+      const auto word = first.substr(from, first.find('`', from) - from);
+      for (const auto& s : shapes) {
+        const auto at = door::values_at(base, s.path);
+        if (!at.empty() && *at.front() == Json("x")) {
+          fixture::put(base, s.path, Json(word));
+          break;
+        }
+      }
+      first = refusal(t.app(), *e, base);
+    }
     // A key its decoder reads by hand, outside the walk, is not in the shapes
-    // and the page does not check it: the call goes on to its decoder.
-    if (first.find("missing field `") != std::string::npos) {
+    // and the page does not check it: a value of some type is put there (in
+    // the argument the refusal names) so that the keys after it are tried too.
+    for (int tries = 0; tries < 16 && first.find("missing field `") != std::string::npos; ++tries) {
       const auto from = first.find("missing field `") + 15;
       const auto key = first.substr(from, first.find('`', from) - from);
+      const auto arg_from = first.find("invalid args `") + 14;
+      const auto arg = first.substr(arg_from, first.find('`', arg_from) - arg_from);
       bool walked = false;
       for (const auto& s : shapes) walked = walked || s.path == key || s.path.ends_with("." + key);
-      if (!walked) {
-        unwalked.push_back(name + " " + key);
-        continue;
+      if (walked || !base.contains(arg) || !base[arg].is_object()) break;
+      unwalked.push_back(name + " " + arg + "." + key);
+      for (const Json& v : {Json::array(), Json("0"), Json(0), Json::object()}) {
+        base[arg][key] = v;
+        first = refusal(t.app(), *e, base);
+        if (!is_shape_refusal(first) || first.find("missing field `") != std::string::npos) break;
       }
     }
     if (is_shape_refusal(first)) {
