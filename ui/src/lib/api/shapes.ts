@@ -168,6 +168,13 @@ let loaded: Promise<CommandShapes> | null = null;
 
 /** The shapes, read once when the first call is checked (they are kept out of the first page's bundle). */
 export function commandShapes(): Promise<CommandShapes> {
-  loaded ??= import("./commandShapes.json").then((m) => (m.default ?? m) as unknown as CommandShapes);
+  // A read that failed is tried again by the next call.
+  loaded ??= import("./commandShapes.json").then(
+    (m) => (m.default ?? m) as unknown as CommandShapes,
+    (error: unknown) => {
+      loaded = null;
+      throw error;
+    },
+  );
   return loaded;
 }
