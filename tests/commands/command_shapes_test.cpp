@@ -112,6 +112,8 @@ const char* key_word(const std::string& path) {
       {"offset", "Pagina de rânduri"},   {"limit", "Pagina de rânduri"},
       {"goods", "Bunurile transportate"}, {"documents", "Documentele"},
       {"partner", "Partenerul"},         {"transport", "Datele transportului"},
+      {"legalName", "Denumirea"},        {"query", "Textul căutat"},
+      {"search", "Textul căutat"},
   };
   std::string key = path;
   while (key.ends_with("[]")) key.resize(key.size() - 2);
@@ -129,8 +131,16 @@ Named named(const std::string& command, const std::string& path, const PathShape
   if (own && own->kind == door::Kind::Company) return {door::kSelectCompany, true};
   if (own && own->kind == door::Kind::Id && (!own->label || door::whole_text(*own)))
     return {door::kind_noun(own->what), false};
-  if (own && own->label && std::string_view(own->label).find("{}") == std::string_view::npos)
-    return {own->label, door::whole_text(*own)};
+  if (own && own->label && std::string_view(own->label).find("{}") == std::string_view::npos) {
+    const std::string_view l = own->label;
+    if (!door::whole_text(*own) || l.find(' ') == std::string_view::npos) return {own->label, false};  // "U.M."
+    // A sentence that says what the value must be is said for any fault of
+    // it; one about a limit ("at most 200 characters") is not said of a
+    // value left out.
+    if (l.find("trebuie") != std::string_view::npos || l.find("invalid") != std::string_view::npos ||
+        l.find("nu este valid") != std::string_view::npos)
+      return {own->label, true};
+  }
   if (const char* w = key_word(path); w && !path.ends_with("[]")) return {w, false};
   for (auto p = parent_of(path); !p.empty(); p = parent_of(p)) {
     if (const auto* a = declaration(command, p); a && a->label && !door::whole_text(*a)) return {a->label, false};
