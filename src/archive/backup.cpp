@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <exception>
@@ -35,6 +36,7 @@
 #include "support/test_hooks.h"
 #include "support/zip_writer.h"
 #include "support/dates.h"
+#include "support/decimal.h"
 
 namespace tavorin::archive {
 
@@ -297,6 +299,25 @@ std::string lei_text(std::int64_t cents) {
   return buf;
 }
 
+// A stored amount as the restore names it: two decimals when it reads as a
+// number, else the text as stored.
+std::string money_text(const std::string& stored) {
+  const auto d = support::Decimal::parse(stored);
+  return d ? support::two_decimals(*d) : "\"" + stored + "\"";
+}
+
+// A document the program wrote, read whole: none past the size of any
+// invoice's XML.
+std::string read_small_file(const fs::path& p) {
+  std::error_code ec;
+  const auto size = fs::file_size(p, ec);
+  if (ec || size > 50u * 1024u * 1024u) return {};
+  std::ifstream in(p, std::ios::binary);
+  std::string out(static_cast<std::size_t>(size), '\0');
+  in.read(out.data(), static_cast<std::streamsize>(out.size()));
+  return in ? out : std::string();
+}
+
 // The journals that do not balance a restore names (it counts them all).
 constexpr std::size_t kUnbalancedListed = 20;
 
@@ -463,6 +484,16 @@ RestoreResult restore_backup(App& app, AppState& state, const fs::path& archive_
   };
   std::int64_t restored_unbalanced = 0;
   std::vector<std::string> restored_unbalanced_list;
+  std::vector<std::string> remade_totals;
+  // Where a document the restored rows name lies until the swap: the path
+  // below its live folder, under that folder's staging.
+  const auto staged_file = [&](const std::string& live_path) -> std::optional<fs::path> {
+    const fs::path p = fs::path(live_path).lexically_normal();
+    for (std::size_t r = 0; r < destinations.size(); ++r)
+      if (path_within(destinations[r].live, p) && p != destinations[r].live)
+        return staging.journal.items[r + 1].staged / p.lexically_relative(destinations[r].live);
+    return std::nullopt;
+  };
   std::exception_ptr documents_failed;
   std::thread documents([&] {
     try {
@@ -494,6 +525,30 @@ RestoreResult restore_backup(App& app, AppState& state, const fs::path& archive_
         // restored rows: the file's own may be of another program or altered.
         ledger::rebuild_gl_balances(tx, std::nullopt);
         stock::remake_card_sums(tx);
+        // An invoice's totals are those its lines make. One ANAF holds keeps
+        // the totals it was sent with when its XML states them; any other
+        // gets its lines' totals, and each is named.
+        const auto differing = invoicing::invoices_disagreeing_with_lines(tx);
+        if (std::any_of(differing.begin(), differing.end(), [](const auto& d) { return d.sent; })) {
+          // The XML is among the documents being unpacked.
+          documents.join();
+          if (documents_failed) std::rethrow_exception(documents_failed);
+        }
+        for (const auto& d : differing) {
+          if (d.sent && d.xml_path) {
+            const auto file = staged_file(*d.xml_path);
+            if (file && invoicing::xml_states_totals(read_small_file(*file), d.subtotal, d.vat, d.total)) {
+              log::warn(kTarget, "import_backup: a sent invoice keeps the totals of its XML over its lines",
+                        {{"invoice", d.id}});
+              continue;
+            }
+          }
+          invoicing::put_totals_of_lines(tx, d);
+          remade_totals.push_back("Factura " + d.full_number + ": total " + money_text(d.total) +
+                                  " refăcut din linii la " + money_text(d.line_total) + " (bază " +
+                                  money_text(d.line_subtotal) + ", TVA " + money_text(d.line_vat) + ")" +
+                                  (d.sent ? " — XML-ul trimis la ANAF nu confirmă totalul păstrat" : ""));
+        }
         invoicing::remake_paid_state(tx);
         payments::remake_payment_totals(tx);
         // A journal whose debits and credits differ is the user's own books:
@@ -510,10 +565,10 @@ RestoreResult restore_backup(App& app, AppState& state, const fs::path& archive_
     }
   } catch (...) {
     stop_documents = true;
-    documents.join();
+    if (documents.joinable()) documents.join();
     throw;
   }
-  documents.join();
+  if (documents.joinable()) documents.join();
   if (documents_failed) std::rethrow_exception(documents_failed);
   zip.reset();
   for (std::size_t r = 0; r < destinations.size(); ++r) sync_staged(staging.journal.items[r + 1].staged);
@@ -557,6 +612,10 @@ RestoreResult restore_backup(App& app, AppState& state, const fs::path& archive_
   RestoreResult out{safety, {}};
   out.unbalanced_journals = restored_unbalanced;
   out.first_unbalanced = std::move(restored_unbalanced_list);
+  if (!remade_totals.empty())
+    log::warn(kTarget, "import_backup: invoice totals remade from their lines",
+              {{"count", std::to_string(remade_totals.size())}});
+  out.remade_totals = std::move(remade_totals);
   if (restored_unbalanced > 0)
     log::warn(kTarget, "import_backup: the restored books hold journals that do not balance",
               {{"count", std::to_string(restored_unbalanced)}});

@@ -93,6 +93,10 @@ struct RestoreResult {
   // first of them ("<journal> din <date> (<description>): debit …, credit …").
   std::int64_t unbalanced_journals = 0;
   std::vector<std::string> first_unbalanced;
+  // The invoices whose stored totals were not those of their lines and were
+  // made again from them, one text each: "Factura <number>: total <stored>
+  // refăcut din linii la <total> (bază …, TVA …)".
+  std::vector<std::string> remade_totals;
 };
 // The restore itself, through the journal of restore_journal.h; the
 // application restarts afterwards. Throws AppError; a refusal leaves the

@@ -46,6 +46,7 @@ Json import_backup(Ctx& cx, AppState& state, std::string path) {
   out["archiveSafetyCopy"] = kept.archive_safety_copy ? Json(kept.archive_safety_copy->string()) : Json(nullptr);
   out["unbalancedJournalCount"] = kept.unbalanced_journals;
   out["unbalancedJournals"] = kept.first_unbalanced;
+  out["remadeInvoiceTotals"] = kept.remade_totals;
   return out;
 }
 

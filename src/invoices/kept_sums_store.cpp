@@ -1,5 +1,13 @@
 #include "invoices/kept_sums.h"
 
+#include "advances/advance_reads.h"
+#include "error/app_error.h"
+#include "invoices/invoices.h"
+#include "invoices/lines.h"
+#include "support/decimal.h"
+#include "support/text.h"
+#include "ubl/reader.h"
+
 namespace tavorin::invoicing {
 
 namespace {
@@ -39,6 +47,147 @@ std::int64_t remake_paid_state(db::Connection& c) {
     written += c.changes();
   }
   return written;
+}
+
+namespace {
+
+using support::Decimal;
+
+std::optional<Decimal> amount(std::string_view text) { return Decimal::parse(text::trim(text)); }
+
+bool has_column(db::Connection& c, const char* table, const char* column) {
+  auto st = c.prepare("SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2");
+  st.bind(1, table);
+  st.bind(2, column);
+  return st.step();
+}
+
+struct LineFigures {
+  Decimal subtotal, vat;
+};
+
+// The base and VAT the stored lines make, as the save makes them: the
+// program's own arithmetic when every stored line holds it, else the sums of
+// the amounts the lines keep.
+LineFigures figures_of_lines(const db::Invoice& inv, const std::vector<db::InvoiceLineItem>& lines) {
+  LineFigures kept;
+  for (const auto& l : lines) {
+    kept.subtotal += support::parse_decimal_or_zero(l.subtotal_amount);
+    kept.vat += support::parse_decimal_or_zero(l.vat_amount);
+  }
+  std::vector<DecimalLineInput> in;
+  in.reserve(lines.size());
+  for (const auto& l : lines) {
+    DecimalLineInput d;
+    d.name = l.name;
+    d.description = l.description;
+    d.quantity = support::parse_decimal_or_zero(l.quantity);
+    d.unit = l.unit;
+    d.unit_price = support::parse_decimal_or_zero(l.unit_price);
+    d.vat_rate = support::parse_decimal_or_zero(l.vat_rate);
+    d.vat_category = l.vat_category;
+    in.push_back(std::move(d));
+  }
+  DocumentTotals made;
+  try {
+    made = compute_document_totals(in, inv.issue_date);
+  } catch (const AppError&) {
+    // Lines the save's checks would refuse today (a rate withdrawn since, a
+    // credit note's negative quantities): theirs are the kept amounts.
+    return kept;
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto sub = amount(lines[i].subtotal_amount), vat = amount(lines[i].vat_amount);
+    if (!sub || !vat || *sub != support::parse_decimal_or_zero(made.lines[i].subtotal) ||
+        *vat != support::parse_decimal_or_zero(made.lines[i].vat))
+      return kept;
+  }
+  return {support::parse_decimal_or_zero(made.subtotal), support::parse_decimal_or_zero(made.vat)};
+}
+
+}  // namespace
+
+std::vector<TotalsAgainstLines> invoices_disagreeing_with_lines(db::Connection& c) {
+  // The invoices whose totals may differ from their lines' sums, found by the
+  // database; each is then weighed exactly. An invoice that states advances
+  // is always among them (its totals are net of the advances) and most are
+  // found to agree.
+  const bool started_col = has_column(c, "invoices", "anaf_upload_started_at");
+  std::vector<std::pair<std::string, std::string>> candidates;  // id, company
+  std::vector<bool> sent;
+  {
+    auto st = c.prepare(std::string(
+        "SELECT i.id, i.company_id, (i.anaf_upload_id IS NOT NULL OR i.anaf_index IS NOT NULL") +
+        (started_col ? " OR i.anaf_upload_started_at IS NOT NULL" : "") +
+        ") FROM invoices i JOIN (SELECT invoice_id, TOTAL(CAST(subtotal_amount AS REAL)) AS s, "
+        "TOTAL(CAST(vat_amount AS REAL)) AS v FROM invoice_line_items GROUP BY invoice_id) l ON l.invoice_id = i.id "
+        "WHERE abs(CAST(i.subtotal_amount AS REAL) - l.s) > 0.004 OR abs(CAST(i.vat_amount AS REAL) - l.v) > 0.004 "
+        "OR abs(CAST(i.total_amount AS REAL) - l.s - l.v) > 0.004 OR i.subtotal_amount IS NULL "
+        "OR i.vat_amount IS NULL OR i.total_amount IS NULL ORDER BY i.company_id, i.issue_date, i.id");
+    while (st.step()) {
+      candidates.emplace_back(st.get_text(0), st.get_text(1));
+      sent.push_back(st.get_int(2) != 0);
+    }
+  }
+  std::vector<TotalsAgainstLines> out;
+  for (std::size_t k = 0; k < candidates.size(); ++k) {
+    const auto& [id, company] = candidates[k];
+    const db::InvoiceWithLines w = db::load_invoice_with_lines(c, id, company);
+    const db::Invoice& inv = w.invoice;
+    LineFigures f = figures_of_lines(inv, w.lines);
+    if (inv.storno_of_invoice_id) {
+      for (const auto& a : advances::stated_advances(c, company, *inv.storno_of_invoice_id)) {
+        f.subtotal += a.base;
+        f.vat += a.vat;
+      }
+    } else {
+      for (const auto& a : advances::stated_advances(c, company, id)) {
+        f.subtotal -= a.base;
+        f.vat -= a.vat;
+      }
+    }
+    const Decimal sub = f.subtotal.round_dp(2), vat = f.vat.round_dp(2), total = (f.subtotal + f.vat).round_dp(2);
+    const auto s_sub = amount(inv.subtotal_amount), s_vat = amount(inv.vat_amount), s_total = amount(inv.total_amount);
+    if (s_sub && s_vat && s_total && *s_sub == sub && *s_vat == vat && *s_total == total) continue;
+    TotalsAgainstLines t;
+    t.id = id;
+    t.company_id = company;
+    t.full_number = inv.full_number.empty() ? id : inv.full_number;
+    t.subtotal = inv.subtotal_amount;
+    t.vat = inv.vat_amount;
+    t.total = inv.total_amount;
+    // In the form the save stores them.
+    t.line_subtotal = sub.to_string();
+    t.line_vat = vat.to_string();
+    t.line_total = total.to_string();
+    t.sent = sent[k];
+    t.xml_path = inv.xml_path;
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
+void put_totals_of_lines(db::Connection& c, const TotalsAgainstLines& t) {
+  db::require_transaction(c, "put_totals_of_lines");
+  auto st = c.prepare(
+      "UPDATE invoices SET subtotal_amount = ?2, vat_amount = ?3, total_amount = ?4 WHERE id = ?1");
+  st.bind(1, t.id);
+  st.bind(2, t.line_subtotal);
+  st.bind(3, t.line_vat);
+  st.bind(4, t.line_total);
+  st.step();
+}
+
+bool xml_states_totals(std::string_view xml, std::string_view subtotal, std::string_view vat,
+                       std::string_view total) {
+  const ubl::ReceivedUblSummary read = ubl::parse_received_invoice_xml(xml, "1970-01-01");
+  if (read.read_error || !read.total_amount_valid || !read.net_amount || !read.vat_amount) return false;
+  const auto same = [](std::string_view a, std::string_view b) {
+    const auto x = amount(a), y = amount(b);
+    return x && y && *x == *y;
+  };
+  return same(read.net_amount.value(), subtotal) && same(read.vat_amount.value(), vat) &&
+         same(read.total_amount, total);
 }
 
 }  // namespace tavorin::invoicing

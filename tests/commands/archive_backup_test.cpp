@@ -793,15 +793,43 @@ TEST(ArchiveBackup, SqliteOwnStatisticsRestoreAndForeignObjectsBesideThemAreStil
 // A backup whose kept sums disagree with its rows (altered, or written by
 // another program) is restored with every kept sum made again from the rows:
 // the stock card's sums, what an invoice keeps of its payments, the lei
-// payment total, the ledger's monthly and yearly sums. A journal whose debits
-// and credits differ is the user's own books: restored, and named, and the
-// balance check says so.
+// payment total, the ledger's monthly and yearly sums, an invoice's totals
+// against its lines. A journal whose debits and credits differ is the user's
+// own books: restored, and named, and the balance check says so. An invoice
+// ANAF holds keeps its totals only while the XML it was sent with states them.
 TEST(ArchiveBackup, ARestoreMakesEveryKeptSumAgainAndNamesAJournalThatDoesNotBalance) {
   books::Books b;
   const std::string product = b.product().name("Lădiță lemn").type("marfa").make();
   b.nir().line(product, "3", "10.00").date("2026-03-02").make();
   const std::string invoice = b.invoice().line("Servicii", "100.00").date("2026-03-10").marked();
   b.payment(invoice, "50.25").bank().date("2026-03-12").make();
+  // Two invoices sent to the fake ANAF, each with its XML in the archive: 200.00 + 42.00 VAT.
+  const std::string sent_altered = b.invoice().line("Consultanță", "200.00").date("2026-03-11").make();
+  const std::string sent_kept = b.invoice().line("Consultanță", "200.00").date("2026-03-11").make();
+  // Each invoice's totals as the backup's database holds them, and as the restore leaves them
+  // (Cod fiscal art. 319: the invoice states the base, the VAT and the total of its lines).
+  struct TotalsCase {
+    std::string what, id, altered_sql;
+    std::string subtotal, vat, total;  // after the restore, as the save stores them
+    std::string named;                 // the restore's text naming it; "" when it keeps its totals
+  };
+  const std::vector<TotalsCase> totals_cases = {
+      {"never sent: 999,999.00 over a line of 100.00 + 21.00 VAT", invoice,
+       "UPDATE invoices SET total_amount = '999999.00' WHERE id = '" + invoice + "';", "100", "21", "121",
+       "Factura FACT-0001: total 999999.00 refăcut din linii la 121.00 (bază 100.00, TVA 21.00)"},
+      {"sent, its XML states 242.00 and not the stored 2,420.00", sent_altered,
+       "UPDATE invoices SET subtotal_amount = '2000.00', vat_amount = '420.00', total_amount = '2420.00' "
+       "WHERE id = '" + sent_altered + "';",
+       "200", "42", "242",
+       "Factura FACT-0002: total 2420.00 refăcut din linii la 242.00 (bază 200.00, TVA 42.00) — XML-ul trimis la "
+       "ANAF nu confirmă totalul păstrat"},
+      {"sent, its XML states the stored totals; its line altered", sent_kept,
+       "UPDATE invoice_line_items SET subtotal_amount = '20.00', vat_amount = '4.20', total_amount = '24.20' "
+       "WHERE invoice_id = '" + sent_kept + "';",
+       "200", "42", "242", ""},
+  };
+  std::string totals_sql;
+  for (const auto& tc : totals_cases) totals_sql += tc.altered_sql;
   b.generate_ledger("2026-03-01", "2026-03-31");
   ASSERT_TRUE(b.ok("check_gl_balances", {{"companyId", b.co}})["balanced"].get<bool>());
 
@@ -820,7 +848,7 @@ TEST(ArchiveBackup, ARestoreMakesEveryKeptSumAgainAndNamesAJournalThatDoesNotBal
       "UPDATE payment_plain_lei_totals SET bani = bani + 999;"
       "UPDATE gl_entry SET debit = '1.00' WHERE rowid = (SELECT MIN(rowid) FROM gl_entry WHERE journal_pk = '" +
           journal + "' AND CAST(debit AS REAL) > 0);"
-      "UPDATE gl_balance SET debit_cents = debit_cents + 500;");
+      "UPDATE gl_balance SET debit_cents = debit_cents + 500;" + totals_sql);
   const fs::path altered = out.path() / "alterat.zip";
   {
     Crafted c(altered);
@@ -830,8 +858,18 @@ TEST(ArchiveBackup, ARestoreMakesEveryKeptSumAgainAndNamesAJournalThatDoesNotBal
   const Json restored = b.ok("import_backup", {{"path", altered.string()}});
   EXPECT_EQ(restored["unbalancedJournalCount"], 1) << restored;
   ASSERT_EQ(restored["unbalancedJournals"].size(), 1u) << restored;
+  Json named = Json::array();
+  for (const auto& tc : totals_cases)
+    if (!tc.named.empty()) named.push_back(tc.named);
+  EXPECT_EQ(restored["remadeInvoiceTotals"], named) << restored;
   b.t.restart();
   b.t.sign_in("admin");
+  for (const auto& tc : totals_cases) {
+    const Json got = b.ok("get_invoice", {{"id", tc.id}, {"companyId", b.co}})["invoice"];
+    EXPECT_EQ(got["subtotalAmount"], tc.subtotal) << tc.what;
+    EXPECT_EQ(got["vatAmount"], tc.vat) << tc.what;
+    EXPECT_EQ(got["totalAmount"], tc.total) << tc.what;
+  }
 
   // The stock card: 3 received, none out, as its rows say.
   const Json card = b.ok("stock_ledger", {{"companyId", b.co}, {"productId", product}, {"offset", 0}, {"limit", 50}});
