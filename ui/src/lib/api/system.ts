@@ -85,9 +85,16 @@ export const archive = {
   getSize: command("get_archive_size").as<() => number>(),
   /** Replaces the data with the backup's; the program restarts itself afterwards. */
   /** The folders where the restore kept what it replaced (the second only for an archive folder
-   *  the user chose). */
+   *  the user chose), the restored journals that do not balance, and each invoice whose totals
+   *  the restore made again from its lines. */
   importBackup: command("import_backup(path)").as<
-    (path: string) => { safetyCopy: string; archiveSafetyCopy: string | null }
+    (path: string) => {
+      safetyCopy: string;
+      archiveSafetyCopy: string | null;
+      unbalancedJournalCount: number;
+      unbalancedJournals: string[];
+      remadeInvoiceTotals: string[];
+    }
   >(),
   restoreSafetyCopy: command("get_restore_safety_copy").as<() => string | null>(),
   changeArchiveLocation: command("change_archive_location(newPath)").as<(newPath: string) => null>(),

@@ -6,7 +6,7 @@ import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction, needsDesktopWindow, openDialog, openPath, processInstance, saveDialog, uploadFile } from "../../lib/shell";
 import { runArchiveIntegrityCheck } from "../../lib/exports/reportExports";
-import { backupFileName, formatArchiveSize, waitForRestart } from "./archiveLogic";
+import { backupFileName, formatArchiveSize, restoreFindings, waitForRestart, type RestoreResult } from "./archiveLogic";
 import { useArchiveSize, useRestoreSafetyCopy, useSettingsRefresh } from "../../lib/queries/settings";
 
 const ZIP = [{ name: "ZIP", extensions: ["zip"] }];
@@ -132,7 +132,7 @@ export function BackupCard({ companyId }: { companyId: string | null }) {
   const restoreFrom = async (archive: () => Promise<string>) => {
     if (!(await confirmAction(k("dialogs.restoreMsg"), { title: k("dialogs.restoreTitle"), kind: "warning" }))) return;
     let before: string;
-    let kept: { safetyCopy: string; archiveSafetyCopy: string | null };
+    let kept: RestoreResult;
     try {
       before = await processInstance();
       kept = await api.archive.importBackup(await archive());
@@ -143,6 +143,11 @@ export function BackupCard({ companyId }: { companyId: string | null }) {
     // The program stops and starts itself on the restored data, at the same address and with
     // the same token: once the new one answers the page starts over on it (sign-in first).
     notify.info(k("notify.restoreRestarting", { path: kept.safetyCopy }));
+    // What the restore made again or found wrong in the backup is read before the page starts
+    // over on the restored books, which would take any notice with it.
+    const findings = restoreFindings(kept, k);
+    if (findings)
+      await confirmAction(findings, { title: k("restoreFindings.title"), kind: "warning", confirmLabel: k("restoreFindings.ok") });
     if (await waitForRestart(before, processInstance)) window.location.reload();
     else notify.error(k("notify.restoreNoRestart"));
   };

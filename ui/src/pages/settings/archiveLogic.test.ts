@@ -1,5 +1,5 @@
 import { describe, expect, test, vi } from "vitest";
-import { backupFileName, formatArchiveSize, isRetentionRefusal, personalDataFileName, runWipe, waitForRestart, wipeConfirmReady, type WipeSteps } from "./archiveLogic";
+import { backupFileName, formatArchiveSize, isRetentionRefusal, personalDataFileName, RESTORE_FINDINGS_SHOWN, restoreFindings, runWipe, waitForRestart, wipeConfirmReady, type WipeSteps } from "./archiveLogic";
 
 describe("archive cards: proposed names and the size", () => {
   test("names take the UTC day, also just before local midnight", () => {
@@ -119,5 +119,40 @@ describe("waiting for the program after a restore", () => {
     });
     expect(await waitForRestart("a1", ask, { ...clock(), intervalMs: 500, timeoutMs: 5_000 })).toBe(false);
     expect(ask).toHaveBeenCalledTimes(10);
+  });
+});
+
+describe("the restore's findings", () => {
+  const text = (key: string, values?: Record<string, unknown>) => `${key}${values ? JSON.stringify(values) : ""}`;
+  const invoices = (n: number) => Array.from({ length: n }, (_, i) => `Factura F-${i + 1}: total 999999.00 refăcut din linii la 121.00 (bază 100.00, TVA 21.00)`);
+
+  test("nothing found, or an older backend that answers no list: nothing to tell", () => {
+    expect(restoreFindings({ unbalancedJournalCount: 0, unbalancedJournals: [], remadeInvoiceTotals: [] }, text)).toBeNull();
+    expect(restoreFindings({}, text)).toBeNull();
+  });
+
+  test("each remade invoice is named with both figures, then the journals counted beyond those named", () => {
+    const got = restoreFindings(
+      { remadeInvoiceTotals: invoices(2), unbalancedJournalCount: 3, unbalancedJournals: ["J1 din 2026-03-31 (Vânzări): debit 1.00, credit 121.00"] },
+      text,
+    );
+    expect(got).toBe(
+      [
+        'restoreFindings.remadeTotals{"count":2}',
+        "• Factura F-1: total 999999.00 refăcut din linii la 121.00 (bază 100.00, TVA 21.00)",
+        "• Factura F-2: total 999999.00 refăcut din linii la 121.00 (bază 100.00, TVA 21.00)",
+        "",
+        'restoreFindings.unbalanced{"count":3}',
+        "• J1 din 2026-03-31 (Vânzări): debit 1.00, credit 121.00",
+        'restoreFindings.more{"count":2}',
+      ].join("\n"),
+    );
+  });
+
+  test("a long list shows its first lines and counts the rest", () => {
+    const lines = (restoreFindings({ remadeInvoiceTotals: invoices(RESTORE_FINDINGS_SHOWN + 5) }, text) ?? "").split("\n");
+    expect(lines).toHaveLength(1 + RESTORE_FINDINGS_SHOWN + 1);
+    expect(lines.at(-2)).toContain(`F-${RESTORE_FINDINGS_SHOWN}:`);
+    expect(lines.at(-1)).toBe('restoreFindings.more{"count":5}');
   });
 });

@@ -106,3 +106,41 @@ export async function waitForRestart(
   }
   return false;
 }
+
+/** What import_backup answers: where the replaced data went, and what the restore found. */
+export type RestoreResult = {
+  safetyCopy: string;
+  archiveSafetyCopy: string | null;
+  /** How many restored journals do not balance, and the first of them named. */
+  unbalancedJournalCount: number;
+  unbalancedJournals: string[];
+  /** Each invoice whose totals were made again from its lines, named with both figures. */
+  remadeInvoiceTotals: string[];
+};
+
+/** How many of each list the restore's report shows; the rest are counted. */
+export const RESTORE_FINDINGS_SHOWN = 20;
+
+/**
+ * The restore's findings the user must read before the program starts on the restored books:
+ * the invoices whose totals were made again from their lines, then the journals that do not
+ * balance, each list cut at RESTORE_FINDINGS_SHOWN with the rest counted. Null when there is
+ * nothing to tell (an older backend answers neither list).
+ */
+export function restoreFindings(
+  kept: Partial<Pick<RestoreResult, "unbalancedJournalCount" | "unbalancedJournals" | "remadeInvoiceTotals">>,
+  text: (key: string, values?: Record<string, unknown>) => string,
+): string | null {
+  const parts: string[] = [];
+  const list = (lines: string[], total: number) => {
+    const shown = lines.slice(0, RESTORE_FINDINGS_SHOWN).map((line) => `• ${line}`);
+    if (total > shown.length) shown.push(text("restoreFindings.more", { count: total - shown.length }));
+    return shown.join("\n");
+  };
+  const remade = kept.remadeInvoiceTotals ?? [];
+  if (remade.length > 0) parts.push(`${text("restoreFindings.remadeTotals", { count: remade.length })}\n${list(remade, remade.length)}`);
+  const journals = kept.unbalancedJournals ?? [];
+  const journalCount = Math.max(kept.unbalancedJournalCount ?? 0, journals.length);
+  if (journalCount > 0) parts.push(`${text("restoreFindings.unbalanced", { count: journalCount })}\n${list(journals, journalCount)}`);
+  return parts.length > 0 ? parts.join("\n\n") : null;
+}
