@@ -92,6 +92,78 @@ void each_open_issued_invoice(db::Connection& conn, std::string_view company_id,
   }
 }
 
+namespace {
+
+// The two figures idx_invoices_open_unpaid keeps, written as its migration
+// writes them: the index serves them only to the very same expressions.
+constexpr const char* kPlainTotalBani =
+    R"(CASE WHEN CAST(total_amount AS TEXT) GLOB '[0-9]*' AND CAST(total_amount AS TEXT) NOT GLOB '*[^0-9.]*' AND CAST(total_amount AS TEXT) NOT GLOB '*.*.*' AND CAST(total_amount AS TEXT) NOT GLOB '*.' AND (instr(CAST(total_amount AS TEXT), '.') = 0 OR length(CAST(total_amount AS TEXT)) - instr(CAST(total_amount AS TEXT), '.') <= 2) AND length(replace(CAST(total_amount AS TEXT), '.', '')) <= 13 THEN CAST(CAST(total_amount AS TEXT) AS INTEGER) * 100 + CASE WHEN instr(CAST(total_amount AS TEXT), '.') = 0 THEN 0 ELSE CAST(substr(CAST(total_amount AS TEXT) || '0', instr(CAST(total_amount AS TEXT), '.') + 1, 2) AS INTEGER) END END)";
+constexpr const char* kRealDueDay =
+    R"(CASE WHEN CAST(due_date AS TEXT) GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' AND substr(due_date, 6, 2) BETWEEN '01' AND '12' AND substr(due_date, 9, 2) BETWEEN '01' AND CASE substr(due_date, 6, 2) WHEN '02' THEN CASE WHEN CAST(substr(due_date, 1, 4) AS INTEGER) % 4 = 0 AND (CAST(substr(due_date, 1, 4) AS INTEGER) % 100 <> 0 OR CAST(substr(due_date, 1, 4) AS INTEGER) % 400 = 0) THEN '29' ELSE '28' END WHEN '04' THEN '30' WHEN '06' THEN '30' WHEN '09' THEN '30' WHEN '11' THEN '30' ELSE '31' END THEN CAST(due_date AS TEXT) END)";
+
+// The condition of idx_invoices_open_unpaid: lei invoices not paid at all,
+// their total plain and their due date a real day.
+std::string unpaid_condition() {
+  return std::string("status IN ('VALIDATED','SUBMITTED','QUEUED') AND (") + kPlainTotalBani + ") IS NOT NULL AND (" +
+         kRealDueDay + ") IS NOT NULL AND coalesce(CAST(currency AS TEXT), 'RON') = 'RON' AND last_paid_at IS NULL";
+}
+
+}  // namespace
+
+std::optional<OpenIssuedSums> open_issued_sums_by_due_date(db::Connection& conn, std::string_view company_id,
+                                                           std::string_view as_of, std::string_view paid_bound,
+                                                           const std::string (&edges)[4]) {
+  const std::string total = std::string("(") + kPlainTotalBani + ")", due = std::string("(") + kRealDueDay + ")";
+  OpenIssuedSums out;
+  // One range of the index's due dates a bucket: on or after the first edge, between two, before the last.
+  for (int k = 0; k < 5; ++k) {
+    const std::string range = k == 0   ? due + " >= ?4"
+                              : k == 4 ? due + " < ?5"
+                                       : due + " < ?5 AND " + due + " >= ?4";
+    auto st = conn.cached("SELECT SUM(" + total + "), COUNT(*) FROM invoices INDEXED BY idx_invoices_open_unpaid "
+                          "WHERE company_id = ?1 AND " + unpaid_condition() + " AND " + range +
+                          " AND (settled_on IS NULL OR settled_on >= ?3) AND issue_date <= ?2 AND " + total + " > 1");
+    st.bind(1, company_id).bind(2, as_of).bind(3, paid_bound);
+    if (k < 4) st.bind(4, edges[k]);
+    if (k > 0) st.bind(5, edges[k - 1]);
+    try {
+      if (!st.step()) continue;
+    } catch (const db::Error& e) {
+      // A sum past 64 bits: the invoices are weighed one by one instead.
+      if (std::string_view(e.what()).find("integer overflow") != std::string_view::npos) return std::nullopt;
+      throw;
+    }
+    if (!st.is_null(0)) out.bani[k] = st.get_int(0);
+    out.invoices += st.get_int(1);
+  }
+  return out;
+}
+
+void each_irregular_open_issued_invoice(db::Connection& conn, std::string_view company_id, std::string_view as_of,
+                                        std::string_view paid_bound,
+                                        const std::function<void(const OpenIssuedInvoice&)>& each) {
+  // The index's own condition, for the planner to see that its rows are all there are.
+  const std::string irregular = std::string("((") + kPlainTotalBani + ") IS NULL OR (" + kRealDueDay +
+                                ") IS NULL OR coalesce(CAST(currency AS TEXT), 'RON') <> 'RON' OR "
+                                "last_paid_at IS NOT NULL)";
+  // Two ranges of the index: the invoices never paid off, and those paid off after the day.
+  for (const char* settled : {"settled_on IS NULL", "settled_on >= ?3"}) {
+    auto st = conn.cached(std::string("SELECT CAST(id AS TEXT), NULL, CAST(due_date AS TEXT), "
+                                      "CAST(total_amount AS TEXT), CAST(currency AS TEXT), exchange_rate, paid_bani, "
+                                      "last_paid_at FROM invoices INDEXED BY idx_invoices_open_irregular WHERE "
+                                      "company_id = ?1 AND status IN ('VALIDATED','SUBMITTED','QUEUED') AND ") +
+                          settled + " AND issue_date <= ?2 AND " + irregular);
+    st.bind(1, company_id).bind(2, as_of);
+    if (std::string_view(settled).find("?3") != std::string_view::npos) st.bind(3, paid_bound);
+    OpenIssuedInvoice r;
+    while (st.step()) {
+      issued_columns(st, false, r);
+      kept_payment_columns(st, r);
+      each(r);
+    }
+  }
+}
+
 void each_aging_received_amount(db::Connection& conn, std::string_view company_id, std::string_view as_of,
                                 const std::function<void(const AgingReceivedAmount&)>& each) {
   auto st = conn.cached(

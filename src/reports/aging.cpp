@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <exception>
 #include <initializer_list>
 #include <deque>
@@ -485,6 +486,16 @@ class IssuedWeighing {
       add(*sums, *open, days);
   }
 
+  // Sums the database made of invoices in whole bani, by bucket (without the partners' lines).
+  void add_summed(const invoicing::OpenIssuedSums& s) {
+    if (s.invoices == 0) return;
+    any_ = true;
+    for (int k = 0; k < 5; ++k) {
+      all_.bucket[k] += bani(s.bani[k]);
+      all_.total += bani(s.bani[k]);
+    }
+  }
+
   // The report's figures, the partners' lines named on `conn` (with_rows).
   void finish(db::Connection* conn, AgingReport& r) {
     r.unconverted += unconverted_;
@@ -651,6 +662,25 @@ void weigh_held(db::Connection& conn, std::string_view company_id, std::string_v
   }
 }
 
+// The first due day of each bucket past the current one at `as_of`, and the
+// day itself: due on or after edges[0] is not yet due, on or after edges[1]
+// (30 days before) 1-30 days past due, and so on; a due date before edges[3]
+// is over 90 days past due. As YYYY-MM-DD texts, which order as the days do:
+// none for a day whose edges fall outside years 0000-9999.
+bool bucket_edges(std::string_view as_of, std::string (&edges)[4]) {
+  const auto day = day_number(as_of);
+  if (!day) return false;
+  for (int k = 0; k < 4; ++k) {
+    const std::chrono::year_month_day d{std::chrono::sys_days(std::chrono::days(*day - 30 * k))};
+    const int y = static_cast<int>(d.year());
+    if (y < 0 || y > 9999) return false;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", y, static_cast<unsigned>(d.month()), static_cast<unsigned>(d.day()));
+    edges[k] = buf;
+  }
+  return true;
+}
+
 struct HeldInvoice {
   std::string id;
   std::optional<std::string> contact_id, due_date, total;
@@ -669,15 +699,26 @@ bool receivables_open_only(db::Connection& conn, std::string_view company_id, Ag
   if (!bound) return false;
   IssuedWeighing weighing(r.as_of, with_rows);
   std::vector<HeldInvoice> held;
-  invoicing::each_open_issued_invoice(
-      conn, company_id, r.as_of, *bound, with_rows, [&](const invoicing::OpenIssuedInvoice& inv) {
-        if (weighed_by_kept_sum(weighing, inv, *bound)) return;
-        auto text = [](const std::optional<std::string_view>& t) {
-          return t ? std::optional<std::string>(std::string(*t)) : std::nullopt;
-        };
-        held.push_back(HeldInvoice{std::string(inv.id), text(inv.contact_id), text(inv.due_date), text(inv.total),
-                                   std::string(inv.currency), inv.exchange_rate});
-      });
+  const auto keep = [&](const invoicing::OpenIssuedInvoice& inv) {
+    if (weighed_by_kept_sum(weighing, inv, *bound)) return;
+    auto text = [](const std::optional<std::string_view>& t) {
+      return t ? std::optional<std::string>(std::string(*t)) : std::nullopt;
+    };
+    held.push_back(HeldInvoice{std::string(inv.id), text(inv.contact_id), text(inv.due_date), text(inv.total),
+                               std::string(inv.currency), inv.exchange_rate});
+  };
+  // The totals alone: most open invoices summed by the database by their due
+  // dates, the rest weighed here; the partners' lines weigh every one.
+  std::optional<invoicing::OpenIssuedSums> summed;
+  std::string edges[4];
+  if (!with_rows && bucket_edges(r.as_of, edges))
+    summed = invoicing::open_issued_sums_by_due_date(conn, company_id, r.as_of, *bound, edges);
+  if (summed) {
+    weighing.add_summed(*summed);
+    invoicing::each_irregular_open_issued_invoice(conn, company_id, r.as_of, *bound, keep);
+  } else {
+    invoicing::each_open_issued_invoice(conn, company_id, r.as_of, *bound, with_rows, keep);
+  }
   weigh_held<invoicing::AgingIssuedInvoice>(
       conn, company_id, r.as_of, held, weighing, payments::each_issued_payment_of_through,
       [](const HeldInvoice& h, invoicing::AgingIssuedInvoice& inv) {

@@ -398,7 +398,8 @@ TEST(DashboardFigures, TheFiguresOfBooksWithAnEarlierYearAreTheHandFigures) {
 // keep, without reading their payments: an invoice due on each edge of a
 // bucket lands in the bucket the aged balance puts it in (days past due at
 // 2026-03-31: 0 current, 1-30, 31-60, 61-90, over 90), beside one paid in
-// part, one paid after the day (its payments read) and one in euro.
+// part, one paid after the day (its payments read), one in euro, one whose
+// total has one decimal, one paid off and one credited.
 TEST(DashboardFigures, TheSummedInvoicesLandInTheirBucketsOnEachEdge) {
   books::Books b;
   struct Due {
@@ -415,16 +416,23 @@ TEST(DashboardFigures, TheSummedInvoicesLandInTheirBucketsOnEachEdge) {
   const std::string later = b.invoice().line("Servicii", "1000.00").date("2025-12-01").due("2026-02-05").make();
   // 121 EUR at 4.9 = 592.90 lei, due 2026-03-10 (21 days): 1-30.
   b.invoice().line("Consultanță", "100.00").currency("EUR", "4.9").date("2025-12-01").due("2026-03-10").make();
+  // 110.00 + 21% = 133.10 (kept as "133.1"), due 2026-03-15 (16 days): 1-30.
+  b.invoice().line("Servicii", "110.00").date("2025-12-01").due("2026-03-15").make();
+  // 1,210.00 paid whole before the day, and 1,210.00 credited in full: neither is owed.
+  const std::string paid = b.invoice().line("Servicii", "1000.00").date("2025-12-01").due("2026-01-15").make();
+  const std::string credited = b.invoice().line("Servicii", "1000.00").date("2025-12-01").due("2026-01-15").make();
   b.payment(part, "210.00").bank().date("2026-03-02").make();
   b.payment(later, "1210.00").bank().date("2026-04-02").make();
+  b.payment(paid, "1210.00").bank().date("2026-03-03").make();
+  b.storno(credited);
 
   const Json got = b.ok("get_dashboard_figures", {{"companyId", b.co}, {"month", "2026-03"}, {"trendTo", "2026-03"}});
   const Json& totals = got["receivables"]["totals"];
   EXPECT_EQ(totals["current"], "121.00");
-  EXPECT_EQ(totals["d130"], "834.90");   // 121.00 + 121.00 + 592.90
+  EXPECT_EQ(totals["d130"], "968.00");   // 121.00 + 121.00 + 592.90 + 133.10
   EXPECT_EQ(totals["d3160"], "1452.00");  // 121.00 + 121.00 + 1,210.00
   EXPECT_EQ(totals["d6190"], "1242.00");  // 121.00 + 121.00 + 1,000.00
   EXPECT_EQ(totals["over90"], "121.00");
-  EXPECT_EQ(totals["totalOutstanding"], "3770.90");
+  EXPECT_EQ(totals["totalOutstanding"], "3904.00");
   EXPECT_EQ(got["receivables"], aging_totals(b, "RECEIVABLE", "2026-03-31"));
 }
