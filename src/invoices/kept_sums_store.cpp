@@ -2,7 +2,7 @@
 
 #include "advances/advance_reads.h"
 #include "error/app_error.h"
-#include "invoices/invoices.h"
+#include "db/row.h"
 #include "invoices/lines.h"
 #include "support/decimal.h"
 #include "support/text.h"
@@ -66,14 +66,20 @@ struct LineFigures {
   Decimal subtotal, vat;
 };
 
+// A stored line as the totals read it.
+struct StoredLine {
+  std::string name, quantity, unit, unit_price, vat_rate, vat_category, subtotal, vat;
+  std::optional<std::string> description;
+};
+
 // The base and VAT the stored lines make, as the save makes them: the
 // program's own arithmetic when every stored line holds it, else the sums of
 // the amounts the lines keep.
-LineFigures figures_of_lines(const db::Invoice& inv, const std::vector<db::InvoiceLineItem>& lines) {
+LineFigures figures_of_lines(std::string_view issue_date, const std::vector<StoredLine>& lines) {
   LineFigures kept;
   for (const auto& l : lines) {
-    kept.subtotal += support::parse_decimal_or_zero(l.subtotal_amount);
-    kept.vat += support::parse_decimal_or_zero(l.vat_amount);
+    kept.subtotal += support::parse_decimal_or_zero(l.subtotal);
+    kept.vat += support::parse_decimal_or_zero(l.vat);
   }
   std::vector<DecimalLineInput> in;
   in.reserve(lines.size());
@@ -90,14 +96,14 @@ LineFigures figures_of_lines(const db::Invoice& inv, const std::vector<db::Invoi
   }
   DocumentTotals made;
   try {
-    made = compute_document_totals(in, inv.issue_date);
+    made = compute_document_totals(in, issue_date);
   } catch (const AppError&) {
     // Lines the save's checks would refuse today (a rate withdrawn since, a
     // credit note's negative quantities): theirs are the kept amounts.
     return kept;
   }
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const auto sub = amount(lines[i].subtotal_amount), vat = amount(lines[i].vat_amount);
+    const auto sub = amount(lines[i].subtotal), vat = amount(lines[i].vat);
     if (!sub || !vat || *sub != support::parse_decimal_or_zero(made.lines[i].subtotal) ||
         *vat != support::parse_decimal_or_zero(made.lines[i].vat))
       return kept;
@@ -105,63 +111,105 @@ LineFigures figures_of_lines(const db::Invoice& inv, const std::vector<db::Invoi
   return {support::parse_decimal_or_zero(made.subtotal), support::parse_decimal_or_zero(made.vat)};
 }
 
+std::vector<StoredLine> stored_lines(db::Connection& c, std::string_view invoice_id) {
+  auto st = c.cached(
+      "SELECT name, description, CAST(quantity AS TEXT), unit, CAST(unit_price AS TEXT), CAST(vat_rate AS TEXT), "
+      "vat_category, CAST(subtotal_amount AS TEXT), CAST(vat_amount AS TEXT) FROM invoice_line_items "
+      "WHERE invoice_id = ?1 ORDER BY position, rowid");
+  st.bind(1, invoice_id);
+  std::vector<StoredLine> out;
+  while (st.step()) {
+    StoredLine l;
+    l.name = db::text_or_empty(st, 0);
+    if (!st.is_null(1)) l.description = db::text_or_empty(st, 1);
+    l.quantity = db::text_or_empty(st, 2);
+    l.unit = db::text_or_empty(st, 3);
+    l.unit_price = db::text_or_empty(st, 4);
+    l.vat_rate = db::text_or_empty(st, 5);
+    l.vat_category = db::text_or_empty(st, 6);
+    l.subtotal = db::text_or_empty(st, 7);
+    l.vat = db::text_or_empty(st, 8);
+    out.push_back(std::move(l));
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<TotalsAgainstLines> invoices_disagreeing_with_lines(db::Connection& c) {
+  std::vector<TotalsAgainstLines> out;
+  // What the reading needs of an older program's books; the advances an
+  // invoice states on its face were kept from the same program on, and books
+  // without them state none.
+  const bool started_col = has_column(c, "invoices", "anaf_upload_started_at");
+  const bool storno_col = has_column(c, "invoices", "storno_of_invoice_id");
+  const bool stated = has_column(c, "advance_invoice_settlements", "on_invoice");
   // The invoices whose totals may differ from their lines' sums, found by the
   // database; each is then weighed exactly. An invoice that states advances
-  // is always among them (its totals are net of the advances) and most are
+  // is always among them (its totals are net of the advances) and is mostly
   // found to agree.
-  const bool started_col = has_column(c, "invoices", "anaf_upload_started_at");
-  std::vector<std::pair<std::string, std::string>> candidates;  // id, company
-  std::vector<bool> sent;
+  struct Candidate {
+    std::string id, company_id, full_number, issue_date, subtotal, vat, total;
+    std::optional<std::string> storno_of, xml_path;
+    bool sent = false;
+  };
+  std::vector<Candidate> candidates;
   {
-    auto st = c.prepare(std::string(
-        "SELECT i.id, i.company_id, (i.anaf_upload_id IS NOT NULL OR i.anaf_index IS NOT NULL") +
-        (started_col ? " OR i.anaf_upload_started_at IS NOT NULL" : "") +
-        ") FROM invoices i JOIN (SELECT invoice_id, TOTAL(CAST(subtotal_amount AS REAL)) AS s, "
-        "TOTAL(CAST(vat_amount AS REAL)) AS v FROM invoice_line_items GROUP BY invoice_id) l ON l.invoice_id = i.id "
-        "WHERE abs(CAST(i.subtotal_amount AS REAL) - l.s) > 0.004 OR abs(CAST(i.vat_amount AS REAL) - l.v) > 0.004 "
-        "OR abs(CAST(i.total_amount AS REAL) - l.s - l.v) > 0.004 OR i.subtotal_amount IS NULL "
-        "OR i.vat_amount IS NULL OR i.total_amount IS NULL ORDER BY i.company_id, i.issue_date, i.id");
+    auto st = c.prepare(std::string("SELECT i.id, i.company_id, i.full_number, i.issue_date, CAST(i.subtotal_amount AS "
+                                    "TEXT), CAST(i.vat_amount AS TEXT), CAST(i.total_amount AS TEXT), ") +
+                        (storno_col ? "i.storno_of_invoice_id" : "NULL") +
+                        ", i.xml_path, (i.anaf_upload_id IS NOT NULL OR i.anaf_index IS NOT NULL" +
+                        (started_col ? " OR i.anaf_upload_started_at IS NOT NULL" : "") +
+                        ") FROM invoices i JOIN (SELECT invoice_id, TOTAL(CAST(subtotal_amount AS REAL)) AS s, "
+                        "TOTAL(CAST(vat_amount AS REAL)) AS v FROM invoice_line_items GROUP BY invoice_id) l "
+                        "ON l.invoice_id = i.id WHERE abs(CAST(i.subtotal_amount AS REAL) - l.s) > 0.004 OR "
+                        "abs(CAST(i.vat_amount AS REAL) - l.v) > 0.004 OR abs(CAST(i.total_amount AS REAL) - l.s - l.v) "
+                        "> 0.004 OR i.subtotal_amount IS NULL OR i.vat_amount IS NULL OR i.total_amount IS NULL "
+                        "ORDER BY i.company_id, i.issue_date, i.id");
     while (st.step()) {
-      candidates.emplace_back(st.get_text(0), st.get_text(1));
-      sent.push_back(st.get_int(2) != 0);
+      Candidate k;
+      k.id = db::text_or_empty(st, 0);
+      k.company_id = db::text_or_empty(st, 1);
+      k.full_number = db::text_or_empty(st, 2);
+      k.issue_date = db::text_or_empty(st, 3);
+      k.subtotal = db::text_or_empty(st, 4);
+      k.vat = db::text_or_empty(st, 5);
+      k.total = db::text_or_empty(st, 6);
+      if (!st.is_null(7)) k.storno_of = db::text_or_empty(st, 7);
+      if (!st.is_null(8)) k.xml_path = db::text_or_empty(st, 8);
+      k.sent = st.get_int(9) != 0;
+      candidates.push_back(std::move(k));
     }
   }
-  std::vector<TotalsAgainstLines> out;
-  for (std::size_t k = 0; k < candidates.size(); ++k) {
-    const auto& [id, company] = candidates[k];
-    const db::InvoiceWithLines w = db::load_invoice_with_lines(c, id, company);
-    const db::Invoice& inv = w.invoice;
-    LineFigures f = figures_of_lines(inv, w.lines);
-    if (inv.storno_of_invoice_id) {
-      for (const auto& a : advances::stated_advances(c, company, *inv.storno_of_invoice_id)) {
+  for (auto& k : candidates) {
+    LineFigures f = figures_of_lines(k.issue_date, stored_lines(c, k.id));
+    if (stated && k.storno_of) {
+      for (const auto& a : advances::stated_advances(c, k.company_id, *k.storno_of)) {
         f.subtotal += a.base;
         f.vat += a.vat;
       }
-    } else {
-      for (const auto& a : advances::stated_advances(c, company, id)) {
+    } else if (stated) {
+      for (const auto& a : advances::stated_advances(c, k.company_id, k.id)) {
         f.subtotal -= a.base;
         f.vat -= a.vat;
       }
     }
     const Decimal sub = f.subtotal.round_dp(2), vat = f.vat.round_dp(2), total = (f.subtotal + f.vat).round_dp(2);
-    const auto s_sub = amount(inv.subtotal_amount), s_vat = amount(inv.vat_amount), s_total = amount(inv.total_amount);
+    const auto s_sub = amount(k.subtotal), s_vat = amount(k.vat), s_total = amount(k.total);
     if (s_sub && s_vat && s_total && *s_sub == sub && *s_vat == vat && *s_total == total) continue;
     TotalsAgainstLines t;
-    t.id = id;
-    t.company_id = company;
-    t.full_number = inv.full_number.empty() ? id : inv.full_number;
-    t.subtotal = inv.subtotal_amount;
-    t.vat = inv.vat_amount;
-    t.total = inv.total_amount;
+    t.id = k.id;
+    t.company_id = k.company_id;
+    t.full_number = k.full_number.empty() ? k.id : k.full_number;
+    t.subtotal = k.subtotal;
+    t.vat = k.vat;
+    t.total = k.total;
     // In the form the save stores them.
     t.line_subtotal = sub.to_string();
     t.line_vat = vat.to_string();
     t.line_total = total.to_string();
-    t.sent = sent[k];
-    t.xml_path = inv.xml_path;
+    t.sent = k.sent;
+    t.xml_path = std::move(k.xml_path);
     out.push_back(std::move(t));
   }
   return out;

@@ -292,10 +292,13 @@ TEST(ArchiveBackup, AnOlderSchemaRestoresAndIsMigratedAtTheRestart) {
   const fs::path zip = b.out / "b.zip";
   ASSERT_EQ(b.backup(zip), Json(zip.string()).dump());
   // The same backup as a program without the received invoices' file
-  // fingerprint (migration 461) wrote it, nor the index that holds it (890).
+  // fingerprint (migration 461) wrote it, nor the index that holds it (890),
+  // nor the advances stated on a final invoice's face (1020); its invoice's
+  // total altered, as a damaged copy holds it.
   std::string db_bytes = entry(zip, "data.db");
   const fs::path old_db = b.out / "old.db";
   std::ofstream(old_db, std::ios::binary) << db_bytes;
+  const std::string total = q_text(b.t, "SELECT total_amount FROM invoices WHERE id = '" + b.inv + "'");
   {
     auto c = db::Connection::open(old_db.string());
     c.exec("DROP INDEX idx_received_document_files");
@@ -303,6 +306,9 @@ TEST(ArchiveBackup, AnOlderSchemaRestoresAndIsMigratedAtTheRestart) {
     c.exec("ALTER TABLE received_invoices DROP COLUMN xml_size");
     c.exec("ALTER TABLE received_invoices DROP COLUMN xml_sha256");
     c.exec("DELETE FROM _schema_migrations WHERE version = 461");
+    c.exec("ALTER TABLE advance_invoice_settlements DROP COLUMN on_invoice");
+    c.exec("DELETE FROM _schema_migrations WHERE version = 1020");
+    c.exec("UPDATE invoices SET total_amount = '999999.00' WHERE id = '" + b.inv + "'");
     c.exec("PRAGMA wal_checkpoint(TRUNCATE)");
   }
   const fs::path older = b.out / "older.zip";
@@ -312,8 +318,11 @@ TEST(ArchiveBackup, AnOlderSchemaRestoresAndIsMigratedAtTheRestart) {
     w.add_bytes(b.entry_name(b.sent), b.sent_bytes);
     w.close();
   }
-  EXPECT_TRUE(Json::parse(b.restore(older)).contains("safetyCopy"));
+  const Json restored = Json::parse(b.restore(older));
+  EXPECT_TRUE(restored.contains("safetyCopy")) << restored;
+  EXPECT_EQ(restored["remadeInvoiceTotals"].size(), 1u) << restored;
   b.t.restart();
+  EXPECT_EQ(q_text(b.t, "SELECT total_amount FROM invoices WHERE id = '" + b.inv + "'"), total);
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM pragma_table_info('received_invoices') WHERE name = 'xml_sha256'"), 1);
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM pragma_index_info('idx_received_document_files') WHERE name = 'xml_sha256'"), 1);
   EXPECT_EQ(q_text(b.t, "SELECT legal_name FROM contacts WHERE id = '" + b.customer + "'"), "Ionescu");
