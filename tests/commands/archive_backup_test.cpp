@@ -815,6 +815,18 @@ TEST(ArchiveBackup, ARestoreMakesEveryKeptSumAgainAndNamesAJournalThatDoesNotBal
   // Two invoices sent to the fake ANAF, each with its XML in the archive: 200.00 + 42.00 VAT.
   const std::string sent_altered = b.invoice().line("Consultanță", "200.00").date("2026-03-11").make();
   const std::string sent_kept = b.invoice().line("Consultanță", "200.00").date("2026-03-11").make();
+  // A final draft of 3,000.00 + 630.00 VAT stating on its face an advance of 1,000.00 + 210.00
+  // (Cod fiscal art. 287 lit. d): its totals are its lines' net of the advance.
+  const std::string advance =
+      b.invoice().kind("advance").line("Avans conform contract", "1000.00").date("2026-03-11").make();
+  const std::string final_draft = b.invoice().line("Echipamente livrate", "3000.00").date("2026-03-12").draft();
+  b.ok("create_advance_settlement", {{"input",
+                                      {{"companyId", b.co},
+                                       {"finalInvoiceId", final_draft},
+                                       {"advanceInvoiceId", advance},
+                                       {"advanceBase", "1000.00"},
+                                       {"advanceVat", "210.00"},
+                                       {"advanceVatRate", "21.00"}}}});
   // Each invoice's totals as the backup's database holds them, and as the restore leaves them
   // (Cod fiscal art. 319: the invoice states the base, the VAT and the total of its lines).
   struct TotalsCase {
@@ -836,6 +848,7 @@ TEST(ArchiveBackup, ARestoreMakesEveryKeptSumAgainAndNamesAJournalThatDoesNotBal
        "UPDATE invoice_line_items SET subtotal_amount = '20.00', vat_amount = '4.20', total_amount = '24.20' "
        "WHERE invoice_id = '" + sent_kept + "';",
        "200", "42", "242", ""},
+      {"a final invoice net of the advance its face states", final_draft, "", "2000.00", "420.00", "2420.00", ""},
   };
   std::string totals_sql;
   for (const auto& tc : totals_cases) totals_sql += tc.altered_sql;
