@@ -4,6 +4,7 @@ import { Icon } from "../../components/Icon";
 import { Card, SettingsRow } from "../../components/parts";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
+import { askInPage } from "../../lib/pageDialogs";
 import { confirmAction, needsDesktopWindow, openDialog, openPath, processInstance, saveDialog, uploadFile } from "../../lib/shell";
 import { runArchiveIntegrityCheck } from "../../lib/exports/reportExports";
 import { backupFileName, formatArchiveSize, restoreFindings, waitForRestart, type RestoreResult } from "./archiveLogic";
@@ -144,10 +145,10 @@ export function BackupCard({ companyId }: { companyId: string | null }) {
     // the same token: once the new one answers the page starts over on it (sign-in first).
     notify.info(k("notify.restoreRestarting", { path: kept.safetyCopy }));
     // What the restore made again or found wrong in the backup is read before the page starts
-    // over on the restored books, which would take any notice with it.
+    // over on the restored books, which would take any notice with it. The page's own dialog:
+    // the program is restarting and answers no call meanwhile.
     const findings = restoreFindings(kept, k);
-    if (findings)
-      await confirmAction(findings, { title: k("restoreFindings.title"), kind: "warning", confirmLabel: k("restoreFindings.ok") });
+    if (findings) await askInPage(findings, { title: k("restoreFindings.title"), kind: "warning", confirmLabel: k("restoreFindings.ok") });
     if (await waitForRestart(before, processInstance)) window.location.reload();
     else notify.error(k("notify.restoreNoRestart"));
   };
