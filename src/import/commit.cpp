@@ -1,6 +1,9 @@
 #include "import/commit.h"
 
+#include <algorithm>
+#include <atomic>
 #include <map>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -73,6 +76,10 @@ struct Report {
   std::string batch_id;
   CommitCounts contacts, products, accounts, invoices;
   std::vector<std::string> errors, warnings;
+  // The products' opening stock: the names whose quantity does not read, those
+  // entered, and those that could not be entered with why (a part each).
+  std::vector<std::string> stock_unreadable, stock_opened;
+  std::vector<std::pair<std::string, std::vector<std::string>>> stock_failed;
 };
 
 // ---- resolve -----------------------------------------------------------------
@@ -357,7 +364,10 @@ Json count_batch(db::Connection& c, std::string_view batch_id, const db::Resolut
 
 namespace {
 
-Resolution plan_resolution(db::Connection& c, std::string_view batch_id, invoicing::GivenNumberBatch& numbers) {
+// The resolution of the batch's rows of `part` (the stage: all of them); `vat`
+// the batch's articles by code when the caller has them.
+Resolution plan_resolution(db::Connection& c, std::string_view batch_id, invoicing::GivenNumberBatch& numbers,
+                           const db::CommitPart& part = db::kWholeBatch, const VatByCode* vat_known = nullptr) {
   const auto batch = db::load_import_batch(c, batch_id);
   if (!batch) throw AppError::not_found();
   const std::string& company_id = batch->company_id;
@@ -384,7 +394,7 @@ Resolution plan_resolution(db::Connection& c, std::string_view batch_id, invoici
 
   std::unordered_map<std::string, std::string> contact_map;
   std::unordered_map<std::string, std::string> new_staged_by_cui;  // as stored -> first NEW staged contact
-  for (const auto& r : db::resolve_contacts(c, batch_id)) {
+  for (const auto& r : db::resolve_contacts(c, batch_id, part)) {
     const std::string cui = canonical_cui(r.cui_canonical.value_or(""));
     if (cui.empty()) {
       update_staged_resolution(c, StagingTable::Contact, r.id, "", std::nullopt, "REVIEW", std::nullopt);
@@ -415,7 +425,7 @@ Resolution plan_resolution(db::Connection& c, std::string_view batch_id, invoici
     by_name_unit.emplace(p.name + std::string(1, '\0') + p.unit, p.id);
   }
   std::unordered_map<std::string, std::string> staged_maps[3];
-  for (const auto& r : db::resolve_products(c, batch_id)) {
+  for (const auto& r : db::resolve_products(c, batch_id, part)) {
     std::string key;
     int kind = -1;
     if (const std::string b = trimmed(r.barcode); !b.empty()) {
@@ -445,7 +455,7 @@ Resolution plan_resolution(db::Connection& c, std::string_view batch_id, invoici
   }
 
   std::unordered_map<std::string, std::string> account_map;
-  for (const auto& r : db::resolve_accounts(c, batch_id)) {
+  for (const auto& r : db::resolve_accounts(c, batch_id, part)) {
     const std::string code = trimmed(r.account_code);
     if (code.empty()) {
       update_staged_resolution(c, StagingTable::Account, r.id, "", std::nullopt, "REVIEW",
@@ -465,9 +475,10 @@ Resolution plan_resolution(db::Connection& c, std::string_view batch_id, invoici
     }
   }
 
-  const VatByCode vat = vat_by_code(c, batch_id);
+  const VatByCode own_vat = vat_known ? VatByCode{} : vat_by_code(c, batch_id);
+  const VatByCode& vat = vat_known ? *vat_known : own_vat;
   std::unordered_map<std::string, std::string> invoice_map;
-  for (const auto& r : db::resolve_invoices(c, batch_id)) {
+  for (const auto& r : db::resolve_invoices(c, batch_id, part)) {
     const std::string key = invoice_key(r);
     if (auto it = invoice_map.find(key); it != invoice_map.end()) {
       update_staged_resolution(c, StagingTable::Invoice, r.id, key, it->second, "DUP_IN_BATCH", std::nullopt);
@@ -1046,9 +1057,9 @@ struct CommitPlan {
 class InvoicePlanner {
  public:
   InvoicePlanner(db::Connection& c, const std::string& batch_id, CommitPlan& plan, bool keep_source_figures,
-                 const StagedLines& lines, const PartnerFacts& facts)
-      : c_(c), batch_(batch_id), plan_(plan), vat_(vat_by_code(c, batch_id)), keep_(keep_source_figures),
-        lines_(lines), facts_(facts) {
+                 const StagedLines& lines, const PartnerFacts& facts, const db::CommitPart& part, const VatByCode& vat)
+      : c_(c), batch_(batch_id), plan_(plan), vat_(vat), keep_(keep_source_figures), lines_(lines), facts_(facts),
+        part_(part) {
     for (const auto& r : plan_.res.rows)
       if (r.table == StagingTable::Contact) staged_contacts_.emplace(r.id, &r);
   }
@@ -1058,7 +1069,7 @@ class InvoicePlanner {
     plan_.staged_assumed.clear();
     plan_.stored.clear();
     db::begin_staged_outcomes(c_);
-    for (auto& inv : db::commit_invoices(c_, batch_)) {
+    for (auto& inv : db::commit_invoices(c_, batch_, part_)) {
       plan_.stored[inv.id] = CommitPlan::Stored{inv.dedup_key,         inv.matched_id,         inv.resolution,
                                                 inv.error,             inv.partner_matched_id, inv.partner_staging_id};
       if (auto it = plan_.res.invoices.find(inv.id); it != plan_.res.invoices.end()) {
@@ -1225,18 +1236,20 @@ class InvoicePlanner {
   db::Connection& c_;
   const std::string& batch_;
   CommitPlan& plan_;
-  const VatByCode vat_;
+  const VatByCode& vat_;
   const bool keep_;
   const StagedLines& lines_;
   const PartnerFacts& facts_;
+  const db::CommitPart& part_;
   std::unordered_map<std::string, const StagedResolution*> staged_contacts_;
 };
 
 CommitPlan make_plan(db::Connection& c, const std::string& batch_id, const std::string& company_id,
-                     bool keep_source_figures, const StagedLines& lines, const PartnerFacts& facts) {
+                     bool keep_source_figures, const StagedLines& lines, const PartnerFacts& facts,
+                     const db::CommitPart& part, const VatByCode& vat) {
   CommitPlan plan(c, company_id);
-  plan.res = plan_resolution(c, batch_id, plan.numbers);
-  InvoicePlanner(c, batch_id, plan, keep_source_figures, lines, facts).run();
+  plan.res = plan_resolution(c, batch_id, plan.numbers, part, &vat);
+  InvoicePlanner(c, batch_id, plan, keep_source_figures, lines, facts, part, vat).run();
   return plan;
 }
 
@@ -1248,9 +1261,9 @@ class InvoiceWrites {
  public:
   InvoiceWrites(db::Connection& c, std::string batch_id, std::string company_id, Report& report, CommitPlan& plan,
                 const std::unordered_map<std::string, std::optional<std::string>>& staged, const StagedLines& lines,
-                NamedPartners* named)
+                NamedPartners* named, const VatByCode& vat)
       : c_(c), batch_(std::move(batch_id)), company_(std::move(company_id)), r_(report), plan_(plan),
-        staged_(staged), lines_(lines), vat_(vat_by_code(c, batch_)), named_(named) {
+        staged_(staged), lines_(lines), vat_(vat), named_(named) {
     for (const auto& k : db::list_uncoded_partner_keys(c_, company_))
       if (!k.cui || text::trim(*k.cui).empty()) by_name_.emplace(k.legal_name, k.id);
   }
@@ -1458,7 +1471,7 @@ class InvoiceWrites {
   CommitPlan& plan_;
   const std::unordered_map<std::string, std::optional<std::string>>& staged_;
   const StagedLines& lines_;
-  const VatByCode vat_;
+  const VatByCode& vat_;
   NamedPartners* named_;
   std::set<std::string> named_used_;  // the names of named_ a created invoice takes
   std::unordered_map<std::string, std::string> by_name_;
@@ -1473,7 +1486,8 @@ class InvoiceWrites {
 // took meanwhile refused, as the one-by-one making would have refused them).
 class BatchRows {
  public:
-  BatchRows(db::Connection& c, const std::string& batch_id, const std::string& company_id, const Resolution& res)
+  BatchRows(db::Connection& c, const std::string& batch_id, const std::string& company_id, const Resolution& res,
+            const db::CommitPart& part)
       : accounts_(c, company_id), partners_(c, company_id), products_(c, company_id) {
     db::begin_staged_row_outcomes(c);
     for (const auto& r : res.rows)
@@ -1482,9 +1496,9 @@ class BatchRows {
         db::keep_staged_row_outcome(c, r.table, r.id, r.key, r.matched, r.resolution, r.error);
         if (r.table == StagingTable::Contact) contact_matched_.emplace(r.id, r.matched);
       }
-    plan_accounts(c, batch_id);
-    plan_contacts(c, batch_id, company_id);
-    plan_products(c, batch_id);
+    plan_accounts(c, batch_id, part);
+    plan_contacts(c, batch_id, company_id, part);
+    plan_products(c, batch_id, part);
   }
 
   // On the write transaction: the rows, the staged rows' outcomes, the
@@ -1586,8 +1600,8 @@ class BatchRows {
     made_[kind].push_back({row.id, label_of(row), added.id, added.refusal});
   }
 
-  void plan_accounts(db::Connection& c, const std::string& batch_id) {
-    for (const auto& a : db::commit_accounts(c, batch_id)) {
+  void plan_accounts(db::Connection& c, const std::string& batch_id, const db::CommitPart& part) {
+    for (const auto& a : db::commit_accounts(c, batch_id, part)) {
       if (!to_make(c, StagingTable::Account, a.id, a.resolution, !trimmed(a.account_code).empty(),
                    "contul nu are cod", counts_[kAccounts]))
         continue;
@@ -1600,8 +1614,9 @@ class BatchRows {
     }
   }
 
-  void plan_contacts(db::Connection& c, const std::string& batch_id, const std::string& company_id) {
-    for (const auto& k : db::commit_contacts(c, batch_id)) {
+  void plan_contacts(db::Connection& c, const std::string& batch_id, const std::string& company_id,
+                     const db::CommitPart& part) {
+    for (const auto& k : db::commit_contacts(c, batch_id, part)) {
       if (!to_make(c, StagingTable::Contact, k.id, k.resolution, !trimmed(k.legal_name).empty(),
                    "partenerul nu are denumire", counts_[kContacts]))
         continue;
@@ -1623,8 +1638,8 @@ class BatchRows {
     }
   }
 
-  void plan_products(db::Connection& c, const std::string& batch_id) {
-    for (auto& p : db::commit_products(c, batch_id)) {
+  void plan_products(db::Connection& c, const std::string& batch_id, const db::CommitPart& part) {
+    for (auto& p : db::commit_products(c, batch_id, part)) {
       if (!to_make(c, StagingTable::Product, p.id, p.resolution, !trimmed(p.name).empty(), "produsul nu are denumire",
                    counts_[kProducts]))
         continue;
@@ -1693,11 +1708,7 @@ class BatchRows {
       }
       if (*qty > Decimal{}) openings.push_back({*made.id, trimmed(p.name), *qty});
     }
-    if (!unreadable_stock.empty()) {
-      std::string list;
-      for (const auto& n : unreadable_stock) list += (list.empty() ? "" : ", ") + n;
-      r.warnings.push_back("Stoc necitibil, neînregistrat pentru: " + list + ".");
-    }
+    r.stock_unreadable.insert(r.stock_unreadable.end(), unreadable_stock.begin(), unreadable_stock.end());
     if (openings.empty()) return;
     // The products were made just now, so each card is empty: the stock
     // domain writes their first receipts at once, as its one-by-one writer
@@ -1710,13 +1721,10 @@ class BatchRows {
       stock::write_opening_receipts(c, company_id, location, dates::local_today_text(), batch_id,
                                     std::string("Stoc inițial importat"), receipts);
     });
-    std::string names;
-    for (const auto& o : openings) names += (names.empty() ? "" : ", ") + o.name;
-    if (out.ok)
-      r.warnings.push_back("Stocul inițial a fost înregistrat la cost 0,00 pentru: " + names +
-                           ". Înregistrați valoarea stocului inițial în contabilitate.");
-    else
-      r.warnings.push_back("Stocul inițial nu a putut fi înregistrat (" + out.error + ") pentru: " + names + ".");
+    std::vector<std::string> names;
+    for (const auto& o : openings) names.push_back(o.name);
+    if (out.ok) r.stock_opened.insert(r.stock_opened.end(), names.begin(), names.end());
+    else r.stock_failed.emplace_back(out.error, std::move(names));
   }
 
   ledger::AccountBatch accounts_;
@@ -1748,20 +1756,138 @@ constexpr std::int64_t kWriteCacheKiB = 256 * 1024;
 // references still shows there.
 constexpr std::int64_t kKeysAsideFrom = 1000;
 
+namespace {
+
+// How many staged rows (an invoice counts with its lines) one part of a commit
+// writes in its own write transaction. A batch of 50,000 invoices or 180,000
+// articles written in one transaction held the write lock for two to three
+// seconds, and every other client's save waited behind it; a part of this
+// size holds it for a small part of a second.
+constexpr std::size_t kCommitPartRows = 5000;
+std::atomic<std::size_t> part_rows{kCommitPartRows};
+
+// The batches a call of this program is committing now: one batch is
+// committed by one call at a time (its parts follow one another).
+std::mutex committing_mu;
+std::set<std::string> committing;
+
+class Committing {
+ public:
+  explicit Committing(std::string id) : id_(std::move(id)) {
+    std::lock_guard lk(committing_mu);
+    if (!committing.insert(id_).second) throw AppError::conflict(kBatchBeingCommitted);
+  }
+  ~Committing() {
+    std::lock_guard lk(committing_mu);
+    committing.erase(id_);
+  }
+  Committing(const Committing&) = delete;
+  Committing& operator=(const Committing&) = delete;
+
+ private:
+  std::string id_;
+};
+
+Json counts_of(const CommitCounts& n) { return n.json(); }
+void add_counts(CommitCounts& into, const Json& j) {
+  into.created += j.value("created", 0u);
+  into.matched += j.value("matched", 0u);
+  into.skipped += j.value("skipped", 0u);
+  into.errors += j.value("errors", 0u);
+}
+
+// A part's share of the commit's answer, kept with the part.
+Json part_report(const Report& r) {
+  Json o = Json::object();
+  o["contacts"] = counts_of(r.contacts);
+  o["products"] = counts_of(r.products);
+  o["accounts"] = counts_of(r.accounts);
+  o["invoices"] = counts_of(r.invoices);
+  o["errors"] = r.errors;
+  o["warnings"] = r.warnings;
+  o["stockUnreadable"] = r.stock_unreadable;
+  o["stockOpened"] = r.stock_opened;
+  Json failed = Json::array();
+  for (const auto& [error, names] : r.stock_failed) failed.push_back({{"error", error}, {"names", names}});
+  o["stockFailed"] = std::move(failed);
+  return o;
+}
+
+void add_part(Report& into, const Json& j) {
+  add_counts(into.contacts, j.at("contacts"));
+  add_counts(into.products, j.at("products"));
+  add_counts(into.accounts, j.at("accounts"));
+  add_counts(into.invoices, j.at("invoices"));
+  for (const auto& e : j.at("errors")) into.errors.push_back(e.get<std::string>());
+  for (const auto& w : j.at("warnings")) into.warnings.push_back(w.get<std::string>());
+  for (const auto& n : j.at("stockUnreadable")) into.stock_unreadable.push_back(n.get<std::string>());
+  for (const auto& n : j.at("stockOpened")) into.stock_opened.push_back(n.get<std::string>());
+  for (const auto& f : j.at("stockFailed")) {
+    std::vector<std::string> names;
+    for (const auto& n : f.at("names")) names.push_back(n.get<std::string>());
+    const std::string error = f.at("error").get<std::string>();
+    auto same = std::find_if(into.stock_failed.begin(), into.stock_failed.end(),
+                             [&](const auto& x) { return x.first == error; });
+    if (same == into.stock_failed.end()) into.stock_failed.emplace_back(error, std::move(names));
+    else same->second.insert(same->second.end(), names.begin(), names.end());
+  }
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string out;
+  for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
+  return out;
+}
+
+// The commit's answer of the whole batch, from its parts' reports in order:
+// the opening stock said once for every part, before the invoices' notes.
+Json batch_answer(const std::string& batch_id, const std::vector<db::CommittedPart>& parts) {
+  Report r;
+  for (const auto& p : parts) add_part(r, Json::parse(p.report_json));
+  std::vector<std::string> warnings;
+  if (!r.stock_unreadable.empty())
+    warnings.push_back("Stoc necitibil, neînregistrat pentru: " + joined(r.stock_unreadable) + ".");
+  if (!r.stock_opened.empty())
+    warnings.push_back("Stocul inițial a fost înregistrat la cost 0,00 pentru: " + joined(r.stock_opened) +
+                       ". Înregistrați valoarea stocului inițial în contabilitate.");
+  for (const auto& [error, names] : r.stock_failed)
+    warnings.push_back("Stocul inițial nu a putut fi înregistrat (" + error + ") pentru: " + joined(names) + ".");
+  warnings.insert(warnings.end(), r.warnings.begin(), r.warnings.end());
+  Json out = Json::object();
+  out["batchId"] = batch_id;
+  out["contacts"] = r.contacts.json();
+  out["products"] = r.products.json();
+  out["accounts"] = r.accounts.json();
+  out["invoices"] = r.invoices.json();
+  out["errors"] = r.errors;
+  out["warnings"] = warnings;
+  return out;
+}
+
+// What a part keeps on the connection goes when it ends, whichever way.
+void discard_kept(db::Connection& c) {
+  invoicing::GivenNumberBatch::discard(c);
+  db::end_staged_outcomes(c);
+  BatchRows::discard(c);
+  NamedPartners::discard(c);
+}
+
+}  // namespace
+
+std::size_t commit_part_rows() { return part_rows.load(); }
+void set_commit_part_rows(std::size_t rows) { part_rows.store(rows ? rows : kCommitPartRows); }
+
 Json commit_import(db::Pool& pool, std::string_view company_id_in, std::string_view batch_id_in,
                    bool keep_source_figures) {
   const std::string batch_id(batch_id_in);
+  const std::string company_id(company_id_in);
   auto conn = pool.acquire();
   db::Connection& c = *conn;
-  // What the plan keeps on the connection goes when the commit ends, whichever way.
   struct Kept {
     db::Connection& c;
     ~Kept() {
       try {
-        invoicing::GivenNumberBatch::discard(c);
-        db::end_staged_outcomes(c);
-        BatchRows::discard(c);
-        NamedPartners::discard(c);
+        discard_kept(c);
       } catch (...) {
       }
     }
@@ -1773,18 +1899,18 @@ Json commit_import(db::Pool& pool, std::string_view company_id_in, std::string_v
     if (!db::has_staged_rows(c, batch_id)) throw AppError::validation(kBatchEmpty);
     return *batch;
   };
-  // Everything the commit decides is read, checked and computed before the
-  // write lock, so other writers go on meanwhile: the batch's dates, the
-  // resolution of its rows against the books, each invoice's number, totals,
-  // lines and checks. The write transaction then checks that what the plan
-  // read is as it was, and writes.
+  {
+    // A batch of another company is not found, whether or not it is being committed.
+    db::Transaction snapshot(c, db::Transaction::Mode::Deferred);
+    checked_batch();
+    snapshot.commit();
+  }
+  const Committing one_call(batch_id);
+  // What the whole batch is checked for before its first part is written,
+  // and what every part reads of it: its staged lines and articles, staged
+  // once and never changed by a later step.
   StagedLines staged_lines;
-  PartnerFacts facts;
-  std::optional<CommitPlan> plan;
-  std::optional<BatchRows> rows;
-  std::optional<NamedPartners> named;
-  std::string witness;
-  const std::string company_id(company_id_in);
+  VatByCode vat;
   {
     db::Transaction snapshot(c, db::Transaction::Mode::Deferred);
     const auto batch = checked_batch();
@@ -1796,86 +1922,141 @@ Json commit_import(db::Pool& pool, std::string_view company_id_in, std::string_v
       throw AppError::validation(m + ". Corectați fișierul și importați-l din nou.");
     }
     staged_lines = db::commit_batch_invoice_lines(c, batch_id);
-    plan.emplace(make_plan(c, batch_id, company_id, keep_source_figures, staged_lines, facts));
-    // The partners its invoices make by name, checked now: a name that cannot
-    // be one refuses its invoices, which are planned again knowing it. (A batch
-    // whose invoices all bring a partner of their own reads nothing more.)
-    if (!names_to_make(plan->invoices).empty()) {
-      named.emplace(c, company_id);
-      for (int attempt = 0; named->add(c, names_to_make(plan->invoices), facts.refused_names); ++attempt) {
-        if (attempt >= 100) throw AppError::other("Importul nu a putut stabili partenerii facturilor.");
-        plan.reset();
-        plan.emplace(make_plan(c, batch_id, company_id, keep_source_figures, staged_lines, facts));
-      }
-    }
-    witness = plan->witness(c, company_id);
-    rows.emplace(c, batch_id, company_id, plan->res);
+    vat = vat_by_code(c, batch_id);
     snapshot.commit();
   }
-  test_hooks::pause_point("import.commit.prepared");
-
-  db::CacheSize cache(c, kWriteCacheKiB);
-  std::optional<db::ForeignKeysAside> keys_aside;
-  if (plan->numbers.prepared() >= kKeysAsideFrom) keys_aside.emplace(c);
-  db::Transaction tx(c);
-  // Again on the write transaction: another commit of the batch may have come
-  // first, and another writer may have changed what the plan read (a number
-  // of the series taken, a month locked, a partner removed): then the plan is
-  // made again, under the lock.
-  checked_batch();
-  const bool replanned = plan->witness(c, company_id) != witness;
-  if (replanned) {
-    plan.reset();
-    plan.emplace(make_plan(c, batch_id, company_id, keep_source_figures, staged_lines, facts));
-  }
-  if (!rows || replanned) rows.emplace(c, batch_id, company_id, plan->res);
-
-  Report r;
-  r.batch_id = batch_id;
-  rows->write(c, batch_id, company_id, r);
-
-  // The invoices' partners made just now: a plan that took another outcome
-  // for them is made again, knowing them.
-  facts.staged = rows->take_staged_contacts();
-  if (!plan->assumptions_hold(*facts.staged)) {
-    plan.reset();
-    plan.emplace(make_plan(c, batch_id, company_id, keep_source_figures, staged_lines, facts));
-  }
-  for (int attempt = 0;; ++attempt) {
-    const Report before = r;
-    try {
-      db::Savepoint sp(c, "import_invoices");
-      InvoiceWrites(c, batch_id, company_id, r, *plan, *facts.staged, staged_lines, named ? &*named : nullptr).run();
-      sp.release();
-      break;
-    } catch (const PartnerRefused& p) {
-      r = before;
-      if (attempt >= 100 || !facts.refused_names.emplace(p.name, p.text).second)
-        throw AppError::other("Importul nu a putut stabili partenerii facturilor.");
-      plan.reset();
-      plan.emplace(make_plan(c, batch_id, company_id, keep_source_figures, staged_lines, facts));
+  // The batch is written in parts, each in a short write transaction of its
+  // own that also records the part: a commit stopped in between resumes
+  // after the last part recorded, and the other clients' saves go on
+  // between the parts. Each part is planned as the whole batch was: read,
+  // checked and computed before the write lock, on the books as the parts
+  // before it left them; the write transaction then checks that what the
+  // plan read is as it was, and writes.
+  for (;;) {
+    std::vector<db::CommittedPart> done;
+    db::CommitPart part;
+    PartnerFacts facts;
+    std::optional<CommitPlan> plan;
+    std::optional<BatchRows> rows;
+    std::optional<NamedPartners> named;
+    std::string witness;
+    {
+      db::Transaction snapshot(c, db::Transaction::Mode::Deferred);
+      checked_batch();
+      done = db::load_committed_parts(c, batch_id);
+      part = db::next_commit_part(c, batch_id, done.empty() ? nullptr : &done.back(), commit_part_rows());
+      if (part.empty()) {
+        snapshot.commit();
+        break;
+      }
+      plan.emplace(make_plan(c, batch_id, company_id, keep_source_figures, staged_lines, facts, part, vat));
+      // The partners its invoices make by name, checked now: a name that cannot
+      // be one refuses its invoices, which are planned again knowing it. (A part
+      // whose invoices all bring a partner of their own reads nothing more.)
+      if (!names_to_make(plan->invoices).empty()) {
+        named.emplace(c, company_id);
+        for (int attempt = 0; named->add(c, names_to_make(plan->invoices), facts.refused_names); ++attempt) {
+          if (attempt >= 100) throw AppError::other("Importul nu a putut stabili partenerii facturilor.");
+          plan.reset();
+          plan.emplace(make_plan(c, batch_id, company_id, keep_source_figures, staged_lines, facts, part, vat));
+        }
+      }
+      witness = plan->witness(c, company_id);
+      rows.emplace(c, batch_id, company_id, plan->res, part);
+      snapshot.commit();
     }
+    test_hooks::pause_point("import.commit.prepared");
+
+    std::optional<db::CacheSize> cache;
+    cache.emplace(c, kWriteCacheKiB);
+    std::optional<db::ForeignKeysAside> keys_aside;
+    if (plan->numbers.prepared() >= kKeysAsideFrom) keys_aside.emplace(c);
+    db::Transaction tx(c);
+    // Again on the write transaction: another commit of the batch may have come
+    // first, and another writer may have changed what the plan read (a number
+    // of the series taken, a month locked, a partner removed): then the plan is
+    // made again, under the lock.
+    checked_batch();
+    if (plan->witness(c, company_id) != witness) {
+      plan.reset();
+      plan.emplace(make_plan(c, batch_id, company_id, keep_source_figures, staged_lines, facts, part, vat));
+      rows.emplace(c, batch_id, company_id, plan->res, part);
+    }
+
+    Report r;
+    r.batch_id = batch_id;
+    rows->write(c, batch_id, company_id, r);
+
+    // The invoices' partners made just now: a plan that took another outcome
+    // for them is made again, knowing them.
+    facts.staged = rows->take_staged_contacts();
+    if (!plan->assumptions_hold(*facts.staged)) {
+      plan.reset();
+      plan.emplace(make_plan(c, batch_id, company_id, keep_source_figures, staged_lines, facts, part, vat));
+    }
+    for (int attempt = 0;; ++attempt) {
+      const Report before = r;
+      try {
+        db::Savepoint sp(c, "import_invoices");
+        InvoiceWrites(c, batch_id, company_id, r, *plan, *facts.staged, staged_lines, named ? &*named : nullptr, vat)
+            .run();
+        sp.release();
+        break;
+      } catch (const PartnerRefused& p) {
+        r = before;
+        if (attempt >= 100 || !facts.refused_names.emplace(p.name, p.text).second)
+          throw AppError::other("Importul nu a putut stabili partenerii facturilor.");
+        plan.reset();
+        plan.emplace(make_plan(c, batch_id, company_id, keep_source_figures, staged_lines, facts, part, vat));
+      }
+    }
+
+    // The part's mark, with what it made: the next part begins after it.
+    const db::CommittedPart* last = done.empty() ? nullptr : &done.back();
+    db::CommittedPart mark;
+    mark.part = last ? last->part + 1 : 1;
+    mark.account_through = part.accounts.through ? part.accounts.through : part.accounts.after;
+    mark.contact_through = part.contacts.through ? part.contacts.through : part.contacts.after;
+    mark.product_through = part.products.through ? part.products.through : part.products.after;
+    mark.invoice_through = part.invoices.through ? part.invoices.through : part.invoices.after;
+    mark.report_json = compact(part_report(r));
+    if (!db::insert_committed_part(c, batch_id, mark, now_unix())) throw AppError::conflict(kBatchBeingCommitted);
+    test_hooks::pause_point("import.commit.before_commit");
+    tx.commit();
+    keys_aside.reset();
+    cache.reset();
+    // The issued invoices' search rows, derived from them, in a short
+    // transaction of their own: until it commits, or after a stop before it
+    // until the books open again, a search looks in every invoice instead.
+    test_hooks::pause_point("import.commit.before_search_rows");
+    try {
+      plan->numbers.write_search_rows(c, batch_id);
+    } catch (const std::exception& e) {
+      log::warn(kLogTarget, "The imported invoices' search rows are left for the next opening of the books",
+                {{"batch", batch_id}, {"err", e.what()}});
+    }
+    plan.reset();
+    rows.reset();
+    named.reset();
+    discard_kept(c);
+    test_hooks::pause_point("import.commit.between_parts");
   }
 
-  // The invoices counted by the plan, which knows each one's resolution (a
-  // read of the batch's 50,000 would take the lock for as long again).
-  const Json counts = count_batch(c, batch_id, plan->invoice_counts());
-  if (!db::mark_import_batch_committed(c, batch_id, now_unix(), compact(counts)))
-    throw AppError::conflict(kBatchCommitted);
-  test_hooks::pause_point("import.commit.before_commit");
-  tx.commit();
-  keys_aside.reset();
-  // The issued invoices' search rows, derived from them, in a short
-  // transaction of their own: until it commits, or after a stop before it
-  // until the books open again, a search looks in every invoice instead.
-  test_hooks::pause_point("import.commit.before_search_rows");
-  try {
-    plan->numbers.write_search_rows(c, batch_id);
-  } catch (const std::exception& e) {
-    log::warn(kLogTarget, "The imported invoices' search rows are left for the next opening of the books",
-              {{"batch", batch_id}, {"err", e.what()}});
+  // Every part written: the batch is committed, with its counts as its staged
+  // rows now stand, and the answer is that of all its parts (those of an
+  // earlier call stopped part-way included).
+  Json answer;
+  {
+    db::Transaction tx(c);
+    checked_batch();
+    const auto parts = db::load_committed_parts(c, batch_id);
+    const Json counts = count_batch(c, batch_id);
+    if (!db::mark_import_batch_committed(c, batch_id, now_unix(), compact(counts)))
+      throw AppError::conflict(kBatchCommitted);
+    answer = batch_answer(batch_id, parts);
+    tx.commit();
   }
-  // The partners' and products' likewise, in short transactions after it: until
+  // The partners' and products' search rows likewise, in short transactions after it: until
   // then the company's searches walk the name index, which finds the same.
   try {
     db::PartnerBatch::write_search_rows(c, company_id);
@@ -1884,16 +2065,7 @@ Json commit_import(db::Pool& pool, std::string_view company_id_in, std::string_v
     log::warn(kLogTarget, "The imported partners' and products' search rows are left for the next import",
               {{"batch", batch_id}, {"err", e.what()}});
   }
-
-  Json out = Json::object();
-  out["batchId"] = batch_id;
-  out["contacts"] = r.contacts.json();
-  out["products"] = r.products.json();
-  out["accounts"] = r.accounts.json();
-  out["invoices"] = r.invoices.json();
-  out["errors"] = r.errors;
-  out["warnings"] = r.warnings;
-  return out;
+  return answer;
 }
 
 }  // namespace tavorin::imports

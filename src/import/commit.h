@@ -1,8 +1,11 @@
 #pragma once
 // The stage, preview and commit of an import batch. The stage parses the file
-// and writes the batch with its staged rows and their resolution in one
-// transaction; the commit re-resolves and creates everything in one
-// BEGIN IMMEDIATE transaction and happens once per batch.
+// and writes the batch with its staged rows and their resolution in short
+// transactions; the commit re-resolves and creates everything in parts of a
+// bounded number of rows, each its own short write transaction recorded with
+// what it wrote, and happens once per batch: a commit stopped part-way is
+// resumed by the next call, from the first row no part committed.
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -43,7 +46,15 @@ Json commit_import(db::Pool& pool, std::string_view company_id, std::string_view
                    bool keep_source_figures = false);
 Json detect_columns(std::string_view source, const std::vector<std::string>& paths);
 
+// How many staged rows (an invoice with its lines) one part of a commit writes
+// at most; tests and benches set another (0: the program's own).
+std::size_t commit_part_rows();
+void set_commit_part_rows(std::size_t rows);
+
 inline constexpr const char* kBatchCommitted = "Lotul de import a fost deja importat.";
+// A second call for a batch whose commit is under way.
+inline constexpr const char* kBatchBeingCommitted =
+    "Importul acestui lot este deja în curs. Așteptați să se încheie, apoi verificați rezultatul.";
 inline constexpr const char* kBatchEmpty = "Lotul nu conține înregistrări de importat.";
 
 }  // namespace tavorin::imports

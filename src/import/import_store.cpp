@@ -1,5 +1,7 @@
 #include "import/import_store.h"
 
+#include <algorithm>
+
 #include "db/row.h"
 
 namespace tavorin::db {
@@ -14,6 +16,19 @@ void bind_flag(Statement& st, int i, const std::optional<bool>& v) {
 std::optional<std::int64_t> opt_integer(const Statement& st, int col) {
   if (st.column_type(col) != SQLITE_INTEGER) return std::nullopt;
   return st.get_int(col);
+}
+
+// The rows of `table` in the part's span, as a condition on ?2 and ?3 (none for the whole batch).
+std::string span_sql(const StagedSpan& span, std::string_view table, std::string_view rowid = "rowid") {
+  if (span.whole) return {};
+  const std::string t(table), r(rowid);
+  return " AND " + r + " > COALESCE((SELECT s.rowid FROM " + t + " s WHERE s.id = ?2), -1) AND " + r +
+         " <= COALESCE((SELECT s.rowid FROM " + t + " s WHERE s.id = ?3), -1)";
+}
+
+Statement& bind_span(Statement& st, const StagedSpan& span) {
+  if (!span.whole) st.bind(2, span.after).bind(3, span.through);
+  return st;
 }
 
 }  // namespace
@@ -158,17 +173,19 @@ bool has_staged_rows(Connection& c, std::string_view batch_id) {
   return st.step() && st.get_int(0) != 0;
 }
 
-std::vector<ResolveContact> resolve_contacts(Connection& c, std::string_view batch_id) {
-  auto st = c.prepare("SELECT id, cui_canonical FROM import_staging_contact WHERE batch_id = ?1");
-  st.bind(1, batch_id);
+std::vector<ResolveContact> resolve_contacts(Connection& c, std::string_view batch_id, const CommitPart& part) {
+  auto st = c.prepare("SELECT id, cui_canonical FROM import_staging_contact WHERE batch_id = ?1" +
+                      span_sql(part.contacts, "import_staging_contact"));
+  bind_span(st, part.contacts).bind(1, batch_id);
   std::vector<ResolveContact> out;
   while (st.step()) out.push_back({text_or_empty(st, 0), text_or_none(st, 1)});
   return out;
 }
 
-std::vector<ResolveProduct> resolve_products(Connection& c, std::string_view batch_id) {
-  auto st = c.prepare("SELECT id, barcode, code, name, unit FROM import_staging_product WHERE batch_id = ?1");
-  st.bind(1, batch_id);
+std::vector<ResolveProduct> resolve_products(Connection& c, std::string_view batch_id, const CommitPart& part) {
+  auto st = c.prepare("SELECT id, barcode, code, name, unit FROM import_staging_product WHERE batch_id = ?1" +
+                      span_sql(part.products, "import_staging_product"));
+  bind_span(st, part.products).bind(1, batch_id);
   std::vector<ResolveProduct> out;
   while (st.step())
     out.push_back({text_or_empty(st, 0), text_or_none(st, 1), text_or_none(st, 2), text_or_none(st, 3),
@@ -176,19 +193,21 @@ std::vector<ResolveProduct> resolve_products(Connection& c, std::string_view bat
   return out;
 }
 
-std::vector<ResolveAccount> resolve_accounts(Connection& c, std::string_view batch_id) {
-  auto st = c.prepare("SELECT id, account_code, analytic_suffix FROM import_staging_account WHERE batch_id = ?1");
-  st.bind(1, batch_id);
+std::vector<ResolveAccount> resolve_accounts(Connection& c, std::string_view batch_id, const CommitPart& part) {
+  auto st = c.prepare("SELECT id, account_code, analytic_suffix FROM import_staging_account WHERE batch_id = ?1" +
+                      span_sql(part.accounts, "import_staging_account"));
+  bind_span(st, part.accounts).bind(1, batch_id);
   std::vector<ResolveAccount> out;
   while (st.step()) out.push_back({text_or_empty(st, 0), text_or_none(st, 1), text_or_none(st, 2)});
   return out;
 }
 
-std::vector<ResolveInvoice> resolve_invoices(Connection& c, std::string_view batch_id) {
+std::vector<ResolveInvoice> resolve_invoices(Connection& c, std::string_view batch_id, const CommitPart& part) {
   auto st = c.prepare(
       "SELECT id, direction, raw_json, external_id, partner_cui_canonical, series, number, issue_date, total_amount "
-      "FROM import_staging_invoice WHERE batch_id = ?1");
-  st.bind(1, batch_id);
+      "FROM import_staging_invoice WHERE batch_id = ?1" +
+                      span_sql(part.invoices, "import_staging_invoice"));
+  bind_span(st, part.invoices).bind(1, batch_id);
   std::vector<ResolveInvoice> out;
   while (st.step())
     out.push_back({text_or_empty(st, 0), text_or_empty(st, 1), text_or_empty(st, 2), text_or_none(st, 3),
@@ -255,11 +274,12 @@ Json staged_samples(Connection& c, StagingTable t, std::string_view batch_id) {
   return out;
 }
 
-std::vector<CommitAccount> commit_accounts(Connection& c, std::string_view batch_id) {
+std::vector<CommitAccount> commit_accounts(Connection& c, std::string_view batch_id, const CommitPart& part) {
   auto st = c.prepare(
       "SELECT id, resolution, account_code, account_name, account_class FROM import_staging_account WHERE batch_id = "
-      "?1");
-  st.bind(1, batch_id);
+      "?1" +
+                      span_sql(part.accounts, "import_staging_account"));
+  bind_span(st, part.accounts).bind(1, batch_id);
   std::vector<CommitAccount> out;
   while (st.step())
     out.push_back({text_or_empty(st, 0), text_or_empty(st, 1), text_or_none(st, 2), text_or_none(st, 3),
@@ -267,11 +287,12 @@ std::vector<CommitAccount> commit_accounts(Connection& c, std::string_view batch
   return out;
 }
 
-std::vector<CommitContact> commit_contacts(Connection& c, std::string_view batch_id) {
+std::vector<CommitContact> commit_contacts(Connection& c, std::string_view batch_id, const CommitPart& part) {
   auto st = c.prepare(
       "SELECT id, resolution, contact_type, cui_canonical, legal_name, country, vat_payer, is_individual, address, "
-      "city, county, email, phone FROM import_staging_contact WHERE batch_id = ?1");
-  st.bind(1, batch_id);
+      "city, county, email, phone FROM import_staging_contact WHERE batch_id = ?1" +
+                      span_sql(part.contacts, "import_staging_contact"));
+  bind_span(st, part.contacts).bind(1, batch_id);
   std::vector<CommitContact> out;
   while (st.step()) {
     CommitContact r;
@@ -293,11 +314,12 @@ std::vector<CommitContact> commit_contacts(Connection& c, std::string_view batch
   return out;
 }
 
-std::vector<CommitProduct> commit_products(Connection& c, std::string_view batch_id) {
+std::vector<CommitProduct> commit_products(Connection& c, std::string_view batch_id, const CommitPart& part) {
   auto st = c.prepare(
       "SELECT id, resolution, name, unit, unit_price, vat_rate, vat_category, code, barcode, stock_qty, is_service "
-      "FROM import_staging_product WHERE batch_id = ?1");
-  st.bind(1, batch_id);
+      "FROM import_staging_product WHERE batch_id = ?1" +
+                      span_sql(part.products, "import_staging_product"));
+  bind_span(st, part.products).bind(1, batch_id);
   std::vector<CommitProduct> out;
   while (st.step()) {
     CommitProduct r;
@@ -317,13 +339,15 @@ std::vector<CommitProduct> commit_products(Connection& c, std::string_view batch
   return out;
 }
 
-std::vector<CommitInvoice> commit_invoices(Connection& c, std::string_view batch_id) {
+std::vector<CommitInvoice> commit_invoices(Connection& c, std::string_view batch_id, const CommitPart& part) {
+  // The ordinal is the invoice's place in the whole file, whichever part reads it.
   auto st = c.prepare(
-      "SELECT id, resolution, direction, raw_json, partner_matched_id, partner_staging_id, partner_name, series, "
-      "issue_date, currency, total_amount, vat_amount, subtotal_amount, due_date, number, full_number, exchange_rate, "
-      "error, ROW_NUMBER() OVER (ORDER BY rowid), dedup_key, matched_id FROM import_staging_invoice WHERE batch_id "
-      "= ?1 ORDER BY rowid");
-  st.bind(1, batch_id);
+      "SELECT * FROM (SELECT id, resolution, direction, raw_json, partner_matched_id, partner_staging_id, "
+      "partner_name, series, issue_date, currency, total_amount, vat_amount, subtotal_amount, due_date, number, "
+      "full_number, exchange_rate, error, ROW_NUMBER() OVER (ORDER BY rowid), dedup_key, matched_id, rowid AS rid "
+      "FROM import_staging_invoice WHERE batch_id = ?1) WHERE 1" +
+      span_sql(part.invoices, "import_staging_invoice", "rid") + " ORDER BY rid");
+  bind_span(st, part.invoices).bind(1, batch_id);
   std::vector<CommitInvoice> out;
   while (st.step()) {
     CommitInvoice r;
@@ -504,5 +528,73 @@ void write_staged_row_outcomes(Connection& c) {
 }
 
 void end_staged_row_outcomes(Connection& c) { empty_temp_table(c, "import_row_outcomes"); }
+
+// ---- the parts of a commit -----------------------------------------------------
+
+std::vector<CommittedPart> load_committed_parts(Connection& c, std::string_view batch_id) {
+  auto st = c.prepare(
+      "SELECT part, account_through, contact_through, product_through, invoice_through, report_json FROM "
+      "import_commit_part WHERE batch_id = ?1 ORDER BY part");
+  st.bind(1, batch_id);
+  std::vector<CommittedPart> out;
+  while (st.step())
+    out.push_back({st.get_int(0), text_or_none(st, 1), text_or_none(st, 2), text_or_none(st, 3), text_or_none(st, 4),
+                   text_or_empty(st, 5)});
+  return out;
+}
+
+CommitPart next_commit_part(Connection& c, std::string_view batch_id, const CommittedPart* last, std::size_t budget) {
+  budget = std::max<std::size_t>(budget, 1);
+  const CommittedPart none;
+  const CommittedPart& l = last ? *last : none;
+  CommitPart part;
+  part.accounts = {false, l.account_through, std::nullopt};
+  part.contacts = {false, l.contact_through, std::nullopt};
+  part.products = {false, l.product_through, std::nullopt};
+  part.invoices = {false, l.invoice_through, std::nullopt};
+  std::size_t taken = 0;
+  // The table's rows after the last committed one, in staging order, as long
+  // as the part has room: answers whether the table is done with them, so
+  // that a table is begun only once the one before it is.
+  auto take = [&](StagedSpan& span, const char* table, bool lines) {
+    if (taken >= budget) return false;
+    const std::string t(table);
+    const std::string sql = "SELECT x.id, " +
+                            std::string(lines ? "1 + (SELECT COUNT(*) FROM import_staging_invoice_line l WHERE "
+                                                "l.invoice_staging_id = x.id)"
+                                              : "1") +
+                            " FROM " + t + " x WHERE x.batch_id = ?1 AND x.rowid > COALESCE((SELECT s.rowid FROM " +
+                            t + " s WHERE s.id = ?2), -1) ORDER BY x.rowid LIMIT ?3";
+    auto st = c.prepare(sql);
+    st.bind(1, batch_id).bind(2, span.after).bind(3, static_cast<std::int64_t>(budget - taken + 1));
+    while (st.step()) {
+      const auto weight = static_cast<std::size_t>(std::max<std::int64_t>(st.get_int(1), 1));
+      if (taken >= budget || (taken > 0 && taken + weight > budget)) return false;
+      span.through = text_or_empty(st, 0);
+      taken += weight;
+    }
+    return true;
+  };
+  if (take(part.accounts, "import_staging_account", false) && take(part.contacts, "import_staging_contact", false) &&
+      take(part.products, "import_staging_product", false))
+    take(part.invoices, "import_staging_invoice", true);
+  return part;
+}
+
+bool insert_committed_part(Connection& c, std::string_view batch_id, const CommittedPart& p, std::int64_t at) {
+  require_transaction(c, "insert_committed_part");
+  auto st = c.prepare(
+      "INSERT OR IGNORE INTO import_commit_part (batch_id, part, account_through, contact_through, product_through, "
+      "invoice_through, report_json, committed_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+  st.bind(1, batch_id)
+      .bind(2, p.part)
+      .bind(3, p.account_through)
+      .bind(4, p.contact_through)
+      .bind(5, p.product_through)
+      .bind(6, p.invoice_through)
+      .bind(7, p.report_json)
+      .bind(8, at);
+  return st.run() == 1;
+}
 
 }  // namespace tavorin::db

@@ -18,6 +18,41 @@ namespace tavorin::db {
 enum class StagingTable { Contact, Product, Account, Invoice };
 const char* staging_table_name(StagingTable t);
 
+// The staged rows of one table that one part of a commit takes: those staged
+// after the row `after` (none: from the first) up to the row `through`
+// itself (none: no row of the table). Rows are named by id, not by their
+// place in the table, which a VACUUM renumbers; their order is the file's.
+struct StagedSpan {
+  bool whole = true;  // every row of the batch (the stage, the preview)
+  std::optional<std::string> after, through;
+};
+// A part of a batch's commit: a span of each staging table.
+struct CommitPart {
+  StagedSpan accounts, contacts, products, invoices;
+  bool empty() const {
+    return !accounts.through && !contacts.through && !products.through && !invoices.through;
+  }
+};
+inline const CommitPart kWholeBatch{};
+
+// The parts of a batch's commit already written, each with the last staged
+// row of each table written by it or a part before it (none: none yet), and
+// its report (JSON) as the commit answers it.
+struct CommittedPart {
+  std::int64_t part = 0;
+  std::optional<std::string> account_through, contact_through, product_through, invoice_through;
+  std::string report_json;
+};
+std::vector<CommittedPart> load_committed_parts(Connection& c, std::string_view batch_id);
+// The part after `last` (none: the first part), of at most `budget` rows (an
+// invoice counts with its lines; a part holds at least one row): the
+// accounts first, then the partners, the products and the invoices, in the
+// order they were staged. Empty when every row is committed.
+CommitPart next_commit_part(Connection& c, std::string_view batch_id, const CommittedPart* last, std::size_t budget);
+// Records the part as written, on the transaction that wrote it; false when
+// the batch already has a part of that number (another commit wrote it).
+bool insert_committed_part(Connection& c, std::string_view batch_id, const CommittedPart& p, std::int64_t at);
+
 // `status`: 'PARSED' for a batch written whole, 'STAGING' while a stage still
 // writes it in parts (no command takes such a batch).
 void insert_import_batch(Connection& c, std::string_view id, std::string_view company_id, std::string_view source,
@@ -61,10 +96,14 @@ struct ResolveInvoice {
   std::string id, direction, raw_json;
   std::optional<std::string> external_id, partner_cui_canonical, series, number, issue_date, total_amount;
 };
-std::vector<ResolveContact> resolve_contacts(Connection& c, std::string_view batch_id);
-std::vector<ResolveProduct> resolve_products(Connection& c, std::string_view batch_id);
-std::vector<ResolveAccount> resolve_accounts(Connection& c, std::string_view batch_id);
-std::vector<ResolveInvoice> resolve_invoices(Connection& c, std::string_view batch_id);
+std::vector<ResolveContact> resolve_contacts(Connection& c, std::string_view batch_id,
+                                             const CommitPart& part = kWholeBatch);
+std::vector<ResolveProduct> resolve_products(Connection& c, std::string_view batch_id,
+                                             const CommitPart& part = kWholeBatch);
+std::vector<ResolveAccount> resolve_accounts(Connection& c, std::string_view batch_id,
+                                             const CommitPart& part = kWholeBatch);
+std::vector<ResolveInvoice> resolve_invoices(Connection& c, std::string_view batch_id,
+                                             const CommitPart& part = kWholeBatch);
 void update_staged_resolution(Connection& c, StagingTable t, std::string_view id, std::string_view key,
                               const std::optional<std::string>& matched, std::string_view resolution,
                               const std::optional<std::string>& error);
@@ -108,11 +147,15 @@ struct CommitLine {
   std::optional<std::string> subtotal_amount, vat_amount;
   std::int64_t position = 0;
 };
-std::vector<CommitAccount> commit_accounts(Connection& c, std::string_view batch_id);
-std::vector<CommitContact> commit_contacts(Connection& c, std::string_view batch_id);
-std::vector<CommitProduct> commit_products(Connection& c, std::string_view batch_id);
+std::vector<CommitAccount> commit_accounts(Connection& c, std::string_view batch_id,
+                                           const CommitPart& part = kWholeBatch);
+std::vector<CommitContact> commit_contacts(Connection& c, std::string_view batch_id,
+                                           const CommitPart& part = kWholeBatch);
+std::vector<CommitProduct> commit_products(Connection& c, std::string_view batch_id,
+                                           const CommitPart& part = kWholeBatch);
 // In staging order (the order of the file).
-std::vector<CommitInvoice> commit_invoices(Connection& c, std::string_view batch_id);
+std::vector<CommitInvoice> commit_invoices(Connection& c, std::string_view batch_id,
+                                           const CommitPart& part = kWholeBatch);
 std::vector<CommitLine> commit_invoice_lines(Connection& c, std::string_view invoice_staging_id);
 // The lines of every staged invoice of the batch, by staging id, each in position order.
 std::unordered_map<std::string, std::vector<CommitLine>> commit_batch_invoice_lines(Connection& c,
