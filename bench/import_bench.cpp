@@ -1,7 +1,8 @@
 // The import from other programs at the sizes an accountant brings over: a
 // SAGA partner table of 50,000 rows staged and committed into a company that
-// already holds 50,000 partners, and a WinMentor package of 20,000 invoices
-// with 100,000 lines. Printed per run: seconds of the stage and of the
+// already holds 50,000 partners, a WinMentor package of 20,000 invoices
+// with 100,000 lines, and (beside another client's saves) a package of 50,000
+// invoices and a SAGA article table of 200,000 products with their stock. Printed per run: seconds of the stage and of the
 // commit, the peak resident memory, and how long the commit held the write
 // lock (other writers wait at most the 5 s busy timeout), as a probe on a
 // connection of its own waited for it.
@@ -9,6 +10,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,8 +19,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "bench_books.h"
+#include "support/dbf_bytes.h"
 #include "support/fiscal_codes.h"
 #include "write_lock_probe.h"
 #include "db/pool.h"
@@ -239,6 +243,50 @@ void BM_StageWinmentor50kBesideAPartnerSave(benchmark::State& st) {
   }
 }
 
+// A SAGA article table of `rows` products, each with a stock quantity (every
+// seventh a service-like article without one).
+std::string articles_dbf(int rows) {
+  std::vector<std::vector<std::string>> records;
+  records.reserve(rows);
+  for (int i = 0; i < rows; ++i) {
+    std::string q = i % 7 == 6 ? std::string() : std::to_string(i % 97 + 1) + ".5";
+    q.insert(0, 12 - std::min<std::size_t>(12, q.size()), ' ');
+    records.push_back({"A" + std::to_string(i), "Articol " + std::to_string(i), i % 2 ? "kg" : "buc", q});
+  }
+  return fixture::make_dbf({{"COD", 'C', 8}, {"DENUMIRE", 'C', 16}, {"UM", 'C', 4}, {"STOC", 'N', 12}}, records);
+}
+
+// The commit of a SAGA article table of 200,000 products (their opening stock
+// with them) while another client saves a partner every 250 ms: the longest
+// write-lock hold and save.
+void BM_ImportSagaDbf200kProductsBesideAPartnerSave(benchmark::State& st) {
+  const std::string bytes = articles_dbf(200000);
+  for (auto _ : st) {
+    bench::BenchBooks books("import-products");
+    App& app = *books.app;
+    const std::string company = books.create_company();
+    auto k = cmd::invoke(app, "create_contact",
+                         {{"input", {{"companyId", company}, {"contactType", "CUSTOMER"}, {"legalName", "Salvat SRL"}}}});
+    const auto path = books.dir / "articole.dbf";
+    std::ofstream(path, std::ios::binary) << bytes;
+    auto staged = cmd::invoke(app, "import_wave_c_stage",
+                              {{"companyId", company}, {"source", "SAGA_DBF"}, {"filePaths", Json::array({path.string()})}});
+    if (!k.ok || !staged.ok) {
+      st.SkipWithError(compact(k.ok ? staged.value : k.value).c_str());
+      break;
+    }
+    cmd::Reply committed;
+    bench::print_beside_writers(st, app, company, k.value["id"], "commit of a 200,000-product import", [&] {
+      committed = cmd::invoke(app, "import_wave_c_commit", {{"companyId", company}, {"batchId", staged.value["batchId"]}});
+    });
+    if (!committed.ok) {
+      st.SkipWithError(("commit: " + compact(committed.value)).c_str());
+      break;
+    }
+    std::printf("created %s\n", compact(committed.value["products"]).c_str());
+  }
+}
+
 void BM_ImportWinmentor50kBesideAPartnerSave(benchmark::State& st) { import_beside_a_partner_save(st, false); }
 void BM_ImportWinmentor50kOnTenYearsBesideAPartnerSave(benchmark::State& st) { import_beside_a_partner_save(st, true); }
 
@@ -248,4 +296,5 @@ BENCHMARK(BM_ImportSagaDbf50kPartnersInto50k)->Unit(benchmark::kSecond)->Iterati
 BENCHMARK(BM_ImportWinmentor20kInvoices)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_StageWinmentor50kBesideAPartnerSave)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_ImportWinmentor50kBesideAPartnerSave)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ImportSagaDbf200kProductsBesideAPartnerSave)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_ImportWinmentor50kOnTenYearsBesideAPartnerSave)->Unit(benchmark::kSecond)->Iterations(1);

@@ -393,10 +393,13 @@ std::vector<std::pair<std::string, std::string>> ProductBatch::write(Connection&
   std::vector<std::pair<std::string, std::string>> refused;
   if (kept_ == 0) return refused;
   {
-    // A product of the same code made since the batch was prepared.
+    // A product of the same code made since the batch was prepared. Such a
+    // product is in the company's unique index of codes, whose terms the
+    // condition names so that each kept product looks its code up there: the
+    // index of the company's names would be walked whole for each one.
     auto st = c.prepare(
         "SELECT n.id, n.code FROM temp.new_products n JOIN main.products p ON p.company_id = n.company_id AND "
-        "p.code = n.code");
+        "p.code = n.code AND p.code <> '' AND p.legacy_duplicate_code = 0");
     while (st.step())
       refused.emplace_back(st.get_text(0), AppError::validation(duplicate_product_code_text(st.get_text(1))).display());
   }
