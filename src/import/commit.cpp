@@ -39,7 +39,6 @@
 #include "support/test_hooks.h"
 #include "support/text.h"
 
-
 namespace tavorin::imports {
 
 using namespace detail;
@@ -50,11 +49,11 @@ constexpr std::string_view kLogTarget = "rovendra_desktop_lib::import";
 
 }  // namespace
 
-// The page cache of the commit's write, in KiB: what 50,000 invoices with
-// their lines, search rows and events dirty.
+// The page cache of a part's write, in KiB: what a part's invoices with their
+// lines, search rows and events dirty, with room to spare.
 constexpr std::int64_t kWriteCacheKiB = 256 * 1024;
 
-// A batch of this many issued invoices or more is written with the
+// A part of this many issued invoices or more is written with the
 // connection's foreign keys set aside: for 50,000 invoices some 350,000
 // look-ups under the write lock (each invoice's company, partner and batch,
 // each line's and event's invoice, each link's staged row), 100 to 180 ms of
@@ -63,7 +62,7 @@ constexpr std::int64_t kWriteCacheKiB = 256 * 1024;
 // company and the batch are read on the write transaction; the partners and
 // products matched are the plan's witness, which makes the plan again when
 // another writer removed one, and the others are made in the same
-// transaction. A smaller batch keeps the keys, so a fault in those
+// transaction. A smaller part keeps the keys, so a fault in those
 // references still shows there.
 constexpr std::int64_t kKeysAsideFrom = 1000;
 

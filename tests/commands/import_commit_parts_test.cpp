@@ -135,12 +135,12 @@ TEST(ImportCommitParts, ACommitStoppedAfterItsFirstPartResumesAndMakesEachRecord
     const auto stopped = commit(b, batch);
     ASSERT_FALSE(stopped.ok) << compact(stopped.value);
     // The first part only: ten rows, the partners first (the articles first without them).
-    EXPECT_EQ(n_of(b, "SELECT COUNT(*) FROM import_commit_part WHERE batch_id = '" + batch + "'"), 1);
-    EXPECT_EQ(q_text(b.t, "SELECT status FROM import_batch WHERE id = '" + batch + "'"), "PARSED");
     const Holdings first = holdings(b);
     EXPECT_EQ(first.partners + first.products, 10) << first.partners << " " << first.products;
     EXPECT_EQ(first.invoices, 0);
     EXPECT_EQ(first.stock, k.stock ? 10 : 0);
+    EXPECT_EQ(q_text(b.t, "SELECT status FROM import_batch WHERE id = '" + batch + "'"), "PARSED");
+    EXPECT_EQ(n_of(b, "SELECT COUNT(*) FROM import_commit_part WHERE batch_id = '" + batch + "'"), 1);
 
     exec(b, "DROP TRIGGER stop_second_part");
     const auto resumed = commit(b, batch);
@@ -255,7 +255,7 @@ TEST(ImportCommitParts, NoWriteTransactionOfTheCommitHoldsTheWholeBatch) {
   ASSERT_TRUE(r.ok) << compact(r.value);
   EXPECT_EQ(r.value["products"]["created"], n);
   EXPECT_EQ(holdings(b).stocked, n);
-  EXPECT_EQ(n_of(b, "SELECT COUNT(*) FROM import_commit_part WHERE batch_id = '" + batch + "'"), n / 500);
   EXPECT_LT(probe.longest_ms(), commit_ms / 4) << "one write transaction held the lock for most of the commit ("
                                                << commit_ms << " ms)";
+  EXPECT_EQ(n_of(b, "SELECT COUNT(*) FROM import_commit_part WHERE batch_id = '" + batch + "'"), n / 500);
 }
