@@ -259,8 +259,17 @@ std::string resolution_witness(db::Connection& c, std::string_view company_id, c
       if (auto it = live.find(cui); it != live.end()) out += "partner " + cui + " " + it->second + "\n";
   }
   if (!res.product_keys[0].empty() || !res.product_keys[1].empty() || !res.product_keys[2].empty()) {
+    // Only the products of the part's keys: the whole catalogue, read and
+    // sorted under the write lock, took most of a part's hold at 200,000 articles.
+    std::vector<std::pair<std::string, std::string>> names;
+    for (const auto& key : res.product_keys[2]) {
+      const auto cut = key.find('\0');
+      names.emplace_back(key.substr(0, cut), cut == std::string::npos ? std::string() : key.substr(cut + 1));
+    }
     std::unordered_map<std::string, std::string> live[3];
-    for (const auto& p : db::list_product_keys(c, company_id)) {
+    for (const auto& p : db::list_product_keys_among(
+             c, company_id, {res.product_keys[0].begin(), res.product_keys[0].end()},
+             {res.product_keys[1].begin(), res.product_keys[1].end()}, names)) {
       if (p.barcode) live[0].emplace(*p.barcode, p.id);
       if (p.code) live[1].emplace(*p.code, p.id);
       live[2].emplace(p.name + std::string(1, '\0') + p.unit, p.id);

@@ -100,6 +100,13 @@ struct ProductKey {
   std::string name, unit;
 };
 std::vector<ProductKey> list_product_keys(Connection& c, std::string_view company_id);
+// The same for only the company's products of these bar codes, codes or
+// names with their unit, each once, in the order they were made: a part of an
+// import looks up its own rows' keys instead of reading the whole catalogue.
+std::vector<ProductKey> list_product_keys_among(Connection& c, std::string_view company_id,
+                                                const std::vector<std::string>& barcodes,
+                                                const std::vector<std::string>& codes,
+                                                const std::vector<std::pair<std::string, std::string>>& name_units);
 
 // The products a received line may name, found through the keys each product
 // keeps beside its name and codes (text::name_match_key, text::code_match_key),

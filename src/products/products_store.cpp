@@ -229,6 +229,48 @@ std::vector<ProductKey> list_product_keys(Connection& c, std::string_view compan
   return out;
 }
 
+std::vector<ProductKey> list_product_keys_among(Connection& c, std::string_view company_id,
+                                                const std::vector<std::string>& barcodes,
+                                                const std::vector<std::string>& codes,
+                                                const std::vector<std::pair<std::string, std::string>>& name_units) {
+  struct Made {
+    std::int64_t at;
+    ProductKey key;
+  };
+  std::unordered_map<std::string, Made> found;
+  auto read = [&](Statement& st) {
+    while (st.step()) {
+      ProductKey k;
+      k.id = text_or_empty(st, 0);
+      k.code = text_or_none(st, 1);
+      k.barcode = text_or_none(st, 2);
+      k.name = text_or_empty(st, 3);
+      k.unit = text_or_empty(st, 4);
+      const std::int64_t at = st.get_int(5);
+      found.try_emplace(k.id, Made{at, std::move(k)});
+    }
+    st.reset();
+  };
+  // Each through its index: the bar codes', the unique one of the codes (whose
+  // terms the condition names) and the names'.
+  constexpr const char* kColumns = "SELECT id, code, barcode, name, unit, created_at FROM products WHERE company_id = ?1 AND ";
+  auto by_barcode = c.cached(std::string(kColumns) + "barcode = ?2");
+  for (const auto& b : barcodes) read(by_barcode.bind(1, company_id).bind(2, b));
+  auto by_code = c.cached(std::string(kColumns) + "code = ?2 AND code <> '' AND legacy_duplicate_code = 0");
+  for (const auto& k : codes) read(by_code.bind(1, company_id).bind(2, k));
+  auto by_name = c.cached(std::string(kColumns) + "name = ?2 AND COALESCE(unit, '') = ?3");
+  for (const auto& [name, unit] : name_units) read(by_name.bind(1, company_id).bind(2, name).bind(3, unit));
+  std::vector<Made> made;
+  made.reserve(found.size());
+  for (auto& [id, m] : found) made.push_back(std::move(m));
+  std::sort(made.begin(), made.end(),
+            [](const Made& a, const Made& b) { return a.at != b.at ? a.at < b.at : a.key.id < b.key.id; });
+  std::vector<ProductKey> out;
+  out.reserve(made.size());
+  for (auto& m : made) out.push_back(std::move(m.key));
+  return out;
+}
+
 namespace {
 
 constexpr std::string_view kMatchColumns = "SELECT id, name, code, barcode, active FROM products ";

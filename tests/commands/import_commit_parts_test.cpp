@@ -259,3 +259,60 @@ TEST(ImportCommitParts, NoWriteTransactionOfTheCommitHoldsTheWholeBatch) {
                                                << commit_ms << " ms)";
   EXPECT_EQ(n_of(b, "SELECT COUNT(*) FROM import_commit_part WHERE batch_id = '" + batch + "'"), n / 500);
 }
+
+namespace {
+
+// A SAGA article table of ten articles whose key is `column` (COD, COD_BARE,
+// or none: the name with its unit).
+std::string keyed_articles(const std::string& column) {
+  std::vector<DbfColumn> cols = {{"DENUMIRE", 'C', 16}, {"UM", 'C', 4}};
+  if (!column.empty()) cols.push_back({column, 'C', 13});
+  std::vector<std::vector<std::string>> records;
+  for (int i = 0; i < 10; ++i) {
+    std::vector<std::string> r = {"Articol " + std::to_string(i), "buc"};
+    if (column == "COD") r.push_back("A" + std::to_string(i));
+    if (column == "COD_BARE") r.push_back("594000000000" + std::to_string(i));
+    for (std::size_t k = 0; k < r.size(); ++k) r[k].resize(cols[k].length, ' ');
+    records.push_back(r);
+  }
+  return make_dbf(cols, records);
+}
+
+}  // namespace
+
+// An article made by another client with the key of a staged article while
+// the commit's part is planned (held after its plan) is found by the part's
+// check of what it read, whichever key it bears: the part is planned again
+// and matches it, instead of refusing the staged one or making it twice.
+TEST(ImportCommitParts, AnArticleMadeWhileThePartIsPlannedIsMatched) {
+  struct Case {
+    const char* key;
+    std::string column;
+    Json product;
+  };
+  const std::vector<Case> cases = {
+      {"code", "COD", {{"name", "Alt Nume"}, {"code", "A5"}, {"unit", "buc"}}},
+      {"bar code", "COD_BARE", {{"name", "Alt Nume"}, {"barcode", "5940000000005"}, {"unit", "buc"}}},
+      {"name and unit", "", {{"name", "Articol 5"}, {"unit", "buc"}}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.key);
+    books::Books b;
+    const std::string batch = stage(b, "SAGA_DBF", keyed_articles(k.column));
+    test_hooks::arm("import.commit.prepared");
+    cmd::Reply r;
+    std::thread w([&] { r = commit(b, batch); });
+    const bool reached = test_hooks::wait_reached("import.commit.prepared", std::chrono::seconds(30));
+    const auto made = b.t.call("create_product", {{"companyId", b.co}, {"input", k.product}});
+    test_hooks::release("import.commit.prepared");
+    w.join();
+    ASSERT_TRUE(reached);
+    ASSERT_TRUE(made.ok) << compact(made.value);
+    ASSERT_TRUE(r.ok) << compact(r.value);
+    EXPECT_EQ(compact(r.value["products"]), R"({"created":9,"matched":1,"skipped":0,"errors":0})");
+    EXPECT_EQ(n_of(b, "SELECT COUNT(*) FROM products WHERE company_id = '" + b.co + "'"), 10);
+    EXPECT_EQ(q_text(b.t, "SELECT matched_id FROM import_staging_product WHERE batch_id = '" + batch +
+                              "' AND name = 'Articol 5'"),
+              made.value["id"].get<std::string>());
+  }
+}
