@@ -340,13 +340,18 @@ std::vector<CommitProduct> commit_products(Connection& c, std::string_view batch
 }
 
 std::vector<CommitInvoice> commit_invoices(Connection& c, std::string_view batch_id, const CommitPart& part) {
-  // The ordinal is the invoice's place in the whole file, whichever part reads it.
+  // The ordinal is the invoice's place in the whole file, whichever part reads
+  // it: a part's first invoice follows those staged before it.
+  const std::string before =
+      part.invoices.whole ? std::string("0")
+                          : std::string("(SELECT COUNT(*) FROM import_staging_invoice b WHERE b.batch_id = ?1 AND "
+                                        "b.rowid <= COALESCE((SELECT s.rowid FROM import_staging_invoice s WHERE "
+                                        "s.id = ?2), -1))");
   auto st = c.prepare(
-      "SELECT * FROM (SELECT id, resolution, direction, raw_json, partner_matched_id, partner_staging_id, "
-      "partner_name, series, issue_date, currency, total_amount, vat_amount, subtotal_amount, due_date, number, "
-      "full_number, exchange_rate, error, ROW_NUMBER() OVER (ORDER BY rowid), dedup_key, matched_id, rowid AS rid "
-      "FROM import_staging_invoice WHERE batch_id = ?1) WHERE 1" +
-      span_sql(part.invoices, "import_staging_invoice", "rid") + " ORDER BY rid");
+      "SELECT id, resolution, direction, raw_json, partner_matched_id, partner_staging_id, partner_name, series, "
+      "issue_date, currency, total_amount, vat_amount, subtotal_amount, due_date, number, full_number, exchange_rate, "
+      "error, " + before + " + ROW_NUMBER() OVER (ORDER BY rowid), dedup_key, matched_id FROM import_staging_invoice "
+      "WHERE batch_id = ?1" + span_sql(part.invoices, "import_staging_invoice") + " ORDER BY rowid");
   bind_span(st, part.invoices).bind(1, batch_id);
   std::vector<CommitInvoice> out;
   while (st.step()) {

@@ -316,3 +316,21 @@ TEST(ImportCommitParts, AnArticleMadeWhileThePartIsPlannedIsMatched) {
               made.value["id"].get<std::string>());
   }
 }
+
+// An invoice refused in a later part is named by its place in the whole file,
+// as the report of a batch in one part names it.
+TEST(ImportCommitParts, AnInvoiceOfALaterPartIsNamedByItsPlaceInTheFile) {
+  books::Books b;
+  std::string text = package(12, 12);
+  const std::string bad = "[Factura_11]\r\nNrDoc=11\r\n";
+  text.replace(text.find(bad), bad.size(), "[Factura_11]\r\nNrDoc=unsprezece\r\n");
+  const std::string batch = stage(b, "WINMENTOR_TXT", text);
+  const PartRows rows(6);
+  const auto r = commit(b, batch);
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  EXPECT_GE(n_of(b, "SELECT COUNT(*) FROM import_commit_part WHERE batch_id = '" + batch + "'"), 3);
+  EXPECT_EQ(r.value["invoices"]["created"], 11) << compact(r.value);
+  ASSERT_EQ(r.value["errors"].size(), 1u) << compact(r.value);
+  const std::string e = r.value["errors"][0];
+  EXPECT_TRUE(e.starts_with("Factura 11 din fișier")) << e;
+}
