@@ -3,7 +3,10 @@
 // screens, a month of documents made on the screens (partners, one of them imported from another
 // program, products, a location, reception notes, a supplier's invoice from the SPV reviewed,
 // invoices issued and sent to the fake ANAF, a payment, a bank statement matched, a delivery
-// note, a production order, payroll, the month's ledger), then every page of the sidebar at 1024, 1280 and 1440 px,
+// note, a production order, payroll, the month's ledger; for the merchant a shop shelving bought
+// on an invoice from the SPV made a fixed asset from its line, goods invoiced from the catalogue and
+// discharged on the invoice's page, an advance and the final invoice that deducts it on its draft, a
+// chitanță for that final invoice), then every page of the sidebar at 1024, 1280 and 1440 px,
 // each looked at in a screenshot: no internal id on any of them, no page error, no sideways
 // scroll of the page itself.
 
@@ -16,6 +19,7 @@ import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 import { answerConfirm, activateCompany, bridgePost, clearToasts, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors, walkNow } from "./harness.mjs";
 import { UBL_INVOICE_OPEN, fakeAnafEnv, startFakeAnaf } from "./fake-anaf-program.mjs";
+import { supplierInvoice } from "./spv-inbox.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts", "acceptance");
 // Every page of the sidebar of each company at 1024, 1280 and 1440 px, pictured here, once the
@@ -350,8 +354,11 @@ describe("the accountant's walk", () => {
     await detail.getByText("Finalizat").first().waitFor();
   }
 
-  /** An invoice on the editor: `lines` are [name, qty, price]; answers its number. */
-  async function newInvoice({ issue, currency = "RON", rate, lines }, shotName) {
+  /**
+   * An invoice on the editor: `lines` are [name, qty, price], or [name, qty] for an article
+   * picked from the catalogue at its own price; `advance` marks an advance invoice. Answers its number.
+   */
+  async function newInvoice({ issue, currency = "RON", rate, lines, advance = false }, shotName) {
     await goAndWait("/invoices", "invoices-page");
     await page.getByRole("button", { name: /Factură nouă/ }).click();
     await page.getByTestId("invoice-new-page").waitFor({ timeout: limit(10_000) });
@@ -366,10 +373,18 @@ describe("the accountant's walk", () => {
     for (const [i, [name, qty, price]] of lines.entries()) {
       const n = i + 1;
       if (i > 0) await page.getByRole("button", { name: "Adaugă linie" }).click();
-      await page.getByLabel(`Descriere ${n}`, { exact: true }).fill(name);
+      if (price === undefined) {
+        await page.getByTestId("line-row").nth(i).getByRole("button", { name: "Alege din catalog" }).click();
+        await page.getByPlaceholder("Caută articol…").fill(name);
+        await page.getByRole("option", { name: new RegExp(name) }).first().click();
+        await eventually(() => page.getByLabel(`Descriere ${n}`, { exact: true }).inputValue(), name);
+      } else {
+        await page.getByLabel(`Descriere ${n}`, { exact: true }).fill(name);
+      }
       await typeNumber(page.getByLabel(`Cant. ${n}`, { exact: true }), String(qty));
-      await typeNumber(page.getByLabel(`Preț unitar ${n}`, { exact: true }), String(price));
+      if (price !== undefined) await typeNumber(page.getByLabel(`Preț unitar ${n}`, { exact: true }), String(price));
     }
+    if (advance) await page.getByLabel(/^Factură de avans/).check();
     if (shotName) await shot(shotName);
     await page.getByTestId("save-invoice").click();
     await page.getByTestId("invoice-detail-page").waitFor({ timeout: limit(10_000) });
@@ -496,6 +511,51 @@ describe("the accountant's walk", () => {
     assert.deepEqual(notes.map((n) => n.status), ["finalized", "finalized"]);
   });
 
+  // The SPV lists what came up to the moment asked, on ANAF's clock: the merchant's purchase is
+  // brought in before the walk moves the program's clock on to let the sent invoices be validated.
+  test("the merchant's shelving, bought on an invoice from the SPV, becomes a fixed asset from its line", async () => {
+    await seedAnaf(merchant);
+    await activateCompany(page, merchant.id);
+    await page.setViewportSize({ width: 1280, height: 860 });
+    // The shelving for the shop arrives from the SPV; its line on 2131 gives the fixed asset's card.
+    await anaf.control("/received", {
+      cif: "18547290",
+      xml: supplierInvoice({
+        id: "LV-611",
+        issueDate: day(8),
+        supplier: { cui: "RO1234565", name: "Lemnul Verde SA" },
+        buyer: { cui: "RO18547290", name: "Magazin Lânii SRL" },
+        lines: [{ name: "Rafturi metalice magazin", quantity: 1, unit: "C62", price: "8000.00", net: "8000.00" }],
+      }),
+    });
+    await page.locator("[data-spv-sync]").click();
+    await page.getByRole("heading", { name: "Facturi primite" }).waitFor({ timeout: limit(15_000) });
+    const row = page.getByTestId("received-row").filter({ hasText: "LV-611" }).first();
+    await row.waitFor({ timeout: limit(15_000) });
+    await row.click();
+    await page.getByTestId("received-detail-page").getByRole("heading", { name: /LV-611/ }).waitFor({ timeout: limit(10_000) });
+    await page.getByTestId("line-account-1").getByRole("combobox", { name: "Cont" }).selectOption("2131");
+    await toast("Contul liniei a fost salvat; nota contabilă a facturii a fost refăcută.").waitFor({ timeout: limit(10_000) });
+    const offer = page.getByTestId("line-asset-1");
+    await eventually(() => offer.innerText(), "Fișă de mijloc fix din linie");
+    await offer.click();
+    const asset = page.getByTestId("asset-form");
+    await eventually(() => asset.getByTestId("asset-line").innerText(), /factura primită LV-611 din \d\d\.\d\d\.\d{4}, linia 1 „Rafturi metalice magazin” — contul 2131, 8\.000,00 lei/);
+    await asset.getByLabel("Cod", { exact: true }).fill("MF-1");
+    await asset.getByLabel("Durată (luni)").fill("60");
+    await shot("46-asset-from-received-line");
+    await asset.getByRole("button", { name: "Adaugă" }).click();
+    await toast("Fișa de mijloc fix a fost salvată: factura înregistrează intrarea, fișa nu înregistrează a doua.").waitFor({ timeout: limit(10_000) });
+    await eventually(() => page.getByTestId("line-asset-1").innerText(), "Fișa de mijloc fix MF-1");
+    await page.getByTestId("received-detail-page").getByRole("button", { name: "Aprobă local" }).click();
+    await eventually(async () => (await ipc("list_received_invoices", { filter: { companyId: merchant.id } })).items.find((r) => r.documentNumber === "LV-611")?.status, "APPROVED");
+    await goAndWait("/assets", "assets");
+    await page.getByTestId("assets").getByText("MF-1").first().waitFor({ timeout: limit(10_000) });
+    await shot("47-assets");
+
+    await activateCompany(page, maker.id);
+  });
+
   test("the manufacturer's invoices issued on the editor and sent to e-Factura, one paid, one settled from the bank statement", async () => {
     await page.setViewportSize({ width: 1440, height: 900 });
     const first = await newInvoice({ issue: day(5), lines: [["Masă de lucru", 2, 450]] }, "20-invoice-form-1440");
@@ -597,6 +657,74 @@ describe("the accountant's walk", () => {
     await payFromList(first);
     await payrollOfMonth();
     await generateLedger("40-merchant-ledger");
+    await activateCompany(page, maker.id);
+  });
+
+  test("the merchant's goods invoiced and discharged, an advance and the final invoice that deducts it, a chitanță", async () => {
+    await activateCompany(page, merchant.id);
+    await page.setViewportSize({ width: 1280, height: 860 });
+    // Three tables from the catalogue: validated, the invoice's page takes them out of the stock.
+    const sold = await newInvoice({ issue: day(20), lines: [["Masă de lucru", 3]] });
+    await sendOpenInvoice();
+    // An advance for furniture still to be made, then the final invoice that deducts it.
+    const advance = await newInvoice({ issue: day(21), advance: true, lines: [["Avans mobilier comandat", 1, 1000]] });
+    await sendOpenInvoice();
+    await sendAndValidate(merchant, [sold, advance]);
+
+    await goAndWait("/invoices", "invoices-page");
+    await page.getByRole("button", { name: "Reîncarcă" }).click();
+    await page.getByTestId("invoice-row").filter({ hasText: sold }).click();
+    const goods = page.getByTestId("detail-goods");
+    await goods.getByTestId("goods-pending").waitFor({ timeout: limit(15_000) });
+    await eventually(() => goods.getByTestId("goods-line").allInnerTexts(), ["Masă de lucru\t3\t10"]);
+    await shot("41-invoice-goods-pending");
+    await goods.getByTestId("goods-discharge").click();
+    await toast("Mărfurile facturii au fost descărcate din gestiune.").waitFor({ timeout: limit(10_000) });
+    // Three tables at their reception cost of 300,00.
+    await eventually(() => goods.getByTestId("goods-row").allInnerTexts(), ["Masă de lucru\t3\t900,00"], { timeout: limit(10_000) });
+    await shot("42-invoice-goods-discharged");
+
+    // The final invoice's draft deducts the validated advance: 3.000 + 630 less 1.000 + 210 (Cod fiscal art. 287).
+    await newInvoice({ issue: day(22), lines: [["Mobilier livrat", 1, 3000]] });
+    await page.getByRole("button", { name: "Mai multe acțiuni" }).click();
+    await page.getByRole("menuitem", { name: "Editează" }).click();
+    await page.getByTestId("invoice-edit-page").waitFor({ timeout: limit(10_000) });
+    const card = page.getByTestId("deducted-advance-card");
+    await card.getByTestId("deduct-advance-select").selectOption({ label: `${advance} · 1.210,00` });
+    await card.getByTestId("deduct-advance-go").click();
+    await toast("Avansul a fost dedus din factură.").waitFor({ timeout: limit(10_000) });
+    await eventually(() => card.getByTestId("deducted-advance").innerText(), new RegExp(`${advance} · bază 1\\.000,00 · TVA 210,00 \\(21%\\)`));
+    await eventually(() => page.getByTestId("total-pay").innerText(), "2.420,00 RON");
+    await card.scrollIntoViewIfNeeded();
+    await shot("43-final-invoice-deducted");
+    await page.getByTestId("save-invoice").click();
+    await page.getByTestId("invoice-detail-page").waitFor({ timeout: limit(10_000) });
+    const final = (await page.getByTestId("invoice-number").innerText()).trim();
+    await sendOpenInvoice();
+    await sendAndValidate(merchant, [final]);
+    const finalRow = (await invoicesOf(merchant.id)).find((i) => i.fullNumber === final);
+    assert.deepEqual([finalRow.subtotalAmount, finalRow.vatAmount, finalRow.totalAmount].map(bani), [200000n, 42000n, 242000n]);
+
+    // The final invoice is paid in cash, on a chitanță chosen with it.
+    await goAndWait("/receipts", "receipts");
+    await page.getByRole("button", { name: "Chitanță nouă" }).click();
+    const form = page.getByTestId("receipt-form");
+    await form.getByRole("heading", { name: "Chitanță nouă" }).waitFor();
+    await form.locator("#receipt-payer-contact").fill("Ștand");
+    await form.getByRole("option", { name: /Ștand Expo SRL/ }).click();
+    await form.locator("#receipt-invoice").fill(final);
+    await form.getByRole("option", { name: new RegExp(final) }).click();
+    await form.getByTestId("invoice-picker-card").getByText(final).waitFor();
+    await typeNumber(form.getByLabel("Sumă"), "2.420,00");
+    await shot("44-receipt-form");
+    await form.getByRole("button", { name: "Emite chitanță" }).click();
+    await toast("Chitanță emisă. Încasarea în numerar a fost înregistrată pe factură.").waitFor({ timeout: limit(10_000) });
+    await form.waitFor({ state: "detached" });
+    await page.getByTestId("receipt-row").filter({ hasText: final }).getByText("2.420,00").waitFor({ timeout: limit(10_000) });
+    await shot("45-receipts-list");
+
+    // The month's ledger again, with the new documents.
+    await generateLedger("48-merchant-ledger-again");
     await activateCompany(page, maker.id);
   });
 
