@@ -80,7 +80,7 @@ describe("sending to e-Factura", () => {
     const send = page.getByTestId("anaf-submit");
     await send.waitFor({ timeout: limit(10_000) });
     await send.click();
-    await page.getByText("Factură trimisă la ANAF. Upload ID: 3828").first().waitFor({ timeout: limit(15_000) });
+    await page.getByText("Factură trimisă la ANAF. Index încărcare: 3828").first().waitFor({ timeout: limit(15_000) });
     const uploads = await anaf.control("/uploads");
     assert.equal(uploads.length, 1);
     // The service takes the fiscal code as digits only, whatever form the company keeps.

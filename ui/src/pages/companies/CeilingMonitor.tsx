@@ -131,7 +131,7 @@ export function CeilingCardView({ title, sub, card, testId }: { title: string; s
         {bar && <div className="h-full rounded-[3px]" style={{ width: `${width}%`, background: bar }} />}
       </div>
       <div className="gap-2 flex text-[11.5px] text-(--text-dim)">
-        <span className="mono">{card.pct === null ? "n/a" : `${formatPct(card.pct)}%`}</span>
+        <span className="mono">{card.pct === null ? "—" : `${formatPct(card.pct)}%`}</span>
         <span className="flex-1 text-right">{"key" in card.note ? t(card.note.key) : card.note.text}</span>
       </div>
     </div>

@@ -204,7 +204,7 @@ export function StockCard({ product }: { product: Product }) {
       />
       <div className="gap-2.5 flex items-end flex-wrap">
         <Labelled label={t("products.stock.date")} width={150}>
-          <DateField value={date} onChange={setDate} aria-label={t("products.stock.date")} />
+          <DateField className="input" value={date} onChange={setDate} aria-label={t("products.stock.date")} />
         </Labelled>
         <Labelled label={t("products.stock.qty")} width={110}>
           <NumberInput className="input mono" placeholder="10" aria-label={t("products.stock.qty")} value={qty} allowNegative={false} maxDecimals={6} showError={tried} onChange={setQty} />
