@@ -400,7 +400,7 @@ describe("payments and payment instruments", () => {
     assert.equal(sql(`SELECT e.debit FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.source_id = '${note.id}_collect' AND e.account_code = '5121'`), "9825.00");
 
     // Tabs and the search on the partner's tax code, the kind's label and the number.
-    await eventually(() => page.getByTestId("instruments-sub").innerText(), "2 toate · Ștefan Țesătorie SRL");
+    await eventually(() => page.getByTestId("instruments-sub").innerText(), "2 instrumente · Ștefan Țesătorie SRL");
     const numbers = () => page.getByTestId("instrument-row").evaluateAll((rows) => rows.map((r) => r.dataset.number));
     const search = page.getByPlaceholder("Caută după număr sau partener…");
     await search.fill("ro12");

@@ -29,7 +29,7 @@ export function ListScreen<R, T extends string>(props: {
   children?: ReactNode;
 }) {
   return (
-    <div className={`p-6 gap-4 flex flex-col ${props.className ?? ""}`} data-testid={props.testId}>
+    <div className={`page ${props.className ?? ""}`} data-testid={props.testId}>
       <ListHead title={props.title} subtitle={props.subtitle}>
         <button type="button" className="btn primary" onClick={props.onNew}>
           <Icon name="plus" size={14} /> {props.newLabel}

@@ -52,7 +52,7 @@ export function CreateCard({ companyId }: { companyId: string }) {
       <div className="gap-3 grid grid-cols-3">
         <label className={label}>
           <span>{t("dividends.distributionDate")}</span>
-          <DateField value={date} aria-label={t("dividends.distributionDate")} onChange={setDate} />
+          <DateField className="input" value={date} aria-label={t("dividends.distributionDate")} onChange={setDate} />
         </label>
         <label className={label}>
           <span>{t("dividends.gross")}</span>
@@ -194,7 +194,7 @@ export function BeneficiaryFields({ value, onChange }: { value: Beneficiary; onC
     <>
       <label className={label}>
         <span>{t("dividends.paymentDate")}</span>
-        <DateField value={value.paymentDate} aria-label={t("dividends.paymentDate")} onChange={(v) => set({ paymentDate: v })} />
+        <DateField className="input" value={value.paymentDate} aria-label={t("dividends.paymentDate")} onChange={(v) => set({ paymentDate: v })} />
       </label>
       <label className={label}>
         <span>{t("dividends.shareholder")}</span>

@@ -120,7 +120,7 @@ function Register({ companyId }: { companyId: string }) {
     <section className="page" data-testid="instruments-page">
       <ListHead
         title={t("pi.title")}
-        subtitle={<ListSubtitle testId="instruments-sub" text={`${all.length} ${t("pi.tabs.all").toLowerCase()}`} companyName={companyName} />}
+        subtitle={<ListSubtitle testId="instruments-sub" text={t("pi.count", { count: all.length })} companyName={companyName} />}
       >
         <button type="button" className="btn primary" onClick={() => setForm({ instrument: null })}>
           <Icon name="plus" />

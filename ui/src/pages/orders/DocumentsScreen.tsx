@@ -215,7 +215,7 @@ function DocumentsList({ kind, companyId }: { kind: DocKind; companyId: string }
   ];
 
   return (
-    <div className="p-6 gap-4 flex flex-col" data-testid={`${kind}-page`}>
+    <div className="page" data-testid={`${kind}-page`}>
       <ListHead
         title={title}
         subtitle={

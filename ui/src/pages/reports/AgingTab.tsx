@@ -116,7 +116,7 @@ export function AgingTab({ companyId }: Pick<ReportTabProps, "companyId">) {
         ))}
         <label className="gap-2 ml-2 flex items-center text-[13px]">
           {k("asOf")}
-          <DateField value={asOf} max={today} onChange={(v) => v && setAsOf(v)} data-testid="aging-as-of" />
+          <DateField className="input h-8 w-[150px]" value={asOf} max={today} onChange={(v) => v && setAsOf(v)} data-testid="aging-as-of" />
         </label>
         <span className="flex-1" />
         <button
