@@ -700,6 +700,10 @@ describe("the accountant's walk", () => {
     await page.getByTestId("save-invoice").click();
     await page.getByTestId("invoice-detail-page").waitFor({ timeout: limit(10_000) });
     const final = (await page.getByTestId("invoice-number").innerText()).trim();
+    // The invoice's page states the advance between its line of 3.000,00 and its subtotal of 2.000,00.
+    await eventually(() => page.getByTestId("detail-deducted-advance").innerText(), new RegExp(`^Avans dedus ${advance}\\s+-1\\.000,00$`));
+    await eventually(() => page.getByTestId("detail-subtotal").innerText(), "2.000,00");
+    await eventually(() => page.getByTestId("detail-vat").innerText(), "420,00");
     await sendOpenInvoice();
     await sendAndValidate(merchant, [final]);
     const finalRow = (await invoicesOf(merchant.id)).find((i) => i.fullNumber === final);
@@ -1115,6 +1119,27 @@ describe("the accountant's walk", () => {
     return [...new Set(hrefs)];
   }
 
+  /** Pictures the page as it stands under `name` and notes what its text and layout give away. */
+  async function look(name, mark) {
+    await eventually(async () => (await page.locator("text=/Se încarcă|Loading…/").count()) === 0, true, { timeout: limit(15_000) }).catch(() => undefined);
+    // The pointer rests in the page's bottom corner: a sidebar link under it is drawn hovered, as if chosen.
+    const { width, height } = page.viewportSize();
+    await page.mouse.move(width - 4, height - 4);
+    await page.screenshot({ path: path.join(WALK_SHOTS, `${name}.png`) });
+    seen.push(name);
+    const text = await page.locator("main.content").innerText();
+    for (const [what, pattern] of [["raw code", RAW_CODE], ["snake_case", SNAKE], ["broken value", BROKEN], ["ISO date", ISO_DATE], ["dot decimal", DOT_AMOUNT], ["internal id", UUID]]) {
+      const m = pattern.exec(text);
+      if (m) problems.push(`${name}: ${what} «${m[0]}» in «${around(text, m)}»`);
+    }
+    const wide = await page.evaluate(() => {
+      const main = document.querySelector("main.content");
+      return { main: main ? main.scrollWidth - main.clientWidth : 0, page: document.documentElement.scrollWidth - window.innerWidth };
+    });
+    if (wide.main > 1 || wide.page > 1) problems.push(`${name}: scrolls sideways (main +${wide.main} px, page +${wide.page} px)`);
+    for (const e of realErrors(errors.slice(mark))) problems.push(`${name}: ${e}`);
+  }
+
   async function walkCompany(co, label) {
     mkdirSync(WALK_SHOTS, { recursive: true });
     await activateCompany(page, co.id);
@@ -1129,20 +1154,47 @@ describe("the accountant's walk", () => {
         await page.locator("main.content").waitFor({ timeout: limit(10_000) });
         await eventually(async () => (await page.locator("text=/Se încarcă|Loading…/").count()) === 0, true, { timeout: limit(15_000) }).catch(() => undefined);
         await page.waitForTimeout(route === "/" ? 1_500 : 300);
-        const name = `${label}-${width}-${route === "/" ? "overview" : route.slice(1).replace(/[/?=&]/g, "-")}`;
-        await page.screenshot({ path: path.join(WALK_SHOTS, `${name}.png`) });
-        seen.push(name);
-        const text = await page.locator("main.content").innerText();
-        for (const [what, pattern] of [["raw code", RAW_CODE], ["snake_case", SNAKE], ["broken value", BROKEN], ["ISO date", ISO_DATE], ["dot decimal", DOT_AMOUNT], ["internal id", UUID]]) {
-          const m = pattern.exec(text);
-          if (m) problems.push(`${name}: ${what} «${m[0]}» in «${around(text, m)}»`);
-        }
-        const wide = await page.evaluate(() => {
-          const main = document.querySelector("main.content");
-          return { main: main ? main.scrollWidth - main.clientWidth : 0, page: document.documentElement.scrollWidth - window.innerWidth };
-        });
-        if (wide.main > 1 || wide.page > 1) problems.push(`${name}: scrolls sideways (main +${wide.main} px, page +${wide.page} px)`);
-        for (const e of realErrors(errors.slice(mark))) problems.push(`${name}: ${e}`);
+        await look(`${label}-${width}-${route === "/" ? "overview" : route.slice(1).replace(/[/?=&]/g, "-")}`, mark);
+      }
+    }
+  }
+
+  // The views a sidebar link does not open by itself: the ledger's tabs (the trial balance, the
+  // closings, the balance sheet, the profit and loss account), every tab of the reports, the
+  // settings with the backup, and the merchant's documents of the month on their own pages.
+  const REPORT_VIEWS = ["tva", "etva", "d390", "d394", "d101", "d100", "D301", "D700", "D710", "salariu", "saft", "sales-journal", "purchase-journal", "accounting-export", "aging"];
+  async function walkViews(co, label) {
+    mkdirSync(WALK_SHOTS, { recursive: true });
+    await activateCompany(page, co.id);
+    await clearToasts(page);
+    const documents = [];
+    for (const i of await invoicesOf(co.id)) documents.push([`factura-${i.fullNumber}`, `/invoices/${i.id}`]);
+    for (const r of (await ipc("list_received_invoices", { filter: { companyId: co.id } })).items) documents.push([`primita-${r.documentNumber}`, `/received/${r.id}`]);
+    for (const width of [1024, 1280, 1440]) {
+      await page.setViewportSize({ width, height: 860 });
+      await tools.go("/ledger");
+      await page.getByTestId("ledger-page").waitFor({ timeout: limit(10_000) });
+      const tabs = await page.getByTestId("ledger-page").getByRole("tab").allInnerTexts();
+      assert.ok(tabs.length >= 8, `only ${tabs.length} tabs on the ledger page`);
+      for (const [i, tab] of tabs.entries()) {
+        const mark = errors.length;
+        await page.getByTestId("ledger-page").getByRole("tab").nth(i).click();
+        await page.waitForTimeout(400);
+        await look(`${label}-${width}-registru-${i + 1}-${tab.trim().normalize("NFD").replace(/[\u0300-\u036f]/g, "").toLowerCase().replace(/[^a-z0-9]+/g, "-")}`, mark);
+      }
+      for (const view of REPORT_VIEWS) {
+        const mark = errors.length;
+        await tools.go(`/reports?view=${view}`);
+        await page.locator("main.content").waitFor({ timeout: limit(10_000) });
+        await page.waitForTimeout(400);
+        await look(`${label}-${width}-rapoarte-${view.toLowerCase()}`, mark);
+      }
+      for (const [name, route] of [["setari", "/settings"], ...documents]) {
+        const mark = errors.length;
+        await tools.go(route);
+        await page.locator("main.content").waitFor({ timeout: limit(10_000) });
+        await page.waitForTimeout(400);
+        await look(`${label}-${width}-${name}`, mark);
       }
     }
   }
@@ -1153,6 +1205,10 @@ describe("the accountant's walk", () => {
 
   test("every page of the merchant's sidebar at 1024, 1280 and 1440 px", { skip: WHOLE_WALK }, async () => {
     await walkCompany(merchant, "comerciant");
+  });
+
+  test("the merchant's ledger tabs, reports, settings and documents at 1024, 1280 and 1440 px", { skip: WHOLE_WALK }, async () => {
+    await walkViews(merchant, "comerciant");
   });
 
   test("what the walk of every page found", { skip: WHOLE_WALK }, () => {

@@ -53,7 +53,7 @@ describe("Tax returns", () => {
     await go("/reports?view=d100");
     await page.getByTestId("d100-tab").waitFor({ timeout: limit(15_000) });
     await page.getByTestId("d100-compute").click();
-    await eventually(() => page.getByTestId("d100-to-pay").innerText(), "2483");
+    await eventually(() => page.getByTestId("d100-to-pay").innerText(), "2.483");
     await page.getByTestId("d100-preview").click();
     await eventually(() => opened().includes("d100.xml.html"), true);
     await eventually(() => page.getByTestId("d100-export").isDisabled(), true);
@@ -73,7 +73,7 @@ describe("Tax returns", () => {
     await page.getByTestId("d101-tab").waitFor({ timeout: limit(15_000) });
     await page.getByTestId("d101-priorLoss").fill("5000");
     await page.getByTestId("d101-compute").click();
-    await eventually(() => page.getByTestId("d101-accountingResult").innerText(), "248300.00");
+    await eventually(() => page.getByTestId("d101-accountingResult").innerText(), "248.300,00");
     await page.getByTestId("d101-rect").check();
     await page.getByTestId("d101-confirm").check();
     const d101 = path.join(out, `d101_${year}.xml`);

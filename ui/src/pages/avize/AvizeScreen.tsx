@@ -136,7 +136,8 @@ function AvizeList({ companyId }: { companyId: string }) {
         label: t("avize.tabs.label"),
         value: tab,
         onChange: setTab,
-        options: TABS.map((value) => ({ value, label: <CountLabel text={t(`avize.tabs.${value === "facturate" ? "invoiced" : value}`)} count={counts[value]} /> })),
+        // The last tab holds every issued note, invoiced or not yet: it is named for the issued ones.
+        options: TABS.map((value) => ({ value, label: <CountLabel text={t(`avize.tabs.${value === "facturate" ? "issued" : value}`)} count={counts[value]} /> })),
       }}
       search={{ value: search, onChange: setSearch, label: t("avize.search") }}
       table={{

@@ -4,10 +4,11 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { DataTable } from "../../../components/kit";
+import { NumberInput } from "../../../components/NumberInput";
 import { api } from "../../../lib/api";
 import type { D100Computation, D100Header } from "../../../lib/api/declarations";
 import type { DeclExportResult } from "../../../lib/api/payroll";
-import { formatDate } from "../../../lib/format";
+import { formatDate, formatMoney, formatWholeLei } from "../../../lib/format";
 import { errorText, notify } from "../../../lib/invoke";
 import type { ReportTabProps } from "../frame";
 import { declarantOf, digitsOnly, declarationFile, IssuesList, joinedAddress, present, rounded, useCompanyRecord } from "./taxParts";
@@ -26,16 +27,22 @@ export function D100Tab({ companyId, year, month }: ReportTabProps) {
   const { t } = useTranslation();
   const company = useCompanyRecord(companyId);
   const q = quarterOf(year, month);
-  const [prior, setPrior] = useState("");
+  // Plain decimal text as the number field reads it; null while the field refuses its text.
+  const [prior, setPrior] = useState<string | null>("");
+  const [tried, setTried] = useState(false);
   const [result, setResult] = useState<D100Computation | null>(null);
   const [busy, setBusy] = useState(false);
   const [confirmed, setConfirmed] = useState(false);
   const [issues, setIssues] = useState<DeclExportResult["issues"]>([]);
 
   const compute = async () => {
+    if (prior === null) {
+      setTried(true);
+      return;
+    }
     setBusy(true);
     try {
-      setResult(await api.declarations.computeD100(companyId, q.from, q.to, q.quarter, q.year, prior.trim() || "0"));
+      setResult(await api.declarations.computeD100(companyId, q.from, q.to, q.quarter, q.year, prior || "0"));
     } catch (e) {
       notify.error(errorText(e, t("taxDecl.d100.computeFailed")));
     } finally {
@@ -102,7 +109,7 @@ export function D100Tab({ companyId, year, month }: ReportTabProps) {
       <div className="flex gap-3 items-end flex-wrap">
         <label className="flex flex-col gap-1 text-[12.5px]">
           {t("taxDecl.d100.prior")}
-          <input className="input" value={prior} onChange={(e) => setPrior(e.target.value)} placeholder="0" data-testid="d100-prior" />
+          <NumberInput className="input" value={prior} amount minDecimals={2} allowNegative={false} showError={tried} onChange={setPrior} placeholder="0,00" data-testid="d100-prior" />
         </label>
         <button type="button" className="btn primary" disabled={busy || !companyId} onClick={() => void compute()} data-testid="d100-compute">
           {busy ? t("taxDecl.common.computing") : t("taxDecl.d100.compute")}
@@ -131,11 +138,12 @@ export function D100Tab({ companyId, year, month }: ReportTabProps) {
           columns={[
             { key: "code", header: t("taxDecl.d100.cols.code"), cell: (r) => r.codOblig },
             { key: "label", header: t("taxDecl.d100.cols.label"), cell: (r) => r.label },
-            { key: "base", header: t("taxDecl.d100.cols.base"), align: "right", cell: (r) => r.base },
+            { key: "base", header: t("taxDecl.d100.cols.base"), align: "right", cell: (r) => formatMoney(r.base) },
             { key: "rate", header: t("taxDecl.d100.cols.rate"), align: "right", cell: (r) => `${r.ratePct}%` },
-            { key: "owed", header: t("taxDecl.d100.cols.owed"), align: "right", cell: (r) => r.sumaDatorata },
-            { key: "toPay", header: t("taxDecl.d100.cols.toPay"), align: "right", cell: (r) => <b data-testid="d100-to-pay">{r.sumaDePlata}</b> },
-            { key: "due", header: t("taxDecl.d100.cols.due"), cell: (r) => r.scadenta },
+            // The declaration's sums are whole lei.
+            { key: "owed", header: t("taxDecl.d100.cols.owed"), align: "right", cell: (r) => formatWholeLei(r.sumaDatorata) },
+            { key: "toPay", header: t("taxDecl.d100.cols.toPay"), align: "right", cell: (r) => <b data-testid="d100-to-pay">{formatWholeLei(r.sumaDePlata)}</b> },
+            { key: "due", header: t("taxDecl.d100.cols.due"), cell: (r) => (/^\d{4}-\d{2}-\d{2}$/.test(r.scadenta) ? formatDate(r.scadenta) : r.scadenta) },
           ]}
         />
       ) : null}
@@ -154,8 +162,8 @@ export function D100Tab({ companyId, year, month }: ReportTabProps) {
                 header: t("taxDecl.d100.cols.label"),
                 cell: (o) => `${o.label}${o.count > 1 ? ` · ${t("taxDecl.d100.distributions", { count: o.count })}` : ""}`,
               },
-              { key: "amount", header: t("taxDecl.d100.cols.toPay"), align: "right", cell: (o) => <b>{o.amount}</b> },
-              { key: "due", header: t("taxDecl.d100.cols.due"), cell: (o) => o.deadline },
+              { key: "amount", header: t("taxDecl.d100.cols.toPay"), align: "right", cell: (o) => <b>{formatWholeLei(o.amount)}</b> },
+              { key: "due", header: t("taxDecl.d100.cols.due"), cell: (o) => (/^\d{4}-\d{2}-\d{2}$/.test(o.deadline) ? formatDate(o.deadline) : o.deadline) },
             ]}
           />
         </>

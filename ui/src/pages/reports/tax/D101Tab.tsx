@@ -4,10 +4,12 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { DataTable } from "../../../components/kit";
+import { NumberInput } from "../../../components/NumberInput";
 import { tdClass } from "../../../components/parts";
 import { api } from "../../../lib/api";
 import type { D101Computation, D101Header, D101Input } from "../../../lib/api/declarations";
 import type { DeclExportResult } from "../../../lib/api/payroll";
+import { formatMoney } from "../../../lib/format";
 import { errorText, notify } from "../../../lib/invoke";
 import type { ReportTabProps } from "../frame";
 import { declarantOf, digitsOnly, declarationFile, IssuesList, joinedAddress, present, rounded, useCompanyRecord } from "./taxParts";
@@ -22,9 +24,12 @@ export function D101Tab({ companyId, dateFrom, dateTo }: ReportTabProps) {
   const { t } = useTranslation();
   const company = useCompanyRecord(companyId);
   const year = Number.parseInt(dateTo.slice(0, 4), 10);
-  const [fields, setFields] = useState<Record<(typeof FIELDS)[number], string>>(
-    () => Object.fromEntries(FIELDS.map((f) => [f, ""])) as Record<(typeof FIELDS)[number], string>,
+  // Plain decimal text as the number fields read it ("1.234,56" typed is "1234.56"); null while a
+  // field holds a text it refuses, which is then not sent.
+  const [fields, setFields] = useState<Record<(typeof FIELDS)[number], string | null>>(
+    () => Object.fromEntries(FIELDS.map((f) => [f, ""])) as Record<(typeof FIELDS)[number], string | null>,
   );
+  const [tried, setTried] = useState(false);
   const [sheet, setSheet] = useState<D101Computation | null>(null);
   const [busy, setBusy] = useState(false);
   const [rect, setRect] = useState(false);
@@ -32,9 +37,13 @@ export function D101Tab({ companyId, dateFrom, dateTo }: ReportTabProps) {
   const [issues, setIssues] = useState<DeclExportResult["issues"]>([]);
 
   const compute = async () => {
+    if (FIELDS.some((f) => fields[f] === null)) {
+      setTried(true);
+      return;
+    }
     setBusy(true);
     try {
-      const input: D101Input = Object.fromEntries(FIELDS.map((f) => [f, fields[f].trim() || "0"]));
+      const input: D101Input = Object.fromEntries(FIELDS.map((f) => [f, fields[f] || "0"]));
       setSheet(await api.declarations.computeD101(companyId, dateFrom, dateTo, input));
     } catch (e) {
       notify.error(errorText(e, t("taxDecl.d101.computeFailed")));
@@ -87,11 +96,15 @@ export function D101Tab({ companyId, dateFrom, dateTo }: ReportTabProps) {
         {FIELDS.map((f) => (
           <label key={f} className="flex flex-col gap-1 text-[12.5px]">
             {t(`taxDecl.d101.fields.${f}`)}
-            <input
+            <NumberInput
               className="input"
               value={fields[f]}
-              placeholder="0.00"
-              onChange={(e) => setFields((s) => ({ ...s, [f]: e.target.value }))}
+              placeholder="0,00"
+              amount
+              minDecimals={2}
+              allowNegative={false}
+              showError={tried}
+              onChange={(v) => setFields((s) => ({ ...s, [f]: v }))}
               data-testid={`d101-${f}`}
             />
           </label>
@@ -124,19 +137,19 @@ export function D101Tab({ companyId, dateFrom, dateTo }: ReportTabProps) {
           noHead
           columns={[
             { key: "row", header: null, cell: (r) => t(`taxDecl.d101.rows.${r}`) },
-            { key: "value", header: null, align: "right", cellTestId: (r) => `d101-${r}`, cell: (r) => sheet[r] },
+            { key: "value", header: null, align: "right", cellTestId: (r) => `d101-${r}`, cell: (r) => formatMoney(sheet[r]) },
           ]}
           foot={
             <tr>
               <td colSpan={2} className={tdClass} data-testid="d101-balance">
                 <b>
                   {positive(sheet.balanceDue)
-                    ? t("taxDecl.d101.due", { amount: sheet.balanceDue })
+                    ? t("taxDecl.d101.due", { amount: formatMoney(sheet.balanceDue) })
                     : positive(sheet.balanceRecoverable)
-                      ? t("taxDecl.d101.recoverable", { amount: sheet.balanceRecoverable })
+                      ? t("taxDecl.d101.recoverable", { amount: formatMoney(sheet.balanceRecoverable) })
                       : t("taxDecl.d101.zero")}
                 </b>
-                {positive(sheet.lossRemaining) ? ` ${t("taxDecl.d101.lossRemaining")} ${sheet.lossRemaining} lei` : ""}
+                {positive(sheet.lossRemaining) ? ` ${t("taxDecl.d101.lossRemaining")} ${formatMoney(sheet.lossRemaining)} lei` : ""}
               </td>
             </tr>
           }
