@@ -17,9 +17,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -427,5 +429,153 @@ void BM_GenerateTheBusyMonthByCatalogueAndHistory(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GenerateTheBusyMonthByCatalogueAndHistory)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// ---- the busy month's books under load ------------------------------------
+
+// The machine's load averages (1, 5, 15 min), printed beside each figure: on
+// a shared machine a figure means little without them.
+std::string machine_load() {
+  std::ifstream load("/proc/loadavg");
+  std::string l1, l5, l15;
+  load >> l1 >> l5 >> l15;
+  return l1 + " " + l5 + " " + l15;
+}
+
+double ms_of(const std::function<void()>& f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// `n` clients saving while `work` runs, each on a thread of its own through
+// the commands, a save every 100 ms: in turn a partner renamed, a product
+// made and an invoice draft of April. Every call is timed; a refused one
+// counts, whatever its reason.
+struct SavesFigure {
+  std::size_t calls = 0;
+  int refused = 0;
+  double p99_ms = 0, slowest_ms = 0, work_ms = 0;
+  std::string first_refusal;
+};
+
+SavesFigure clients_saving(Books& b, int n, const std::function<void()>& work) {
+  std::vector<std::string> partners;
+  for (int k = 0; k < n; ++k)
+    partners.push_back(b.ok("create_contact", {{"input", {{"companyId", b.co}, {"contactType", "CUSTOMER"},
+                                                          {"legalName", "Client salvat " + std::to_string(k) + " SRL"}}}})["id"]);
+  const std::string customer = partners.front();
+  std::mutex mu;
+  std::vector<double> ms;
+  SavesFigure out;
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> clients;
+  for (int k = 0; k < n; ++k)
+    clients.emplace_back([&, k] {
+      for (int i = 0; !stop; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        Json args;
+        const char* command = nullptr;
+        switch ((k + i) % 3) {
+          case 0:
+            command = "update_contact";
+            args = {{"id", partners[k]}, {"companyId", b.co},
+                    {"input", {{"legalName", "Client salvat " + std::to_string(k) + "-" + std::to_string(i) + " SRL"}}}};
+            break;
+          case 1:
+            command = "create_product";
+            args = {{"companyId", b.co},
+                    {"input", {{"name", "Articol " + std::to_string(k) + "-" + std::to_string(i)}, {"productType", "marfa"},
+                               {"unitPrice", "12.50"}, {"vatRate", "21"}}}};
+            break;
+          default:
+            command = "create_invoice_draft";
+            args = {{"input", {{"companyId", b.co}, {"contactId", customer}, {"series", "LOAD"},
+                               {"issueDate", "2026-04-10"}, {"dueDate", "2026-05-10"}, {"currency", "RON"},
+                               {"lines", Json::array({{{"name", "Servicii"}, {"quantity", 1}, {"unit", "buc"},
+                                                       {"unitPrice", 50}, {"vatRate", 21}, {"vatCategory", "S"}}})}}}};
+        }
+        auto r = cmd::invoke(*b.app, command, args);
+        const double took =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        {
+          std::lock_guard lk(mu);
+          ms.push_back(took);
+          if (!r.ok && out.refused++ == 0) out.first_refusal = std::string(command) + ": " + compact(r.value).substr(0, 200);
+        }
+        std::this_thread::sleep_until(t0 + std::chrono::milliseconds(100));
+      }
+    });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  out.work_ms = ms_of(work);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  stop = true;
+  for (auto& t : clients) t.join();
+  std::sort(ms.begin(), ms.end());
+  out.calls = ms.size();
+  if (!ms.empty()) {
+    out.p99_ms = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    out.slowest_ms = ms.back();
+  }
+  return out;
+}
+
+// The figures of the busy month's books in one run, each printed with the
+// machine's load beside it: the ordinary month's (February 2026) and the
+// 23,000-document month's generation, first run and again, each beside its
+// floor; 8, 16 and 32 clients saving while the busy month is generated again
+// (slowest call, p99, refused); and the longest write-lock hold of a backup
+// and of the busy month's official D406, a partner saved every 250 ms beside
+// each.
+void BM_TheBusyMonthsBooksUnderLoad(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Books b;
+    b.ok("update_company", {{"id", b.co},
+                            {"input", {{"legalRepLastName", "Pop"}, {"legalRepFirstName", "Ana"},
+                                       {"legalRepFunction", "Administrator"}}}});
+    state.ResumeTiming();
+    std::printf("\nthe busy month's books (%s)\n", b.shape.key().c_str());
+    for (const auto& m : {std::pair<const char*, int>{"ordinary month (February 2026)", b.ordinary_month()},
+                          {"23,000-document month (March 2026)", b.busy_month()}}) {
+      const char* what = m.first;
+      const int month = m.second;
+      const std::string load = machine_load();
+      const double first = ms_of([&] { b.generate(month, month); });
+      const double again = ms_of([&] { b.generate(month, month); });
+      const double floor = b.generation_floor(month);
+      std::printf("  generation of the %-36s first run %8.1f ms  again %8.1f ms  floor %6.1f ms  load %s\n", what,
+                  first, again, floor, load.c_str());
+    }
+    for (int n : {8, 16, 32}) {
+      const std::string load = machine_load();
+      const auto f = clients_saving(b, n, [&] { b.generate(b.busy_month(), b.busy_month()); });
+      std::printf("  %2d clients saving beside the busy month's generation (%.0f ms): %zu calls, p99 %.0f ms, "
+                  "slowest %.0f ms, refused %d%s%s  load %s\n",
+                  n, f.work_ms, f.calls, f.p99_ms, f.slowest_ms, f.refused, f.refused ? "; first " : "",
+                  f.first_refusal.c_str(), load.c_str());
+      state.counters["slowest_ms_" + std::to_string(n)] = f.slowest_ms;
+    }
+    const std::string partner = b.partner();
+    const std::filesystem::path out = b.dir.parent_path() / (b.dir.filename().string() + "-out");
+    std::filesystem::create_directories(out);
+    std::printf("  load %s\n", machine_load().c_str());
+    bench::print_beside_writers(state, *b.app, b.co, partner, "  backup of the books", [&] {
+      auto r = cmd::invoke(*b.app, "export_backup", {{"destPath", (out / "copie.zip").string()}});
+      if (!r.ok) std::printf("  the backup was refused: %s\n", compact(r.value).substr(0, 300).c_str());
+    });
+    std::printf("  load %s\n", machine_load().c_str());
+    bench::print_beside_writers(state, *b.app, b.co, partner, "  official D406 of the 23,000-document month", [&] {
+      auto r = cmd::invoke(*b.app, "export_saft_official",
+                           {{"params", {{"companyId", b.co}, {"year", 2026}, {"month", 3}, {"quarter", nullptr},
+                                        {"destPath", (out / "d406.xml").string()}}},
+                            {"skipDukOverride", false}});
+      if (!r.ok || r.value["written"] != true)
+        std::printf("  the D406 was not written: %s\n", compact(r.value).substr(0, 300).c_str());
+    });
+    std::error_code ec;
+    std::filesystem::remove_all(out, ec);
+  }
+}
+BENCHMARK(BM_TheBusyMonthsBooksUnderLoad)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
