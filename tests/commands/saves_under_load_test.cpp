@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -67,13 +68,13 @@ std::string invoices_csv(int rows) {
 }
 
 // One call of a client: how long it took, whether it was refused and why,
-// and when it ended.
+// and when it began and ended.
 struct TimedCall {
   const char* command;
   double ms;
   bool ok;
   std::string reply;
-  Steady::time_point ended;
+  Steady::time_point began, ended;
 };
 
 // A client saving one kind of document again and again, every 200 ms, on a
@@ -104,7 +105,7 @@ class Clients {
       cmd::Reply r = b_.t.call(command, args);
       const auto t1 = Steady::now();
       c.calls.push_back({command, std::chrono::duration<double, std::milli>(t1 - t0).count(), r.ok,
-                         r.ok ? std::string() : compact(r.value), t1});
+                         r.ok ? std::string() : compact(r.value), t0, t1});
       return r;
     };
     for (int i = 0; !stop_; ++i) {
@@ -128,9 +129,13 @@ double percentile(std::vector<double> ms, double p) {
   return ms[std::min(ms.size() - 1, static_cast<std::size_t>(p / 100.0 * static_cast<double>(ms.size())))];
 }
 
-}  // namespace
+// The two roads an accountant brings another program's invoices by: a file
+// staged, looked over and committed (import_wave_c_stage, then
+// import_wave_c_commit), or the invoices CSV checked and then written
+// (import_invoices_csv, a dry run first as the page's preview does).
+enum class Road { Staged, Csv };
 
-TEST(SavesBesideLongWork, EightClientsBesideAFiftyThousandRowImportTheMonthsLedgerAndItsD406) {
+void month_under_load(Road road) {
   books::Books b(with_representative());
   books::OutDir out(b.t, "saves-under-load");
   const std::string customer = b.customer();
@@ -164,7 +169,21 @@ TEST(SavesBesideLongWork, EightClientsBesideAFiftyThousandRowImportTheMonthsLedg
         .send();
   b.sync_received();
   for (int i = 0; i < 10; ++i) b.ok("record_stock_receipt", receipt_of("2026-11-1" + std::to_string(i)));
-  const std::string csv = invoices_csv(kImportedRows);
+  std::string staged_file;
+  std::string csv;
+  if (road == Road::Csv) {
+    csv = invoices_csv(kImportedRows);
+  } else {
+    // SAGA's XML of the same invoices, one line each, over December's first half.
+    books::ImportBuilder file(b);
+    for (int i = 1; i <= kImportedRows; ++i) {
+      const int day = 1 + i % 14;
+      file.issued(std::to_string(i), "2026-12-" + std::string(day < 10 ? "0" : "") + std::to_string(day), "IMP",
+                  std::to_string(10 + i % 900) + "." + std::to_string(10 + i % 90));
+    }
+    staged_file = (b.t.dir() / "facturi.xml").string();
+    std::ofstream(staged_file, std::ios::binary) << file.xml();
+  }
 
   const auto invoice_of = [&](const char* series, const char* date) {
     return Json{{"companyId", b.co},
@@ -224,7 +243,9 @@ TEST(SavesBesideLongWork, EightClientsBesideAFiftyThousandRowImportTheMonthsLedg
   cmd::Reply checked, imported, generated, filed;
   double check_ms = 0, import_ms = 0, generate_ms = 0, file_ms = 0;
   Steady::time_point filing_began = Steady::time_point::max();
-  std::atomic<bool> filing_started{false};
+  std::atomic<bool> filing_started{false}, import_writing{false};
+  const Steady::time_point origin = Steady::now();
+  double commit_at = 0, generation_at = 0, filing_at = 0;
   const fs::path dest = out / "d406-2026-11.xml";
   {
     Clients running(b, clients);
@@ -233,21 +254,37 @@ TEST(SavesBesideLongWork, EightClientsBesideAFiftyThousandRowImportTheMonthsLedg
     std::thread importer([&] {
       if (!with_import) return;
       auto t0 = Steady::now();
-      checked = b.t.call("import_invoices_csv", {{"content", csv}, {"companyId", b.co}, {"dryRun", true}});
+      checked = road == Road::Csv
+                    ? b.t.call("import_invoices_csv", {{"content", csv}, {"companyId", b.co}, {"dryRun", true}})
+                    : b.t.call("import_wave_c_stage", {{"companyId", b.co},
+                                                       {"source", "SAGA_XML"},
+                                                       {"filePaths", Json::array({staged_file})}});
       check_ms = ms_since(t0);
-      if (!checked.ok) return;
+      if (!checked.ok) {
+        import_writing = true;
+        return;
+      }
       t0 = Steady::now();
-      imported = b.t.call("import_invoices_csv", {{"content", csv}, {"companyId", b.co}, {"dryRun", false}});
+      commit_at = std::chrono::duration<double, std::milli>(t0 - origin).count();
+      import_writing = true;
+      imported = road == Road::Csv
+                     ? b.t.call("import_invoices_csv", {{"content", csv}, {"companyId", b.co}, {"dryRun", false}})
+                     : b.t.call("import_wave_c_commit", {{"companyId", b.co}, {"batchId", checked.value["batchId"]}});
       import_ms = ms_since(t0);
     });
     std::thread month([&] {
+      // The month's work while the import writes.
+      while (with_import && !import_writing) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
       auto t0 = Steady::now();
+      generation_at = std::chrono::duration<double, std::milli>(t0 - origin).count();
       generated = b.t.call("generate_gl_entries",
                            {{"companyId", b.co}, {"periodFrom", "2026-11-01"}, {"periodTo", "2026-11-30"}});
       generate_ms = ms_since(t0);
       // More of November saved after its ledger, before its filing.
-      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
       filing_began = Steady::now();
+      filing_at = std::chrono::duration<double, std::milli>(filing_began - origin).count();
       filing_started = true;
       filed = books::export_saft_month(b, 2026, 11, dest);
       file_ms = ms_since(filing_began);
@@ -262,15 +299,20 @@ TEST(SavesBesideLongWork, EightClientsBesideAFiftyThousandRowImportTheMonthsLedg
   ASSERT_TRUE(filing_started);
 
   std::fprintf(stderr,
-               "import check %.0f ms, import %.0f ms, generation %.0f ms, D406 %.0f ms; the write lock held at most "
-               "%.0f ms by anyone\n",
-               check_ms, import_ms, generate_ms, file_ms, probe.longest_ms());
+               "%s %.0f ms from +0 ms, its write %.0f ms from +%.0f ms, generation %.0f ms from +%.0f ms, D406 %.0f ms "
+               "from +%.0f ms; the write lock held at most %.0f ms by anyone\n",
+               road == Road::Csv ? "CSV check" : "stage", check_ms, import_ms, commit_at, generate_ms, generation_at,
+               file_ms, filing_at, probe.longest_ms());
   if (with_import) {
     ASSERT_TRUE(checked.ok) << compact(checked.value);
-    EXPECT_TRUE(checked.value["errors"].empty()) << compact(checked.value["errors"][0]);
     ASSERT_TRUE(imported.ok) << compact(imported.value);
-    EXPECT_TRUE(imported.value["errors"].empty()) << compact(imported.value["errors"][0]);
-    EXPECT_EQ(imported.value["imported"], kImportedRows);
+    if (road == Road::Csv) {
+      EXPECT_TRUE(checked.value["errors"].empty()) << compact(checked.value["errors"][0]);
+      EXPECT_TRUE(imported.value["errors"].empty()) << compact(imported.value["errors"][0]);
+      EXPECT_EQ(imported.value["imported"], kImportedRows);
+    } else {
+      EXPECT_EQ(imported.value["invoices"]["created"], kImportedRows) << compact(imported.value);
+    }
     EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM invoices WHERE series = 'IMP'"), kImportedRows);
   }
   ASSERT_TRUE(generated.ok) << compact(generated.value);
@@ -298,10 +340,21 @@ TEST(SavesBesideLongWork, EightClientsBesideAFiftyThousandRowImportTheMonthsLedg
     all.insert(all.end(), ms.begin(), ms.end());
     ASSERT_NE(slowest, nullptr) << "the client saved nothing";
     EXPECT_GT(c.calls.size() - static_cast<std::size_t>(refused), 0u) << "none of its saves went through";
-    std::fprintf(stderr, "  %-30s %4zu calls, %3d refused, p99 %5.0f ms, slowest %5.0f ms (%s)\n", c.what,
-                 c.calls.size(), refused, percentile(ms, 99), slowest->ms, slowest->command);
+    std::fprintf(stderr, "  %-30s %4zu calls, %3d refused, p99 %5.0f ms, slowest %5.0f ms (%s from +%.0f ms)\n",
+                 c.what, c.calls.size(), refused, percentile(ms, 99), slowest->ms, slowest->command,
+                 std::chrono::duration<double, std::milli>(slowest->began - origin).count());
     EXPECT_LT(slowest->ms, kLongestSaveMs) << slowest->command << " waited for the long work";
   }
   std::fprintf(stderr, "  all clients: %zu calls, p99 %.0f ms, slowest %.0f ms\n", all.size(), percentile(all, 99),
                percentile(all, 100));
+}
+
+}  // namespace
+
+TEST(SavesBesideLongWork, EightClientsBesideAStagedImportOfFiftyThousandInvoicesTheMonthsLedgerAndItsD406) {
+  month_under_load(Road::Staged);
+}
+
+TEST(SavesBesideLongWork, EightClientsBesideAFiftyThousandRowInvoicesCsvTheMonthsLedgerAndItsD406) {
+  month_under_load(Road::Csv);
 }
