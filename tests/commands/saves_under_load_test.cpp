@@ -8,6 +8,8 @@
 // files it. The file is written.
 #include <gtest/gtest.h>
 
+#include <pugixml.hpp>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -319,7 +321,13 @@ void month_under_load(Road road) {
   ASSERT_TRUE(filed.ok) << compact(filed.value);
   EXPECT_EQ(filed.value["written"], true) << compact(filed.value);
   EXPECT_TRUE(fs::exists(dest));
-  EXPECT_GT(fs::file_size(dest), 0u);
+  // Filed under load, the file still holds every November invoice the books
+  // hold in the end: none slipped in after the month was locked.
+  pugi::xml_document d406;
+  ASSERT_TRUE(d406.load_file(dest.c_str()));
+  EXPECT_EQ(static_cast<std::int64_t>(d406.select_nodes("//SalesInvoices/Invoice").size()),
+            q_int(b.t, "SELECT COUNT(*) FROM invoices WHERE company_id = '" + b.co +
+                           "' AND status IN ('QUEUED', 'SUBMITTED', 'VALIDATED', 'STORNED') AND issue_date LIKE '2026-11-%'"));
 
   std::vector<double> all;
   for (const auto& c : clients) {
@@ -340,6 +348,8 @@ void month_under_load(Road road) {
     all.insert(all.end(), ms.begin(), ms.end());
     ASSERT_NE(slowest, nullptr) << "the client saved nothing";
     EXPECT_GT(c.calls.size() - static_cast<std::size_t>(refused), 0u) << "none of its saves went through";
+    // The clients go on saving after the filing: November's are turned away.
+    if (c.into_month) EXPECT_GT(refused, 0) << "a save into the filed month went through";
     std::fprintf(stderr, "  %-30s %4zu calls, %3d refused, p99 %5.0f ms, slowest %5.0f ms (%s from +%.0f ms)\n",
                  c.what, c.calls.size(), refused, percentile(ms, 99), slowest->ms, slowest->command,
                  std::chrono::duration<double, std::milli>(slowest->began - origin).count());
