@@ -546,15 +546,22 @@ void BM_TheBusyMonthsBooksUnderLoad(benchmark::State& state) {
       std::printf("  generation of the %-36s first run %8.1f ms  again %8.1f ms  floor %6.1f ms  load %s\n", what,
                   first, again, floor, load.c_str());
     }
-    for (int n : {8, 16, 32}) {
-      const std::string load = machine_load();
-      const auto f = clients_saving(b, n, [&] { b.generate(b.busy_month(), b.busy_month()); });
-      std::printf("  %2d clients saving beside the busy month's generation (%.0f ms): %zu calls, p99 %.0f ms, "
-                  "slowest %.0f ms, refused %d%s%s  load %s\n",
-                  n, f.work_ms, f.calls, f.p99_ms, f.slowest_ms, f.refused, f.refused ? "; first " : "",
-                  f.first_refusal.c_str(), load.c_str());
-      state.counters["slowest_ms_" + std::to_string(n)] = f.slowest_ms;
-    }
+    for (int n : {8, 16, 32})
+      for (const bool beside : {false, true}) {
+        const std::string load = machine_load();
+        const auto f = clients_saving(b, n, [&] {
+          if (beside)
+            b.generate(b.busy_month(), b.busy_month());
+          else
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+        });
+        std::printf("  %2d clients saving %s (%.0f ms): %zu calls, p99 %.0f ms, slowest %.0f ms, refused %d%s%s  "
+                    "load %s\n",
+                    n, beside ? "beside the busy month's generation" : "alone", f.work_ms, f.calls, f.p99_ms,
+                    f.slowest_ms, f.refused, f.refused ? "; first " : "", f.first_refusal.c_str(), load.c_str());
+        std::fflush(stdout);
+        state.counters[std::string(beside ? "beside_" : "alone_") + "slowest_ms_" + std::to_string(n)] = f.slowest_ms;
+      }
     const std::string partner = b.partner();
     const std::filesystem::path out = b.dir.parent_path() / (b.dir.filename().string() + "-out");
     std::filesystem::create_directories(out);
