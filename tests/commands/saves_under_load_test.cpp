@@ -1,11 +1,12 @@
 // Eight clients of the same books save at once, each on a thread of its own
 // through the commands (the road the bridge takes: guard, dispatcher, pool),
-// while the heaviest work of a month runs beside them: a 50,000-row invoices
-// CSV import (its check, then its write), the month's ledger generation and
-// then the month's official D406 file. No save waits a second. None is
-// refused but those into the month once its D406 began, and those with the
-// filing's reason: the export locks the month first, then posts, reads and
-// files it. The file is written.
+// while the heaviest work of a month runs beside them: an import of 50,000
+// invoices from another program (a SAGA file staged, then committed; or the
+// invoices CSV checked, then written), the month's ledger generation and then
+// the month's official D406 file. No save waits a second. None is refused
+// but those into the month once its D406 began, and those with the filing's
+// reason: the export locks the month first, then posts, reads and files it.
+// The file is written and holds the month as the books end with it.
 #include <gtest/gtest.h>
 
 #include <pugixml.hpp>
