@@ -59,6 +59,7 @@ enum class Kind {
 //   choice:       a word its decoder reads from its fixed list, whose refusal names the list
 //   file:         a whole file, form or record, read by its own reader (nothing of it is decoded key by key)
 //   list:         a list whose elements are declared beneath it ("path[]")
+//   record:       a record whose fields are declared beneath it ("path.key")
 //   window:       where a page of rows starts and how many it holds: whole numbers its reader clamps
 //   part:         a line of the document the call names beside it, or a value of such a line, checked
 //                 with that document by its own check, which names the line

@@ -4,6 +4,8 @@
 namespace tavorin::cmd::door {
 namespace {
 
+constexpr const char* kD301Data = "record: the form's rows, each of their values declared beneath it";
+
 const Rows kRows({
     {"export_declaration_file", "id", Kind::Id, nullptr, "declaration_filings"},
     {"export_declaration_file", "companyId", Kind::Company},
@@ -129,7 +131,7 @@ const Rows kRows({
     {"preview_d301_xml", "companyId", Kind::Company},
     {"preview_d301_xml", "luna", Kind::Month, "Luna"},
     {"preview_d301_xml", "an", Kind::Year, "Anul"},
-    {"preview_d301_xml", "data", Kind::Free, nullptr, "file: the whole form of the declaration, read by its own reader"},
+    {"preview_d301_xml", "data", Kind::Free, nullptr, kD301Data},
     {"preview_d301_xml", "dRec", Kind::Count, "Declarație rectificativă", nullptr, "0", "9"},
     {"etva_fetch_precompletat", "companyId", Kind::Company},
     {"etva_fetch_precompletat", "an", Kind::Year, "Anul"},
@@ -149,8 +151,39 @@ const Rows kRows({
     {"export_declaration_xlsx", "tables[].columns[]", Kind::Text, "Coloanele tabelului", nullptr, nullptr, "1000"},
     {"export_declaration_xlsx", "tables[].rows[][]", Kind::Text, "Celulele tabelului", nullptr, nullptr, "1000"},
     {"export_declaration_xlsx", "destPath", Kind::Text, "Fișierul de destinație", nullptr, nullptr, "4096"},
-    {"export_d301_xml", "params", Kind::Free, nullptr, "file: the whole form, read by its own reader"},
 });
+
+// D301: the rows of the preview, which the export reads again inside its record
+// beside the period and the destination.
+const std::vector<Arg> kD301Rows = {
+    {"", "data.sectiuni[].tipOperatie", Kind::Free, "Tipul operațiunii",
+     "bounded: the section of the row: the form refuses any but 1 to 5, naming the row"},
+    {"", "data.sectiuni[].nrDoc", Kind::Text, "Numărul documentului", nullptr, nullptr, "1000"},
+    {"", "data.sectiuni[].dataDoc", Kind::Date, "Data documentului", "dmy"},
+    {"", "data.sectiuni[].valValuta", Kind::Amount, "Valoarea în valută"},
+    {"", "data.sectiuni[].tipValuta", Kind::Text, "Moneda", nullptr, nullptr, "10"},
+    // The rate of the invoice the row was made from, as the books hold it (no
+    // rate the user types for a document): a figure within the BNR feed's range.
+    {"", "data.sectiuni[].cursValutar", Kind::Amount, "Cursul valutar", nullptr, kMinRate, kMaxRate},
+    {"", "data.sectiuni[].baza", Kind::Amount, "Baza impozabilă"},
+    {"", "data.sectiuni[].tva", Kind::Amount, "TVA"},
+};
+const Rows kD301(joined({
+    as_taken_by("preview_d301_xml", kD301Rows),
+    {
+        {"export_d301_xml", "params.companyId", Kind::Company},
+        {"export_d301_xml", "params.luna", Kind::Month, "Luna"},
+        {"export_d301_xml", "params.an", Kind::Year, "Anul"},
+        {"export_d301_xml", "params.dRec", Kind::Count, "Declarație rectificativă", nullptr, "0", "9"},
+        {"export_d301_xml", "params.data", Kind::Free, nullptr, kD301Data},
+    },
+    as_taken_by("export_d301_xml", kD301Rows, "params."),
+    {
+        {"export_d301_xml", "params.destPath", Kind::Text, "Fișierul de destinație", nullptr, nullptr, "4096"},
+        {"export_d301_xml", "params.skipDukOverride", Kind::Free, nullptr, kFlag},
+        {"export_d301_xml", "params.confirmOpenPeriod", Kind::Free, nullptr, kFlag},
+    },
+}));
 
 // D100: the preview's arguments, which the export reads again inside its record.
 const std::vector<Arg> kD100Form = {

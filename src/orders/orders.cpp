@@ -130,13 +130,20 @@ DocLineInput decode_line(const Json& v, DocKind k) {
   return l;
 }
 
-std::vector<DocLineInput> decode_lines(const Json& obj, DocKind k) {
-  auto it = obj.find("lines");
-  if (it == obj.end()) throw args::DecodeError("missing field `lines`");
-  if (!it->is_array()) args::wrong_type(*it, "a sequence");
+// The lines as records of their document's kind, read by key, so that the
+// walk of the arguments sees each of their fields.
+template <DocKind K>
+struct LineArg {
+  DocLineInput line;
+  static LineArg decode(const Json& v) { return {decode_line(v, K)}; }
+};
+
+template <DocKind K>
+std::vector<DocLineInput> decode_lines(const Json& obj) {
+  auto read = args::field<std::vector<LineArg<K>>>(obj, "lines");
   std::vector<DocLineInput> out;
-  out.reserve(it->size());
-  for (const auto& e : *it) out.push_back(decode_line(e, k));
+  out.reserve(read.size());
+  for (auto& l : read) out.push_back(std::move(l.line));
   return out;
 }
 
@@ -148,12 +155,12 @@ void decode_party(const Json& v, bool with_company, Input& in) {
   if (with_company) in.company_id = args::field<std::string>(v, "companyId");
   in.contact_id = args::field<OptText>(v, "contactId");
 }
-template <class Input>
-void decode_money_and_lines(const Json& v, DocKind k, Input& in) {
+template <DocKind K, class Input>
+void decode_money_and_lines(const Json& v, Input& in) {
   in.currency = args::field<OptText>(v, "currency");
   in.exchange_rate = args::field<OptText>(v, "exchangeRate");
   in.notes = args::field<OptText>(v, "notes");
-  in.lines = decode_lines(v, k);
+  in.lines = decode_lines<K>(v);
 }
 
 OrderInput decode_order(const Json& v, bool with_company) {
@@ -163,7 +170,7 @@ OrderInput decode_order(const Json& v, bool with_company) {
   in.series = args::field<OptText>(v, "series");
   in.order_date = args::field<std::string>(v, "orderDate");
   in.expected_delivery = args::field<OptText>(v, "expectedDelivery");
-  decode_money_and_lines(v, DocKind::Order, in);
+  decode_money_and_lines<DocKind::Order>(v, in);
   return in;
 }
 
@@ -175,7 +182,7 @@ QuoteInput decode_quote(const Json& v, bool with_company) {
   in.series = args::field<OptText>(v, "series");
   in.issue_date = args::field<std::string>(v, "issueDate");
   in.valid_until = args::field<OptText>(v, "validUntil");
-  decode_money_and_lines(v, DocKind::Quote, in);
+  decode_money_and_lines<DocKind::Quote>(v, in);
   return in;
 }
 

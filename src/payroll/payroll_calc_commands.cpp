@@ -21,30 +21,35 @@
 
 namespace tavorin::payroll {
 
-// The calculator's input: each value a JSON number or a decimal text.
+// One figure of the calculator's input: a JSON number or a decimal text;
+// its refusals name its key.
+template <const char* Key>
+struct CalcAmount {
+  Decimal value;
+  static CalcAmount decode(const Json& v) {
+    if (v.is_number_integer()) return {Decimal::from_int(v.get<std::int64_t>())};
+    if (v.is_number()) return {Decimal::from_double(v.get<double>())};
+    if (v.is_string()) {
+      const std::string t = text::trim(v.get<std::string>());
+      if (auto d = Decimal::parse(t)) return {*d};
+      throw args::DecodeError(std::string("invalid decimal for field `") + Key + "`");
+    }
+    args::wrong_type(v, "a decimal number or text");
+  }
+};
+inline constexpr char kGross[] = "gross";
+inline constexpr char kPersonalDeduction[] = "personalDeduction";
+inline constexpr char kNonTaxable[] = "nonTaxable";
+
+// The calculator's input: the gross is needed, the others are zero when left out.
 struct PayrollCalcInput {
   Decimal gross, personal_deduction, non_taxable;
   static PayrollCalcInput decode(const Json& v) {
     args::expect_object(v, "PayrollInput");
-    auto amount = [&](const char* key, bool required) -> Decimal {
-      auto it = v.find(key);
-      if (it == v.end() || it->is_null()) {
-        if (required) throw args::DecodeError(std::string("missing field `") + key + "`");
-        return {};
-      }
-      if (it->is_number_integer()) return Decimal::from_int(it->get<std::int64_t>());
-      if (it->is_number()) return Decimal::from_double(it->get<double>());
-      if (it->is_string()) {
-        const std::string t = text::trim(it->get<std::string>());
-        if (auto d = Decimal::parse(t)) return *d;
-        throw args::DecodeError(std::string("invalid decimal for field `") + key + "`");
-      }
-      args::wrong_type(*it, "a decimal number or text");
-    };
     PayrollCalcInput in;
-    in.gross = amount("gross", true);
-    in.personal_deduction = amount("personalDeduction", false);
-    in.non_taxable = amount("nonTaxable", false);
+    in.gross = args::field<CalcAmount<kGross>>(v, kGross).value;
+    if (auto d = args::field<std::optional<CalcAmount<kPersonalDeduction>>>(v, kPersonalDeduction)) in.personal_deduction = d->value;
+    if (auto d = args::field<std::optional<CalcAmount<kNonTaxable>>>(v, kNonTaxable)) in.non_taxable = d->value;
     return in;
   }
 };

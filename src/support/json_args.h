@@ -50,6 +50,10 @@ enum ShapeBit : unsigned {
   kTakesBoolean = 1u << 5,
   kTakesNull = 1u << 6,
   kTakesBlank = 1u << 7,  // an empty text decodes
+  // A whole number below zero is not refused for its value (an unsigned
+  // integer's decoder refuses -1 as out of its range): noted only for a path
+  // that takes numbers, so that the page can refuse a negative count itself.
+  kTakesNegative = 1u << 8,
 };
 struct PathShape {
   std::string path;
@@ -114,6 +118,15 @@ T probe_key(KeyProbe& p, std::string_view key) {
       if (!first) first.emplace(std::move(v));
     } catch (const std::exception& e) {
       if (!refuses_type(e, s.value)) takes |= s.bit;
+    }
+  }
+  if (takes & (kTakesInteger | kTakesNumber)) {
+    const Json minus_one(-1);
+    try {
+      (void)decode<T>(minus_one);
+      takes |= kTakesNegative;
+    } catch (const std::exception& e) {
+      if (!std::string_view(e.what()).starts_with("invalid value: integer `-1`")) takes |= kTakesNegative;
     }
   }
   p.note(takes, is_optional<T>::value);

@@ -3,7 +3,7 @@
 // the JSON types it takes, whether it may be left out, and the field's name as
 // the door's table gives it ("optional" only when true; "blank": false for a
 // text its decoder refuses when empty; "sentence": the label is the whole
-// refusal). The file is made from the commands themselves;
+// refusal; "min": 0 for a whole number its decoder refuses below zero). The file is made from the commands themselves;
 // this test makes it again and compares, and shows that the decoders take the
 // calls the page's check lets through and refuse the ones it stops.
 #include <gtest/gtest.h>
@@ -43,6 +43,11 @@ std::string type_of(const PathShape& s) {
   if (s.takes & args::kTakesBoolean) add("boolean");
   if ((s.takes & args::kTakesNull) && !s.optional) add("null");
   return t;
+}
+
+// A whole number its decoder refuses below zero: the file's "min": 0.
+bool refuses_below_zero(const PathShape& s) {
+  return (s.takes & (args::kTakesInteger | args::kTakesNumber)) && !(s.takes & args::kTakesNegative);
 }
 
 std::string parent_of(const std::string& path) {
@@ -181,6 +186,7 @@ std::string shapes_file() {
       e["path"] = s.path;
       e["type"] = type_of(s);
       if (s.optional) e["optional"] = true;
+      if (refuses_below_zero(s)) e["min"] = 0;
       e["label"] = n.text;
       if (n.sentence) e["sentence"] = true;
       if ((s.takes & args::kTakesText) && !(s.takes & args::kTakesBlank)) e["blank"] = false;
@@ -201,7 +207,12 @@ std::filesystem::path checked_in() {
 Json stand_in(const PathShape& s) {
   if (s.takes & args::kTakesRecord) return Json::object();
   if (s.takes & args::kTakesList) return Json::array();
-  if (s.takes & args::kTakesText) return (s.takes & args::kTakesBlank) ? Json("") : Json("x");
+  if (s.takes & args::kTakesText) {
+    if (s.takes & args::kTakesBlank) return Json("");
+    // A figure taken as a number or as its text: a number, which no reading of a text can refuse.
+    if (s.takes & (args::kTakesInteger | args::kTakesNumber)) return Json(1);
+    return Json("x");
+  }
   if (s.takes & (args::kTakesInteger | args::kTakesNumber)) return Json(0);
   if (s.takes & args::kTakesBoolean) return Json(false);
   return Json(nullptr);
@@ -316,6 +327,40 @@ TEST(CommandShapes, TheWalkRecordsTypesAndWhatMayBeLeftOut) {
   }
 }
 
+// Keys once read by hand are walked like any other: the lines of an order and
+// of a quote, the calculator's figures, the rows of D301 inside the export's
+// record; and a whole number read as unsigned is noted as refused below zero.
+TEST(CommandShapes, TheWalkReachesEveryKeyAndNotesWhatRefusesANegativeNumber) {
+  struct Case {
+    const char* command;
+    const char* path;
+    const char* type;
+    bool optional;
+    bool not_negative;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"create_order", "args.lines[].quantity", "number", false, false},
+           {"update_quote", "input.lines[].costSection", "string", true, false},
+           {"compute_payroll", "input.gross", "string|number", false, false},
+           {"compute_payroll", "input.nonTaxable", "string|number", true, false},
+           {"export_d301_xml", "params.luna", "integer", false, true},
+           {"export_d301_xml", "params.an", "integer", false, false},
+           {"export_d301_xml", "params.data.sectiuni[].tipOperatie", "integer", false, true},
+           {"export_d301_xml", "params.skipDukOverride", "boolean", true, false},
+           {"preview_d301_xml", "data.sectiuni[].baza", "string|number", false, false},
+           {"get_payroll_constants", "month", "integer", false, true},
+       }) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.path);
+    std::map<std::string, PathShape> got;
+    for (const auto& s : cmd::command_table().find(c.command)->shapes()) got[s.path] = s;
+    ASSERT_TRUE(got.count(c.path));
+    const auto& s = got[c.path];
+    EXPECT_EQ(type_of(s), c.type);
+    EXPECT_EQ(s.optional, c.optional);
+    EXPECT_EQ(refuses_below_zero(s), c.not_negative);
+  }
+}
+
 // For every command: the call that holds only the required paths, each a
 // stand-in of its type, is taken by the decoders (the page's check lets it
 // through, so the backend must take it); the same call without any one
@@ -399,6 +444,11 @@ TEST(CommandShapes, DecodersTakeWhatTheCheckPassesAndRefuseWhatItStops) {
   std::cout << "[shapes] " << commands << " commands, " << required << " required paths checked\n";
   for (const auto& v : value_refused) std::cout << "[shapes] stand-in refused for its value: " << v << "\n";
   for (const auto& u : unwalked) std::cout << "[shapes] read outside the walk: " << u << "\n";
+  // Every key a decoder asks for is read through the walk, so that the page
+  // checks it and none of the decoders' own texts reaches the user.
+  std::string outside;
+  for (const auto& u : unwalked) outside += "\n  " + u;
+  EXPECT_TRUE(unwalked.empty()) << unwalked.size() << " keys read outside the walk:" << outside;
 }
 
 // Calls as the forms send them, with every kind of value a page sends (texts

@@ -231,7 +231,7 @@ std::map<std::string, std::string> expected_at(fixture::TestApp& t, const std::s
 // of the door's: each free argument names its kind, and each kind is checked
 // against the command itself. A date, an id, a figure or a code is never free.
 TEST(DoorTable, FreeArgumentsAreOnlyOfTheKindsThatNeedNoCheckAndEachKindHolds) {
-  static const std::set<std::string> kKinds = {"flag",         "choice",  "file",    "list",      "window", "part",
+  static const std::set<std::string> kKinds = {"flag",         "choice",  "file",    "list",      "record", "window", "part",
                                                "installation", "finding", "bounded", "transition", "lookup"};
   // The kinds whose values a decoder reads by type: what it asks for.
   static const std::map<std::string, std::regex> kDecoded = {
@@ -292,6 +292,10 @@ TEST(DoorTable, FreeArgumentsAreOnlyOfTheKindsThatNeedNoCheckAndEachKindHolds) {
         if (!is_leaf(path, paths)) wrong.push_back(where + ": its decoders read keys beneath it");
       } else if (kind == "list") {
         if (!declared(name, path + "[]")) wrong.push_back(where + ": its elements are not declared");
+      } else if (kind == "record") {
+        bool beneath = false;
+        for (const auto& d : declared_paths) beneath = beneath || std::string_view(d).starts_with(path + ".");
+        if (!beneath) wrong.push_back(where + ": its fields are not declared");
       } else if (kind == "part") {
         const bool in_line = path.find("[]") != std::string::npos;
         const std::string key = last_segment(path);

@@ -40,11 +40,11 @@ Decimal decimal_arg(const Json& v) {
   args::wrong_type(v, "a decimal");
 }
 
-const Json& required(const Json& obj, const char* key) {
-  auto it = obj.find(key);
-  if (it == obj.end()) throw args::DecodeError(std::string("missing field `") + key + "`");
-  return *it;
-}
+// An amount of a row, read by key as a record field is.
+struct DecimalArg {
+  Decimal value;
+  static DecimalArg decode(const Json& v) { return {decimal_arg(v)}; }
+};
 
 // An array of exactly `n` values (or `min`..`n`) as an object of `keys`.
 Json as_object(const Json& v, const char* type, const std::vector<const char*>& keys, std::size_t min) {
@@ -72,21 +72,21 @@ D301Sectiune D301Sectiune::decode(const Json& v) {
   const Json o = as_object(v, "D301Sectiune",
                            {"tipOperatie", "nrDoc", "dataDoc", "valValuta", "tipValuta", "cursValutar", "baza", "tva"}, 8);
   D301Sectiune s;
-  s.tip_operatie = args::decode<std::uint8_t>(required(o, "tipOperatie"));
-  s.nr_doc = args::decode<std::string>(required(o, "nrDoc"));
-  s.data_doc = args::decode<std::string>(required(o, "dataDoc"));
-  s.val_valuta = decimal_arg(required(o, "valValuta"));
-  s.tip_valuta = args::decode<std::string>(required(o, "tipValuta"));
-  s.curs_valutar = decimal_arg(required(o, "cursValutar"));
-  s.baza = decimal_arg(required(o, "baza"));
-  s.tva = decimal_arg(required(o, "tva"));
+  s.tip_operatie = args::field<std::uint8_t>(o, "tipOperatie");
+  s.nr_doc = args::field<std::string>(o, "nrDoc");
+  s.data_doc = args::field<std::string>(o, "dataDoc");
+  s.val_valuta = args::field<DecimalArg>(o, "valValuta").value;
+  s.tip_valuta = args::field<std::string>(o, "tipValuta");
+  s.curs_valutar = args::field<DecimalArg>(o, "cursValutar").value;
+  s.baza = args::field<DecimalArg>(o, "baza").value;
+  s.tva = args::field<DecimalArg>(o, "tva").value;
   return s;
 }
 
 D301Data D301Data::decode(const Json& v) {
   const Json o = as_object(v, "D301Data", {"sectiuni"}, 1);
   D301Data d;
-  d.sectiuni = args::decode<std::vector<D301Sectiune>>(required(o, "sectiuni"));
+  d.sectiuni = args::field<std::vector<D301Sectiune>>(o, "sectiuni");
   return d;
 }
 
@@ -94,14 +94,14 @@ D301ExportParams D301ExportParams::decode(const Json& v) {
   const Json o = as_object(v, "D301ExportParams",
                            {"companyId", "luna", "an", "dRec", "data", "destPath", "skipDukOverride"}, 6);
   D301ExportParams p;
-  p.company_id = args::decode<std::string>(required(o, "companyId"));
-  p.luna = args::decode<std::uint32_t>(required(o, "luna"));
-  p.an = args::decode<std::int32_t>(required(o, "an"));
-  p.d_rec = args::decode<std::uint8_t>(required(o, "dRec"));
-  p.data = D301Data::decode(required(o, "data"));
-  p.dest_path = args::decode<std::string>(required(o, "destPath"));
-  if (auto it = o.find("skipDukOverride"); it != o.end()) p.skip_duk_override = args::decode<bool>(*it);
-  if (auto it = o.find("confirmOpenPeriod"); it != o.end() && !it->is_null()) p.confirm_open_period = args::decode<bool>(*it);
+  p.company_id = args::field<std::string>(o, "companyId");
+  p.luna = args::field<std::uint32_t>(o, "luna");
+  p.an = args::field<std::int32_t>(o, "an");
+  p.d_rec = args::field<std::uint8_t>(o, "dRec");
+  p.data = args::field<D301Data>(o, "data");
+  p.dest_path = args::field<std::string>(o, "destPath");
+  p.skip_duk_override = args::field<std::optional<bool>>(o, "skipDukOverride").value_or(false);
+  p.confirm_open_period = args::field<std::optional<bool>>(o, "confirmOpenPeriod").value_or(false);
   return p;
 }
 
