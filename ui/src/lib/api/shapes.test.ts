@@ -209,6 +209,61 @@ describe("the refusal of one call", () => {
   });
 });
 
+// Keys their decoders once read by hand, outside the shapes: the lines of an order
+// or a quote, the salary calculator's figures, the rows of D301.
+describe("the keys every decoder reads", () => {
+  const line = { name: "Servicii", quantity: 1, unitPrice: 100, vatRate: 21, vatCategory: "S" };
+  const order = (lines: unknown) => ({ args: { companyId: "c1", orderDate: "2026-03-10", lines } });
+  const sectiune = { tipOperatie: 4, nrDoc: "100", dataDoc: "07.03.2025", valValuta: 119, tipValuta: "EUR", cursValutar: 4.97, baza: 100, tva: 19 };
+  const d301 = (rows: unknown) => ({ companyId: "c1", luna: 3, an: 2025, dRec: 0, data: { sectiuni: rows } });
+  type Case = [name: string, command: string, args: Record<string, unknown>, expected: string | null];
+  const cases: Case[] = [
+    ["an order without its lines", "create_order", order(undefined), "Completați câmpul „Liniile documentului”."],
+    ["an order's second line with its quantity NaN", "create_order", order([line, { ...line, quantity: Number.NaN }]), "Câmpul „Cantitatea” trebuie să fie un număr (rândul 2)."],
+    ["a quote's line without its VAT category", "update_quote", { id: "q1", companyId: "c1", input: { issueDate: "2026-03-10", lines: [{ ...line, vatCategory: undefined }] } }, "Completați câmpul „Categoria de TVA” (rândul 1)."],
+    ["the calculator without a gross salary", "compute_payroll", { input: { personalDeduction: "0" } }, "Completați câmpul „Salariul brut”."],
+    ["the calculator's gross left blank", "compute_payroll", { input: { gross: "" } }, "Completați câmpul „Salariul brut”."],
+    ["a D301 row with its base left blank", "preview_d301_xml", d301([{ ...sectiune, baza: "" }]), "Completați câmpul „Baza impozabilă” (rândul 1)."],
+    ["a D301 export without its destination", "export_d301_xml", { params: { ...d301([sectiune]), destPath: undefined } }, "Completați câmpul „Fișierul de destinație”."],
+    // What the decoders take goes through.
+    ["an order as the form sends it", "create_order", order([line]), null],
+    ["the calculator's figures as texts and numbers", "compute_payroll", { input: { gross: "5000", nonTaxable: 300, personalDeduction: null } }, null],
+    ["a D301 row's figures as texts", "preview_d301_xml", d301([{ ...sectiune, baza: "100.00", cursValutar: "4.9713" }]), null],
+  ];
+  it.each(cases)("%s", (_name, command, args, expected) => {
+    expect(shapeFault(shapes, command, args)).toBe(expected);
+  });
+});
+
+// A whole number its decoder reads as unsigned refuses any below zero in its own
+// English words: the page says so itself, naming the field; zero and a signed
+// field's negative number go on to the backend, whose door judges the value.
+describe("a negative number where only a count is taken", () => {
+  const diurna = { companyId: "c1", diurnaAcordata: "100", zileDelegare: 3, salariuBrut: "5000", year: 2026, month: 3 };
+  const d301 = (rows: unknown[]) => ({
+    params: { companyId: "c1", luna: 3, an: 2025, dRec: 0, data: { sectiuni: rows }, destPath: "/tmp/d301.xml" },
+  });
+  const d301Row = (tipOperatie: unknown) => ({
+    tipOperatie, nrDoc: "100", dataDoc: "07.03.2025", valValuta: 119, tipValuta: "EUR", cursValutar: 4.97, baza: 100, tva: 19,
+  });
+  type Case = [name: string, command: string, args: Record<string, unknown>, expected: string | null];
+  const cases: Case[] = [
+    ["a count of days of -1", "compute_diurna", { ...diurna, zileDelegare: -1 }, "Câmpul „Numărul de zile al delegației” nu poate fi negativ."],
+    ["a month of -1", "aggregate_d301_rows", { companyId: "c1", luna: -1, an: 2025 }, "Câmpul „Luna” nu poate fi negativ."],
+    ["a month below zero, whose label is its whole refusal", "get_payroll_constants", { year: 2026, month: -3 }, "Luna trebuie să fie între 1 și 12."],
+    ["the second row's section -1", "export_d301_xml", d301([d301Row(4), d301Row(-1)]), "Câmpul „Tipul operațiunii” nu poate fi negativ (rândul 2)."],
+    ["a correction mark of -1 in the export's record", "export_d301_xml", { params: { ...d301([]).params, dRec: -1 } }, "Câmpul „Declarație rectificativă” nu poate fi negativ."],
+    ["a fraction below zero in a count: not whole first", "compute_diurna", { ...diurna, zileDelegare: -0.5 }, "Câmpul „Numărul de zile al delegației” trebuie să fie un număr întreg."],
+    // What the decoders take goes through.
+    ["a count of zero", "compute_diurna", { ...diurna, zileDelegare: 0 }, null],
+    ["a negative year, a signed field", "aggregate_d301_rows", { companyId: "c1", luna: 3, an: -1 }, null],
+    ["a negative salary, a figure that may be below zero", "compute_payroll", { input: { gross: -10 } }, null],
+  ];
+  it.each(cases)("%s", (_name, command, args, expected) => {
+    expect(shapeFault(shapes, command, args)).toBe(expected);
+  });
+});
+
 // The calls the backend takes through its whole road (tests/commands/command_shapes_test.cpp
 // sends the same file), which the check must let through.
 describe("calls the backend takes", () => {

@@ -1,8 +1,9 @@
 // The check of a call's arguments against the shapes the backend's decoders read
 // (commandShapes.json, made from the commands themselves): a value left out, null or
-// empty where one is needed, a text or NaN where a number is needed, a value of the
-// wrong kind. The page refuses such a call in Romanian, naming the field as the form
-// does, instead of sending it to be refused by the command layer in its own words.
+// empty where one is needed, a text or NaN where a number is needed, a negative
+// number where only a count is taken, a value of the wrong kind. The page refuses
+// such a call in Romanian, naming the field as the form does, instead of sending it
+// to be refused by the command layer in its own words.
 // Nothing the backend takes is refused: a text may be empty unless its decoder
 // refuses an empty one, a key that may be left out may be left out, a key no
 // decoder reads is not looked at, and the values themselves are the door's to judge.
@@ -17,6 +18,8 @@ export type PathShape = {
   sentence?: boolean;
   /** false: an empty text is refused by its decoder. */
   blank?: boolean;
+  /** The least number its decoder takes (0: an unsigned whole number, which refuses a negative one). */
+  min?: number;
 };
 
 export type CommandShapes = Record<string, PathShape[]>;
@@ -122,8 +125,9 @@ function fault(c: Compiled, value: Sent): string | null {
       // NaN would reach the backend as null, the figure typed lost on the way.
       return `Câmpul ${quoted(shape)} trebuie să fie un număr`;
     case "number":
-      if (any || types.has("number")) return null;
-      if (types.has("integer")) return Number.isInteger(value.value) ? null : `Câmpul ${quoted(shape)} trebuie să fie un număr întreg`;
+      if (!any && !types.has("number") && types.has("integer") && !Number.isInteger(value.value))
+        return `Câmpul ${quoted(shape)} trebuie să fie un număr întreg`;
+      if (any || number) return shape.min !== undefined && value.value < shape.min ? `Câmpul ${quoted(shape)} nu poate fi negativ` : null;
       break;
     case "string":
       if (any) return null;
