@@ -14,7 +14,7 @@ const Rows kRows({
     {"anaf_submit_invoice", "companyId", Kind::Company},
     {"anaf_submit_invoice", "invoiceId", Kind::Id, nullptr, "invoices"},
     {"anaf_submit_invoice", "testMode", Kind::Free, nullptr, kFlag},
-    {"anaf_submit_invoice", "confirmNotSentBefore", Kind::Free, nullptr, kFlag},
+    {"anaf_submit_invoice", "confirmNotSentBefore", Kind::Free, "Confirmarea că factura nu a mai fost trimisă", kFlag},
     {"anaf_check_invoice_status", "companyId", Kind::Company},
     {"anaf_check_invoice_status", "invoiceId", Kind::Id, "Factura nu aparține companiei selectate.", "invoices"},
     {"anaf_check_invoice_status", "testMode", Kind::Free, nullptr, kFlag},

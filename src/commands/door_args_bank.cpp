@@ -25,7 +25,7 @@ const Rows kRows({
     {"match_bank_txn", "args.invoiceId", Kind::Id, nullptr, "invoices"},
     {"match_bank_txn", "args.paidAt", Kind::Date, "Data plății"},
     {"match_bank_txn", "args.direction", Kind::Text, "Direcție", nullptr, nullptr, "20"},
-    {"match_bank_txn", "args.confirmOverpayment", Kind::Free, nullptr, kFlag},
+    {"match_bank_txn", "args.confirmOverpayment", Kind::Free, "Confirmarea plății peste rest", kFlag},
     {"unmatch_bank_txn", "txnId", Kind::Id, nullptr, "bank_transactions"},
     {"unmatch_bank_txn", "companyId", Kind::Company},
     {"ignore_bank_txn", "txnId", Kind::Id, nullptr, "bank_transactions"},

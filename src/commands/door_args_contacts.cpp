@@ -51,12 +51,12 @@ const Rows kRows({
     {"delete_contact", "id", Kind::Id, nullptr, "contacts"},
     {"delete_contact", "companyId", Kind::Company},
     {"create_contact", "input.vatPayer", Kind::Free, nullptr, kFlag},
-    {"create_contact", "input.isIndividual", Kind::Free, nullptr, kFlag},
+    {"create_contact", "input.isIndividual", Kind::Free, "Persoană fizică", kFlag},
     {"create_contact", "input.cashVat", Kind::Free, nullptr, kFlag},
     {"update_contact", "input.vatPayer", Kind::Free, nullptr, kFlag},
-    {"update_contact", "input.isIndividual", Kind::Free, nullptr, kFlag},
+    {"update_contact", "input.isIndividual", Kind::Free, "Persoană fizică", kFlag},
     {"update_contact", "input.cashVat", Kind::Free, nullptr, kFlag},
-    {"search_contacts", "withCode", Kind::Free, nullptr, kFlag},
+    {"search_contacts", "withCode", Kind::Free, "Doar cu cod fiscal", kFlag},
 });
 
 }  // namespace

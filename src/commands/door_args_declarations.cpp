@@ -37,7 +37,7 @@ const Rows kRows({
     {"export_d300_official", "submission.cont", Kind::Text, "Cont IBAN", nullptr, nullptr, "1000"},
     {"export_d300_official", "submission.tipDecont", Kind::Text, "Tipul decontului", nullptr, nullptr, "1000"},
     {"export_d300_official", "destPath", Kind::Text, "Fișierul de destinație", nullptr, nullptr, "4096"},
-    {"export_d300_official", "skipDukOverride", Kind::Free, nullptr, kFlag},
+    {"export_d300_official", "skipDukOverride", Kind::Free, "Exportul fără validarea DUK", kFlag},
     {"export_d300_official", "confirmOpenPeriod", Kind::Free, nullptr, kFlag},
     {"export_d300", "companyId", Kind::Company},
     {"export_d300", "periodFrom", Kind::Date, "Data de început"},
@@ -74,7 +74,7 @@ const Rows kRows({
     {"export_d394_official", "submission.adresaR", Kind::Text, "Adresa reprezentantului", nullptr, nullptr, "1000"},
     {"export_d394_official", "submission.denIntocmit", Kind::Text, "Întocmit de", nullptr, nullptr, "200"},
     {"export_d394_official", "destPath", Kind::Text, "Fișierul de destinație", nullptr, nullptr, "4096"},
-    {"export_d394_official", "skipDukOverride", Kind::Free, nullptr, kFlag},
+    {"export_d394_official", "skipDukOverride", Kind::Free, "Exportul fără validarea DUK", kFlag},
     {"export_d394_official", "confirmOpenPeriod", Kind::Free, nullptr, kFlag},
     {"export_d394", "companyId", Kind::Company},
     {"export_d394", "periodFrom", Kind::Date, "Data de început"},
@@ -98,7 +98,7 @@ const Rows kRows({
     {"export_saft_official", "params.month", Kind::Month, "Luna D406 trebuie să fie 1-12."},
     {"export_saft_official", "params.quarter", Kind::Count, "Trimestrul D406 trebuie să fie 1-4.", nullptr, "1", "4"},
     {"export_saft_official", "params.destPath", Kind::Text, "Fișierul de destinație", nullptr, nullptr, "4096"},
-    {"export_saft_official", "skipDukOverride", Kind::Free, nullptr, kFlag},
+    {"export_saft_official", "skipDukOverride", Kind::Free, "Exportul fără validarea DUK", kFlag},
     {"export_saft_d406", "params.companyId", Kind::Company},
     {"export_saft_d406", "params.year", Kind::Year, "Anul"},
     {"export_saft_d406", "params.month", Kind::Month, "Luna D406 trebuie să fie 1-12."},
@@ -131,7 +131,7 @@ const Rows kRows({
     {"preview_d301_xml", "companyId", Kind::Company},
     {"preview_d301_xml", "luna", Kind::Month, "Luna"},
     {"preview_d301_xml", "an", Kind::Year, "Anul"},
-    {"preview_d301_xml", "data", Kind::Free, nullptr, kD301Data},
+    {"preview_d301_xml", "data", Kind::Free, "Operațiunile declarate", kD301Data},
     {"preview_d301_xml", "dRec", Kind::Count, "Declarație rectificativă", nullptr, "0", "9"},
     {"etva_fetch_precompletat", "companyId", Kind::Company},
     {"etva_fetch_precompletat", "an", Kind::Year, "Anul"},
@@ -175,12 +175,12 @@ const Rows kD301(joined({
         {"export_d301_xml", "params.luna", Kind::Month, "Luna"},
         {"export_d301_xml", "params.an", Kind::Year, "Anul"},
         {"export_d301_xml", "params.dRec", Kind::Count, "Declarație rectificativă", nullptr, "0", "9"},
-        {"export_d301_xml", "params.data", Kind::Free, nullptr, kD301Data},
+        {"export_d301_xml", "params.data", Kind::Free, "Operațiunile declarate", kD301Data},
     },
     as_taken_by("export_d301_xml", kD301Rows, "params."),
     {
         {"export_d301_xml", "params.destPath", Kind::Text, "Fișierul de destinație", nullptr, nullptr, "4096"},
-        {"export_d301_xml", "params.skipDukOverride", Kind::Free, nullptr, kFlag},
+        {"export_d301_xml", "params.skipDukOverride", Kind::Free, "Exportul fără validarea DUK", kFlag},
         {"export_d301_xml", "params.confirmOpenPeriod", Kind::Free, nullptr, kFlag},
     },
 }));
@@ -213,7 +213,7 @@ const Rows kD100(joined({
     as_taken_by("export_d100_xml", kD100Form, "params."),
     {
         {"export_d100_xml", "params.destPath", Kind::Text, "Fișierul de destinație", nullptr, nullptr, "4096"},
-        {"export_d100_xml", "params.skipDukOverride", Kind::Free, nullptr, kFlag},
+        {"export_d100_xml", "params.skipDukOverride", Kind::Free, "Exportul fără validarea DUK", kFlag},
         {"export_d100_xml", "params.confirmOpenPeriod", Kind::Free, nullptr, kFlag},
     },
 }));
@@ -271,7 +271,7 @@ const Rows kD101(joined({
     {
         {"export_d101_xml", "params.destPath", Kind::Text, "Fișierul de destinație", nullptr, nullptr, "4096"},
         {"export_d101_xml", "params.isRectificative", Kind::Free, nullptr, kFlag},
-        {"export_d101_xml", "params.skipDukOverride", Kind::Free, nullptr, kFlag},
+        {"export_d101_xml", "params.skipDukOverride", Kind::Free, "Exportul fără validarea DUK", kFlag},
         {"export_d101_xml", "params.confirmOpenPeriod", Kind::Free, nullptr, kFlag},
     },
 }));

@@ -42,14 +42,14 @@ const Rows kRows({
     {"export_d207_official", "params.companyId", Kind::Company},
     {"export_d207_official", "params.year", Kind::Year, "Anul"},
     {"export_d207_official", "params.destPath", Kind::Text, "Fișierul de destinație", nullptr, nullptr, "4096"},
-    {"create_dividend", "input.interim2025", Kind::Free, nullptr, kFlag},
-    {"create_dividend", "input.beneficiaryResident", Kind::Free, nullptr, kFlag},
-    {"create_dividend", "input.exemptArt434", Kind::Free, nullptr, kFlag},
+    {"create_dividend", "input.interim2025", Kind::Free, "Situații financiare interimare 2025", kFlag},
+    {"create_dividend", "input.beneficiaryResident", Kind::Free, "Beneficiar rezident fiscal în România", kFlag},
+    {"create_dividend", "input.exemptArt434", Kind::Free, "Scutit art. 43 alin. (4)", kFlag},
     {"update_dividend_beneficiary", "update.beneficiaryResident", Kind::Free, nullptr, kFlag},
     {"preview_d205_xml", "isRectificative", Kind::Free, nullptr, kFlag},
     {"preview_d207_xml", "isRectificative", Kind::Free, nullptr, kFlag},
     {"export_d205_official", "params.isRectificative", Kind::Free, nullptr, kFlag},
-    {"export_d205_official", "skipDukOverride", Kind::Free, nullptr, kFlag},
+    {"export_d205_official", "skipDukOverride", Kind::Free, "Exportul fără validarea DUK", kFlag},
     {"export_d207_official", "params.isRectificative", Kind::Free, nullptr, kFlag},
 });
 

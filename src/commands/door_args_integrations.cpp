@@ -17,7 +17,7 @@ const Rows kRows({
     {"smartbill_reconcile_push", "invoiceId", Kind::Id, nullptr, "invoices"},
     {"smartbill_confirm_push", "companyId", Kind::Company},
     {"smartbill_confirm_push", "invoiceId", Kind::Id, nullptr, "invoices"},
-    {"smartbill_confirm_push", "inSmartbill", Kind::Free, nullptr, kFlag},
+    {"smartbill_confirm_push", "inSmartbill", Kind::Free, "Existentă în SmartBill", kFlag},
     {"smartbill_confirm_push", "number", Kind::Text, "Număr", nullptr, nullptr, "1000"},
 });
 

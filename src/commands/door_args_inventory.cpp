@@ -27,7 +27,7 @@ const Rows kRows({
     {"update_inventory_line_faptic", "input.companyId", Kind::Company},
     {"update_inventory_line_faptic", "input.qtyFaptic", Kind::Quantity, "Cantitatea faptică", "", nullptr, nullptr},
     {"update_inventory_line_faptic", "input.diffCause", Kind::Text, "Cauza diferenței", nullptr, nullptr, "1000"},
-    {"update_inventory_line_faptic", "input.imputable", Kind::Free, nullptr, kFlag},
+    {"update_inventory_line_faptic", "input.imputable", Kind::Free, "Imputabil gestionar", kFlag},
     {"finalize_inventory_session", "sessionId", Kind::Id, nullptr, "inventory_sessions"},
     {"finalize_inventory_session", "companyId", Kind::Company},
     {"list_registru_inventar", "companyId", Kind::Company},

@@ -130,9 +130,9 @@ const Rows kRows({
     {"update_invoice_draft", "input.lines[].revenueKind", Kind::Text, "Tipul venitului", "", nullptr, "20"},
     {"update_invoice_draft", "input.lines[].productId", Kind::Free, nullptr, "part: a product of the company: the draft names the line that holds another"},
     {"list_invoices", "filter.brief", Kind::Free, nullptr, kFlag},
-    {"preview_invoice_template", "showWords", Kind::Free, nullptr, kFlag},
-    {"preview_invoice_template", "showVatDetail", Kind::Free, nullptr, kFlag},
-    {"set_received_advance_flag", "isAdvance", Kind::Free, nullptr, kFlag},
+    {"preview_invoice_template", "showWords", Kind::Free, "Suma în litere", kFlag},
+    {"preview_invoice_template", "showVatDetail", Kind::Free, "Detalierea TVA", kFlag},
+    {"set_received_advance_flag", "isAdvance", Kind::Free, "Factură de avans", kFlag},
     {"list_invoices", "filter.statuses[]", Kind::Free, nullptr, "choice: a status word its decoder reads from the fixed list, with the text callers rely on"},
     {"list_received_invoices", "filter.statuses[]", Kind::Free, nullptr, "choice: a status word its decoder reads from the fixed list, with the text callers rely on"},
 }, {

@@ -13,14 +13,14 @@ const Rows kRows({
     {"set_setting", "key", Kind::Text, "Setarea", nullptr, nullptr, "200"},
     {"open_doc_in_browser", "html", Kind::Free, nullptr, "file: a whole page the program wrote, shown as it is"},
     {"open_doc_in_browser", "fileName", Kind::Text, "Documentul", nullptr, nullptr, "200"},
-    {"list_notifications", "onlyUnread", Kind::Free, nullptr, kFlag},
+    {"list_notifications", "onlyUnread", Kind::Free, "Doar necitite", kFlag},
     {"get_setting", "key", Kind::Text, "Setarea", nullptr, nullptr, "200"},
     {"build_feedback_mailto", "report.appVersion", Kind::Text, "Versiunea aplicației", nullptr, nullptr, "1000"},
     {"build_feedback_mailto", "report.os", Kind::Text, "Sistemul de operare", nullptr, nullptr, "1000"},
     {"build_feedback_mailto", "report.arch", Kind::Text, "Arhitectura", nullptr, nullptr, "1000"},
     {"build_feedback_mailto", "report.logTail[]", Kind::Text, "Jurnalul aplicației", nullptr, nullptr, "1000"},
     {"build_feedback_mailto", "userMessage", Kind::Text, "Mesajul dumneavoastră", nullptr, nullptr, "200"},
-    {"set_autostart", "enabled", Kind::Free, nullptr, kFlag},
+    {"set_autostart", "enabled", Kind::Free, "Pornire automată la login", kFlag},
 });
 
 }  // namespace

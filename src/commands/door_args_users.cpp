@@ -7,7 +7,7 @@ namespace {
 const Rows kRows({
     {"update_user", "userId", Kind::Free, nullptr, "installation: a user of this installation, not of a company"},
     {"update_user", "input.role", Kind::Text, "Rol", nullptr, nullptr, "50"},
-    {"update_user", "input.isActive", Kind::Free, nullptr, kFlag},
+    {"update_user", "input.isActive", Kind::Free, "Activ", kFlag},
     {"reset_password", "userId", Kind::Free, nullptr, "installation: a user of this installation, not of a company"},
     {"reset_password", "newPassword", Kind::Text, "Parola nouă", nullptr, nullptr, "1000"},
     {"auth_setup_admin", "username", Kind::Text, "Nume utilizator", nullptr, nullptr, "200"},

@@ -18,9 +18,9 @@ const Rows kRows({
     {"set_vat_rate_active", "id", Kind::Free, nullptr, "installation: a VAT rate of this installation, shared by its companies"},
     {"set_vat_rate_active", "active", Kind::Free, nullptr, kFlag},
     {"delete_vat_rate", "id", Kind::Free, nullptr, "installation: a VAT rate of this installation, shared by its companies"},
-    {"vat_rate_note", "ratePct", Kind::Free, nullptr, "lookup: a rate whose legal note is looked up: a rate no note names answers none, nothing is stored"},
+    {"vat_rate_note", "ratePct", Kind::Free, "Cota de TVA", "lookup: a rate whose legal note is looked up: a rate no note names answers none, nothing is stored"},
     {"vat_rate_note", "issueDate", Kind::Text, "Data emiterii", nullptr, nullptr, "40"},
-    {"list_vat_rates", "activeOnly", Kind::Free, nullptr, kFlag},
+    {"list_vat_rates", "activeOnly", Kind::Free, "Doar cele active", kFlag},
 });
 
 }  // namespace

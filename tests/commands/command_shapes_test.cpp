@@ -119,6 +119,9 @@ const char* key_word(const std::string& path) {
       {"partner", "Partenerul"},         {"transport", "Datele transportului"},
       {"legalName", "Denumirea"},        {"query", "Textul căutat"},
       {"search", "Textul căutat"},
+      {"params", "Datele formularului"}, {"header", "Antetul declarației"},
+      {"obligatii", "Obligațiile declarate"}, {"obligations", "Obligațiile declarate"},
+      {"sectiuni", "Operațiunile declarate"}, {"submission", "Datele declarației"},
   };
   std::string key = path;
   while (key.ends_with("[]")) key.resize(key.size() - 2);
