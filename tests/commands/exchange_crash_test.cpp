@@ -1,6 +1,8 @@
-// The program killed in the middle of an import: an invoices file is stored
-// whole or not at all, with the numbering counter to match, and a received
-// invoice's row never stands without its archived file.
+// The program killed in the middle of an import: an invoices file stored in
+// parts leaves whole invoices only (each with its line and partner) and the
+// numbering counter at the highest stored, and the same file imported again
+// stores the rest once; a received invoice's row never stands without its
+// archived file.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -76,28 +78,55 @@ void kill_at(const fs::path& data, const std::string& point, const std::string& 
 
 }  // namespace
 
-TEST(ExchangeCrash, AnInvoicesFileIsStoredWholeOrNotAtAll) {
+TEST(ExchangeCrash, AnInvoicesFileKilledPartWayLeavesWholeInvoicesAndIsFinishedByImportingItAgain) {
   tavorin::fixture::TempDir dir;
   const auto data = dir.path() / "data";
   tavorin::fixture::migrated_data_folder(data);
   const std::string body =
       "{\"companyId\":\"c1\",\"dryRun\":false,\"content\":" + json_text(invoices_file()) + "}";
+  // Each kill meets a file part of which an earlier kill stored already: the
+  // run imports what is left, up to where it is killed.
+  std::string stored = "0";
   for (const char* point : {"exchange.invoices_csv.mid_rows", "exchange.invoices_csv.before_commit"})
     for (int k = 0; k < kills(); ++k) {
       kill_at(data, point, "/ipc/import_invoices_csv", body);
       EXPECT_EQ(one(data, "PRAGMA integrity_check"), "ok");
-      EXPECT_EQ(one(data, "SELECT COUNT(*) FROM invoices"), "0") << point;
-      EXPECT_EQ(one(data, "SELECT COUNT(*) FROM contacts"), "0") << point;
-      EXPECT_EQ(one(data, "SELECT last_invoice_number FROM companies"), "0") << point;
+      // What stands is whole: every invoice with its one line and its partner,
+      // numbered without a hole from 1, and the counter at the highest number.
+      const std::string now = one(data, "SELECT COUNT(*) FROM invoices");
+      EXPECT_LT(std::stoi(now), 1000) << point;
+      EXPECT_GE(std::stoi(now), std::stoi(stored)) << point;
+      stored = now;
+      EXPECT_EQ(one(data, "SELECT COUNT(*) FROM invoices i WHERE (SELECT COUNT(*) FROM invoice_line_items l "
+                          "WHERE l.invoice_id = i.id) <> 1 OR NOT EXISTS (SELECT 1 FROM contacts c WHERE c.id = "
+                          "i.contact_id)"),
+                "0")
+          << point;
+      EXPECT_EQ(one(data, "SELECT COALESCE(MAX(number), 0) = COUNT(*) FROM invoices"), "1") << point;
+      EXPECT_EQ(one(data, "SELECT last_invoice_number FROM companies"),
+                one(data, "SELECT COALESCE(MAX(number), 0) FROM invoices"))
+          << point;
+      EXPECT_LE(std::stoi(one(data, "SELECT COUNT(*) FROM contacts")), 7) << point;
     }
+  // The first kill, between two parts half-way through, left half the file.
+  EXPECT_GT(std::stoi(stored), 0);
   Serve s(data, {"--test-hooks"});
   ASSERT_GT(s.port, 0);
   ASSERT_EQ(s.post("/test/session", R"({"role":"admin"})").first, 200);
-  EXPECT_EQ(s.post("/ipc/import_invoices_csv", body, std::chrono::seconds(60)),
-            std::make_pair(200, std::string(R"({"imported":1000,"errors":[]})")));
-  EXPECT_EQ(one(data, "SELECT COUNT(*) || ' ' || MAX(number) FROM invoices"), "1000 1000");
+  const auto again = s.post("/ipc/import_invoices_csv", body, std::chrono::seconds(60));
+  ASSERT_EQ(again.first, 200);
+  const auto reply = tavorin::Json::parse(again.second);
+  // The rows stored before are named and passed over, the rest stored once.
+  EXPECT_EQ(reply["imported"], 1000 - std::stoi(stored));
+  ASSERT_EQ(reply["errors"].size(), static_cast<std::size_t>(std::stoi(stored)));
+  if (!reply["errors"].empty())
+    EXPECT_EQ(reply["errors"][0], "Linia 2: factura FCT-1 există deja — nu a fost importată din nou.");
+  EXPECT_EQ(one(data, "SELECT COUNT(*) || ' ' || COUNT(DISTINCT number) || ' ' || MAX(number) FROM invoices"),
+            "1000 1000 1000");
+  EXPECT_EQ(one(data, "SELECT COUNT(*) FROM invoice_line_items"), "1000");
   EXPECT_EQ(one(data, "SELECT last_invoice_number FROM companies"), "1000");
-  EXPECT_EQ(one(data, "SELECT COUNT(*) FROM contacts"), "7");
+  EXPECT_EQ(one(data, "SELECT COUNT(*) || ' ' || COUNT(DISTINCT legal_name) FROM contacts"), "7 7");
+  EXPECT_EQ(one(data, "PRAGMA integrity_check"), "ok");
 }
 
 TEST(ExchangeCrash, AReceivedInvoiceRowNeverStandsWithoutItsFile) {

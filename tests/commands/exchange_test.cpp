@@ -4,8 +4,14 @@
 // and the partner and invoice CSV imports (one transaction per file).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <sstream>
+#include <thread>
 
 #include "background/intake.h"
 #include "db/settings.h"
@@ -14,6 +20,8 @@
 #include "fakes/anaf_fake.h"
 #include "support/books/books.h"
 #include "support/file_hash.h"
+#include "support/partner_saves.h"
+#include "support/test_hooks.h"
 #include "support/spv_zip.h"
 #include "ubl/namespaces.h"
 
@@ -404,18 +412,28 @@ TEST_F(CsvImport, AnyRowErrorStoresNothing) {
     EXPECT_EQ(std::string(r.value["errors"].back()).rfind(c.error, 0), 0u) << r.value["errors"].back();
     EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM invoices"), 0) << c.rows;
   }
-  // A locked month refuses the row as a new draft would be refused.
-  b.ok("lock_period", {{"companyId", co}, {"period", "2026-01"}, {"note", nullptr}});
-  auto locked = invoices(row("1", "1", "1", "21", "2026-01-15") + row("2", "1", "1", "21", "2026-02-15"));
-  ASSERT_TRUE(locked.ok) << err(locked);
-  EXPECT_EQ(locked.value["imported"], 0);
-  EXPECT_NE(std::string(locked.value["errors"][0]).find("Perioada ianuarie 2026 este blocată manual"), std::string::npos)
-      << err(locked);
-  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM invoices"), 0);
-  EXPECT_EQ(counter(), 0);
-
   EXPECT_EQ(err(t.call("import_invoices_csv", {{"content", ""}, {"companyId", co}, {"dryRun", true}})),
             validation("Coloana CSV obligatorie 'company_cui' lipsește din header."));
+}
+
+// A row the books refuse only at its write (its month locked, as a new draft
+// would be refused) is rolled back alone, its new partner with it, and named;
+// the rows around it are stored and the counter follows them.
+TEST_F(CsvImport, ARowRefusedAtItsWriteIsRolledBackAloneAndTheOthersStored) {
+  b.ok("lock_period", {{"companyId", co}, {"period", "2026-01"}, {"note", nullptr}});
+  auto r = invoices(row("1", "1", "1", "21", "2026-01-15") + row("2", "1", "1", "21", "2026-02-15"));
+  ASSERT_TRUE(r.ok) << err(r);
+  EXPECT_EQ(r.value["imported"], 1) << compact(r.value);
+  ASSERT_EQ(r.value["errors"].size(), 1u) << compact(r.value);
+  const std::string refused = r.value["errors"][0];
+  EXPECT_EQ(refused.rfind("Linia 2: ", 0), 0u) << refused;
+  EXPECT_NE(refused.find("Perioada ianuarie 2026 este blocată manual"), std::string::npos) << refused;
+  EXPECT_EQ(q_text(t, "SELECT group_concat(full_number) FROM invoices"), "FACT-0002");
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM invoice_line_items"), 1);
+  // The partner the refused row made went with it; the next row made it again.
+  EXPECT_EQ(q_text(t, "SELECT group_concat(legal_name) FROM contacts"), "Client Unu SRL");
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM invoices i JOIN contacts c ON c.id = i.contact_id"), 1);
+  EXPECT_EQ(counter(), 2);
 }
 
 // The company has one counter for every series: numbers a file brings in a
@@ -456,6 +474,104 @@ TEST_F(CsvImport, RowLimit) {
   for (int i = 0; i <= 50000; ++i) partners += "CUSTOMER;;P" + std::to_string(i) + "\n";
   EXPECT_EQ(err(contacts(partners, true)),
             validation("Fișier CSV prea mare (peste 50000 de rânduri) — împărțiți-l în fișiere mai mici."));
+}
+
+namespace {
+
+// An invoices file of `rows` rows numbered from 1 in the company's series,
+// for seven customers without a fiscal code.
+std::string numbered_invoices(int rows) {
+  std::string f = CsvImport::kHeader;
+  f += "\n";
+  for (int i = 1; i <= rows; ++i)
+    f += "RO18547290;;Client " + std::to_string(i % 7) + ";FACT;" + std::to_string(i) +
+         ";2026-11-15;2026-12-15;Servicii;1;buc;10;21\n";
+  return f;
+}
+
+// Another writer of the same books taking the write lock again and again
+// (an empty write transaction every few milliseconds) and timing each wait:
+// its longest wait is the longest the lock was held by anyone meanwhile.
+class LockProbe {
+ public:
+  explicit LockProbe(db::Pool& pool) : pool_(pool), thread_([this] { loop(); }) {}
+  ~LockProbe() { stop(); }
+  void stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  double longest_ms() const { return longest_ms_; }
+
+ private:
+  void loop() {
+    while (!stop_) {
+      const auto t0 = std::chrono::steady_clock::now();
+      db::with_transaction(pool_, [](db::Connection&) {});
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      longest_ms_ = std::max(longest_ms_.load(), ms);
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+  }
+  db::Pool& pool_;
+  std::atomic<bool> stop_{false};
+  std::atomic<double> longest_ms_{0};
+  std::thread thread_;
+};
+
+}  // namespace
+
+// The invoices are stored in parts of their own, each a short write
+// transaction: held between two parts (a pause point) as long as a save may
+// wait, the import keeps no lock, and another client's partner saves go on.
+TEST_F(CsvImport, AnotherClientsSaveGoesOnBetweenTheImportsParts) {
+  const std::string partner = b.partner().name("Beta SRL").cui("RO16341004").make();
+  test_hooks::arm("exchange.invoices_csv.mid_rows");
+  cmd::Reply reply;
+  std::thread importer([&] {
+    reply = t.call("import_invoices_csv", {{"content", numbered_invoices(3000)}, {"companyId", co}, {"dryRun", false}});
+  });
+  ASSERT_TRUE(test_hooks::wait_reached("exchange.invoices_csv.mid_rows", std::chrono::seconds(30)));
+  // Half the file stored and committed already, the counter with it.
+  EXPECT_GE(q_int(t, "SELECT COUNT(*) FROM invoices"), 1500);
+  EXPECT_LT(q_int(t, "SELECT COUNT(*) FROM invoices"), 3000);
+  EXPECT_EQ(counter(), q_int(t, "SELECT MAX(number) FROM invoices"));
+  fixture::PartnerSaves saves(b, partner);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  const double longest_while_held = saves.longest_ms();
+  const int saves_while_held = saves.saves();
+  test_hooks::release("exchange.invoices_csv.mid_rows");
+  importer.join();
+  saves.stop();
+  EXPECT_GE(saves_while_held, 2);
+  EXPECT_LT(longest_while_held, 750.0) << "a partner save waited for the import";
+  EXPECT_TRUE(saves.refused().empty()) << saves.refused().front();
+  ASSERT_TRUE(reply.ok) << err(reply);
+  EXPECT_EQ(compact(reply.value), R"({"imported":3000,"errors":[]})");
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM invoices"), 3000);
+  EXPECT_EQ(counter(), 3000);
+}
+
+// No write transaction of the import lasts more than a small part of the
+// whole import: another writer waits a part at most. TAVORIN_CSV_HOLD_ROWS
+// sets the file's size for a measure (up to the 50,000 rows a file may have).
+TEST_F(CsvImport, TheImportsLongestWriteIsOnePartNotTheFile) {
+  const char* env = std::getenv("TAVORIN_CSV_HOLD_ROWS");
+  const int rows = env ? std::clamp(std::atoi(env), 1000, 50000) : 5000;
+  const std::string file = numbered_invoices(rows);
+  LockProbe probe(t.pool());
+  const auto t0 = std::chrono::steady_clock::now();
+  auto r = t.call("import_invoices_csv", {{"content", file}, {"companyId", co}, {"dryRun", false}});
+  const double whole_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  probe.stop();
+  ASSERT_TRUE(r.ok) << err(r);
+  EXPECT_EQ(r.value["imported"], rows);
+  std::cout << "[ measure  ] " << rows << " rows: import " << whole_ms << " ms, longest write-lock wait "
+            << probe.longest_ms() << " ms\n";
+  EXPECT_LT(probe.longest_ms(), 1000.0);
+  EXPECT_LT(probe.longest_ms() * 4, whole_ms) << "the import held the write lock for most of its run";
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM invoices"), rows);
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM contacts"), 7);
+  EXPECT_EQ(counter(), rows);
 }
 
 TEST_F(CsvImport, PartnersOneFileOneTransaction) {
