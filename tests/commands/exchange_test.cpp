@@ -530,11 +530,19 @@ TEST_F(CsvImport, AnotherClientsSaveGoesOnBetweenTheImportsParts) {
   std::thread importer([&] {
     reply = t.call("import_invoices_csv", {{"content", numbered_invoices(3000)}, {"companyId", co}, {"dryRun", false}});
   });
+  // Let go and waited for on every road out of the test.
+  struct Join {
+    std::thread& th;
+    ~Join() {
+      test_hooks::release("exchange.invoices_csv.mid_rows");
+      if (th.joinable()) th.join();
+    }
+  } join{importer};
   ASSERT_TRUE(test_hooks::wait_reached("exchange.invoices_csv.mid_rows", std::chrono::seconds(30)));
   // Half the file stored and committed already, the counter with it.
   EXPECT_GE(q_int(t, "SELECT COUNT(*) FROM invoices"), 1500);
   EXPECT_LT(q_int(t, "SELECT COUNT(*) FROM invoices"), 3000);
-  EXPECT_EQ(counter(), q_int(t, "SELECT MAX(number) FROM invoices"));
+  EXPECT_EQ(counter(), q_int(t, "SELECT COALESCE(MAX(number), 0) FROM invoices"));
   fixture::PartnerSaves saves(b, partner);
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   const double longest_while_held = saves.longest_ms();
@@ -572,6 +580,40 @@ TEST_F(CsvImport, TheImportsLongestWriteIsOnePartNotTheFile) {
   EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM invoices"), rows);
   EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM contacts"), 7);
   EXPECT_EQ(counter(), rows);
+}
+
+// A partners file is stored in parts as well: between two of them another
+// client saves a partner at once, and a row whose code that partner took
+// meanwhile is refused alone with its message while the others are stored.
+TEST_F(CsvImport, APartnersFilesRowWhoseCodeWasSavedMeanwhileIsRefusedAlone) {
+  std::string file = "type;cui;name\n";
+  for (int i = 0; i < 600; ++i)
+    file += i == 550 ? std::string("SUPPLIER;RO12345674;Gama\n") : "CUSTOMER;;Partener " + std::to_string(i) + "\n";
+  test_hooks::arm("exchange.contacts_csv.mid_rows");
+  cmd::Reply reply;
+  std::thread importer([&] { reply = contacts(file); });
+  struct Join {
+    std::thread& th;
+    ~Join() {
+      test_hooks::release("exchange.contacts_csv.mid_rows");
+      if (th.joinable()) th.join();
+    }
+  } join{importer};
+  ASSERT_TRUE(test_hooks::wait_reached("exchange.contacts_csv.mid_rows", std::chrono::seconds(30)));
+  const auto t0 = std::chrono::steady_clock::now();
+  auto saved = t.call("create_contact", {{"input", {{"companyId", co}, {"contactType", "SUPPLIER"},
+                                                     {"legalName", "Gama Distribuție"}, {"cui", "RO12345674"}}}});
+  const double save_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  ASSERT_TRUE(saved.ok) << err(saved);
+  EXPECT_LT(save_ms, 750.0) << "the save waited for the import";
+  test_hooks::release("exchange.contacts_csv.mid_rows");
+  importer.join();
+  ASSERT_TRUE(reply.ok) << err(reply);
+  EXPECT_EQ(reply.value["imported"], 599) << compact(reply.value);
+  ASSERT_EQ(reply.value["errors"].size(), 1u) << compact(reply.value);
+  EXPECT_EQ(std::string(reply.value["errors"][0]).rfind("Linia 552: ", 0), 0u) << compact(reply.value);
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM contacts"), 600);
+  EXPECT_EQ(q_text(t, "SELECT group_concat(legal_name) FROM contacts WHERE cui = 'RO12345674'"), "Gama Distribuție");
 }
 
 TEST_F(CsvImport, PartnersOneFileOneTransaction) {
