@@ -377,7 +377,7 @@ TEST_F(CsvImport, InvoicesAreStoredWholeWithTheirNumbersAndTheCounterRaised) {
   EXPECT_EQ(counter(), 7);
 }
 
-TEST_F(CsvImport, AnyRowErrorStoresNothing) {
+TEST_F(CsvImport, ARowFailingItsChecksStoresNothingOfTheFile) {
   struct Case {
     std::string rows;
     std::string error;
@@ -616,7 +616,7 @@ TEST_F(CsvImport, APartnersFilesRowWhoseCodeWasSavedMeanwhileIsRefusedAlone) {
   EXPECT_EQ(q_text(t, "SELECT group_concat(legal_name) FROM contacts WHERE cui = 'RO12345674'"), "Gama Distribuție");
 }
 
-TEST_F(CsvImport, PartnersOneFileOneTransaction) {
+TEST_F(CsvImport, PartnersAreAllCheckedBeforeAnyIsStored) {
   const std::string file =
       "type;cui;name;address;city;county;email;phone;extra\n"
       "CUSTOMER;;Firma SRL\n"
