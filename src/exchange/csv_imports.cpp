@@ -35,9 +35,9 @@ struct PausePoints {
 // write lock and the connection go back, so another client's save waits for
 // one part at most instead of the whole file. Each part waits for its turn in
 // the write queue holding no connection. `store(c, i)` writes row i on the
-// part's transaction and answers false when it refused the row (it rolls its
-// own writes back); `part_begins(c)` runs first in every part's transaction.
-// Parts already committed stay whatever happens to a later one.
+// part's transaction (a row it refuses it rolls back itself, with its
+// message); `part_begins(c)` runs first in every part's transaction. Parts
+// already committed stay whatever happens to a later one.
 void store_in_parts(db::Pool& pool, std::size_t count, const PausePoints& points,
                     const std::function<void(db::Connection&)>& part_begins,
                     const std::function<void(db::Connection&, std::size_t)>& store) {
