@@ -47,6 +47,7 @@ std::shared_ptr<Pool> Pool::open(PoolOptions opts) {
 
 PooledConnection Pool::acquire() {
   std::unique_lock lk(mu_);
+  if (writers_ && writers_->held_here()) return acquire_in_turn(lk);
   const auto deadline = steady::now() + opts_.acquire_timeout;
   // In line behind whoever waits already; the front tries whenever a
   // connection may be had, and lets the next one try after it took one.
@@ -110,6 +111,39 @@ PooledConnection Pool::acquire() {
   }
 }
 
+// The writer whose turn it is never queues for a connection: the writers
+// behind it may hold every connection of the pool while they wait for their
+// turn (a transaction begun on a connection taken for reading), so waiting
+// here would keep all of them until their turns timed out. It takes an idle
+// connection ahead of the line, or opens one beyond the pool's size, which
+// closes when it comes back.
+PooledConnection Pool::acquire_in_turn(std::unique_lock<std::mutex>& lk) {
+  if (closed_) throw Error("pool closed");
+  const auto now = steady::now();
+  while (!idle_.empty()) {
+    Idle it = std::move(idle_.front());
+    idle_.pop_front();
+    lk.unlock();
+    const bool fresh = now - it.since <= opts_.idle_timeout && now - it.born <= opts_.max_lifetime;
+    if (fresh && it.conn->ping()) return PooledConnection(shared_from_this(), std::move(it.conn), it.born);
+    it.conn->optimize();
+    it.conn.reset();
+    lk.lock();
+    --open_;
+  }
+  ++open_;
+  lk.unlock();
+  try {
+    auto c = open_connection();
+    return PooledConnection(shared_from_this(), std::move(c), steady::now());
+  } catch (...) {
+    lk.lock();
+    --open_;
+    wake_first();
+    throw;
+  }
+}
+
 PooledConnection Pool::acquire_for_write() {
   WriteTurn turn(writers_, std::chrono::milliseconds(opts_.busy_timeout_ms));
   auto c = acquire();
@@ -123,7 +157,8 @@ void Pool::wake_first() {
 
 void Pool::give_back(std::unique_ptr<Connection> c, steady::time_point born) {
   std::unique_lock lk(mu_);
-  if (!c || closed_) {
+  // One opened beyond the pool's size for a writer's turn is not kept.
+  if (!c || closed_ || open_ > opts_.max_connections) {
     --open_;
     if (c) {
       lk.unlock();

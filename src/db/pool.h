@@ -141,6 +141,7 @@ class Pool : public std::enable_shared_from_this<Pool> {
  private:
   explicit Pool(PoolOptions o) : opts_(std::move(o)), checkpointer_(std::make_unique<Checkpointer>(opts_.path)) {}
   std::unique_ptr<Connection> open_connection();
+  PooledConnection acquire_in_turn(std::unique_lock<std::mutex>& lk);
   friend class PooledConnection;
   void give_back(std::unique_ptr<Connection> c, std::chrono::steady_clock::time_point born);
 

@@ -242,35 +242,53 @@ TEST(ConnectionPool, WritersWaitingTheirTurnHoldNoConnection) {
 
 // Eight, sixteen and thirty-two clients saving at once through the commands:
 // each waits only for the saves before it, so none waits over a second and
-// none is refused.
+// none is refused. Alike (every one a new product) and mixed: half save a new
+// invoice draft, whose save takes a connection and then its turn to write,
+// half rename a partner, whose save takes its turn first and then a
+// connection; the writer whose turn it is never waits behind those holding
+// every connection while they wait for their turn (they waited out the whole
+// busy timeout, 5 s, and were refused).
 TEST(ConnectionPool, ManyClientsSavingAtOnceWaitNoneOverASecond) {
-  for (const int clients : {8, 16, 32}) {
-    SCOPED_TRACE(std::to_string(clients) + " clients");
-    books::Books b;
-    const int each = 480 / clients;
-    std::atomic<int> refused{0};
-    std::atomic<long long> slowest_us{0};
-    std::vector<std::thread> threads;
-    for (int k = 0; k < clients; ++k)
-      threads.emplace_back([&, k] {
-        for (int i = 0; i < each; ++i) {
-          const auto t0 = std::chrono::steady_clock::now();
-          const auto r = b.t.call("create_product",
-                                  {{"companyId", b.co},
-                                   {"input", {{"name", "Articol " + std::to_string(k) + "-" + std::to_string(i)},
-                                              {"productType", "goods"},
-                                              {"unitPrice", "10.00"},
-                                              {"vatRate", "21"}}}});
-          const long long us =
-              std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
-          long long seen = slowest_us.load();
-          while (us > seen && !slowest_us.compare_exchange_weak(seen, us)) {
+  enum class Saves { Products, DraftsAndRenames };
+  for (const Saves saves : {Saves::Products, Saves::DraftsAndRenames})
+    for (const int clients : {8, 16, 32}) {
+      SCOPED_TRACE(std::to_string(clients) + (saves == Saves::Products ? " clients saving products"
+                                                                         : " clients saving drafts and renames"));
+      books::Books b;
+      b.t.restart_with_the_programs_workers();
+      b.t.sign_in("admin");
+      const std::string partner = b.customer();
+      const Json draft = {{"input", b.invoice().to(partner).input()}};
+      const int each = 480 / clients;
+      std::atomic<int> refused{0};
+      std::atomic<long long> slowest_us{0};
+      std::vector<std::thread> threads;
+      for (int k = 0; k < clients; ++k)
+        threads.emplace_back([&, k] {
+          for (int i = 0; i < each; ++i) {
+            const std::string n = std::to_string(k) + "-" + std::to_string(i);
+            const auto t0 = std::chrono::steady_clock::now();
+            const auto r =
+                saves == Saves::Products
+                    ? b.t.call("create_product", {{"companyId", b.co},
+                                                  {"input", {{"name", "Articol " + n},
+                                                             {"productType", "goods"},
+                                                             {"unitPrice", "10.00"},
+                                                             {"vatRate", "21"}}}})
+                : (k + i) % 2 == 0 ? b.t.call("create_invoice_draft", draft)
+                                   : b.t.call("update_contact", {{"id", partner},
+                                                                 {"companyId", b.co},
+                                                                 {"input", {{"legalName", "Client " + n + " SRL"}}}});
+            const long long us =
+                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+            long long seen = slowest_us.load();
+            while (us > seen && !slowest_us.compare_exchange_weak(seen, us)) {
+            }
+            if (!r.ok) ++refused;
           }
-          if (!r.ok) ++refused;
-        }
-      });
-    for (auto& t : threads) t.join();
-    EXPECT_EQ(refused, 0);
-    EXPECT_LT(slowest_us.load(), 1'000'000) << "slowest save " << slowest_us.load() / 1000 << " ms";
-  }
+        });
+      for (auto& t : threads) t.join();
+      EXPECT_EQ(refused, 0);
+      EXPECT_LT(slowest_us.load(), 1'000'000) << "slowest save " << slowest_us.load() / 1000 << " ms";
+    }
 }

@@ -168,11 +168,16 @@ void TestApp::restart() {
   launch(true);
 }
 
+void TestApp::restart_with_the_programs_workers() {
+  workers_ = AppConfig{}.command_workers;
+  restart();
+}
+
 void TestApp::launch(bool start) {
   AppConfig cfg;
   cfg.data_dir = dir_.path();
   cfg.config_dir = config_.path();
-  cfg.command_workers = 4;
+  cfg.command_workers = workers_;
   // Supervised tasks would wake whenever a test moves the virtual clock.
   cfg.background_tasks = false;
   app_ = std::make_unique<App>(cfg);

@@ -54,6 +54,10 @@ class TestApp {
   // The program started again on the same data folder (after a restore asked
   // for it): a new App, the same clock; nobody signed in.
   void restart();
+  // The same with as many command workers as the program runs (16, more than
+  // the pool's connections) instead of the tests' 4: for a test of many
+  // clients at once, whose calls then wait on the pool as the bridge's do.
+  void restart_with_the_programs_workers();
   // Every pool connection waits `wait` for a held lock instead of the
   // program's 5 s: for a test of a write refused on a lock another holds, so
   // it does not wait the program's whole timeout. Only the test's pool changes.
@@ -67,6 +71,7 @@ class TestApp {
   TempDir config_;
   std::shared_ptr<VirtualClock> clock_;
   std::unique_ptr<App> app_;
+  unsigned workers_ = 4;
 };
 
 // Puts in the data folder `data` (made if missing) a database already brought
