@@ -140,14 +140,12 @@ enum class Road { Staged, Csv };
 
 // The roads whose import runs beside the clients: TAVORIN_LOAD_IMPORTS names
 // them ("staged", "csv", "staged,csv"; "none" runs the month's work beside
-// the clients with no import, to see it on its own). Unset: the staged
-// import, which commits in parts of bounded time. The invoices CSV is still
-// written in one transaction as long as itself (2.6 s at 50,000 rows on two
-// cores), so every save waits it out: it runs when named.
+// the clients with no import, to see it on its own). Unset: both, each
+// writing in parts of bounded time.
 const char* imports_named() { return std::getenv("TAVORIN_LOAD_IMPORTS"); }
 bool import_runs(Road road) {
   const char* named = imports_named();
-  if (!named) return road == Road::Staged;
+  if (!named) return true;
   const std::string list = "," + std::string(named) + ",";
   return list.find(road == Road::Staged ? ",staged," : ",csv,") != std::string::npos;
 }
@@ -384,6 +382,6 @@ TEST(SavesBesideLongWork, EightClientsBesideAStagedImportOfFiftyThousandInvoices
 
 TEST(SavesBesideLongWork, EightClientsBesideAFiftyThousandRowInvoicesCsvTheMonthsLedgerAndItsD406) {
   if (!import_runs(Road::Csv) && !no_import_wanted())
-    GTEST_SKIP() << "the invoices CSV is written in one transaction: TAVORIN_LOAD_IMPORTS=csv runs it";
+    GTEST_SKIP() << "TAVORIN_LOAD_IMPORTS=csv runs it";
   month_under_load(Road::Csv);
 }
