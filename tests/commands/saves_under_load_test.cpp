@@ -156,6 +156,10 @@ bool no_import_wanted() {
 
 void month_under_load(Road road) {
   books::Books b(with_representative());
+  // As many command workers as the program runs, so the eight clients are
+  // served at once and wait on the pool as the bridge's calls do.
+  b.t.restart_with_the_programs_workers();
+  b.t.sign_in("admin");
   books::OutDir out(b.t, "saves-under-load");
   const std::string customer = b.customer();
   const std::string goods = b.product().name("Marfa stoc").make();
