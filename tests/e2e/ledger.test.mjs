@@ -350,6 +350,8 @@ describe("ledger", () => {
     await vat.waitFor();
     await page.getByTestId("result-chip").getByText("Profit").waitFor({ timeout: limit(10_000) });
     await eventually(() => page.getByTestId("vat-chip").innerText(), "Nerulată");
+    // Before the run the card shows what 4427 and 4426 hold for the month.
+    await eventually(() => vat.innerText(), /TVA colectată\s*4427 · sold perioadă\s*190,00[\s\S]*TVA deductibilă\s*4426 · sold perioadă\s*95,00/);
     await shot("closings");
 
     // The VAT settlement runs without a confirmation.

@@ -14,7 +14,7 @@ import { Chip, dimText } from "../../components/parts";
 import { CardRow, CodeTag, Dash, GlCard, useTabQuery, WithCodes, type TabProps } from "./bits";
 import { ledgerKeys } from "../../lib/queries/ledger";
 import { signedMoney } from "../../lib/format";
-import { bookedVatClose, closingFigures, glDate, vatChip, vatDueDate, vatNotice } from "./ledgerRules";
+import { bookedVatClose, closingFigures, glDate, vatChip, vatDueDate, vatNotice, vatPeriodBalances } from "./ledgerRules";
 import { usePnl } from "./StatementTabs";
 import { FxCard, fxPeriod } from "./FxCard";
 
@@ -78,7 +78,10 @@ function RunButton(props: { label: string; running: boolean; onClick: () => void
   );
 }
 
-/** The month's VAT closing the books hold (its journal), for a page opened after it was run. */
+/**
+ * The month's VAT closing the books hold (its journal), for a page opened after it was run,
+ * and the period's 4427 and 4426 balances the closing would settle, shown before it is run.
+ */
 function useBookedVatClose(props: Props) {
   const { t } = useTranslation();
   const { companyId, periodFrom, periodTo, refresh } = props;
@@ -90,7 +93,7 @@ function useBookedVatClose(props: Props) {
         api.gl.trialBalance(companyId, periodFrom, periodTo),
         api.gl.trialBalance(companyId, periodFrom, periodTo, ["VAT_CLOSE"]),
       ]);
-      return bookedVatClose(all, without, periodTo);
+      return { booked: bookedVatClose(all, without, periodTo), balances: vatPeriodBalances(without) };
     },
     t("gl.notify.vatError"),
   );
@@ -101,7 +104,8 @@ function VatCard(props: Props) {
   const { companyId, periodFrom, periodTo } = props;
   const booked = useBookedVatClose(props);
   // The run of this page, else the closing the books hold for the month.
-  const result = props.vatResult ?? booked.data ?? null;
+  const result = props.vatResult ?? booked.data?.booked ?? null;
+  const balances = result ?? booked.data?.balances ?? null;
   const run = useRun(
     () => api.gl.closeVat(companyId, periodFrom, periodTo),
     (r) => {
@@ -129,8 +133,8 @@ function VatCard(props: Props) {
         </span>
       }
     >
-      <CardRow label={t("gl.closings.vatCollected")} note={<><CodeTag>4427</CodeTag> {suffix}</>} value={result ? formatMoney(result.collected) : <Dash />} />
-      <CardRow label={t("gl.closings.vatDeductible")} note={<><CodeTag>4426</CodeTag> {suffix}</>} value={result ? formatMoney(result.deductible) : <Dash />} />
+      <CardRow label={t("gl.closings.vatCollected")} note={<><CodeTag>4427</CodeTag> {suffix}</>} value={balances ? formatMoney(balances.collected) : <Dash />} />
+      <CardRow label={t("gl.closings.vatDeductible")} note={<><CodeTag>4426</CodeTag> {suffix}</>} value={balances ? formatMoney(balances.deductible) : <Dash />} />
       <CardRow
         strong
         testId="vat-due"

@@ -3,6 +3,7 @@ import type { AccountLedger, ProfitAndLoss, TrialBalance, VatCloseResult } from 
 import {
   balanceChecks,
   bookedVatClose,
+  vatPeriodBalances,
   closingFigures,
   bilantDialogValues,
   bilantEmployeesReadable,
@@ -295,5 +296,13 @@ describe("the closing cards' figures", () => {
     });
     expect(vatChip(bookedVatClose(all, without, "2026-12-31"))).toBe("run");
     expect(bookedVatClose(without, without, "2026-12-31")).toBeNull();
+  });
+
+  it("gives the period's 4427 and 4426 balances before the closing is run, its own journal left out", () => {
+    // The month's sales VAT 1.407,00 less 210,00 of an advance taken back; deductible 1.680,00
+    // less a 0,50 return; 4111 not VAT.
+    const without = tb([["4427", "210.00", "1407.00"], ["4426", "1680.50", "0.50"], ["4111", "6897.00", "0.00"]]);
+    expect(vatPeriodBalances(without)).toEqual({ collected: "1197.00", deductible: "1680.00" });
+    expect(vatPeriodBalances(tb([["4111", "100.00", "0.00"]]))).toEqual({ collected: "0.00", deductible: "0.00" });
   });
 });

@@ -149,6 +149,21 @@ export function bookedVatClose(all: TrialBalance, withoutClose: TrialBalance, en
   };
 }
 
+/**
+ * What the month's VAT closing would settle before it is run: 4427's credit balance and 4426's
+ * debit balance of the period's movements, the closing's own journal left out
+ * (`withoutClose`), as the closing itself reads them.
+ */
+export function vatPeriodBalances(withoutClose: TrialBalance): { collected: string; deductible: string } {
+  const sum = (account: string, side: "periodDebit" | "periodCredit") =>
+    withoutClose.rows.filter((r) => r.accountCode === account).reduce((total, r) => total + parseAmount(r[side]), 0);
+  const cents = (n: number) => (Math.round(n * 100) / 100).toFixed(2);
+  return {
+    collected: cents(sum("4427", "periodCredit") - sum("4427", "periodDebit")),
+    deductible: cents(sum("4426", "periodDebit") - sum("4426", "periodCredit")),
+  };
+}
+
 /** The toast of a VAT run: its key and amount. */
 export function vatNotice(result: VatCloseResult): { key: string; amount?: string } {
   if (!result.posted) return { key: "gl.notify.vatNothing" };
