@@ -3,6 +3,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "advances/advance_reads.h"
 #include "invoices/report_reads.h"
 #include "ledger/fx_vat.h"
 #include "support/clock.h"
@@ -64,6 +65,19 @@ VatReport build_vat_report(db::Connection& conn, std::string_view date_from, std
       slot->second.vat += g.vat;
       slot->second.lines += g.lines;
     }
+  }
+
+  // An advance settled on a final invoice was taxed in its own month; the
+  // final invoice's lines state the whole delivery, so its month takes the
+  // advance off at the advance's rate, as the return and the reversal journal
+  // on 4427 do (the final invoice's own totals are already net of an advance
+  // deducted on its draft).
+  for (const auto& a : advances::settled_advances_of_period(conn, *company_id, date_from, date_to).issued) {
+    const Decimal rate = a.rate.round_dp(2);
+    auto [slot, fresh] = groups.try_emplace(ledger::VatGroupKey{rate.is_zero() ? "Z" : "S", ledger::vat_rate_key(rate)});
+    if (fresh) slot->second.rate = rate;
+    slot->second.base -= a.base;
+    slot->second.vat -= a.vat;
   }
 
   r.total_base = r.total_base.round_dp(2);

@@ -14,6 +14,7 @@
 
 #include "support/app_fixture.h"
 #include "support/books/books.h"
+#include "support/decimal.h"
 #include "support/log.h"
 
 using namespace tavorin;
@@ -454,6 +455,75 @@ TEST(VatReport, ExportWritesTheCsvOrJsonAndRefusesUnconvertedInvoices) {
             std::string::npos)
       << answer;
   EXPECT_FALSE(fs::exists(refused));
+}
+
+// An advance 1,000.00 + 210.00 and, in the same month, the final invoice of
+// 3,000.00 + 630.00 that deducts it on its draft. Cod fiscal art. 286(4)(a) and
+// art. 287: the delivery's taxable amount is reduced by the advance already
+// taxed, so the month's 21 % sales are 1,000.00 + 3,000.00 − 1,000.00 =
+// 3,000.00 with VAT 630.00; the 9 % sale 500.00 / 45.00 is untouched. Each
+// rate row, the total, the return and 4427 give the same figures. In April the
+// advance is taken off after the final invoice was sent: only the books and the
+// return carry it, and the summary's rate row follows them.
+TEST(VatReport, RateRowsTakeOffTheAdvancesSettledOnTheFinalInvoice) {
+  Books b;
+  const std::string client = b.customer();
+  const auto row = [](const Json& r, const std::string& rate) -> std::string {
+    for (const auto& g : r["vatGroups"])
+      if (g["vatCategory"] == "S" && g["rate"] == rate)
+        return g["baseAmount"].get<std::string>() + " / " + g["vatAmount"].get<std::string>();
+    return "none";
+  };
+  const auto dec = [](const Json& j) { return support::parse_decimal_or_zero(j.get<std::string>()).to_fixed(2); };
+  const auto d300_row = [&](const std::string& from, const std::string& to) -> std::string {
+    const Json d = b.ok("compute_d300", {{"companyId", b.co}, {"periodFrom", from}, {"periodTo", to}});
+    for (const auto& g : d["groups"])
+      if (g["vatCategory"] == "S" && dec(g["vatRate"]) == "21.00") return dec(g["base"]) + " / " + dec(g["vat"]);
+    return "none";
+  };
+  const auto settle = [&](const std::string& fin, const std::string& adv, const std::string& base,
+                          const std::string& vat) {
+    auto r = b.t.call("create_advance_settlement", {{"input",
+                                                     {{"companyId", b.co},
+                                                      {"finalInvoiceId", fin},
+                                                      {"advanceInvoiceId", adv},
+                                                      {"advanceBase", base},
+                                                      {"advanceVat", vat},
+                                                      {"advanceVatRate", "21.00"}}}});
+    ASSERT_TRUE(r.ok) << compact(r.value);
+  };
+
+  const std::string adv =
+      b.invoice().to(client).kind("advance").line("Avans conform contract", "1000.00").date("2026-03-05").make();
+  b.payment(adv, "1210.00").bank().date("2026-03-06").make();
+  const std::string fin = b.invoice().to(client).line("Echipamente livrate", "3000.00").date("2026-03-20").draft();
+  settle(fin, adv, "1000.00", "210.00");
+  b.validate(fin);
+  b.invoice().to(client).line("Carte", "500.00", "9").date("2026-03-25").make();
+
+  const Json march = b.vat("2026-03-01", "2026-03-31");
+  EXPECT_EQ(row(march, "21"), "3000.00 / 630.00") << compact(march["vatGroups"]);
+  EXPECT_EQ(row(march, "9"), "500.00 / 45.00");
+  EXPECT_EQ(march["totalBase"], "3500.00");
+  EXPECT_EQ(march["totalVat"], "675.00");
+  EXPECT_EQ(d300_row("2026-03-01", "2026-03-31"), "3000.00 / 630.00");
+  b.generate_ledger("2026-03-01", "2026-03-31");
+  const Json tb = b.ok("trial_balance", {{"companyId", b.co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}});
+  std::string vat_collected = "none";
+  for (const auto& r : tb["rows"])
+    if (r["accountCode"] == "4427") vat_collected = dec(r["closingCredit"]);
+  EXPECT_EQ(vat_collected, "675.00");
+
+  // April: advance 2,000.00 + 420.00, final 5,000.00 sent, then the advance
+  // taken off it: 2,000.00 + 5,000.00 − 2,000.00 = 5,000.00 / 1,050.00.
+  const std::string adv2 =
+      b.invoice().to(client).kind("advance").line("Avans conform contract", "2000.00").date("2026-04-02").make();
+  b.payment(adv2, "2420.00").bank().date("2026-04-03").make();
+  const std::string fin2 = b.invoice().to(client).line("Echipamente livrate", "5000.00").date("2026-04-20").make();
+  settle(fin2, adv2, "2000.00", "420.00");
+  const Json april = b.vat("2026-04-01", "2026-04-30");
+  EXPECT_EQ(row(april, "21"), "5000.00 / 1050.00") << compact(april["vatGroups"]);
+  EXPECT_EQ(d300_row("2026-04-01", "2026-04-30"), "5000.00 / 1050.00");
 }
 
 // ---- workbooks ------------------------------------------------------------------------
