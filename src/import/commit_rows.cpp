@@ -65,6 +65,16 @@ struct RowOutcome {
 };
 
 // Runs `create` under a savepoint: its writes stay only when it succeeds.
+// A Romanian company registered for VAT is stored with its code as the
+// partners page stores it and invoices write it: "RO" and the digits.
+void vat_code_form(db::NewPartner& p) {
+  if (!p.cui || !p.vat_payer.value_or(false) || p.is_individual.value_or(false)) return;
+  const std::string country = trimmed(p.country);
+  if (!country.empty() && !text::iequals_ascii(country, "RO")) return;
+  if (p.cui->empty() || p.cui->find_first_not_of("0123456789") != std::string::npos) return;
+  *p.cui = "RO" + *p.cui;
+}
+
 template <class F>
 RowOutcome in_savepoint(db::Connection& c, F&& create) {
   try {
@@ -231,6 +241,7 @@ class RowsOfPart {
       p.country = k.country;
       p.email = k.email;
       p.phone = k.phone;
+      vat_code_form(p);
       kept(c, StagingTable::Contact, k, partners_.add(c, p), kContacts);
     }
   }

@@ -358,7 +358,7 @@ std::optional<int> detect_dbf_encoding(std::string_view bytes, std::size_t sampl
 namespace {
 
 enum class Field {
-  Cui, Name, RegCom, Address, City, County, Country, Email, Phone, Individual, Code,
+  Cui, Name, RegCom, Address, City, County, Country, Email, Phone, Individual, Code, Account,
   ArtCode, ArtName, Unit, VatRate, Price, Service, Barcode, StockQty,
 };
 
@@ -380,6 +380,7 @@ const std::vector<Names>& partner_names() {
       {Field::Phone, {"TEL", "PHONE"}, {"TEL", "FAX", "PHONE", "MOBIL", "TELEFON"}},
       {Field::Individual, {"PERSFIZ", "IS_INDIVIDUAL"}, {"PF", "IS_PF", "PERSFIZ", "PFIZICA", "PERS_FIZ"}},
       {Field::Code, {"COD", "CODE"}, {"ID", "COD", "CODP", "COD_PART"}},
+      {Field::Account, {"ANALITIC"}, {"ANALITIC"}},
   };
   return n;
 }
@@ -433,6 +434,34 @@ bool dbf_truth(const std::string& t) {
   return u == "1" || u == "D" || u == "T" || u == "DA" || u == "YES" || u == "TRUE";
 }
 
+// What a partner is to the company, as SAGA's tables say it: its suppliers
+// live in FURNIZ.DBF (clients in CLIENTI.DBF), and each partner carries its
+// analytic account, a supplier's under 401/403/404/408, a client's under
+// 411/413/418. None when neither says.
+std::optional<std::string> role_of_table(std::string_view file_name) {
+  const std::size_t slash = file_name.find_last_of("/\\");
+  const std::string base = text::upper(slash == std::string_view::npos ? file_name : file_name.substr(slash + 1));
+  if (base.rfind("FURNIZ", 0) == 0) return "SUPPLIER";
+  if (base.rfind("CLIENT", 0) == 0) return "CUSTOMER";
+  return std::nullopt;
+}
+
+std::optional<std::string> role_of_account(const std::string& account) {
+  const std::string a = text::trim(account);
+  for (const char* s : {"401", "403", "404", "408"})
+    if (a.rfind(s, 0) == 0) return "SUPPLIER";
+  for (const char* s : {"411", "413", "418"})
+    if (a.rfind(s, 0) == 0) return "CUSTOMER";
+  return std::nullopt;
+}
+
+// A code written with "RO" before its digits is a VAT payer's.
+bool written_as_vat_code(const std::string& raw, const std::string& canonical) {
+  const std::string t = text::upper(text::trim(raw));
+  return t.rfind("RO", 0) == 0 && !canonical.empty() &&
+         canonical.find_first_not_of("0123456789") == std::string::npos;
+}
+
 std::string value_for(const DbfValue& v) {
   return v.type == 'C' ? text::trim(v.text) : dbf_value_text(v);
 }
@@ -457,7 +486,8 @@ DbfTable open_table(std::string_view bytes) {
 
 }  // namespace
 
-StagedImport read_saga_dbf(std::string_view bytes, const std::optional<ColumnMap>& column_map) {
+StagedImport read_saga_dbf(std::string_view bytes, const std::optional<ColumnMap>& column_map,
+                           std::string_view file_name) {
   StagedImport out;
   std::optional<DbfTable> table;
   try {
@@ -509,6 +539,7 @@ StagedImport read_saga_dbf(std::string_view bytes, const std::optional<ColumnMap
     out.warnings.push_back(
         "SAGA DBF: coloanele de tip memo nu sunt citite (fișierul .DBT/.FPT nu face parte din import).");
 
+  const std::optional<std::string> table_role = role_of_table(file_name);
   DbfRecord rec;
   std::string err;
   for (;;) {
@@ -525,6 +556,7 @@ StagedImport read_saga_dbf(std::string_view bytes, const std::optional<ColumnMap
       c.source = "SAGA_DBF_PARTNER";
       c.raw_json = dbf_record_json(cols, rec);
       c.contact_type = "COMPANY";
+      std::optional<std::string> role = table_role;
       for (const auto& [col, field] : pmap) {
         std::string t = value_for(rec[col]);
         if (t.empty()) continue;
@@ -553,9 +585,14 @@ StagedImport read_saga_dbf(std::string_view bytes, const std::optional<ColumnMap
           case Field::Country: c.country = t; break;
           case Field::Email: c.email = t; break;
           case Field::Phone: c.phone = t; break;
+          case Field::Account:
+            if (auto r = role_of_account(t)) role = r;
+            break;
           default: break;
         }
       }
+      if (role == "SUPPLIER") c.contact_type = "SUPPLIER";
+      if (c.cui_raw && written_as_vat_code(*c.cui_raw, *c.cui_canonical)) c.vat_payer = true;
       out.contacts.push_back(std::move(c));
     } else {
       StagedProduct p;

@@ -72,9 +72,11 @@ std::string dbf_record_json(const std::vector<DbfField>& fields, const DbfRecord
 
 using ColumnMap = std::map<std::string, std::string>;
 
-// AppError Other "SAGA DBF: nu se poate deschide fișierul: {}" for a header
-// that cannot be read.
-StagedImport read_saga_dbf(std::string_view bytes, const std::optional<ColumnMap>& column_map);
+// `file_name` is the table's file name, which says whose partners it holds
+// (FURNIZ.DBF: suppliers). AppError Other "SAGA DBF: nu se poate deschide
+// fișierul: {}" for a header that cannot be read.
+StagedImport read_saga_dbf(std::string_view bytes, const std::optional<ColumnMap>& column_map,
+                           std::string_view file_name = {});
 
 struct DbfColumn {
   std::string name, sample;

@@ -118,7 +118,7 @@ Json stage_import(db::Pool& pool, std::string_view company_id, std::string_view 
     const std::string bytes = read_source_file(paths);
     if (kind == "SMARTBILL_XML") staged = read_smartbill_xml(bytes, company_cui);
     else if (kind == "SAGA_XML") staged = read_saga_xml(bytes, company_cui);
-    else if (kind == "SAGA_DBF") staged = read_saga_dbf(bytes, column_map);
+    else if (kind == "SAGA_DBF") staged = read_saga_dbf(bytes, column_map, paths.front());
     else staged = read_winmentor_txt(bytes);
   }
   const std::string batch_id = new_id();

@@ -343,6 +343,44 @@ TEST_F(ImportWaveC, ProductStockEntersAsOpeningReceipt) {
   EXPECT_EQ(fixture::q_text(t, "SELECT stock_qty FROM products"), "10.000000");
 }
 
+// SAGA keeps its suppliers in a table of their own (FURNIZ.DBF) beside its
+// clients (CLIENTI.DBF), and gives every partner its analytic account: 401 a
+// supplier's, 4111 a client's (the chart of accounts, OMFP 1802/2014). A code
+// written with "RO" is a VAT payer's (Cod fiscal art. 316(8)): the partner is
+// stored as one typed on the partners page, "RO" and the digits, VAT payer.
+TEST_F(ImportWaveC, SagaPartnerTablesSayWhoIsASupplierAndWhoPaysVat) {
+  using fixture::make_dbf;
+  const std::vector<fixture::DbfColumn> cols = {{"COD_FISCAL", 'C', 14}, {"DENUMIRE", 'C', 30}};
+  const std::vector<fixture::DbfColumn> with_account = {{"COD_FISCAL", 'C', 14}, {"DENUMIRE", 'C', 30},
+                                                        {"ANALITIC", 'C', 16}};
+  struct Case {
+    const char* what;
+    std::string file, bytes, name, stored;  // stored: type|code|VAT payer
+  } cases[] = {
+      {"the suppliers' table, a VAT payer", "FURNIZ.DBF", make_dbf(cols, {{"RO1234565", "Lemnul Verde SA"}}),
+       "Lemnul Verde SA", "SUPPLIER|RO1234565|1"},
+      {"a suppliers' table by its longer name, no VAT", "furnizori.dbf",
+       make_dbf(cols, {{"10079207", "Lemnarie Vest SRL"}}), "Lemnarie Vest SRL", "SUPPLIER|10079207|0"},
+      {"the clients' table, \"ro\" and a blank", "CLIENTI.DBF", make_dbf(cols, {{"ro 18547290", "Matasuri SRL"}}),
+       "Matasuri SRL", "CUSTOMER|RO18547290|1"},
+      {"a partners' table, a supplier's account", "Parteneri.dbf",
+       make_dbf(with_account, {{"10237587", "Ultima SRL", "401.00007"}}), "Ultima SRL", "SUPPLIER|10237587|0"},
+      {"a partners' table, a client's account", "Parteneri.dbf",
+       make_dbf(with_account, {{"RO10000016", "Client Bun SRL", "4111.00001"}}), "Client Bun SRL",
+       "CUSTOMER|RO10000016|1"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    const Json staged = stage("SAGA_DBF", write_file(t, k.file, k.bytes));
+    auto commit = t.call("import_wave_c_commit", {{"companyId", company}, {"batchId", staged["batchId"]}});
+    ASSERT_TRUE(commit.ok) << commit.value.dump();
+    EXPECT_EQ(commit.value["contacts"]["created"], 1) << commit.value.dump();
+    EXPECT_EQ(fixture::q_text(t, "SELECT contact_type || '|' || cui || '|' || vat_payer FROM contacts WHERE legal_name = '" +
+                                     k.name + "'"),
+              k.stored);
+  }
+}
+
 TEST_F(ImportWaveC, RowsTheImportCannotTakeSayWhy) {
   using fixture::make_dbf;
   // A fiscal code of zeros is no code: the row waits for review.

@@ -35,8 +35,9 @@ const PAGES = [
   "/vat-rates", "/companies", "/notifications", "/users", "/settings", "/help",
 ];
 
-// The other program's partner table (SAGA, dBASE III) the supplier is imported from: a header,
-// the column descriptors, one record per partner; "ă" is 0xC7 in the table's code page (852).
+// The other program's suppliers' table the supplier is imported from (SAGA keeps its suppliers in
+// FURNIZ.DBF, its clients in CLIENTI.DBF; dBASE III): a header, the column descriptors, one record
+// per partner; "ă" is 0xC7 in the table's code page (852).
 function makeDbf(cols, rows) {
   const recordLength = 1 + cols.reduce((n, c) => n + c.length, 0);
   const head = Buffer.alloc(32);
@@ -112,7 +113,7 @@ describe("the accountant's walk", () => {
     scratch = mkdtempSync(path.join(tmpdir(), "tavorin-acceptance-"));
     mkdirSync(path.join(scratch, "bin"));
     writeFileSync(path.join(scratch, "bin", "xdg-open"), `#!/bin/sh\necho "$1" >> "${path.join(scratch, "opened.txt")}"\n`, { mode: 0o755 });
-    partnersDbf = path.join(scratch, "Parteneri.dbf");
+    partnersDbf = path.join(scratch, "FURNIZ.DBF");
     writeFileSync(partnersDbf, PARTNERS_DBF);
     anaf = await startFakeAnaf();
     server = await startTavorin({ extraArgs: ["--test-hooks"], env: { ...fakeAnafEnv(anaf), PATH: `${path.join(scratch, "bin")}:${process.env.PATH}` } });

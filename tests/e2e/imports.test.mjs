@@ -287,7 +287,7 @@ describe("import from another accounting program", () => {
     await shot("dbf-report");
     await eventually(
       () => sql(`SELECT legal_name || '|' || cui || '|' || COALESCE(city, '') || '|' || COALESCE(phone, '') FROM contacts WHERE company_id = '${companyId}' ORDER BY legal_name`),
-      [`Lemnărie Vest SRL|10079207|Arad|`, `${MATASURI}|18547290|${BRASOV}|0268123456`].join("\n"),
+      [`Lemnărie Vest SRL|10079207|Arad|`, `${MATASURI}|RO18547290|${BRASOV}|0268123456`].join("\n"),
     );
     await eventually(batches, "SAGA_DBF:COMMITTED");
     await close(dialog);
