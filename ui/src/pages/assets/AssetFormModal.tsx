@@ -37,7 +37,8 @@ function initial(asset: FixedAsset | null, fromLine?: InvoiceLineInBooks | null)
     code: asset.assetCode,
     account: asset.accountId,
     acqDate: asset.dateOfAcquisition,
-    pifDate: asset.startUpDate,
+    // The day the list shows for it (pifText): a card stored without one is in service from its acquisition.
+    pifDate: asset.startUpDate || asset.dateOfAcquisition,
     cost: asset.acquisitionCost,
     life: String(asset.lifeMonths),
     method: asset.depreciationMethod,

@@ -114,11 +114,16 @@ describe("an asset bought on a received invoice", () => {
   test("the form tied to the line takes its account, supplier, cost and day, and sends the line instead of a second acquisition", () => {
     const tied = tieToLine(blank, line);
     expect(tied).toMatchObject({ account: "2131", source: "factura", supplierName: "Utilaje Industriale SRL", cost: "30000.00", description: "Strung CNC", acqDate: "2026-02-03" });
+    // The commissioning day the form shows is the one stored and listed, not an empty field.
+    expect(tied.pifDate).toBe("2026-02-03");
     const built = assetInput(tied);
+    expect("input" in built && built.input.startUpDate).toBe("2026-02-03");
+    expect(pifText({ startUpDate: "input" in built ? (built.input.startUpDate ?? "") : "", dateOfAcquisition: "2026-02-03" })).toBe("03.02.2026");
     expect("input" in built && built.input).toMatchObject({ accountId: "2131", acquisitionSource: "factura", acquisitionCost: "30000.00", receivedInvoiceId: "ri-1", receivedLinePosition: 1 });
     expect("input" in built && built.input.confirmOtherAcquisition).toBeUndefined();
     // What the user typed stays.
-    expect(tieToLine({ ...blank, description: "Strung", cost: "31000.00", acqDate: "2026-02-10" }, line)).toMatchObject({ description: "Strung", cost: "31000.00", acqDate: "2026-02-10" });
+    expect(tieToLine({ ...blank, description: "Strung", cost: "31000.00", acqDate: "2026-02-10" }, line)).toMatchObject({ description: "Strung", cost: "31000.00", acqDate: "2026-02-10", pifDate: "2026-02-10" });
+    expect(tieToLine({ ...blank, pifDate: "2026-03-01" }, line).pifDate).toBe("2026-03-01");
   });
 
   test.each([

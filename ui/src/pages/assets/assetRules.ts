@@ -118,6 +118,9 @@ export function tieToLine(v: FormValues, line: InvoiceLineInBooks): FormValues {
     cost: v.cost.trim() && Number(v.cost) !== 0 ? v.cost : line.amount,
     description: v.description.trim() ? v.description : line.lineName,
     acqDate: v.acqDate || line.issueDate,
+    // The card is put in service on the day it was bought unless told otherwise: the
+    // form shows the day the card will be stored with, the one the list then shows.
+    pifDate: v.pifDate || v.acqDate || line.issueDate,
     confirmOther: false,
   };
 }
