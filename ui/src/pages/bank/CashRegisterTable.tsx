@@ -4,7 +4,7 @@ import { useTranslation } from "react-i18next";
 import type { AccountLedger } from "../../lib/api/accounting";
 import { formatMoney, parseAmount } from "../../lib/format";
 import { listTd as td, numCell } from "../../components/DocumentParts";
-import { dayLabel, entryRate, foreignAmount, groupByDay, signedBalance } from "./bankRules";
+import { cashDocument, dayLabel, entryRate, foreignAmount, groupByDay, signedBalance } from "./bankRules";
 import { type Account, Head, EmptyState, dash } from "./cashParts";
 
 export function CashRegisterTable({ ledger, account, periodText }: { ledger: AccountLedger; account: Account; periodText: string }) {
@@ -51,12 +51,17 @@ export function CashRegisterTable({ ledger, account, periodText }: { ledger: Acc
 export function DayRows({ group, fx, lead }: { group: ReturnType<typeof groupByDay>[number]; fx: boolean; lead: number }) {
   const { t } = useTranslation();
   const day = dayLabel(group.day);
+  const documentText = (e: (typeof group.entries)[number]) => {
+    const cash = cashDocument(e);
+    if (!cash) return e.document || "—";
+    return cash.receipt ? t("bank.receiptDocument", { number: cash.number }) : cash.number;
+  };
   return (
     <>
       {group.entries.map((e, i) => (
         <tr key={i} data-testid="cash-entry">
           <td className={`${td} whitespace-nowrap`}>{day}</td>
-          <td className={td}>{e.document || "—"}</td>
+          <td className={td}>{documentText(e)}</td>
           <td className={td}>{e.explanation || "—"}</td>
           <td className={`${td} mono`}>{e.contra || "—"}</td>
           {fx && (

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { AccountLedgerEntry } from "../../lib/api/accounting";
-import { dayLabel, entryRate, foreignAmount, groupByDay, lineCounts, monthBounds, printDocument, printFileName, signedBalance, statementCurrency, statementDays } from "./bankRules";
+import { cashDocument, dayLabel, entryRate, foreignAmount, groupByDay, lineCounts, monthBounds, printDocument, printFileName, signedBalance, statementCurrency, statementDays } from "./bankRules";
 
 const entry = (date: string, debit: string, credit: string, balance: string, fx?: string, cur?: string): AccountLedgerEntry => ({
   date,
@@ -83,5 +83,17 @@ describe("the days a statement covers", () => {
     [{ statementDate: "" }, "—"],
   ])("%j: %s", (s, shown) => {
     expect(statementDays(s)).toBe(shown);
+  });
+});
+
+describe("cashDocument", () => {
+  it.each([
+    ["money taken in is the receipt handed for it", "CASA CH-1", "150.00", { receipt: true, number: "CH-1" }],
+    ["money paid out shows its number alone", "CASA DP 7", "0.00", { receipt: false, number: "DP 7" }],
+    ["another journal's row keeps its text", "BANCA OP-3", "150.00", null],
+    ["a row with no document keeps its text", "", "150.00", null],
+    ["the journal's code alone names nothing", "CASA", "150.00", null],
+  ])("%s", (_case, document, debit, want) => {
+    expect(cashDocument({ document, debit })).toEqual(want);
   });
 });

@@ -75,6 +75,17 @@ export function groupByDay(entries: readonly AccountLedgerEntry[]): DayGroup[] {
   return groups;
 }
 
+/**
+ * The document of a register row as the user knows it. The ledger names a cash entry by its
+ * journal ("CASA CH-1"); the register shows the number alone, and money taken in as the
+ * receipt that was handed for it ("Chitanța CH-1"). Rows of other journals keep their text.
+ */
+export function cashDocument(e: Pick<AccountLedgerEntry, "document" | "debit">): { receipt: boolean; number: string } | null {
+  const m = /^CASA\s+(\S.*)$/.exec(e.document.trim());
+  if (!m) return null;
+  return { receipt: parseAmount(e.debit) > 0, number: m[1] };
+}
+
 export type Tiles = { opening: number; debit: number; credit: number; closing: number };
 
 export function tiles(a: AccountLedger | null | undefined): Tiles {
