@@ -100,7 +100,7 @@ ReconcileResult pending(const db::UnconfirmedUpload& u, std::int64_t now, std::o
 void announce_match(App& app, db::Pool& pool, const db::UnconfirmedUpload& u, const std::string& upload_id,
                     std::int64_t now) {
   try {
-    db::add_invoice_event(pool, u.id, "SUBMITTED_TO_ANAF", "Trimitere confirmată în SPV. Upload ID: " + upload_id, now);
+    db::add_invoice_event(pool, u.id, "SUBMITTED_TO_ANAF", "Trimitere confirmată în SPV. Index încărcare: " + upload_id, now);
   } catch (const std::exception& e) {
     log::warn(kLog, "Failed to insert invoice event for SUBMITTED_TO_ANAF", {{"error", e.what()}, {"invoice_id", u.id}});
   }

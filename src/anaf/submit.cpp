@@ -135,7 +135,7 @@ std::string record_success(App& app, db::Pool& pool, const db::Invoice& inv, con
   } catch (...) {
   }
   try {
-    db::add_invoice_event(pool, inv.id, "SUBMITTED_TO_ANAF", "Factură trimisă la ANAF. Upload ID: " + index, now);
+    db::add_invoice_event(pool, inv.id, "SUBMITTED_TO_ANAF", "Factură trimisă la ANAF. Index încărcare: " + index, now);
   } catch (const std::exception& e) {
     log::warn(kLog, "Failed to insert invoice event for SUBMITTED_TO_ANAF", {{"error", e.what()}, {"invoice_id", inv.id}});
   }

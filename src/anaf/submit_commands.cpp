@@ -40,7 +40,7 @@ Json anaf_submit_invoice(Ctx& cx, AppState& state, std::string company_id, std::
 Json answer_reconciliation(const anaf::ReconcileResult& r) {
   switch (r.outcome) {
     case anaf::ReconcileOutcome::Matched:
-      return "Trimitere confirmată în SPV. Upload ID: " + r.upload_id.value_or("");
+      return "Trimitere confirmată în SPV. Index încărcare: " + r.upload_id.value_or("");
     case anaf::ReconcileOutcome::Released:
       return "Factura nu apare în SPV; a fost readusă la ciornă și poate fi trimisă din nou.";
     case anaf::ReconcileOutcome::Skipped:
@@ -166,7 +166,7 @@ Json anaf_reopen_rejected_invoice(Ctx& cx, AppState& state, std::string company_
   if (inv.company_id != company_id) throw AppError::validation("Factura nu aparține companiei selectate.");
   std::string message = "Respinsă de ANAF, readusă la ciornă pentru corectare și retrimitere. Număr fiscal păstrat: " +
                         inv.full_number + ".";
-  if (inv.anaf_upload_id) message += " Upload ID respins: " + *inv.anaf_upload_id + ".";
+  if (inv.anaf_upload_id) message += " Index încărcare respins: " + *inv.anaf_upload_id + ".";
   if (inv.rejection_reason) message += " Motiv: " + *inv.rejection_reason;
   if (db::reopen_rejected_invoice(pool, invoice_id, company_id, message, now_unix()) != 1)
     throw AppError::validation("Factura nu mai este respinsă (posibil modificată concurent).");

@@ -219,8 +219,8 @@ int adopt_earlier_upload(Connection& c, std::string_view invoice_id, std::string
                     .run();
   if (n == 1)
     insert_invoice_event(c, invoice_id, "DUPLICATE_ADOPTED",
-                         "ANAF a refuzat copia trimisă (Upload ID: " + std::string(copy_index) +
-                             ") ca duplicat al trimiterii anterioare (Upload ID: " + std::string(earlier_index) +
+                         "ANAF a refuzat copia trimisă (Index încărcare: " + std::string(copy_index) +
+                             ") ca duplicat al trimiterii anterioare (Index încărcare: " + std::string(earlier_index) +
                              "); factura preia starea trimiterii anterioare.",
                          at);
   return n;

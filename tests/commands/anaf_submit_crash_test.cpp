@@ -117,7 +117,7 @@ TEST(AnafSubmitCrash, KilledWhileAnafHoldsTheAnswerTheNextStartFindsTheFiling) {
   EXPECT_TRUE(eventually(data,
                          "SELECT message FROM invoice_events WHERE invoice_id = 'i-1' AND event_type = "
                          "'SUBMITTED_TO_ANAF'",
-                         "Trimitere confirmată în SPV. Upload ID: 3828", 100));
+                         "Trimitere confirmată în SPV. Index încărcare: 3828", 100));
   EXPECT_EQ(row(data, "SELECT status FROM invoices WHERE id = 'i-1'"), "SUBMITTED");
   EXPECT_EQ(row(data, "SELECT anaf_upload_id FROM invoices WHERE id = 'i-1'"), "3828");
   EXPECT_EQ(env.anaf.upload_count("FCT-0007"), 1);

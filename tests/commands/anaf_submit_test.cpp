@@ -185,7 +185,7 @@ TEST(AnafSubmit, ASuccessfulUploadIsArchivedRecordedAndAnnounced) {
   EXPECT_EQ(q_int(s.t(), "SELECT xml_size FROM invoices WHERE id = '" + s.id("i-1") + "'"), static_cast<std::int64_t>(bytes.size()));
 
   EXPECT_EQ(q_text(s.t(), "SELECT message FROM invoice_events WHERE event_type = 'SUBMITTED_TO_ANAF'"),
-            "Factură trimisă la ANAF. Upload ID: 3828");
+            "Factură trimisă la ANAF. Index încărcare: 3828");
   EXPECT_EQ(q_text(s.t(), "SELECT metadata FROM audit_log WHERE action = 'invoice_submitted_anaf' AND entity_id = '" + s.id("i-1") + "' "
                           "AND company_id = '" + s.id("c-1") + "'"),
             "3828");
@@ -405,7 +405,7 @@ TEST(AnafReconcile, AFiledAnswerWithAnIndexOutOfFormIsSettledFromTheSpvAndNeverS
     EXPECT_EQ(q_text(s.t(), "SELECT COALESCE(anaf_upload_id, 'NULL') FROM invoices WHERE id = '" + s.id("i-1") + "'"), "NULL");
     EXPECT_EQ(s.events("SUBMITTED_TO_ANAF"), 0);
 
-    EXPECT_EQ(s.check(), json_text("Trimitere confirmată în SPV. Upload ID: 3828"));
+    EXPECT_EQ(s.check(), json_text("Trimitere confirmată în SPV. Index încărcare: 3828"));
     EXPECT_EQ(s.status(), "SUBMITTED");
     EXPECT_EQ(q_text(s.t(), "SELECT anaf_upload_id FROM invoices WHERE id = '" + s.id("i-1") + "'"), "3828");
     // Its fate can be learned: the status check that follows works.
@@ -587,8 +587,8 @@ TEST(AnafServiceForms, ADuplicateRejectedLaterAdoptsTheEarlierFiling) {
     EXPECT_EQ(q_text(s.t(), "SELECT anaf_index FROM invoices WHERE id = '" + s.id("i-1") + "'"), s.anaf.uploads()[0].download_id);
     EXPECT_EQ(q_text(s.t(), "SELECT rejection_reason FROM invoices WHERE id = '" + s.id("i-1") + "'"), "NULL");
     const std::string h = s.history();
-    EXPECT_NE(h.find("DUPLICATE_ADOPTED: ANAF a refuzat copia trimisă (Upload ID: 3829) ca duplicat al trimiterii "
-                     "anterioare (Upload ID: 3828)"),
+    EXPECT_NE(h.find("DUPLICATE_ADOPTED: ANAF a refuzat copia trimisă (Index încărcare: 3829) ca duplicat al trimiterii "
+                     "anterioare (Index încărcare: 3828)"),
               std::string::npos)
         << h;
   }
@@ -636,9 +636,9 @@ TEST(AnafServiceForms, ARejectedInvoiceIsReopenedCorrectedAndSentAgain) {
   EXPECT_EQ(s.status(), "VALIDATED");
   EXPECT_EQ(q_text(s.t(), "SELECT anaf_upload_id FROM invoices WHERE id = '" + s.id("i-1") + "'"), "3829");
   const std::string h = s.history();
-  EXPECT_NE(h.find("Upload ID: 3828"), std::string::npos) << h;
-  EXPECT_NE(h.find("Upload ID respins: 3828"), std::string::npos) << h;
-  EXPECT_NE(h.find("Upload ID: 3829"), std::string::npos) << h;
+  EXPECT_NE(h.find("Index încărcare: 3828"), std::string::npos) << h;
+  EXPECT_NE(h.find("Index încărcare respins: 3828"), std::string::npos) << h;
+  EXPECT_NE(h.find("Index încărcare: 3829"), std::string::npos) << h;
   EXPECT_EQ(s.anaf.upload_count("FCT-0007"), 2);
 }
 

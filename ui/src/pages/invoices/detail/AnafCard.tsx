@@ -11,6 +11,7 @@ import type { detailActions } from "../listLogic";
 import { useAnafInvoiceActions } from "../anafActions";
 import { DetailCard } from "../../../components/DocumentParts";
 import { formatUnix } from "../../../lib/format";
+import { eventMessageText } from "./eventText";
 
 type Props = { invoice: Invoice; events: InvoiceEvent[]; actions: ReturnType<typeof detailActions> };
 
@@ -91,7 +92,7 @@ export function AnafCard({ invoice, events, actions }: Props) {
       <div className="gap-1.5 flex flex-col" data-testid="event-journal">
         {events.map((event) => (
           <div key={event.id} className="gap-2 text-[12.5px] flex" data-testid="event-row">
-            <b className="flex-1">{event.message}</b>
+            <b className="flex-1">{eventMessageText(event.message)}</b>
             <span className="text-(--text-dim) whitespace-nowrap">{formatUnix(event.createdAt)}</span>
             <span className="text-(--text-dim) text-[11px]">{eventLabel(event.eventType)}</span>
           </div>
