@@ -9,7 +9,7 @@ std::optional<std::string> claim_spv_message(Connection& c, const std::string& c
                                              const std::string& body, std::int64_t now) {
   require_transaction(c, "claim_spv_message");
   auto id = notifications::insert_notification_once(c, notifications::kSpvMessageType, title, body,
-                                                    notifications::spv_message_key(message_id), now);
+                                                    notifications::spv_message_key(message_id), now, company_id);
   if (!id) return std::nullopt;
   auto p = c.prepare(
       "INSERT INTO spv_claims_pending (notification_id, message_id, company_id, claimed_at) VALUES (?1, ?2, ?3, ?4)");

@@ -14,6 +14,7 @@ const Rows kRows({
     {"open_doc_in_browser", "html", Kind::Free, nullptr, "file: a whole page the program wrote, shown as it is"},
     {"open_doc_in_browser", "fileName", Kind::Text, "Documentul", nullptr, nullptr, "200"},
     {"list_notifications", "onlyUnread", Kind::Free, "Doar necitite", kFlag},
+    {"list_notifications", "companyId", Kind::Company},
     {"get_setting", "key", Kind::Text, "Setarea", nullptr, nullptr, "200"},
     {"build_feedback_mailto", "report.appVersion", Kind::Text, "Versiunea aplicației", nullptr, nullptr, "1000"},
     {"build_feedback_mailto", "report.os", Kind::Text, "Sistemul de operare", nullptr, nullptr, "1000"},

@@ -262,6 +262,7 @@ std::string received_booking_date(Connection& c, std::string_view company_id, st
 // one booked in its month.
 struct ReceivedBookedLater {
   std::string title, body;
+  std::string company_id;  // the invoice's company, whose notice it is
 };
 std::optional<ReceivedBookedLater> received_booked_later(Pool& pool, std::string_view id);
 // That notice as an in-app notification (type "received_booked_later", data

@@ -491,12 +491,14 @@ std::string received_booking_date(Connection& c, std::string_view company_id, st
 std::optional<ReceivedBookedLater> received_booked_later(Pool& pool, std::string_view id) {
   auto c = pool.acquire();
   auto st = c->cached(
-      "SELECT COALESCE(series,'') || COALESCE(number,''), issuer_name, issue_date, booked_on FROM received_invoices "
+      "SELECT COALESCE(series,'') || COALESCE(number,''), issuer_name, issue_date, booked_on, company_id "
+      "FROM received_invoices "
       "WHERE id = ?1 AND booked_on IS NOT NULL AND substr(booked_on, 1, 7) != substr(issue_date, 1, 7)");
   st.bind(1, id);
   if (!st.step()) return std::nullopt;
   auto text = [&](int col) { return st.column_type(col) == SQLITE_TEXT ? st.get_text(col) : std::string(); };
   ReceivedBookedLater r;
+  r.company_id = text(4);
   const std::string ref = text(0);
   const std::string issue = text(2), booked = text(3);
   auto month = [](const std::string& d) { return d.size() >= 7 ? d.substr(5, 2) + "." + d.substr(0, 4) : d; };
@@ -513,7 +515,7 @@ void notify_received_booked_later(Pool& pool, std::string_view id) {
   try {
     if (auto n = received_booked_later(pool, id))
       notifications::insert_notification(pool, "received_booked_later", n->title, n->body,
-                                         "received_booked_later:" + std::string(id));
+                                         "received_booked_later:" + std::string(id), n->company_id);
   } catch (const std::exception& e) {
     log::warn(kLogTarget, "Notice of a received invoice booked in a later month failed",
               {{"id", std::string(id)}, {"error", e.what()}});

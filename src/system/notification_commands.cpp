@@ -8,9 +8,11 @@ namespace tavorin::cmd {
 
 namespace {
 
-Json list_notifications(Ctx&, AppState& state, std::optional<bool> only_unread) {
+// With a company: those about it and the installation's, as its dashboard and
+// its notifications page show them; none about another company.
+Json list_notifications(Ctx&, AppState& state, std::optional<bool> only_unread, std::optional<std::string> company_id) {
   Json out = Json::array();
-  for (const auto& n : notifications::list_notifications(*state.pool, only_unread.value_or(false)))
+  for (const auto& n : notifications::list_notifications(*state.pool, only_unread.value_or(false), company_id))
     out.push_back(n.to_json());
   return out;
 }
@@ -41,7 +43,7 @@ Json delete_all_read_notifications(Ctx&, AppState& state) {
 }  // namespace
 
 static void register_notification_commands(CommandTable& t) {
-  t.add("list_notifications", Mode::Async, list_notifications, {"state", "onlyUnread"});
+  t.add("list_notifications", Mode::Async, list_notifications, {"state", "onlyUnread", "companyId"});
   t.add("unread_notification_count", Mode::Async, unread_notification_count, {"state"});
   t.add("mark_notification_read", Mode::Async, mark_notification_read, {"state", "id"});
   t.add("mark_all_notifications_read", Mode::Async, mark_all_notifications_read, {"state"});

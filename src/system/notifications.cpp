@@ -19,6 +19,7 @@ Json Notification::to_json() const {
   j["readAt"] = read_at ? Json(*read_at) : Json(nullptr);
   j["osNotificationShown"] = os_notification_shown;
   j["createdAt"] = created_at;
+  j["companyId"] = company_id ? Json(*company_id) : Json(nullptr);
   return j;
 }
 
@@ -33,6 +34,7 @@ Notification Notification::read(const db::Statement& st) {
   n.read_at = st.opt_int(6);
   n.os_notification_shown = st.get_int(7) != 0;
   n.created_at = st.get_int(8);
+  n.company_id = st.opt_text(9);
   return n;
 }
 

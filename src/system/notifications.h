@@ -21,22 +21,28 @@ struct Notification {
   std::optional<std::int64_t> read_at;
   bool os_notification_shown = false;
   std::int64_t created_at = 0;
+  // The company whose documents it is about; none for the installation's own.
+  std::optional<std::string> company_id;
 
   Json to_json() const;
   // id, notification_type, title, body, data, is_read, read_at,
-  // os_notification_shown, created_at: the columns of the store's reads.
+  // os_notification_shown, created_at, company_id: the columns of the store's reads.
   static Notification read(const db::Statement& st);
 };
 
-// Inserts an in-app notification and answers the stored row. A second row with
+// Inserts an in-app notification and answers the stored row; `company_id`
+// names the company it is about (none: the installation's). A second row with
 // the same non-empty `data` is refused by the unique index (Database error).
 Notification insert_notification(db::Pool& pool, const std::string& type, const std::string& title,
-                                 const std::string& body, const std::optional<std::string>& data);
+                                 const std::string& body, const std::optional<std::string>& data,
+                                 const std::optional<std::string>& company_id = std::nullopt);
 
 // The writes below run on the caller's open transaction; their pool forms in
 // one of their own.
-// The newest 200, only the unread ones when asked.
-std::vector<Notification> list_notifications(db::Pool& pool, bool only_unread);
+// The newest 200, only the unread ones when asked; with a company, those about
+// it and the installation's, none about another company.
+std::vector<Notification> list_notifications(db::Pool& pool, bool only_unread,
+                                             const std::optional<std::string>& company_id = std::nullopt);
 std::int64_t count_unread_notifications(db::Pool& pool);
 
 void mark_notification_read(db::Connection& c, std::string_view id, std::int64_t at);
@@ -51,7 +57,8 @@ int delete_read_notifications(db::Pool& pool);
 
 // insert_notification on the caller's open transaction.
 Notification insert_notification(db::Connection& c, const std::string& type, const std::string& title,
-                                 const std::string& body, const std::optional<std::string>& data);
+                                 const std::string& body, const std::optional<std::string>& data,
+                                 const std::optional<std::string>& company_id = std::nullopt);
 // The notifications of a type that carry `data`, read or not.
 std::int64_t count_notifications_with_data(db::Pool& pool, std::string_view type, std::string_view data);
 // The `data` of the unread notifications of a type that carry one.
@@ -63,7 +70,8 @@ int delete_read_notifications_with_data(db::Connection& c, std::string_view type
 // that `data` exists already (the unique index); answers its id, none when it
 // existed.
 std::optional<std::string> insert_notification_once(db::Connection& c, std::string_view type, std::string_view title,
-                                                    std::string_view body, std::string_view data, std::int64_t at);
+                                                    std::string_view body, std::string_view data, std::int64_t at,
+                                                    const std::optional<std::string>& company_id = std::nullopt);
 std::optional<std::string> insert_notification_once(db::Pool& pool, std::string_view type, std::string_view title,
                                                     std::string_view body, std::string_view data, std::int64_t at);
 // Replaces the notification's title and body.

@@ -7,29 +7,32 @@ namespace tavorin::notifications {
 
 namespace {
 constexpr const char* kColumns =
-    "id, notification_type, title, body, data, is_read, read_at, os_notification_shown, created_at";
+    "id, notification_type, title, body, data, is_read, read_at, os_notification_shown, created_at, company_id";
 }  // namespace
 
 Notification insert_notification(db::Pool& pool, const std::string& type, const std::string& title,
-                                 const std::string& body, const std::optional<std::string>& data) {
-  return db::with_transaction(pool,
-                              [&](db::Connection& c) { return insert_notification(c, type, title, body, data); });
+                                 const std::string& body, const std::optional<std::string>& data,
+                                 const std::optional<std::string>& company_id) {
+  return db::with_transaction(
+      pool, [&](db::Connection& c) { return insert_notification(c, type, title, body, data, company_id); });
 }
 
 Notification insert_notification(db::Connection& c, const std::string& type, const std::string& title,
-                                 const std::string& body, const std::optional<std::string>& data) {
+                                 const std::string& body, const std::optional<std::string>& data,
+                                 const std::optional<std::string>& company_id) {
   db::require_transaction(c, "insert_notification");
   const auto id = new_id();
   const auto now = now_unix();
   c.prepare(
-       "INSERT INTO notifications (id, notification_type, title, body, data, created_at) "
-       "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+       "INSERT INTO notifications (id, notification_type, title, body, data, created_at, company_id) "
+       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
       .bind(1, id)
       .bind(2, type)
       .bind(3, title)
       .bind(4, body)
       .bind(5, data)
       .bind(6, now)
+      .bind(7, company_id)
       .run();
   auto st = c.prepare(std::string("SELECT ") + kColumns + " FROM notifications WHERE id = ?1");
   st.bind(1, id);
@@ -63,14 +66,19 @@ int delete_read_notifications_with_data(db::Connection& c, std::string_view type
       .run();
 }
 
-std::vector<Notification> list_notifications(db::Pool& pool, bool only_unread) {
+std::vector<Notification> list_notifications(db::Pool& pool, bool only_unread,
+                                             const std::optional<std::string>& company_id) {
   // One statement a case, so each reads its 200 rows in order from an index
   // (idx_notifications_newest, idx_notifications_unread_newest) instead of
   // sorting every notification. Those of one second come in the order they
   // were written, as the sort of the whole table gave them.
   auto c = pool.acquire();
-  auto st = c->cached(std::string("SELECT ") + kColumns + " FROM notifications" +
-                      (only_unread ? " WHERE is_read = 0" : "") + " ORDER BY created_at DESC, rowid LIMIT 200");
+  std::string where;
+  if (only_unread) where = " WHERE is_read = 0";
+  if (company_id) where += std::string(where.empty() ? " WHERE" : " AND") + " (company_id IS NULL OR company_id = ?1)";
+  auto st = c->cached(std::string("SELECT ") + kColumns + " FROM notifications" + where +
+                      " ORDER BY created_at DESC, rowid LIMIT 200");
+  if (company_id) st.bind(1, *company_id);
   std::vector<Notification> out;
   while (st.step()) out.push_back(Notification::read(st));
   st.reset();
@@ -134,13 +142,14 @@ int delete_read_notifications(db::Pool& pool) {
 }
 
 std::optional<std::string> insert_notification_once(db::Connection& c, std::string_view type, std::string_view title,
-                                                    std::string_view body, std::string_view data, std::int64_t at) {
+                                                    std::string_view body, std::string_view data, std::int64_t at,
+                                                    const std::optional<std::string>& company_id) {
   db::require_transaction(c, "insert_notification_once");
   const auto id = new_id();
   auto st = c.prepare(
-      "INSERT OR IGNORE INTO notifications (id, notification_type, title, body, data, created_at) "
-      "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-  st.bind(1, id).bind(2, type).bind(3, title).bind(4, body).bind(5, data).bind(6, at);
+      "INSERT OR IGNORE INTO notifications (id, notification_type, title, body, data, created_at, company_id) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+  st.bind(1, id).bind(2, type).bind(3, title).bind(4, body).bind(5, data).bind(6, at).bind(7, company_id);
   if (st.run() == 0) return std::nullopt;
   return id;
 }

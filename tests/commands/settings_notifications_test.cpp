@@ -107,7 +107,7 @@ TEST(NotificationCommands, ListIsNewestFirstCappedAndFiltered) {
   EXPECT_EQ(all.value[199]["createdAt"], 1050);
   EXPECT_EQ(compact(all.value[0]),
             R"({"id":")" + ids[249] + R"(","notificationType":"contract_expiry","title":"Titlu","body":"Corp","data":null,)"
-            R"("isRead":false,"readAt":null,"osNotificationShown":false,"createdAt":1249})");
+            R"("isRead":false,"readAt":null,"osNotificationShown":false,"createdAt":1249,"companyId":null})");
   EXPECT_EQ(all.value[1]["id"], ids[248]);
   EXPECT_EQ(all.value[1]["readAt"], 5000);
   auto unread = t.call("list_notifications", {{"onlyUnread", true}});

@@ -146,7 +146,7 @@ TEST(Notifications, InsertAndReadBack) {
   EXPECT_EQ(compact(n.to_json()), R"({"id":")" + n.id +
                                       R"(","notificationType":"contract_expiry","title":"Contract","body":"Expiră mâine",)"
                                       R"("data":null,"isRead":false,"readAt":null,"osNotificationShown":false,"createdAt":)" +
-                                      std::to_string(fixture::kStartUnix) + "}");
+                                      std::to_string(fixture::kStartUnix) + R"(,"companyId":null})");
   // The same non-empty key twice is refused; empty or absent keys never conflict.
   notifications::insert_notification(t.pool(), "SPV_MESSAGE", "a", "b", std::string("spv_msg_1"));
   EXPECT_THROW(notifications::insert_notification(t.pool(), "SPV_MESSAGE", "a", "b", std::string("spv_msg_1")),

@@ -29,7 +29,7 @@ export const queryKeys = {
   },
   notifications: {
     all: ["notifications"] as const,
-    list: (onlyUnread: boolean) => ["notifications", "list", onlyUnread] as const,
+    list: (onlyUnread: boolean, companyId?: string | null) => ["notifications", "list", onlyUnread, companyId ?? null] as const,
     unreadCount: () => ["notifications", "unreadCount"] as const,
   },
   certificates: {

@@ -52,7 +52,10 @@ describe("argument objects", () => {
     await api.anaf.syncSpv("c1", true);
     expect(lastCall()).toEqual(["anaf_sync_spv", { companyId: "c1", testMode: true }]);
     await api.notifications.list();
-    expect(lastCall()).toEqual(["list_notifications", { onlyUnread: false }]);
+    expect(lastCall()).toEqual(["list_notifications", { onlyUnread: false, companyId: null }]);
+    // A company's screens ask for its own notifications beside the installation's.
+    await api.notifications.list(false, "c1");
+    expect(lastCall()).toEqual(["list_notifications", { onlyUnread: false, companyId: "c1" }]);
   });
 
   it("commands without parameters get an empty object", async () => {

@@ -12,10 +12,13 @@ export type Notification = {
   readAt?: number | null;
   osNotificationShown?: boolean;
   createdAt: number;
+  /** The company whose documents it is about; null for the installation's own. */
+  companyId?: string | null;
 };
 
 export const notifications = {
-  list: command("list_notifications(onlyUnread=false)").as<(onlyUnread?: boolean) => Notification[]>(),
+  /** With a company: those about it and the installation's, none about another company. */
+  list: command("list_notifications(onlyUnread=false, companyId?)").as<(onlyUnread?: boolean, companyId?: string) => Notification[]>(),
   unreadCount: command("unread_notification_count").as<() => number>(),
   markRead: command("mark_notification_read(id)").as<(id: string) => null>(),
   markAllRead: command("mark_all_notifications_read").as<() => null>(),

@@ -17,11 +17,14 @@ export function useNotificationsRefresh() {
   return () => notificationsChanged(qc);
 }
 
-/** The notifications, all or the unread only; the bell asks only while it is open. */
-export function useNotifications(onlyUnread: boolean, { enabled = true }: { enabled?: boolean } = {}) {
+/**
+ * The notifications, all or the unread only; the bell asks only while it is open. With a
+ * company, those about it and the installation's: a company's screens never list another's.
+ */
+export function useNotifications(onlyUnread: boolean, { enabled = true, companyId }: { enabled?: boolean; companyId?: string | null } = {}) {
   return useQuery({
-    queryKey: notificationKeys.list(onlyUnread),
-    queryFn: () => api.notifications.list(onlyUnread),
+    queryKey: notificationKeys.list(onlyUnread, companyId),
+    queryFn: () => (companyId ? api.notifications.list(onlyUnread, companyId) : api.notifications.list(onlyUnread)),
     enabled,
   });
 }

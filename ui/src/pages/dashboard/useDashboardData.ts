@@ -45,7 +45,8 @@ export function useDashboardData(companyId: string, selectedDay: string) {
   const companies = useCompanies();
   const invoices = useInvoiceList({ companyId, page: { offset: 0, limit: 10 } });
   const rejected = useInvoiceList({ companyId, statuses: ["REJECTED"], page: { offset: 0, limit: 1 } });
-  const notifications = useNotifications(false);
+  // The company's SPV activity: its own messages and the installation's notices.
+  const notifications = useNotifications(false, { companyId });
 
   // The ceiling's EUR rate: the central bank's of 31 December of last year once that command
   // exists, else (and on any failure) the rate built in for the year.

@@ -24,6 +24,7 @@ import { Chip, dimText } from "../../components/parts";
 import type { Notification } from "../../lib/api/types";
 import { useNotifications, useNotificationsRefresh, useUnreadNotifications } from "../../lib/queries/notifications";
 import { useSetting } from "../../lib/queries/settings";
+import { useAppStore } from "../../lib/store";
 
 const CHIP_ICONS: Record<string, string> = { warning: "triangle", check: "checkC", clock: "clock", sync: "sync", send: "send" };
 
@@ -35,7 +36,8 @@ export function NotificationsPage() {
   const [search, setSearch] = useState("");
   const [chosenPage, setChosenPage] = useState(1);
 
-  const list = useNotifications(false);
+  const companyId = useAppStore((s) => s.activeCompanyId);
+  const list = useNotifications(false, { companyId });
   const unread = useUnreadNotifications();
   const lastSync = useSetting("last_sync_at");
   const stale = () => void refreshNotifications();
