@@ -210,6 +210,42 @@ describe("a bakery's month in an English browser", () => {
     assert.deepEqual(realErrors(errors), []);
   });
 
+  // The bags' line on a fixed-asset account a while, given back to its own before the month is filed.
+  test("a line booked on a fixed-asset account at 1024, 1280 and 1440 px: its card offer read whole, two cards of distinct titles, the card's commissioning day the invoice's", async () => {
+    await ipc("set_received_line_account", { companyId: company.id, id: bags.id, position: 1, account: "2131" });
+    // Read afresh: the page's lines were read before the account was changed behind it. The
+    // reloaded page takes the navigation once it listens for it again.
+    await page.reload();
+    const lines = page.getByTestId("received-lines");
+    await eventually(async () => {
+      if ((await lines.count()) === 0) await go(`/received/${bags.id}`);
+      return lines.count();
+    }, 1);
+    const offer = lines.getByTestId("line-asset-1");
+    await eventually(() => offer.innerText(), "Fișă de mijloc fix din linie");
+    // The figures' card and the VAT lines' card say what each holds.
+    const totals = page.getByTestId("received-breakdown");
+    const vatLines = page.getByTestId("received-vat-lines");
+    await eventually(() => vatLines.innerText(), /Defalcare TVA/);
+    assert.match(await totals.innerText(), /^Totalurile facturii/);
+    assert.doesNotMatch(await totals.innerText(), /Defalcare TVA/);
+    for (const width of [1024, 1280, 1440]) {
+      await page.setViewportSize({ width, height: 800 });
+      await page.waitForTimeout(100);
+      assert.deepEqual(await page.evaluate(measureCuts, '[data-testid="received-lines"]'), [], `the lines with the card offer at ${width} px`);
+    }
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await eventually(() => offer.isEnabled(), true);
+    await offer.click();
+    const form = page.getByTestId("asset-form");
+    await form.waitFor();
+    // The day the card is stored with and the list shows: the invoice's, 04.12.2026.
+    await eventually(() => form.getByLabel("Data punerii în funcțiune (PIF)").inputValue(), /^(04\.12\.2026|2026-12-04)$/);
+    await page.keyboard.press("Escape");
+    await ipc("set_received_line_account", { companyId: company.id, id: bags.id, position: 1, account: null });
+    assert.deepEqual(realErrors(errors), []);
+  });
+
   test("the filed D300 shows the VAT it was filed with", async () => {
     const filed = await ipc("export_d300_official", {
       companyId: company.id,
@@ -230,4 +266,5 @@ describe("a bakery's month in an English browser", () => {
     assert.match(await card.innerText(), /TVA de recuperat/);
     assert.deepEqual(realErrors(errors), []);
   });
+
 });
