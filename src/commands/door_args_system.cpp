@@ -15,6 +15,8 @@ const Rows kRows({
     {"open_doc_in_browser", "fileName", Kind::Text, "Documentul", nullptr, nullptr, "200"},
     {"list_notifications", "onlyUnread", Kind::Free, "Doar necitite", kFlag},
     {"list_notifications", "companyId", Kind::Company},
+    {"unread_notification_count", "companyId", Kind::Company},
+    {"mark_all_notifications_read", "companyId", Kind::Company},
     {"get_setting", "key", Kind::Text, "Setarea", nullptr, nullptr, "200"},
     {"build_feedback_mailto", "report.appVersion", Kind::Text, "Versiunea aplicației", nullptr, nullptr, "1000"},
     {"build_feedback_mailto", "report.os", Kind::Text, "Sistemul de operare", nullptr, nullptr, "1000"},

@@ -17,8 +17,9 @@ Json list_notifications(Ctx&, AppState& state, std::optional<bool> only_unread, 
   return out;
 }
 
-Json unread_notification_count(Ctx&, AppState& state) {
-  return notifications::count_unread_notifications(*state.pool);
+// With a company, the unread ones its badge counts: its own and the installation's.
+Json unread_notification_count(Ctx&, AppState& state, std::optional<std::string> company_id) {
+  return notifications::count_unread_notifications_for(*state.pool, company_id);
 }
 
 Json mark_notification_read(Ctx&, AppState& state, std::string id) {
@@ -26,8 +27,9 @@ Json mark_notification_read(Ctx&, AppState& state, std::string id) {
   return nullptr;
 }
 
-Json mark_all_notifications_read(Ctx&, AppState& state) {
-  notifications::mark_all_notifications_read(*state.pool, now_unix());
+// With a company, those its page lists; another company's stay unread.
+Json mark_all_notifications_read(Ctx&, AppState& state, std::optional<std::string> company_id) {
+  notifications::mark_all_notifications_read(*state.pool, now_unix(), company_id);
   return nullptr;
 }
 
@@ -44,9 +46,9 @@ Json delete_all_read_notifications(Ctx&, AppState& state) {
 
 static void register_notification_commands(CommandTable& t) {
   t.add("list_notifications", Mode::Async, list_notifications, {"state", "onlyUnread", "companyId"});
-  t.add("unread_notification_count", Mode::Async, unread_notification_count, {"state"});
+  t.add("unread_notification_count", Mode::Async, unread_notification_count, {"state", "companyId"});
   t.add("mark_notification_read", Mode::Async, mark_notification_read, {"state", "id"});
-  t.add("mark_all_notifications_read", Mode::Async, mark_all_notifications_read, {"state"});
+  t.add("mark_all_notifications_read", Mode::Async, mark_all_notifications_read, {"state", "companyId"});
   t.add("delete_notification", Mode::Async, delete_notification, {"state", "id"});
   t.add("delete_all_read_notifications", Mode::Async, delete_all_read_notifications, {"state"});
 }

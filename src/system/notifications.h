@@ -43,12 +43,17 @@ Notification insert_notification(db::Pool& pool, const std::string& type, const 
 // it and the installation's, none about another company.
 std::vector<Notification> list_notifications(db::Pool& pool, bool only_unread,
                                              const std::optional<std::string>& company_id = std::nullopt);
-std::int64_t count_unread_notifications(db::Pool& pool);
+// The unread ones; with a company, those about it and the installation's.
+std::int64_t count_unread_notifications_for(db::Pool& pool, const std::optional<std::string>& company_id);
 
 void mark_notification_read(db::Connection& c, std::string_view id, std::int64_t at);
 void mark_notification_read(db::Pool& pool, std::string_view id, std::int64_t at);
-void mark_all_notifications_read(db::Connection& c, std::int64_t at);
-void mark_all_notifications_read(db::Pool& pool, std::int64_t at);
+// Marks the unread ones read; with a company, only those about it and the
+// installation's, another company's stay unread. Answers the rows marked.
+int mark_all_notifications_read(db::Connection& c, std::int64_t at,
+                                const std::optional<std::string>& company_id = std::nullopt);
+int mark_all_notifications_read(db::Pool& pool, std::int64_t at,
+                                const std::optional<std::string>& company_id = std::nullopt);
 // Answers the rows deleted.
 int delete_notification(db::Connection& c, std::string_view id);
 int delete_notification(db::Pool& pool, std::string_view id);

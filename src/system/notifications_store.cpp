@@ -85,9 +85,12 @@ std::vector<Notification> list_notifications(db::Pool& pool, bool only_unread,
   return out;
 }
 
-std::int64_t count_unread_notifications(db::Pool& pool) {
+std::int64_t count_unread_notifications_for(db::Pool& pool, const std::optional<std::string>& company_id) {
   auto c = pool.acquire();
-  auto st = c->prepare("SELECT COUNT(*) FROM notifications WHERE is_read = 0");
+  auto st = c->prepare(company_id ? "SELECT COUNT(*) FROM notifications WHERE is_read = 0 "
+                                    "AND (company_id IS NULL OR company_id = ?1)"
+                                  : "SELECT COUNT(*) FROM notifications WHERE is_read = 0");
+  if (company_id) st.bind(1, *company_id);
   st.step();
   return st.get_int(0);
 }
@@ -114,13 +117,21 @@ int mark_notifications_read_with_data(db::Connection& c, std::string_view type, 
       .run();
 }
 
-void mark_all_notifications_read(db::Connection& c, std::int64_t at) {
+int mark_all_notifications_read(db::Connection& c, std::int64_t at, const std::optional<std::string>& company_id) {
   db::require_transaction(c, "mark_all_notifications_read");
-  c.prepare("UPDATE notifications SET is_read = 1, read_at = ?1 WHERE is_read = 0").bind(1, at).run();
+  if (!company_id)
+    return c.prepare("UPDATE notifications SET is_read = 1, read_at = ?1 WHERE is_read = 0").bind(1, at).run();
+  return c
+      .prepare("UPDATE notifications SET is_read = 1, read_at = ?1 WHERE is_read = 0 "
+               "AND (company_id IS NULL OR company_id = ?2)")
+      .bind(1, at)
+      .bind(2, *company_id)
+      .run();
 }
 
-void mark_all_notifications_read(db::Pool& pool, std::int64_t at) {
-  db::with_transaction(pool, [&](db::Connection& c) { mark_all_notifications_read(c, at); });
+int mark_all_notifications_read(db::Pool& pool, std::int64_t at, const std::optional<std::string>& company_id) {
+  return db::with_transaction(pool,
+                              [&](db::Connection& c) { return mark_all_notifications_read(c, at, company_id); });
 }
 
 int delete_notification(db::Connection& c, std::string_view id) {

@@ -14,8 +14,10 @@ import { exitProcess } from "../lib/shell";
 import { useAppStore, useAuthStore } from "../lib/store";
 import { Icon } from "./Icon";
 
+/** The active company's unread notifications and the installation's, as its badge and the bell show them. */
 export function useUnreadCount(): number {
-  const count = useUnreadNotifications({ refetchInterval: 60_000 });
+  const companyId = useAppStore((s) => s.activeCompanyId);
+  const count = useUnreadNotifications({ refetchInterval: 60_000, companyId });
   return typeof count.data === "number" ? count.data : 0;
 }
 

@@ -61,7 +61,8 @@ export function TopBar() {
 
   const testMode = useAnafTestModeQuery({ enabled: available("anaf_sync_spv") });
   const anafAuth = useAnafAuth(companyId, { enabled: available("anaf_is_authenticated"), staleTime: 30_000 });
-  const notifications = useNotifications(false, { enabled: bellOpen });
+  // The bell lists the active company's notifications beside the installation's, as its dot counts them.
+  const notifications = useNotifications(false, { enabled: bellOpen, companyId });
 
   // The bell swings when the unread count grows past the last one seen.
   const lastSeen = useRef<number | null>(null);

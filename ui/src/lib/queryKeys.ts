@@ -30,7 +30,7 @@ export const queryKeys = {
   notifications: {
     all: ["notifications"] as const,
     list: (onlyUnread: boolean, companyId?: string | null) => ["notifications", "list", onlyUnread, companyId ?? null] as const,
-    unreadCount: () => ["notifications", "unreadCount"] as const,
+    unreadCount: (companyId?: string | null) => ["notifications", "unreadCount", companyId ?? null] as const,
   },
   certificates: {
     list: (companyId: string) => ["certificates", companyId] as const,

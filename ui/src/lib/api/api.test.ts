@@ -56,6 +56,13 @@ describe("argument objects", () => {
     // A company's screens ask for its own notifications beside the installation's.
     await api.notifications.list(false, "c1");
     expect(lastCall()).toEqual(["list_notifications", { onlyUnread: false, companyId: "c1" }]);
+    // Its badge and "mark all read" alike; without a company, the whole installation's.
+    await api.notifications.unreadCount("c1");
+    expect(lastCall()).toEqual(["unread_notification_count", { companyId: "c1" }]);
+    await api.notifications.markAllRead("c1");
+    expect(lastCall()).toEqual(["mark_all_notifications_read", { companyId: "c1" }]);
+    await api.notifications.unreadCount();
+    expect(lastCall()).toEqual(["unread_notification_count", { companyId: null }]);
   });
 
   it("commands without parameters get an empty object", async () => {

@@ -19,9 +19,11 @@ export type Notification = {
 export const notifications = {
   /** With a company: those about it and the installation's, none about another company. */
   list: command("list_notifications(onlyUnread=false, companyId?)").as<(onlyUnread?: boolean, companyId?: string) => Notification[]>(),
-  unreadCount: command("unread_notification_count").as<() => number>(),
+  /** With a company: its own unread and the installation's, as its badge counts them. */
+  unreadCount: command("unread_notification_count(companyId?)").as<(companyId?: string) => number>(),
   markRead: command("mark_notification_read(id)").as<(id: string) => null>(),
-  markAllRead: command("mark_all_notifications_read").as<() => null>(),
+  /** With a company: those its page lists; another company's stay unread. */
+  markAllRead: command("mark_all_notifications_read(companyId?)").as<(companyId?: string) => null>(),
   deleteOne: command("delete_notification(id)").as<(id: string) => null>(),
   /** How many read notifications were deleted. */
   deleteAllRead: command("delete_all_read_notifications").as<() => number>(),

@@ -29,11 +29,22 @@ export function useNotifications(onlyUnread: boolean, { enabled = true, companyI
   });
 }
 
-/** How many notifications are unread; the sidebar asks again every minute. */
-export function useUnreadNotifications({ refetchInterval }: { refetchInterval?: number } = {}) {
-  return useQuery({
-    queryKey: notificationKeys.unreadCount(),
-    queryFn: () => api.notifications.unreadCount(),
-    refetchInterval,
-  });
+/**
+ * How many notifications are unread; the sidebar asks again every minute. With a company,
+ * its own and the installation's, so its badge never counts another company's messages.
+ */
+export function unreadNotificationsQuery(companyId?: string | null) {
+  return {
+    queryKey: notificationKeys.unreadCount(companyId),
+    queryFn: () => (companyId ? api.notifications.unreadCount(companyId) : api.notifications.unreadCount()),
+  };
+}
+
+export function useUnreadNotifications({ refetchInterval, companyId }: { refetchInterval?: number; companyId?: string | null } = {}) {
+  return useQuery({ ...unreadNotificationsQuery(companyId), refetchInterval });
+}
+
+/** Marks read what the company's page lists (its own and the installation's); none: every one. */
+export function markAllNotificationsRead(companyId?: string | null) {
+  return companyId ? api.notifications.markAllRead(companyId) : api.notifications.markAllRead();
 }

@@ -22,7 +22,12 @@ import {
 } from "./logic";
 import { Chip, dimText } from "../../components/parts";
 import type { Notification } from "../../lib/api/types";
-import { useNotifications, useNotificationsRefresh, useUnreadNotifications } from "../../lib/queries/notifications";
+import {
+  markAllNotificationsRead,
+  useNotifications,
+  useNotificationsRefresh,
+  useUnreadNotifications,
+} from "../../lib/queries/notifications";
 import { useSetting } from "../../lib/queries/settings";
 import { useAppStore } from "../../lib/store";
 
@@ -38,12 +43,12 @@ export function NotificationsPage() {
 
   const companyId = useAppStore((s) => s.activeCompanyId);
   const list = useNotifications(false, { companyId });
-  const unread = useUnreadNotifications();
+  const unread = useUnreadNotifications({ companyId });
   const lastSync = useSetting("last_sync_at");
   const stale = () => void refreshNotifications();
 
   const markAll = useMutation({
-    mutationFn: () => api.notifications.markAllRead(),
+    mutationFn: () => markAllNotificationsRead(companyId),
     onSuccess: () => {
       stale();
       notify.success(t("notifications.notify.allMarkedRead"));
