@@ -1,6 +1,8 @@
 // The resolution of a batch's staged rows against the company's books.
 #include "import/commit_steps.h"
 
+#include "import/commit.h"
+
 #include <algorithm>
 #include <atomic>
 #include <map>
