@@ -11,7 +11,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, eventually, launchBrowser, limit, measureCuts, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { activateCompany, eventually, launchBrowser, limit, measureCuts, passSignIn, realErrors, startTavorin, toastOf, walkTools, sidebarBadge, watchErrors } from "./harness.mjs";
 import { spvInbox, startSpv, supplierInvoice } from "./spv-inbox.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
@@ -32,11 +32,7 @@ describe("a bakery's month in an English browser", () => {
   let bags;
   const { ipc, go } = walkTools(() => server);
 
-  /** The count beside "Mesaje SPV" in the sidebar; 0 when none is shown. */
-  const badge = async () => {
-    const shown = page.locator(".sidebar a", { hasText: "Mesaje SPV" }).locator(".badge");
-    return (await shown.count()) === 0 ? 0 : Number(await shown.innerText());
-  };
+  const badge = () => sidebarBadge(page, "Mesaje SPV");
 
   /** A note made from the received invoice's proposal, `qty` of its first line, finalised. */
   async function receive(invoice, qty) {

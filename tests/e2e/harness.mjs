@@ -252,6 +252,15 @@ export function watchErrors(page) {
  * with the last value read. The default wait is scaled to the machine; a caller's own
  * `timeout` is given as `limit(ms)`.
  */
+/**
+ * The count beside a sidebar entry ("Mesaje SPV"); 0 when none is shown. Read without waiting:
+ * a badge that goes while the count falls is 0, not a wait for it to come back.
+ */
+export async function sidebarBadge(page, entry) {
+  const shown = await page.locator(".sidebar a", { hasText: entry }).locator(".badge").allInnerTexts();
+  return shown.length === 0 ? 0 : Number(shown[0]);
+}
+
 export async function eventually(read, expected, { timeout = limit(10_000), message } = {}) {
   const deadline = Date.now() + timeout;
   for (;;) {

@@ -5,7 +5,7 @@
 
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, eventually, launchBrowser, passSignIn, realErrors, startTavorin, walkTools, watchErrors } from "./harness.mjs";
+import { activateCompany, eventually, launchBrowser, passSignIn, realErrors, startTavorin, walkTools, sidebarBadge, watchErrors } from "./harness.mjs";
 import { spvInbox, startSpv, supplierInvoice } from "./spv-inbox.mjs";
 
 describe("each company's SPV messages on its own badge", () => {
@@ -18,11 +18,7 @@ describe("each company's SPV messages on its own badge", () => {
   let shop;
   const { ipc, go } = walkTools(() => server);
 
-  /** The count beside "Mesaje SPV" in the sidebar; 0 when none is shown. */
-  const badge = async () => {
-    const shown = page.locator(".sidebar a", { hasText: "Mesaje SPV" }).locator(".badge");
-    return (await shown.count()) === 0 ? 0 : Number(await shown.innerText());
-  };
+  const badge = () => sidebarBadge(page, "Mesaje SPV");
 
   before(async () => {
     const fake = await startSpv();
