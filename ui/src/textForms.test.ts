@@ -17,6 +17,10 @@ describe("Romanian forms of the screens' sentences", () => {
     expect(ro("receipts.sub.count", { count, n: String(count) })).toBe(text);
   });
 
+  it("names a document as Romanian writes it, a capital only at its start", () => {
+    expect(ro("stockTransfer.title")).toBe("Bon de transfer (14-3-3A)");
+  });
+
   it.each([
     ["assets.modal.methodDegresivaHint", /switch/],
     ["payroll.banner.body", /carve-out/],
