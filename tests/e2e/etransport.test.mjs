@@ -61,6 +61,26 @@ describe("e-Transport", () => {
     await issues.getByText("Lipsește numărul de înmatriculare al vehiculului.").waitFor();
 
     const good = page.getByTestId("et-good").first();
+    // At a laptop's 1024 px every box of a goods line shows its whole caption (the empty boxes
+    // are named only by it) and the purpose's name.
+    await page.setViewportSize({ width: 1024, height: 700 });
+    try {
+      const cutCaptions = () =>
+        good.evaluate((line) => {
+          const canvas = document.createElement("canvas").getContext("2d");
+          return [...line.querySelectorAll("input[placeholder], select")].flatMap((box) => {
+            const style = getComputedStyle(box);
+            canvas.font = `${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+            const text = box.matches("select") ? box.options[box.selectedIndex].text : box.placeholder;
+            const room = box.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) - (box.matches("select") ? 14 : 0);
+            const need = canvas.measureText(text).width;
+            return need > room + 1 ? [`${text}: ${Math.ceil(need)} > ${Math.floor(room)}`] : [];
+          });
+        });
+      await eventually(cutCaptions, []);
+    } finally {
+      await page.setViewportSize({ width: 1440, height: 1000 });
+    }
     await good.getByLabel("Denumire marfă").fill("Grâu panificație");
     await good.getByLabel("Cod NC").fill("1001");
     await good.getByLabel("Cantitate").fill("1000");

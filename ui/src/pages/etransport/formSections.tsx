@@ -43,9 +43,10 @@ export function GoodsLines(props: {
       </button>
     </div>
     {/* Each line in two rows: its name, code and purpose, then its five figures and the remove
-        button at the row's end; the purpose's name and the figures fit 1024 px. */}
+        button at the row's end. The unit's code is short, so its column gives room to the value,
+        whose caption "Valoare fără TVA (lei)" must read whole at 1024 px. */}
     {props.goods.map((g, i) => (
-      <div key={i} className="gap-2 grid grid-cols-[repeat(5,minmax(0,1fr))_auto] items-end mb-2" data-testid="et-good">
+      <div key={i} className="gap-2 grid grid-cols-[minmax(0,1fr)_minmax(0,0.6fr)_minmax(0,1fr)_minmax(0,1fr)_minmax(0,1.4fr)_auto] items-end mb-2" data-testid="et-good">
         <input className={`${input} col-span-2`} placeholder={t("etransport.form.goodName")} aria-label={t("etransport.form.goodName")}
           value={g.denumireMarfa} onChange={(e) => props.setGood(i, { denumireMarfa: e.target.value })} />
         <input className={input} placeholder={t("etransport.form.ncCode")} aria-label={t("etransport.form.ncCode")}
