@@ -222,6 +222,12 @@ describe("production", () => {
     await eventually(() => detail.getByTestId("detail-full-unit-cost").innerText(), "88,00 RON");
     await detail.getByTestId("detail-unabsorbed").getByText("40,00 RON", { exact: false }).waitFor();
     await eventually(() => detail.getByTestId("consumed-row").count(), 2);
+    // The consumption note's values carry their currency; what was made and what it cost stand
+    // side by side, so the card leaves no empty column beside them.
+    await detail.getByTestId("consumed-row").filter({ hasText: "Lemn brad" }).getByText("5.000,00 RON", { exact: true }).waitFor();
+    const [number, material] = await Promise.all(["detail-number", "detail-material"].map((id) => detail.getByTestId(id).boundingBox()));
+    assert.equal(Math.round(number.y), Math.round(material.y), "the costs beside the order's facts");
+    assert.ok(material.x > number.x + 200, "the costs in their own column");
     const orders = await ipc("list_productie_by_status", { companyId, status: "finalized" });
     const direct = orders.find((o) => o.qtyProduced === "60.000000");
     assert.equal(direct.overheadUnabsorbed, "40.00");
@@ -248,6 +254,7 @@ describe("production", () => {
 
     // The executed planned order has its detail from the list.
     await detail.getByTestId("back-to-list").click();
+    await page.getByTestId("order-row").filter({ hasText: "PRD-0002" }).getByText("5.280,00 RON", { exact: true }).waitFor();
     await page.getByTestId("order-row").filter({ hasText: "3,00" }).getByTestId("order-detail").click();
     await eventually(() => page.getByTestId("detail-full-cost").innerText(), "256,00 RON");
     assert.deepEqual(realErrors(errors), []);

@@ -140,6 +140,8 @@ describe("stock documents", () => {
     const row = page.getByTestId("aviz-row").filter({ hasText: "AVZ-0001" });
     await row.getByText("Client Ăsta SRL").waitFor();
     await row.getByText("Ciornă").waitFor();
+    // The total carries its currency, lei included, as the invoice list's does: 242,00 + 48,40 + 60,50.
+    await row.getByText("350,90 RON", { exact: true }).waitFor();
     const [stored] = await ipc("list_avize", { companyId });
     const detail = await ipc("get_aviz", { companyId, avizId: stored.id });
     assert.deepEqual(

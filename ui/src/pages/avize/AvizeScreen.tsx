@@ -14,7 +14,7 @@ import { EmptyState, ListScreen, RowMenu, useRowMenu, type Column } from "../../
 import { Chip, Dialog } from "../../components/parts";
 import { api } from "../../lib/api";
 import type { Invoice } from "../../lib/api/invoices";
-import { formatDate, formatMoney, shortDate, totalText } from "../../lib/format";
+import { formatDate, formatMoney, shortDate } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
 import { fetchAviz, useAvize, useAvizeRefresh } from "../../lib/queries/avize";
@@ -27,6 +27,7 @@ import {
   clientName,
   displayNumber,
   linkableInvoices,
+  listTotal,
   menuActions,
   statusChip,
   tabCounts,
@@ -113,7 +114,7 @@ function AvizeList({ companyId }: { companyId: string }) {
     { key: "number", header: t("avize.table.number"), headClassName: "w-[150px]", className: "mono", cell: (row) => displayNumber(row), sortValue: (row) => displayNumber(row) },
     { key: "date", header: t("avize.table.date"), headClassName: "w-[130px]", className: "whitespace-nowrap", cell: (row) => shortDate(row.avizDate), sortValue: (row) => row.avizDate },
     { key: "contact", header: t("avize.table.contact"), cell: (row) => clientName(row), sortValue: (row) => clientName(row) },
-    { key: "total", header: t("avize.table.total"), align: "right", headClassName: "w-[150px]", className: "mono whitespace-nowrap", cell: (row) => totalText(row.totalAmount, row.currency), sortValue: (row) => Number(row.totalAmount) },
+    { key: "total", header: t("avize.table.total"), align: "right", headClassName: "w-[150px]", className: "mono whitespace-nowrap", cell: (row) => listTotal(row), sortValue: (row) => Number(row.totalAmount) },
     {
       key: "status",
       header: t("avize.table.status"),

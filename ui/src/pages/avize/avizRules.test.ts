@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { avizInput, clientName, firstLine, formRefusal, linkableInvoices, menuActions, tabCounts, visibleRows, type Aviz, type AvizForm } from "./avizRules";
+import { avizInput, clientName, firstLine, formRefusal, linkableInvoices, listTotal, menuActions, tabCounts, visibleRows, type Aviz, type AvizForm } from "./avizRules";
 
 const note = (over: Partial<Aviz>): Aviz => ({
   id: "a", companyId: "co", contactId: "c1", series: "AVZ", number: 1, fullNumber: "AVZ-0001", avizDate: "2026-12-10",
@@ -28,7 +28,13 @@ describe("delivery-note list", () => {
     expect(visibleRows(rows, "all", "alfa").map((r) => r.id)).toEqual(["1", "2"]);
   });
 
-  it("names a note's client from its row, a dash when the partner is gone", () => {
+  it("writes a note's total with its currency, lei included, as the invoice list does", () => {
+    expect(listTotal({ totalAmount: "544.5", currency: "RON" })).toBe("544,50 RON");
+    expect(listTotal({ totalAmount: "1234.5", currency: "EUR" })).toBe("1.234,50 EUR");
+    expect(listTotal({ totalAmount: "10", currency: "" })).toBe("10,00 RON");
+  });
+
+    it("names a note's client from its row, a dash when the partner is gone", () => {
     expect(clientName(note({ contactName: "Alfa SRL" }))).toBe("Alfa SRL");
     expect(clientName(note({ contactName: "" }))).toBe("—");
     expect(clientName(note({}))).toBe("—");

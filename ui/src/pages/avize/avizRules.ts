@@ -3,6 +3,7 @@
 
 import type { EditorLine } from "../../lib/lines/lineRules";
 import { newRowId } from "../../lib/lines/lineRules";
+import { formatMoney } from "../../lib/format";
 import { searchKey } from "../../lib/searchText";
 
 export type Aviz = {
@@ -74,6 +75,11 @@ export function tabCounts(rows: readonly Aviz[]): Record<Tab, number> {
     draft: rows.filter((r) => inTab(r.status, "draft")).length,
     facturate: rows.filter((r) => inTab(r.status, "facturate")).length,
   };
+}
+
+/** A note's total in the list, with its currency whatever it is (lei included), as the invoice list shows it. */
+export function listTotal(a: Pick<Aviz, "totalAmount" | "currency">): string {
+  return `${formatMoney(a.totalAmount)} ${a.currency || "RON"}`;
 }
 
 export function displayNumber(a: Pick<Aviz, "fullNumber" | "series" | "number">): string {

@@ -4,7 +4,7 @@ import { useTranslation } from "react-i18next";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { DataTable, type Column } from "../../components/kit";
 import { formatDateDots } from "../../lib/format";
-import { consumedNoteRows, formatAmount, formatQty, handoverNoteRows, noteHtml, orderNumber, printNote, type NoteLabels } from "./productieRules";
+import { consumedNoteRows, formatQty, moneyText, handoverNoteRows, noteHtml, orderNumber, printNote, type NoteLabels } from "./productieRules";
 import type { Lookups } from "./lookups";
 import type { ConsumedRow } from "../../lib/api/productionTypes";
 import { useProductionOrder } from "../../lib/queries/production";
@@ -42,7 +42,7 @@ export function OrderDetail(props: { companyId: string; orderId: string; look: L
     );
   }
   const o = detail.data;
-  const money = (v: string) => `${formatAmount(v)} RON`;
+  const money = moneyText;
   const item = (id: string) => {
     const p = named.byId.get(id);
     return { name: p?.name ?? (named.settled ? look.productName(id) : "…"), unit: p?.unit || "buc", code: p?.code ?? "" };
@@ -88,29 +88,35 @@ export function OrderDetail(props: { companyId: string; orderId: string; look: L
     { key: "name", header: t("productie.print.colDenumire"), cell: (c) => item(c.productId).name },
     { key: "unit", header: t("productie.print.colUm"), cell: (c) => item(c.productId).unit },
     { key: "qty", header: t("productie.print.colQty"), align: "right", cell: (c) => formatQty(c.qty) },
-    { key: "value", header: t("productie.print.colValue"), align: "right", cell: (c) => formatAmount(c.value) },
+    { key: "value", header: t("productie.print.colValue"), align: "right", className: "whitespace-nowrap", cell: (c) => money(c.value) },
   ];
   return (
     <section className="page" data-testid="order-view">
       {head}
-      <div className="card p-4 max-w-[860px] gap-3 flex flex-col">
-        <div className="gap-x-6 gap-y-1.5 grid grid-cols-[max-content_1fr] text-[13px]">
-          {pair(t("productie.order.colNumber"), orderNumber(o), "detail-number")}
-          {pair(t("productie.order.colDate"), formatDateDots(o.productionDate))}
-          {pair(t("productie.order.colBom"), look.bomName(o.bomId))}
-          {pair(t("productie.order.colProduct"), item(o.productId).name)}
-          {pair(t("productie.order.colGestiune"), look.locationName(o.gestiuneId))}
-          {pair(t("productie.order.colQty"), formatQty(o.qtyProduced))}
-          {pair(t("productie.order.colCostTotal"), money(o.totalMaterialCost), "detail-material")}
-          {pair(t("productie.order.colLabourCost"), money(o.labourCost))}
-          {pair(t("productie.order.colOverheadAbsorbed"), money(o.overheadAbsorbed))}
-          {unabsorbed && (
-            <div className="col-span-2 rounded-md border border-amber-300 bg-amber-50 p-2 text-amber-900" data-testid="detail-unabsorbed">
-              {t("productie.order.colOverheadUnabsorbed")}: {money(o.overheadUnabsorbed)} ({t("productie.order.unabsorbedIsExpense")})
-            </div>
-          )}
-          {pair(t("productie.order.colFullCost"), money(o.fullCost), "detail-full-cost")}
-          {pair(t("productie.order.colFullUnitCost"), money(o.fullUnitCost), "detail-full-unit-cost")}
+      {/* The card takes the page's width: what was made on the left, what it cost on the right,
+          so that no wide empty column is left beside the facts at a desktop's width. */}
+      <div className="card p-4 gap-3 flex flex-col">
+        <div className="gap-x-10 gap-y-3 grid grid-cols-2 text-[13px]" data-testid="order-facts">
+          <div className="gap-x-6 gap-y-1.5 grid grid-cols-[max-content_1fr] content-start">
+            {pair(t("productie.order.colNumber"), orderNumber(o), "detail-number")}
+            {pair(t("productie.order.colDate"), formatDateDots(o.productionDate))}
+            {pair(t("productie.order.colBom"), look.bomName(o.bomId))}
+            {pair(t("productie.order.colProduct"), item(o.productId).name)}
+            {pair(t("productie.order.colGestiune"), look.locationName(o.gestiuneId))}
+            {pair(t("productie.order.colQty"), formatQty(o.qtyProduced))}
+          </div>
+          <div className="gap-x-6 gap-y-1.5 grid grid-cols-[max-content_1fr] content-start">
+            {pair(t("productie.order.colCostTotal"), money(o.totalMaterialCost), "detail-material")}
+            {pair(t("productie.order.colLabourCost"), money(o.labourCost))}
+            {pair(t("productie.order.colOverheadAbsorbed"), money(o.overheadAbsorbed))}
+            {unabsorbed && (
+              <div className="col-span-2 rounded-md border border-amber-300 bg-amber-50 p-2 text-amber-900" data-testid="detail-unabsorbed">
+                {t("productie.order.colOverheadUnabsorbed")}: {money(o.overheadUnabsorbed)} ({t("productie.order.unabsorbedIsExpense")})
+              </div>
+            )}
+            {pair(t("productie.order.colFullCost"), money(o.fullCost), "detail-full-cost")}
+            {pair(t("productie.order.colFullUnitCost"), money(o.fullUnitCost), "detail-full-unit-cost")}
+          </div>
         </div>
         {o.notes && <p className="m-0 text-[13px]">{o.notes}</p>}
         <p className="m-0 text-[12px] text-(--text-dim)">{t("productie.order.fullCostNote")}</p>

@@ -11,7 +11,7 @@ import type { Bom, ProductieOrder } from "../../lib/api/productionTypes";
 import { formatDateDots } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
-import { bomLabel, formatAmount, formatQty, OPEN_STATUSES, orderNumber, shownDate } from "./productieRules";
+import { bomLabel, formatQty, moneyText, OPEN_STATUSES, orderNumber, shownDate } from "./productieRules";
 import { Lookups } from "./lookups";
 import { View } from "./views";
 import { useBoms, useProductionOrders, useProductionRefresh } from "../../lib/queries/production";
@@ -146,7 +146,7 @@ export function ListView(props: {
     { key: "product", header: t("productie.order.colProduct"), cell: (o) => o.productName || look.productName(o.productId) },
     { key: "gestiune", header: t("productie.order.colGestiune"), cell: (o) => look.locationName(o.gestiuneId) },
     { key: "qty", header: t("productie.order.colQty"), align: "right", cell: (o) => formatQty(o.qtyProduced) },
-    { key: "cost", header: t("productie.order.colFullCost"), align: "right", cell: (o) => (o.status === "finalized" ? formatAmount(o.fullCost) : "—") },
+    { key: "cost", header: t("productie.order.colFullCost"), align: "right", className: "whitespace-nowrap", cell: (o) => (o.status === "finalized" ? moneyText(o.fullCost) : "—") },
     {
       key: "actions",
       header: null,

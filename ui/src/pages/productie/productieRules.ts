@@ -77,6 +77,11 @@ export function formatAmount(value: string): string {
   return formatNumber(Number(text), 2);
 }
 
+/** A sum of the production's books, which are kept in lei: the amount with its currency, as every list shows one. */
+export function moneyText(value: string): string {
+  return `${formatAmount(value)} RON`;
+}
+
 /** An order that is planned (and not yet finalised) shows its planned day. */
 export function shownDate(o: Pick<ProductieOrder, "plannedDate" | "status" | "productionDate">): { date: string; planned: boolean } {
   if (o.plannedDate && o.status !== "finalized") return { date: o.plannedDate, planned: true };
