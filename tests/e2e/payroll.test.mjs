@@ -93,6 +93,18 @@ describe("payroll records", () => {
     await page.getByTestId("payroll").waitFor({ timeout: limit(10_000) });
     await page.getByTestId("employees-empty").getByText("Niciun angajat — adăugați angajați pentru a calcula salariile.").waitFor();
 
+    // The rules the D112 applies are one line; their legal detail opens under "Detalii" and closes again.
+    const rules = page.getByTestId("payroll-rules");
+    const more = rules.getByRole("button", { name: "Detalii" });
+    await more.waitFor();
+    assert.equal(await rules.getByTestId("payroll-rules-detail").count(), 0);
+    assert.ok((await rules.boundingBox()).height < 60, "the notice is a single line");
+    await more.click();
+    await rules.getByTestId("payroll-rules-detail").getByText("validatorul oficial (DUKIntegrator)", { exact: false }).waitFor();
+    assert.equal(await rules.getByRole("button", { name: "Mai puțin" }).getAttribute("aria-expanded"), "true");
+    await rules.getByRole("button", { name: "Mai puțin" }).click();
+    await rules.getByTestId("payroll-rules-detail").waitFor({ state: "detached" });
+
     // A new employee; the gross typed in the Romanian form.
     await page.getByRole("button", { name: "Angajat nou" }).click();
     let dialog = page.getByTestId("employee-dialog");

@@ -120,12 +120,7 @@ function Payroll({ companyId }: { companyId: string }) {
         </div>
       </div>
 
-      <div className="banner info mb-3">
-        <Icon name="info" />
-        <span className="banner-body text-[12.5px]">
-          <b>{t("payroll.banner.strong")}</b> {t("payroll.banner.applies")} <b>{t("payroll.banner.from")}</b>. {t("payroll.banner.body")}
-        </span>
-      </div>
+      <RulesNotice />
 
       <div className="mb-3 gap-1 flex flex-wrap border-b border-b-(--border)" role="tablist">
         {tabs.map((x, i) => (
@@ -250,5 +245,32 @@ function Payroll({ companyId }: { companyId: string }) {
         />
       )}
     </section>
+  );
+}
+
+/**
+ * Which rules of the D112 the payroll applies: one line, its legal detail (the carve-out, the
+ * validator, what is not modelled) behind "Detalii", so that it does not push the employees
+ * down the page each time it is opened.
+ */
+function RulesNotice() {
+  const { t } = useTranslation();
+  const [open, setOpen] = useState(false);
+  return (
+    <div className="banner info mb-3 items-start" data-testid="payroll-rules">
+      <Icon name="info" />
+      <span className="banner-body text-[12.5px]">
+        <b>{t("payroll.banner.strong")}</b> {t("payroll.banner.applies")} <b>{t("payroll.banner.from")}</b>.
+        {open && (
+          <span className="block mt-1" id="payroll-rules-detail" data-testid="payroll-rules-detail">
+            {t("payroll.banner.body")}
+          </span>
+        )}
+      </span>
+      <button type="button" className="btn h-7 px-2.5 text-[12px] shrink-0" aria-expanded={open} aria-controls="payroll-rules-detail" onClick={() => setOpen((v) => !v)}>
+        {open ? t("payroll.banner.less") : t("payroll.banner.more")}
+        <Icon name={open ? "chevD" : "chevR"} size={13} />
+      </button>
+    </div>
   );
 }
