@@ -177,6 +177,11 @@ describe("Declarations", () => {
     // filed, and the card says why; then back to the walk's month.
     const names = ["Ianuarie", "Februarie", "Martie", "Aprilie", "Mai", "Iunie", "Iulie", "August", "Septembrie", "Octombrie", "Noiembrie", "Decembrie"];
     const pop = page.getByTestId("period-pop");
+    // The period button is the other pickers' own: the month, then the chevron icon (no text triangle).
+    const periodButton = page.getByTestId("period-button");
+    assert.equal((await periodButton.innerText()).trim(), `${names[Number(mm) - 1]} ${yyyy}`);
+    assert.equal(await periodButton.locator("svg").count(), 2);
+    assert.equal(await periodButton.getAttribute("aria-expanded"), "false");
     await page.getByTestId("period-button").click();
     await pop.getByRole("button", { name: "Anul precedent" }).click();
     await pop.getByTitle(`Ianuarie ${Number(yyyy) - 1}`).click();

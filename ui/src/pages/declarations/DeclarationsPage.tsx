@@ -152,8 +152,10 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
           <p className="m-0 text-[12.5px] text-(--text-dim)">{t("declarations.subtitle", { period: periodInText })}</p>
         </div>
         <div className="relative">
-          <button type="button" className="btn" onClick={() => setPeriodOpen((o) => !o)} data-testid="period-button">
-            <Icon name="calendar" /> {monthLabel} ▾
+          <button type="button" className="btn" aria-expanded={periodOpen} onClick={() => setPeriodOpen((o) => !o)} data-testid="period-button">
+            <Icon name="calendar" />
+            {monthLabel}
+            <Icon name="chevD" size={14} />
           </button>
           {periodOpen ? (
             <MonthPopover
