@@ -7,7 +7,7 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { bridgePost, eventually, launchBrowser, limit, measureCuts, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -204,6 +204,9 @@ describe("products", () => {
     await page.getByText("Mapare cont salvată.").waitFor();
     await marfa.getByTestId("override-chip").waitFor();
     await eventually(() => marfa.innerText(), /371\s+—\s+7071/);
+    // Half a row of the settings at 1280 px, the override's chip and reset button shown: the
+    // table fits its card, no cell cut and nothing scrolling sideways.
+    assert.deepEqual(await page.evaluate(measureCuts, '[data-testid="account-mapping-card"]'), []);
     assert.deepEqual(await ipc("resolve_accounts", { companyId, productType: "marfa" }), {
       stockAccount: "371",
       expenseAccount: null,

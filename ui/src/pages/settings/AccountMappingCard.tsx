@@ -12,6 +12,8 @@ import { Card, dimText } from "../../components/parts";
 import { useAccountMapping, useLedgerRefresh } from "../../lib/queries/ledger";
 
 // Text buttons, so that the five account columns keep their room in a narrow card.
+const COMPACT_TH = "px-1.5 py-2 border-b border-b-(--border) font-semibold text-[12px] leading-tight text-(--text-dim) align-bottom";
+const COMPACT_TD = "px-1.5 py-2 border-b border-b-(--border) align-middle";
 const actionClass = "px-0 py-0.5 border-none bg-none bg-transparent [font-style:inherit] [font-variant:inherit] font-semibold [font-stretch:inherit] text-[12px] [line-height:inherit] [font-family:inherit] text-right cursor-pointer max-w-[96px]";
 
 type Draft = { stock: string; expense: string; income: string };
@@ -80,9 +82,9 @@ export function AccountMappingCard({ companyId }: { companyId: string }) {
         </span>
       ),
     },
-    { key: "stock", header: t("products.accountMapping.colStock"), className: "mono", cell: (row) => account(row.stockAccount) },
-    { key: "expense", header: t("products.accountMapping.colExpense"), className: "mono", cell: (row) => account(row.expenseAccount) },
-    { key: "income", header: t("products.accountMapping.colIncome"), className: "mono", cell: (row) => account(row.incomeAccount) },
+    { key: "stock", header: t("products.accountMapping.colStock"), className: "mono whitespace-nowrap", cell: (row) => account(row.stockAccount) },
+    { key: "expense", header: t("products.accountMapping.colExpense"), className: "mono whitespace-nowrap", cell: (row) => account(row.expenseAccount) },
+    { key: "income", header: t("products.accountMapping.colIncome"), className: "mono whitespace-nowrap", cell: (row) => account(row.incomeAccount) },
     {
       key: "usesStock",
       header: t("products.accountMapping.colUsesStock"),
@@ -114,9 +116,14 @@ export function AccountMappingCard({ companyId }: { companyId: string }) {
         <p className={dimText}>…</p>
       ) : (
         <div className="overflow-x-auto">
+          {/* The card is half a row of the settings at a laptop's width: the headers wrap onto two
+              lines and the cells are narrower than the lists', so the five types and their
+              accounts fit the card instead of scrolling inside it. */}
           <DataTable
             rows={list.data ?? []}
             columns={columns}
+            headClass={COMPACT_TH}
+            cellClass={COMPACT_TD}
             rowKey={(row) => row.productType}
             rowTestId={() => "mapping-row"}
             rowData={(row) => ({ type: row.productType })}
