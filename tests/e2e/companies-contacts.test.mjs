@@ -408,6 +408,26 @@ describe("companies and partners", () => {
     await openCompanies();
     const other = page.locator('[data-testid=company-row][data-name="Prima Companie SRL"]');
     await other.waitFor({ timeout: limit(10_000) });
+    // At a laptop's 1024 px the headers, the towns and the status read on one line each (the
+    // company's name is the column that wraps), and the table does not scroll sideways.
+    await page.setViewportSize({ width: 1024, height: 700 });
+    try {
+      const broken = () =>
+        page.evaluate(() => {
+          const table = document.querySelector("[data-testid=company-row]").closest("table");
+          const lines = (el) => {
+            const range = document.createRange();
+            range.selectNodeContents(el);
+            return new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top))).size;
+          };
+          const cells = [...table.querySelectorAll("thead th"), ...[...table.querySelectorAll("tbody tr")].flatMap((tr) => [tr.cells[2], tr.cells[6], tr.cells[7]])];
+          const wide = table.parentElement.scrollWidth > table.parentElement.clientWidth + 1 ? ["scrolls sideways"] : [];
+          return [...cells.filter((cell) => cell.textContent.trim() !== "" && lines(cell) > 1).map((cell) => cell.textContent.trim()), ...wide];
+        });
+      await eventually(broken, []);
+    } finally {
+      await page.setViewportSize({ width: 1440, height: 960 });
+    }
     await bridgePost(server, "/test/dialog", { answers: ["Ok"] });
     await other.getByRole("button", { name: "Șterge" }).click();
     await other.waitFor({ state: "detached", timeout: limit(10_000) });

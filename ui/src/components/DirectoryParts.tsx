@@ -200,7 +200,8 @@ export function DirectoryTable(props: {
   empty: string | null;
   emptyPadding?: number;
   emptyTestId: string;
-  columns: readonly { label: string; center?: boolean }[];
+  /** `nowrap` keeps a header on one line (a short name that a break would split in two). */
+  columns: readonly { label: string; center?: boolean; nowrap?: boolean }[];
   after?: ReactNode;
   children: ReactNode;
 }) {
@@ -218,7 +219,7 @@ export function DirectoryTable(props: {
         <thead className="bg-(--bg-table-header)">
           <tr>
             {props.columns.map((column, index) => (
-              <th key={index} className={column.center ? "px-2.5 py-2 border-b border-b-(--border) text-center font-semibold text-[12px] text-(--text-dim)" : "px-2.5 py-2 border-b border-b-(--border) text-left font-semibold text-[12px] text-(--text-dim)"}>
+              <th key={index} className={`${column.center ? "px-2.5 py-2 border-b border-b-(--border) text-center font-semibold text-[12px] text-(--text-dim)" : "px-2.5 py-2 border-b border-b-(--border) text-left font-semibold text-[12px] text-(--text-dim)"}${column.nowrap ? " whitespace-nowrap" : ""}`}>
                 {column.label}
               </th>
             ))}

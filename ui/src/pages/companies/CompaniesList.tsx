@@ -89,14 +89,14 @@ export function CompaniesList() {
           empty={list.length === 0 ? t("companies.empty.none") : shown.length === 0 ? t("companies.empty.filtered") : null}
           emptyTestId="companies-empty"
           columns={[
-            { label: t("companies.table.cui") },
+            { label: t("companies.table.cui"), nowrap: true },
             { label: t("companies.table.name") },
-            { label: t("companies.table.city") },
-            { label: t("companies.table.county") },
-            { label: t("companies.table.spv"), center: true },
-            { label: t("companies.table.series") },
-            { label: t("companies.table.regCom") },
-            { label: t("companies.table.active") },
+            { label: t("companies.table.city"), nowrap: true },
+            { label: t("companies.table.county"), nowrap: true },
+            { label: t("companies.table.spv"), center: true, nowrap: true },
+            { label: t("companies.table.series"), nowrap: true },
+            { label: t("companies.table.regCom"), nowrap: true },
+            { label: t("companies.table.active"), nowrap: true },
           ]}
         >
           {shown.map((c) => {
@@ -120,16 +120,18 @@ export function CompaniesList() {
                     <RegimeChip regime={c.taxRegime} />
                   </span>
                 </td>
-                <td className={tdClass}>{c.city}</td>
+                {/* A town's name, a registry number and the status read on one line; the name
+                    of the company is the column that wraps at a laptop's width. */}
+                <td className={`${tdClass} whitespace-nowrap`}>{c.city}</td>
                 <td className={tdClass}>{c.county}</td>
                 <td className={`${tdClass} text-center`}>{hasSpv(c, connected) ? "✓" : "—"}</td>
                 <td className={`mono ${tdClass}`}>
                   {c.invoiceSeries}
                 </td>
-                <td className={`mono ${tdClass}`}>
+                <td className={`mono ${tdClass} whitespace-nowrap`}>
                   {c.registryNumber || "—"}
                 </td>
-                <td className={tdClass}>
+                <td className={`${tdClass} whitespace-nowrap`}>
                   {isActive ? (
                     <Pill tone="ok" icon="checkC" testId="active-chip">
                       {t("companies.status.active")}
