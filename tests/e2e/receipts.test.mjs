@@ -137,6 +137,23 @@ describe("cash receipts", () => {
     await row.getByRole("button", { name: "Șterge" }).click();
     await toast("Chitanță ștearsă.").waitFor();
     await page.getByTestId("receipts-empty").waitFor();
+    // A dialog opened while a notice shows keeps below it at a laptop's 1024 × 700: the notice
+    // covers neither its title nor its first fields.
+    await page.setViewportSize({ width: 1024, height: 700 });
+    try {
+      await page.getByRole("button", { name: "Chitanță nouă" }).click();
+      const again = page.getByTestId("receipt-form");
+      await again.getByRole("heading", { name: "Chitanță nouă" }).waitFor();
+      const notice = toast("Chitanță ștearsă.");
+      await eventually(async () => {
+        const [over, dialog] = await Promise.all([notice.boundingBox(), again.boundingBox()]);
+        return over !== null && dialog !== null && over.y + over.height <= dialog.y && dialog.y + dialog.height <= 700;
+      }, true);
+      await page.keyboard.press("Escape");
+      await again.waitFor({ state: "detached" });
+    } finally {
+      await page.setViewportSize({ width: 1280, height: 800 });
+    }
     await eventually(() => sql("SELECT count(*) FROM receipts"), "0");
     // Its payment went with it.
     await eventually(() => sql("SELECT count(*) FROM payments"), "0");

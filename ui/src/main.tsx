@@ -11,7 +11,7 @@ import "./lib/store";
 import { QueryClientProvider } from "@tanstack/react-query";
 import { RouterProvider } from "@tanstack/react-router";
 import { CircleCheck, Info, OctagonX, TriangleAlert } from "lucide-react";
-import { StrictMode } from "react";
+import { StrictMode, useEffect } from "react";
 import { createRoot } from "react-dom/client";
 import { Toaster } from "sonner";
 import { ConfirmHost } from "./components/kit/ConfirmHost";
@@ -22,7 +22,7 @@ import { hasBridge } from "./lib/bridge";
 import { installDialogFocus } from "./lib/dialogFocus";
 import { installIconPress } from "./lib/iconPress";
 import { queryClient } from "./lib/queryClient";
-import { NOTICE_LABELS, noticePosition } from "./lib/toasts";
+import { keepNoticeRoom, NOTICE_LABELS, noticePosition } from "./lib/toasts";
 import { usePageDialogs } from "./lib/pageDialogs";
 import { createAppRouter } from "./router";
 
@@ -31,6 +31,9 @@ installDialogFocus();
 /** The notices of lib/invoke, kept off the buttons of an open dialog (lib/toasts). */
 function Notices() {
   const openDialogs = usePageDialogs((s) => s.open.length);
+  const dialogShown = openDialogs > 0;
+  // Over an open dialog the notices show at the window's top: the dialog keeps below them.
+  useEffect(() => (dialogShown ? keepNoticeRoom() : undefined), [dialogShown]);
   return (
     <Toaster
       position={noticePosition(openDialogs)}

@@ -6,7 +6,7 @@ vi.mock("sonner", () => sonner);
 import { errorDetail } from "./errorDetail";
 import { errorText, notify } from "./invoke";
 import { dialogClosed, dialogOpened, usePageDialogs } from "./pageDialogs";
-import { noticeOptions, noticePosition } from "./toasts";
+import { noticeOptions, noticePosition, noticeRoom } from "./toasts";
 
 describe("how long a notice stays", () => {
   it("a failure and a warning stay long enough to read and then go, the rest goes by itself", () => {
@@ -73,5 +73,16 @@ describe("where the notices show", () => {
     [2, "top-center"],
   ] as const)("with %i dialog(s) open: %s, off a dialog's buttons at its lower right", (open, position) => {
     expect(noticePosition(open)).toBe(position);
+  });
+});
+
+describe("the room the notices take above an open dialog", () => {
+  it("is the lowest notice's edge and a gap, none when no notice shows", () => {
+    expect(noticeRoom([])).toBe(0);
+    // A notice that has gone (drawn with no height) takes no room.
+    expect(noticeRoom([{ bottom: 80, height: 0 }])).toBe(0);
+    // Two notices stacked from the top edge: a two-line success and the one under it.
+    expect(noticeRoom([{ bottom: 96.4, height: 72.4 }, { bottom: 110.2, height: 52 }])).toBe(123);
+    expect(noticeRoom([{ bottom: 96, height: 72 }], 0)).toBe(96);
   });
 });

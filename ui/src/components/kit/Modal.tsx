@@ -147,7 +147,7 @@ export function Modal(props: ModalProps) {
         onInput={guarded ? (event) => {
           if (isTypedEntry(event.target)) draft.current.typed();
         } : undefined}
-        className={`modal max-w-[calc(100vw_-_32px)] ${props.side ? "h-full rounded-none border-y-0 border-r-0" : "max-h-[92vh]"} ${props.className ?? ""}`}
+        className={`modal max-w-[calc(100vw_-_32px)] ${props.side ? "h-full rounded-none border-y-0 border-r-0" : "max-h-[min(92vh,calc(100vh_-_var(--notice-room,0px)_-_16px))]"} ${props.className ?? ""}`}
         style={{ width: props.width ?? 560 }}
       >
         {props.head !== false && (
