@@ -415,13 +415,21 @@ describe("companies and partners", () => {
       const broken = () =>
         page.evaluate(() => {
           const table = document.querySelector("[data-testid=company-row]").closest("table");
+          // The lines a cell's text takes: the distinct tops of its words' boxes (an icon beside them is no line).
           const lines = (el) => {
-            const range = document.createRange();
-            range.selectNodeContents(el);
-            return new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top))).size;
+            const tops = new Set();
+            const walk = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
+            for (let node = walk.nextNode(); node; node = walk.nextNode()) {
+              const range = document.createRange();
+              range.selectNodeContents(node);
+              for (const r of range.getClientRects()) if (r.width > 0) tops.add(Math.round(r.top + r.height / 2));
+            }
+            return tops.size;
           };
           const cells = [...table.querySelectorAll("thead th"), ...[...table.querySelectorAll("tbody tr")].flatMap((tr) => [tr.cells[2], tr.cells[6], tr.cells[7]])];
-          const wide = table.parentElement.scrollWidth > table.parentElement.clientWidth + 1 ? ["scrolls sideways"] : [];
+          const box = table.parentElement;
+          const widths = [...table.querySelectorAll("thead th")].map((th) => Math.round(th.getBoundingClientRect().width)).join("/");
+          const wide = box.scrollWidth > box.clientWidth + 1 ? [`scrolls sideways ${box.scrollWidth}>${box.clientWidth}: ${widths}`] : [];
           return [...cells.filter((cell) => cell.textContent.trim() !== "" && lines(cell) > 1).map((cell) => cell.textContent.trim()), ...wide];
         });
       await eventually(broken, []);

@@ -113,7 +113,8 @@ export function CompaniesList() {
                   {c.cui}
                 </td>
                 <td className={tdClass}>
-                  <span className="gap-2.5 inline-flex items-center">
+                  {/* The tax regime's chip goes under the name when the table is narrow. */}
+                  <span className="gap-x-2.5 gap-y-1 inline-flex items-center flex-wrap">
                     <InitialsBadge text={companyInitials(c.legalName)} radius={14} fontSize={11} background={companyColour(c.cui)} color="#fff" />
                     <span className={isActive ? "font-[650]" : "font-medium"}>{c.legalName}</span>
                     {c.tradeName && <span className="dim">({c.tradeName})</span>}
