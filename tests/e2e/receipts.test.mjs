@@ -144,11 +144,33 @@ describe("cash receipts", () => {
       await page.getByRole("button", { name: "Chitanță nouă" }).click();
       const again = page.getByTestId("receipt-form");
       await again.getByRole("heading", { name: "Chitanță nouă" }).waitFor();
+      // The pointer rests on the notice, which keeps it up, while the keyboard fills the dialog
+      // to its full height: its payer and its invoice chosen.
       const notice = toast("Chitanță ștearsă.");
+      const shown = await notice.boundingBox();
+      assert.ok(shown, "the notice shows over the page");
+      await page.mouse.move(shown.x + shown.width / 2, shown.y + shown.height / 2);
+      await again.locator("#receipt-payer-contact").fill("Țesăt");
+      await again.getByRole("option", { name: /Țesătoria Ștefan SRL/ }).waitFor();
+      await again.locator("#receipt-payer-contact").press("ArrowDown");
+      await again.locator("#receipt-payer-contact").press("Enter");
+      await again.getByTestId("contact-picker-card").getByText("Țesătoria Ștefan SRL").waitFor();
+      await again.locator("#receipt-invoice").fill("FACT");
+      await again.getByRole("option", { name: new RegExp(fullNumber) }).waitFor();
+      await again.locator("#receipt-invoice").press("ArrowDown");
+      await again.locator("#receipt-invoice").press("Enter");
+      await again.getByTestId("invoice-picker-card").getByText(fullNumber).waitFor();
+      let seen = "the notice went before the dialog settled";
       await eventually(async () => {
+        if ((await notice.count()) === 0) return seen;
         const [over, dialog] = await Promise.all([notice.boundingBox(), again.boundingBox()]);
-        return over !== null && dialog !== null && over.y + over.height <= dialog.y && dialog.y + dialog.height <= 700;
-      }, true);
+        // The notice on the screen (not on its way out above the window's edge) and above the dialog.
+        if (over === null || dialog === null || over.y < 0) return seen;
+        if (over.y + over.height > dialog.y) seen = `the notice's lower edge at ${Math.round(over.y + over.height)} px, the dialog's top at ${Math.round(dialog.y)} px`;
+        else if (dialog.y + dialog.height > 700) seen = "the dialog goes below the window";
+        else return "above";
+        return seen;
+      }, "above");
       await page.keyboard.press("Escape");
       await again.waitFor({ state: "detached" });
     } finally {
