@@ -393,28 +393,32 @@ TEST(PasswordHash, PhcStringsVerifyByTheirOwnSettings) {
 }
 
 // One Argon2id run dominates each of the three paths; prints the medians.
+// The three are timed in turn, round after round, so a machine that gets
+// busier or quieter meanwhile weighs on each alike.
 TEST(AuthLogin, RightWrongAndUnknownCostTheSameOrderOfTime) {
   TestApp t;
   setup_admin(t);
   t.call("auth_logout");
-  auto median_ms = [&](const Json& args, bool expect_ok) {
-    std::vector<double> ms;
-    for (int i = 0; i < 9; ++i) {
+  const std::vector<std::pair<Json, bool>> paths = {
+      {creds("nimeni", "parola-buna"), false}, {creds("admin", "parola-buna"), true}, {creds("admin", "gresit-gresit"), false}};
+  std::vector<std::vector<double>> ms(paths.size());
+  for (int i = 0; i < 9; ++i)
+    for (std::size_t p = 0; p < paths.size(); ++p) {
       t.clock().advance(std::chrono::seconds(1000));  // out of any lock
       // The right password, untimed, wipes the count the wrong ones keep.
       EXPECT_TRUE(t.call("auth_login", creds("admin", "parola-buna")).ok);
       t.call("auth_logout");
       const auto t0 = std::chrono::steady_clock::now();
-      auto r = t.call("auth_login", args);
-      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-      EXPECT_EQ(r.ok, expect_ok) << r.value;
+      auto r = t.call("auth_login", paths[p].first);
+      ms[p].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      EXPECT_EQ(r.ok, paths[p].second) << r.value;
+      if (r.ok) t.call("auth_logout");
     }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
   };
-  const double unknown = median_ms(creds("nimeni", "parola-buna"), false);
-  const double right = median_ms(creds("admin", "parola-buna"), true);
-  const double wrong = median_ms(creds("admin", "gresit-gresit"), false);
+  const double unknown = median(ms[0]), right = median(ms[1]), wrong = median(ms[2]);
   std::printf("auth_login median: right %.1f ms, wrong %.1f ms, unknown name %.1f ms\n", right, wrong, unknown);
   for (double x : {wrong, unknown}) {
     EXPECT_GT(x, right / 5);
