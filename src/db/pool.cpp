@@ -67,40 +67,13 @@ PooledConnection Pool::acquire() {
       throw Error("pool closed");
     }
     if (waiting_.front() == &me) {
-      const auto now = steady::now();
-      while (!idle_.empty()) {
-        Idle it = std::move(idle_.front());
-        idle_.pop_front();
-        if (now - it.since > opts_.idle_timeout || now - it.born > opts_.max_lifetime) {
-          --open_;
-          lk.unlock();
-          it.conn->optimize();
-          it.conn.reset();
-          lk.lock();
-          continue;
-        }
-        lk.unlock();
-        if (it.conn->ping()) {
-          lk.lock();
-          { Leave l{*this, me}; }
-          return PooledConnection(shared_from_this(), std::move(it.conn), it.born);
-        }
-        lk.lock();
-        --open_;
+      if (auto c = take_idle(lk)) {
+        { Leave l{*this, me}; }
+        return std::move(*c);
       }
       if (open_ < opts_.max_connections) {
-        ++open_;
         { Leave l{*this, me}; }
-        lk.unlock();
-        try {
-          auto c = open_connection();
-          return PooledConnection(shared_from_this(), std::move(c), steady::now());
-        } catch (...) {
-          lk.lock();
-          --open_;
-          wake_first();
-          throw;
-        }
+        return open_counted(lk);
       }
     }
     if (me.cv.wait_until(lk, deadline) == std::cv_status::timeout &&
@@ -119,18 +92,30 @@ PooledConnection Pool::acquire() {
 // closes when it comes back.
 PooledConnection Pool::acquire_in_turn(std::unique_lock<std::mutex>& lk) {
   if (closed_) throw Error("pool closed");
+  if (auto c = take_idle(lk)) return std::move(*c);
+  return open_counted(lk);
+}
+
+std::optional<PooledConnection> Pool::take_idle(std::unique_lock<std::mutex>& lk) {
   const auto now = steady::now();
   while (!idle_.empty()) {
     Idle it = std::move(idle_.front());
     idle_.pop_front();
-    lk.unlock();
     const bool fresh = now - it.since <= opts_.idle_timeout && now - it.born <= opts_.max_lifetime;
-    if (fresh && it.conn->ping()) return PooledConnection(shared_from_this(), std::move(it.conn), it.born);
-    it.conn->optimize();
+    lk.unlock();
+    if (fresh && it.conn->ping()) {
+      lk.lock();
+      return PooledConnection(shared_from_this(), std::move(it.conn), it.born);
+    }
+    if (!fresh) it.conn->optimize();
     it.conn.reset();
     lk.lock();
     --open_;
   }
+  return std::nullopt;
+}
+
+PooledConnection Pool::open_counted(std::unique_lock<std::mutex>& lk) {
   ++open_;
   lk.unlock();
   try {

@@ -5,6 +5,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -142,6 +143,12 @@ class Pool : public std::enable_shared_from_this<Pool> {
   explicit Pool(PoolOptions o) : opts_(std::move(o)), checkpointer_(std::make_unique<Checkpointer>(opts_.path)) {}
   std::unique_ptr<Connection> open_connection();
   PooledConnection acquire_in_turn(std::unique_lock<std::mutex>& lk);
+  // A live idle connection, the expired and dead ones closed on the way; none
+  // when no idle one is left. Called and left with `lk` held.
+  std::optional<PooledConnection> take_idle(std::unique_lock<std::mutex>& lk);
+  // A new connection, counted before it opens (the count goes back if it
+  // fails). Called with `lk` held, left with it released.
+  PooledConnection open_counted(std::unique_lock<std::mutex>& lk);
   friend class PooledConnection;
   void give_back(std::unique_ptr<Connection> c, std::chrono::steady_clock::time_point born);
 
