@@ -5,6 +5,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import {
   ADMIN,
+  activateCompany,
   bridgePost,
   eventually,
   fakeCompanies,
@@ -150,6 +151,14 @@ describe("sign-in, users and settings", () => {
   });
 
   test("notifications inbox of a fresh installation", async () => {
+    // The inbox lists the active company's messages: the company the page shows is made in the books.
+    const made = await bridgePost(server, "/ipc/create_company", {
+      input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lungă 1", city: "Cluj-Napoca", county: "Cluj" },
+    });
+    assert.equal(made.status, 200, made.body);
+    const companyId = JSON.parse(made.body).id;
+    await fakeCompanies(page, [{ id: companyId, legalName: "Ștefan Țesătorie SRL", cui: "RO123456" }]);
+    await activateCompany(page, companyId);
     await page.locator('[data-nav="mesaje-spv"]').click();
     await page.getByRole("heading", { name: "Mesaje SPV / Notificări" }).waitFor({ timeout: limit(10_000) });
     await page.getByTestId("notifications-empty").waitFor({ timeout: limit(10_000) });
@@ -189,7 +198,8 @@ describe("sign-in, users and settings", () => {
     );
     await eventually(() => getSetting("use_anaf_test_env"), "1");
 
-    await eventually(() => page.getByTestId("activity-card").getByText("Nicio activitate înregistrată.").count(), 1);
+    // The company's own log: its creation, the one thing done in its books.
+    await eventually(() => page.getByTestId("activity-card").getByText("Companie creată — Ștefan Țesătorie SRL").count(), 1);
     assert.deepEqual(realErrors(errors), []);
   });
 });
