@@ -197,12 +197,12 @@ describe("a bakery's month in an English browser", () => {
     await page.getByTestId("partner-select").getByRole("combobox", { name: "Selectați un partener (furnizor / client)…" }).fill("Boem");
     await page.getByRole("option").filter({ hasText: "Cafeneaua Boemă SRL" }).click();
     const card = page.getByTestId("tab-partner");
-    await eventually(() => card.innerText(), new RegExp(`VANZARI ${invoice.fullNumber}`));
+    await eventually(() => card.innerText(), new RegExp(`Vânzări ${invoice.fullNumber}`));
     const text = await card.innerText();
     // The invoice's booking (4111 and the 418 it clears) by the invoice's number; the note's own
     // 418 by the note's.
-    assert.equal(text.split(`VANZARI ${invoice.fullNumber}`).length - 1, 2, text);
-    assert.equal(text.split(`VANZARI ${made.aviz.fullNumber}`).length - 1, 1, text);
+    assert.equal(text.split(`Vânzări ${invoice.fullNumber}`).length - 1, 2, text);
+    assert.equal(text.split(`Vânzări ${made.aviz.fullNumber}`).length - 1, 1, text);
     assert.deepEqual(realErrors(errors), []);
   });
 

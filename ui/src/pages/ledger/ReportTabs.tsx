@@ -13,7 +13,7 @@ import { Chip } from "../../components/parts";
 import { DataTable } from "../../components/kit";
 import { Amount, CodeTag, Dash, table, td, tdNum, tdTight, useTabQuery, type TabProps } from "./bits";
 import { ledgerKeys } from "../../lib/queries/ledger";
-import { balanceChecks, glDate, monthKey, pageView, REGISTER_PAGE_SIZE, REGISTER_SEARCH_DELAY_MS } from "./ledgerRules";
+import { balanceChecks, documentInWords, glDate, monthKey, pageView, REGISTER_PAGE_SIZE, REGISTER_SEARCH_DELAY_MS } from "./ledgerRules";
 import { Toolbar, Loading, Empty } from "./reportParts";
 
 // The register's and the balance's cells keep the ledger's denser padding, top-aligned for
@@ -90,7 +90,7 @@ export function JournalTab(props: TabProps) {
                 className: `${registerCell} mono text-[11.5px] max-w-[220px] wrap-anywhere`,
                 cell: (r) => (
                   <>
-                    {r.document || <Dash />}
+                    {r.document ? documentInWords(r.document) : <Dash />}
                     {r.documentDate ? <span className="text-(--text-dim)"> / {glDate(r.documentDate)}</span> : null}
                   </>
                 ),

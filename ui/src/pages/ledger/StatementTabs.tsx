@@ -12,7 +12,7 @@ import { DataTable, WindowedTable, type Column, type RowGroup } from "../../comp
 import { Amount, CodeTag, Dash, table, td, tdNum, useTabQuery, type TabProps } from "./bits";
 import { ledgerKeys } from "../../lib/queries/ledger";
 import { ContactPicker } from "../../components/ContactPicker";
-import { closingOf, glDate, openingOf } from "./ledgerRules";
+import { closingOf, documentInWords, glDate, openingOf } from "./ledgerRules";
 import { Loading, Empty } from "./reportParts";
 
 /** The entries an account card shows at first and adds at each "more"; a year's busy account has thousands. */
@@ -56,7 +56,7 @@ function LedgerCard({ ledger: l, more }: { ledger: AccountLedger; more?: MoreEnt
   const columns: Column<AccountLedgerEntry>[] = useMemo(
     () => [
       { key: "date", header: t("gl.ledger.th.date"), className: "whitespace-nowrap", cell: (e) => glDate(e.date) },
-      { key: "document", header: t("gl.ledger.th.document"), className: "mono text-[11.5px] max-w-[220px] wrap-anywhere", cell: (e) => e.document || <Dash /> },
+      { key: "document", header: t("gl.ledger.th.document"), className: "mono text-[11.5px] max-w-[220px] wrap-anywhere", cell: (e) => (e.document ? documentInWords(e.document) : <Dash />) },
       { key: "explanation", header: t("gl.ledger.th.explanation"), className: "min-w-[120px]", cell: (e) => e.explanation },
       { key: "contra", header: t("gl.ledger.th.contra"), className: "mono", cell: (e) => e.contra || <Dash /> },
       { key: "debit", header: t("gl.ledger.th.debit"), align: "right", className: "whitespace-nowrap", cell: (e) => <Amount value={e.debit} /> },

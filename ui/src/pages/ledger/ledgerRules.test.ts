@@ -26,6 +26,7 @@ import {
   vatDueDate,
   vatNotice,
   type DialogLine,
+  documentInWords,
 } from "./ledgerRules";
 
 describe("the month and its dates", () => {
@@ -304,5 +305,21 @@ describe("the closing cards' figures", () => {
     const without = tb([["4427", "210.00", "1407.00"], ["4426", "1680.50", "0.50"], ["4111", "6897.00", "0.00"]]);
     expect(vatPeriodBalances(without)).toEqual({ collected: "1197.00", deductible: "1680.00" });
     expect(vatPeriodBalances(tb([["4111", "100.00", "0.00"]]))).toEqual({ collected: "0.00", deductible: "0.00" });
+  });
+});
+
+describe("a register line's document", () => {
+  it.each([
+    ["VANZARI MLN-1200", "Vânzări MLN-1200"],
+    ["CUMPARARI LV-611", "Cumpărări LV-611"],
+    ["STOCURI NIR 1", "Stocuri NIR 1"],
+    ["BANCA OP-7", "Bancă OP-7"],
+    ["CASA CH-1", "Casă CH-1"],
+    ["MIJLOACE_FIXE MF-1", "Mijloace fixe MF-1"],
+    ["VANZARI", "Vânzări"],
+    ["VANZARIX 12", "VANZARIX 12"],
+    ["Factura 12", "Factura 12"],
+  ])("%s reads %s", (stored, shown) => {
+    expect(documentInWords(stored)).toBe(shown);
   });
 });

@@ -294,3 +294,25 @@ export function closingFigures(pnl: ProfitAndLoss): { revenues: number; expenses
   const expenses = Math.round((parseAmount(pnl.totalExpense) + tax) * 100) / 100;
   return { revenues, expenses, result: Math.round((revenues - expenses) * 100) / 100 };
 }
+
+// The journals' codes as the books keep them (a SAF-T journal's id, written without diacritics),
+// and the journals' names as a reader says them.
+const JOURNAL_NAMES: Record<string, string> = {
+  VANZARI: "Vânzări",
+  CUMPARARI: "Cumpărări",
+  BANCA: "Bancă",
+  CASA: "Casă",
+  STOCURI: "Stocuri",
+  DIVERSE: "Diverse",
+  SALARII: "Salarii",
+  MIJLOACE_FIXE: "Mijloace fixe",
+  CURS: "Diferențe de curs",
+};
+
+/** A register line's document ("VANZARI MLN-1200") with its journal named in words ("Vânzări MLN-1200"). */
+export function documentInWords(document: string): string {
+  const space = document.indexOf(" ");
+  const code = space < 0 ? document : document.slice(0, space);
+  const name = JOURNAL_NAMES[code];
+  return name === undefined ? document : name + document.slice(code.length);
+}
