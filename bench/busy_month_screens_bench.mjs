@@ -17,6 +17,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 
 import { activateCompany, launchBrowser, passSignIn, startTavorin, walkNow, walkTools } from "../tests/e2e/harness.mjs";
+import { timedLoad, watchLongTasks } from "./page_calls.mjs";
 
 const ROUNDS = 3;
 const INVOICES = 2_500;
@@ -94,54 +95,6 @@ if (given) {
   if (process.env.TAVORIN_BENCH_SAVE) sql(`VACUUM INTO '${process.env.TAVORIN_BENCH_SAVE}'`);
 }
 
-function watchLongTasks() {
-  window.__longestTask = 0;
-  new PerformanceObserver((list) => {
-    for (const e of list.getEntries()) window.__longestTask = Math.max(window.__longestTask, e.duration);
-  }).observe({ type: "longtask", buffered: true });
-}
-
-// The calls from `start()` on until the last has answered and QUIET_MS pass without another.
-async function timed(page, start) {
-  const calls = new Map();
-  const onRequest = (r) => {
-    if (new URL(r.url()).pathname.startsWith("/ipc/")) calls.set(r, { sent: performance.now() });
-  };
-  const onFinished = async (r) => {
-    const c = calls.get(r);
-    if (!c) return;
-    c.done = performance.now();
-    try {
-      c.bytes = (await r.sizes()).responseBodySize;
-    } catch {
-      c.bytes = 0;
-    }
-  };
-  page.on("request", onRequest);
-  page.on("requestfinished", onFinished);
-  await page.evaluate(() => (window.__longestTask = 0));
-  const began = performance.now();
-  await start();
-  for (;;) {
-    await page.waitForTimeout(100);
-    const all = [...calls.values()];
-    if (all.length === 0 || all.some((c) => c.done === undefined)) continue;
-    if (performance.now() - Math.max(...all.map((c) => c.done)) >= QUIET_MS) break;
-  }
-  page.off("request", onRequest);
-  page.off("requestfinished", onFinished);
-  const all = [...calls.entries()].map(([r, c]) => ({ name: new URL(r.url()).pathname.slice(5), ms: c.done - c.sent, bytes: c.bytes ?? 0 }));
-  const slowest = all.reduce((a, b) => (b.ms > a.ms ? b : a));
-  return {
-    ms: Math.max(...[...calls.values()].map((c) => c.done)) - began,
-    calls: all.length,
-    bytes: all.reduce((n, c) => n + c.bytes, 0),
-    slowest,
-    longest: await page.evaluate(() => window.__longestTask),
-    each: all.sort((a, b) => b.ms - a.ms),
-  };
-}
-
 const loads = { reports: [], registerSearch: [] };
 try {
   for (let round = 0; round < ROUNDS; round += 1) {
@@ -153,12 +106,12 @@ try {
     await passSignIn(page);
     await activateCompany(page, company);
     await page.getByRole("link", { name: "Facturi emise" }).first().waitFor();
-    loads.reports.push(await timed(page, () => page.getByRole("link", { name: "Rapoarte" }).first().click()));
+    loads.reports.push(await timedLoad(page, QUIET_MS, () => page.getByRole("link", { name: "Rapoarte" }).first().click()));
     await page.locator("[data-nav=contabilitate]").click();
     await page.getByRole("tab", { name: "Registru-jurnal", exact: true }).click();
     await page.getByTestId("journal-table").waitFor();
     await page.waitForTimeout(QUIET_MS);
-    loads.registerSearch.push(await timed(page, () => page.getByPlaceholder("Caută nota…").pressSequentially("casierie 12", { delay: 125 })));
+    loads.registerSearch.push(await timedLoad(page, QUIET_MS, () => page.getByPlaceholder("Caută nota…").pressSequentially("casierie 12", { delay: 125 })));
     await context.close();
   }
   const ms = (v) => `${v.toFixed(0)} ms`;
@@ -166,8 +119,8 @@ try {
   for (const [screen, rounds] of Object.entries(loads)) {
     console.log(
       `  ${screen}: ` +
-        rounds.map((r) => `${ms(r.ms)} (${r.calls} calls, ${(r.bytes / 1024).toFixed(0)} KB, slowest ${r.slowest.name} ${ms(r.slowest.ms)}, longest task ${ms(r.longest)})`).join("; ") +
-        `; median slowest call ${ms(median(rounds.map((r) => r.slowest.ms)))}, longest task ${ms(median(rounds.map((r) => r.longest)))}`,
+        rounds.map((r) => `${ms(r.ms)} (${r.calls} calls, ${(r.bytes / 1024).toFixed(0)} KB, slowest ${r.slowest} ${ms(r.slowestMs)}, longest task ${ms(r.longestMs)})`).join("; ") +
+        `; median slowest call ${ms(median(rounds.map((r) => r.slowestMs)))}, longest task ${ms(median(rounds.map((r) => r.longestMs)))}`,
     );
     for (const c of rounds[rounds.length - 1].each) console.log(`    ${c.name}: ${ms(c.ms)}, ${(c.bytes / 1024).toFixed(1)} KB`);
   }

@@ -26,6 +26,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 
 import { activateCompany, launchBrowser, passSignIn, startTavorin } from "../tests/e2e/harness.mjs";
+import { timedLoad, watchLongTasks } from "./page_calls.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const ROUNDS = 3;
@@ -57,85 +58,6 @@ copyFileSync(books, path.join(dataDir, "data.db"));
 const company = execFileSync("sqlite3", [path.join(dataDir, "data.db"), "SELECT id FROM companies LIMIT 1"], {
   encoding: "utf8",
 }).trim();
-
-// Runs at the start of every document, so that a reload's own long tasks (from its
-// navigation on: performance.now()'s origin) are seen too.
-function watchLongTasks() {
-  window.__longTasksEnd = 0;
-  window.__longestTask = 0;
-  window.__loadStart = 0;
-  new PerformanceObserver((list) => {
-    for (const e of list.getEntries()) {
-      window.__longTasksEnd = Math.max(window.__longTasksEnd, e.startTime + e.duration);
-      // The longest of the load's own tasks: how long the page could not answer a key or a click.
-      if (e.startTime + e.duration > window.__loadStart) window.__longestTask = Math.max(window.__longestTask, e.duration);
-    }
-  }).observe({ type: "longtask", buffered: true });
-}
-
-// The calls a page makes from `start()` on, until the last has answered and
-// QUIET_MS pass without another.
-async function timedLoad(page, start) {
-  const calls = new Map();
-  const onRequest = (request) => {
-    if (new URL(request.url()).pathname.startsWith("/ipc/")) calls.set(request, { sent: performance.now() });
-  };
-  const onFinished = async (request) => {
-    const call = calls.get(request);
-    if (!call) return;
-    call.done = performance.now();
-    try {
-      call.bytes = (await request.sizes()).responseBodySize;
-    } catch {
-      call.bytes = 0;
-    }
-  };
-  page.on("request", onRequest);
-  page.on("requestfinished", onFinished);
-  page.on("requestfailed", onFinished);
-  // The page's own work after its answers (drawing a thousand rows): until the end of its
-  // last long task. The watch is installed in every document (watchLongTasks); a page that
-  // stays counts from here, a reload from its own start.
-  await page.evaluate(() => {
-    window.__longTasksEnd = 0;
-    window.__longestTask = 0;
-    window.__loadStart = performance.now();
-  });
-  const began = performance.now();
-  await start();
-  for (;;) {
-    await page.waitForTimeout(100);
-    const all = [...calls.values()];
-    if (all.length === 0 || all.some((c) => c.done === undefined)) continue;
-    const last = Math.max(...all.map((c) => c.done));
-    if (performance.now() - last >= QUIET_MS) break;
-  }
-  page.off("request", onRequest);
-  page.off("requestfinished", onFinished);
-  page.off("requestfailed", onFinished);
-  const busy = await page.evaluate(() =>
-    window.__loadStart === undefined ? null : Math.max(0, window.__longTasksEnd - window.__loadStart),
-  );
-  const longest = await page.evaluate(() => window.__longestTask ?? null);
-  const all = [...calls.entries()];
-  const slowest = all.reduce((a, b) => (b[1].done - b[1].sent > a[1].done - a[1].sent ? b : a));
-  return {
-    each: all
-      .map(([request, c]) => ({
-        name: new URL(request.url()).pathname.slice("/ipc/".length),
-        ms: c.done - c.sent,
-        bytes: c.bytes ?? 0,
-      }))
-      .sort((a, b) => b.ms - a.ms),
-    ms: Math.max(...all.map(([, c]) => c.done)) - began,
-    calls: all.length,
-    bytes: all.reduce((n, [, c]) => n + (c.bytes ?? 0), 0),
-    slowest: new URL(slowest[0].url()).pathname.slice("/ipc/".length),
-    slowestMs: slowest[1].done - slowest[1].sent,
-    busyMs: busy,
-    longestMs: longest,
-  };
-}
 
 // A sidebar entry, its group opened first when it is folded.
 async function navTo(page, key) {
@@ -184,27 +106,27 @@ try {
     await activateCompany(page, company);
     await page.getByRole("link", { name: "Facturi emise" }).first().waitFor();
     loads.overview.push(
-      await timedLoad(page, async () => {
+      await timedLoad(page, QUIET_MS, async () => {
         await page.reload();
         await passSignIn(page);
       }),
     );
-    loads.invoices.push(await timedLoad(page, () => page.getByRole("link", { name: "Facturi emise" }).first().click()));
+    loads.invoices.push(await timedLoad(page, QUIET_MS, () => page.getByRole("link", { name: "Facturi emise" }).first().click()));
     loads.received.push(
-      await timedLoad(page, () => page.getByRole("link", { name: "Facturi primite" }).first().click()),
+      await timedLoad(page, QUIET_MS, () => page.getByRole("link", { name: "Facturi primite" }).first().click()),
     );
     loads.products.push(
-      await timedLoad(page, () => page.getByRole("link", { name: "Articole & stocuri" }).first().click()),
+      await timedLoad(page, QUIET_MS, () => page.getByRole("link", { name: "Articole & stocuri" }).first().click()),
     );
-    loads.payments.push(await timedLoad(page, () => page.getByRole("link", { name: "Urmărire plăți" }).first().click()));
+    loads.payments.push(await timedLoad(page, QUIET_MS, () => page.getByRole("link", { name: "Urmărire plăți" }).first().click()));
     // The reports before the receipts: each of them read the company's first 10,000 invoices
     // once, and the second found them cached.
-    loads.reports.push(await timedLoad(page, () => page.getByRole("link", { name: "Rapoarte" }).first().click()));
-    loads.receipts.push(await timedLoad(page, () => page.getByRole("link", { name: "Chitanțe" }).first().click()));
-    loads.ledger.push(await timedLoad(page, () => navTo(page, "contabilitate")));
-    loads.journalRegister.push(await timedLoad(page, () => pickMarch2025(page)));
+    loads.reports.push(await timedLoad(page, QUIET_MS, () => page.getByRole("link", { name: "Rapoarte" }).first().click()));
+    loads.receipts.push(await timedLoad(page, QUIET_MS, () => page.getByRole("link", { name: "Chitanțe" }).first().click()));
+    loads.ledger.push(await timedLoad(page, QUIET_MS, () => navTo(page, "contabilitate")));
+    loads.journalRegister.push(await timedLoad(page, QUIET_MS, () => pickMarch2025(page)));
     loads.generalLedger.push(
-      await timedLoad(page, () => page.getByRole("tab", { name: "Cartea mare", exact: true }).click()),
+      await timedLoad(page, QUIET_MS, () => page.getByRole("tab", { name: "Cartea mare", exact: true }).click()),
     );
     await context.close();
   }

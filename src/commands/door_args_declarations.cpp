@@ -128,11 +128,6 @@ const Rows kRows({
     {"aggregate_d301_rows", "companyId", Kind::Company},
     {"aggregate_d301_rows", "luna", Kind::Month, "Luna"},
     {"aggregate_d301_rows", "an", Kind::Year, "Anul"},
-    {"preview_d301_xml", "companyId", Kind::Company},
-    {"preview_d301_xml", "luna", Kind::Month, "Luna"},
-    {"preview_d301_xml", "an", Kind::Year, "Anul"},
-    {"preview_d301_xml", "data", Kind::Free, "Operațiunile declarate", kD301Data},
-    {"preview_d301_xml", "dRec", Kind::Count, "Declarație rectificativă", nullptr, "0", "9"},
     {"etva_fetch_precompletat", "companyId", Kind::Company},
     {"etva_fetch_precompletat", "an", Kind::Year, "Anul"},
     {"etva_fetch_precompletat", "luna", Kind::Month, "Luna"},
@@ -153,9 +148,14 @@ const Rows kRows({
     {"export_declaration_xlsx", "destPath", Kind::Text, "Fișierul de destinație", nullptr, nullptr, "4096"},
 });
 
-// D301: the rows of the preview, which the export reads again inside its record
-// beside the period and the destination.
-const std::vector<Arg> kD301Rows = {
+// D301: the preview's arguments, which the export reads again inside its record
+// beside the destination.
+const std::vector<Arg> kD301Form = {
+    {"", "companyId", Kind::Company},
+    {"", "luna", Kind::Month, "Luna"},
+    {"", "an", Kind::Year, "Anul"},
+    {"", "dRec", Kind::Count, "Declarație rectificativă", nullptr, "0", "9"},
+    {"", "data", Kind::Free, "Operațiunile declarate", kD301Data},
     {"", "data.sectiuni[].tipOperatie", Kind::Free, "Tipul operațiunii",
      "bounded: the section of the row: the form refuses any but 1 to 5, naming the row"},
     {"", "data.sectiuni[].nrDoc", Kind::Text, "Numărul documentului", nullptr, nullptr, "1000"},
@@ -169,15 +169,8 @@ const std::vector<Arg> kD301Rows = {
     {"", "data.sectiuni[].tva", Kind::Amount, "TVA"},
 };
 const Rows kD301(joined({
-    as_taken_by("preview_d301_xml", kD301Rows),
-    {
-        {"export_d301_xml", "params.companyId", Kind::Company},
-        {"export_d301_xml", "params.luna", Kind::Month, "Luna"},
-        {"export_d301_xml", "params.an", Kind::Year, "Anul"},
-        {"export_d301_xml", "params.dRec", Kind::Count, "Declarație rectificativă", nullptr, "0", "9"},
-        {"export_d301_xml", "params.data", Kind::Free, "Operațiunile declarate", kD301Data},
-    },
-    as_taken_by("export_d301_xml", kD301Rows, "params."),
+    as_taken_by("preview_d301_xml", kD301Form),
+    as_taken_by("export_d301_xml", kD301Form, "params."),
     {
         {"export_d301_xml", "params.destPath", Kind::Text, "Fișierul de destinație", nullptr, nullptr, "4096"},
         {"export_d301_xml", "params.skipDukOverride", Kind::Free, "Exportul fără validarea DUK", kFlag},
