@@ -33,10 +33,17 @@ export function InvoiceTemplateCard(props: { company: Company | null }) {
   const [modalOpen, setModalOpen] = useState(false);
   const [generating, setGenerating] = useState(false);
 
+  // What the user changed before the stored template arrived stays as typed: the stored values
+  // fill only the fields left alone (a choice made at once was otherwise undone by the load).
+  const touched = useRef(new Set<keyof TemplateValues>());
   useEffect(() => {
     if (stored && !loaded.current) {
       loaded.current = true;
-      setValues(stored);
+      setValues((typed) => {
+        const merged: Record<string, unknown> = { ...stored };
+        for (const key of touched.current) merged[key] = typed[key];
+        return merged as TemplateValues;
+      });
     }
   }, [stored]);
 
@@ -46,7 +53,10 @@ export function InvoiceTemplateCard(props: { company: Company | null }) {
     return () => clearTimeout(timer);
   }, [saved]);
 
-  const set = <K extends keyof TemplateValues>(key: K, value: TemplateValues[K]) => setValues((v) => ({ ...v, [key]: value }));
+  const set = <K extends keyof TemplateValues>(key: K, value: TemplateValues[K]) => {
+    touched.current.add(key);
+    setValues((v) => ({ ...v, [key]: value }));
+  };
 
   const save = async (): Promise<boolean> => {
     setSaving(true);
