@@ -13,8 +13,9 @@ namespace tavorin::invoicing {
 // Every issued and received invoice's kept reading of its payments (what is
 // paid in bani, the day it was settled, the last payment's day) made again
 // from the payments, inside the caller's write transaction: for books whose
-// kept figures cannot be trusted (a restored backup). Answers the invoices
-// written; a database older than those figures is left as it is.
+// kept figures cannot be trusted (a restored backup), and the owed invoices'
+// sums by due day after them. Answers the invoices written; a database older
+// than those figures is left as it is.
 std::int64_t remake_paid_state(db::Connection& c);
 
 // An issued invoice whose stored totals are not those its lines make: the

@@ -46,6 +46,21 @@ std::int64_t remake_paid_state(db::Connection& c) {
         "s.last_paid_at IS NOT received_invoices.last_paid_at))");
     written += c.changes();
   }
+  // The owed invoices' sums by due day, from the invoices as they now are.
+  if (has_view(c, "invoice_open_unpaid_rows")) {
+    c.exec("DELETE FROM invoice_open_unpaid_due_sums");
+    c.exec("DELETE FROM invoice_open_unpaid_totals");
+    // Invoice by invoice, as the writes add them: a sum past 64 bits turns
+    // real there, where a SUM would fail the whole call.
+    c.exec(
+        "INSERT INTO invoice_open_unpaid_due_sums (company_id, due_date, bani, invoice_count) "
+        "SELECT company_id, due_date, bani, 1 FROM invoice_open_unpaid_rows WHERE true "
+        "ON CONFLICT (company_id, due_date) DO UPDATE SET bani = bani + excluded.bani, invoice_count = invoice_count + 1");
+    c.exec(
+        "INSERT INTO invoice_open_unpaid_totals (company_id, bani, invoice_count) "
+        "SELECT company_id, bani, 1 FROM invoice_open_unpaid_rows WHERE true "
+        "ON CONFLICT (company_id) DO UPDATE SET bani = bani + excluded.bani, invoice_count = invoice_count + 1");
+  }
   return written;
 }
 

@@ -56,23 +56,22 @@ void each_open_issued_invoice(db::Connection& conn, std::string_view company_id,
                               std::string_view paid_bound, bool with_partner,
                               const std::function<void(const OpenIssuedInvoice&)>& each);
 
-// The open invoices of each_open_issued_invoice summed by the database where
-// that needs no row of them: those in lei without any payment whose total is
-// a plain amount (at most thirteen digits, at most two decimals) and whose
-// due date is a real day (YYYY-MM-DD), each open by its total. Those open by
-// more than one ban are summed in whole bani by their due dates: on or after
-// `edges[0]`, then before each edge and on or after the next, then before the
-// last (text comparison, as days compare), one range of an index that holds
-// both figures, worked out at each write, at a time. Every other open
-// invoice is left to each_irregular_open_issued_invoice. None when a sum
-// would leave 64 bits.
+// The open invoices of each_open_issued_invoice issued on or before `as_of`
+// summed without a row of them: those in lei without any payment whose total
+// is a plain amount of more than one ban (at most thirteen digits, at most two
+// decimals) and whose due date is a real day (YYYY-MM-DD), each open by its
+// total, in whole bani by their due dates: on or after `edges[0]`, then before
+// each edge and on or after the next, then before the last (text comparison,
+// as days compare). Read from the sums the invoices' writes keep by due day
+// and by company, whatever the number of invoices: only those issued after
+// the day are read one by one. Every other open invoice is left to
+// each_irregular_open_issued_invoice. None when a kept sum has left 64 bits.
 struct OpenIssuedSums {
   std::int64_t bani[5] = {};
   std::int64_t invoices = 0;  // how many were summed
 };
 std::optional<OpenIssuedSums> open_issued_sums_by_due_date(db::Connection& conn, std::string_view company_id,
-                                                           std::string_view as_of, std::string_view paid_bound,
-                                                           const std::string (&edges)[4]);
+                                                           std::string_view as_of, const std::string (&edges)[4]);
 // The open invoices of each_open_issued_invoice that open_issued_sums_by_due_date
 // leaves out, handed over as that one hands them.
 void each_irregular_open_issued_invoice(db::Connection& conn, std::string_view company_id, std::string_view as_of,

@@ -94,48 +94,69 @@ void each_open_issued_invoice(db::Connection& conn, std::string_view company_id,
 
 namespace {
 
-// The two figures idx_invoices_open_unpaid keeps, written as its migration
-// writes them: the index serves them only to the very same expressions.
+// The two figures idx_invoices_open_irregular's condition is written with, as
+// its migration writes them: the planner takes the index only for the very
+// same expressions.
 constexpr const char* kPlainTotalBani =
     R"(CASE WHEN CAST(total_amount AS TEXT) GLOB '[0-9]*' AND CAST(total_amount AS TEXT) NOT GLOB '*[^0-9.]*' AND CAST(total_amount AS TEXT) NOT GLOB '*.*.*' AND CAST(total_amount AS TEXT) NOT GLOB '*.' AND (instr(CAST(total_amount AS TEXT), '.') = 0 OR length(CAST(total_amount AS TEXT)) - instr(CAST(total_amount AS TEXT), '.') <= 2) AND length(replace(CAST(total_amount AS TEXT), '.', '')) <= 13 THEN CAST(CAST(total_amount AS TEXT) AS INTEGER) * 100 + CASE WHEN instr(CAST(total_amount AS TEXT), '.') = 0 THEN 0 ELSE CAST(substr(CAST(total_amount AS TEXT) || '0', instr(CAST(total_amount AS TEXT), '.') + 1, 2) AS INTEGER) END END)";
 constexpr const char* kRealDueDay =
     R"(CASE WHEN CAST(due_date AS TEXT) GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' AND substr(due_date, 6, 2) BETWEEN '01' AND '12' AND substr(due_date, 9, 2) BETWEEN '01' AND CASE substr(due_date, 6, 2) WHEN '02' THEN CASE WHEN CAST(substr(due_date, 1, 4) AS INTEGER) % 4 = 0 AND (CAST(substr(due_date, 1, 4) AS INTEGER) % 100 <> 0 OR CAST(substr(due_date, 1, 4) AS INTEGER) % 400 = 0) THEN '29' ELSE '28' END WHEN '04' THEN '30' WHEN '06' THEN '30' WHEN '09' THEN '30' WHEN '11' THEN '30' ELSE '31' END THEN CAST(due_date AS TEXT) END)";
 
-// The condition of idx_invoices_open_unpaid: lei invoices not paid at all,
-// their total plain and their due date a real day.
-std::string unpaid_condition() {
-  return std::string("status IN ('VALIDATED','SUBMITTED','QUEUED') AND (") + kPlainTotalBani + ") IS NOT NULL AND (" +
-         kRealDueDay + ") IS NOT NULL AND coalesce(CAST(currency AS TEXT), 'RON') = 'RON' AND last_paid_at IS NULL";
-}
-
 }  // namespace
 
 std::optional<OpenIssuedSums> open_issued_sums_by_due_date(db::Connection& conn, std::string_view company_id,
-                                                           std::string_view as_of, std::string_view paid_bound,
-                                                           const std::string (&edges)[4]) {
-  const std::string total = std::string("(") + kPlainTotalBani + ")", due = std::string("(") + kRealDueDay + ")";
+                                                           std::string_view as_of, const std::string (&edges)[4]) {
   OpenIssuedSums out;
-  // One range of the index's due dates a bucket: on or after the first edge, between two, before the last.
-  for (int k = 0; k < 5; ++k) {
-    const std::string range = k == 0   ? due + " >= ?4"
-                              : k == 4 ? due + " < ?5"
-                                       : due + " < ?5 AND " + due + " >= ?4";
-    auto st = conn.cached("SELECT SUM(" + total + "), COUNT(*) FROM invoices INDEXED BY idx_invoices_open_unpaid "
-                          "WHERE company_id = ?1 AND " + unpaid_condition() + " AND " + range +
-                          " AND (settled_on IS NULL OR settled_on >= ?3) AND issue_date <= ?2 AND " + total + " > 1");
-    st.bind(1, company_id).bind(2, as_of).bind(3, paid_bound);
-    if (k < 4) st.bind(4, edges[k]);
-    if (k > 0) st.bind(5, edges[k - 1]);
+  // A sum kept past 64 bits is a real number: no exact figure to give.
+  std::int64_t total = 0;
+  {
+    auto st = conn.cached("SELECT bani, invoice_count FROM invoice_open_unpaid_totals WHERE company_id = ?1");
+    st.bind(1, company_id);
+    if (st.step()) {
+      if (st.column_type(0) != SQLITE_INTEGER) return std::nullopt;
+      total = st.get_int(0);
+      out.invoices = st.get_int(1);
+    }
+  }
+  // The buckets of the days kept one by one: not yet due, then the three of thirty days.
+  for (int k = 0; k < 4; ++k) {
+    auto st = conn.cached(k == 0 ? "SELECT SUM(bani), typeof(SUM(bani)) FROM invoice_open_unpaid_due_sums "
+                                   "WHERE company_id = ?1 AND due_date >= ?2"
+                                 : "SELECT SUM(bani), typeof(SUM(bani)) FROM invoice_open_unpaid_due_sums "
+                                   "WHERE company_id = ?1 AND due_date >= ?2 AND due_date < ?3");
+    st.bind(1, company_id).bind(2, edges[k]);
+    if (k > 0) st.bind(3, edges[k - 1]);
     try {
-      if (!st.step()) continue;
+      if (!st.step() || st.is_null(0)) continue;
     } catch (const db::Error& e) {
-      // A sum past 64 bits: the invoices are weighed one by one instead.
       if (std::string_view(e.what()).find("integer overflow") != std::string_view::npos) return std::nullopt;
       throw;
     }
-    if (!st.is_null(0)) out.bani[k] = st.get_int(0);
-    out.invoices += st.get_int(1);
+    if (st.column_type(0) != SQLITE_INTEGER) return std::nullopt;
+    out.bani[k] = st.get_int(0);
   }
+  // The sums hold the invoices issued after the day too: taken back out.
+  // (An invoice always has its issue date: the column refuses none.)
+  {
+    auto st = conn.cached("SELECT due_date, bani FROM invoice_open_unpaid_rows WHERE company_id = ?1 AND issue_date > ?2");
+    st.bind(1, company_id).bind(2, as_of);
+    while (st.step()) {
+      const std::string_view due = st.opt_text_view(0).value_or(std::string_view());
+      const std::int64_t bani = st.get_int(1);
+      int k = 0;
+      while (k < 4 && due < edges[k]) ++k;
+      if (k < 4) out.bani[k] -= bani;
+      total -= bani;
+      --out.invoices;
+    }
+  }
+  std::int64_t rest = total;
+  for (int k = 0; k < 4; ++k) rest -= out.bani[k];
+  out.bani[4] = rest;
+  // Sums that disagree with themselves are not given: the invoices are then weighed one by one.
+  for (const auto b : out.bani)
+    if (b < 0) return std::nullopt;
+  if (out.invoices < 0) return std::nullopt;
   return out;
 }
 

@@ -712,7 +712,7 @@ bool receivables_open_only(db::Connection& conn, std::string_view company_id, Ag
   std::optional<invoicing::OpenIssuedSums> summed;
   std::string edges[4];
   if (!with_rows && bucket_edges(r.as_of, edges))
-    summed = invoicing::open_issued_sums_by_due_date(conn, company_id, r.as_of, *bound, edges);
+    summed = invoicing::open_issued_sums_by_due_date(conn, company_id, r.as_of, edges);
   if (summed) {
     weighing.add_summed(*summed);
     invoicing::each_irregular_open_issued_invoice(conn, company_id, r.as_of, *bound, keep);

@@ -868,6 +868,7 @@ TEST(ArchiveBackup, ARestoreMakesEveryKeptSumAgainAndNamesAJournalThatDoesNotBal
       "UPDATE stock_card_sums SET in_qty = in_qty + 100000000, rows = rows + 1;"
       "UPDATE invoices SET paid_bani = 12100, settled_on = '2026-03-12' WHERE id = '" + invoice + "';"
       "UPDATE payment_plain_lei_totals SET bani = bani + 999;"
+      "UPDATE invoice_open_unpaid_totals SET bani = bani + 77700; UPDATE invoice_open_unpaid_due_sums SET bani = bani + 55500;"
       "UPDATE gl_entry SET debit = '1.00' WHERE rowid = (SELECT MIN(rowid) FROM gl_entry WHERE journal_pk = '" +
           journal + "' AND CAST(debit AS REAL) > 0);"
       "UPDATE gl_balance SET debit_cents = debit_cents + 500;" + totals_sql);
@@ -902,6 +903,12 @@ TEST(ArchiveBackup, ARestoreMakesEveryKeptSumAgainAndNamesAJournalThatDoesNotBal
   EXPECT_EQ(q_int(b.t, "SELECT paid_bani FROM invoices WHERE id = '" + invoice + "'"), 5025);
   EXPECT_EQ(q_int(b.t, "SELECT settled_on IS NULL FROM invoices WHERE id = '" + invoice + "'"), 1);
   EXPECT_EQ(q_int(b.t, "SELECT bani FROM payment_plain_lei_totals WHERE company_id = '" + b.co + "'"), 5025);
+  // The overview's receivables, from the sums the unpaid invoices keep, are the aged balance's, which
+  // weighs each invoice: 242.00 + 242.00 sent, 1,210.00 of the advance, 70.75 left of the first.
+  const Json overview = b.ok("get_dashboard_figures", {{"companyId", b.co}, {"month", "2026-03"}, {"trendTo", "2026-03"}});
+  const Json aged = b.ok("aging_report", {{"companyId", b.co}, {"direction", "RECEIVABLE"}, {"asOf", "2026-03-31"}});
+  EXPECT_EQ(overview["receivables"]["totals"], aged["totals"]);
+  EXPECT_EQ(aged["totals"]["totalOutstanding"], "1764.75");
   // The ledger's sums equal its lines; the journal that does not balance is named.
   const Json check = b.ok("check_gl_balances", {{"companyId", b.co}});
   EXPECT_TRUE(check["sumsMatchLines"].get<bool>()) << check;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 
 #include "db/pool.h"
@@ -435,4 +436,69 @@ TEST(DashboardFigures, TheSummedInvoicesLandInTheirBucketsOnEachEdge) {
   EXPECT_EQ(totals["over90"], "121.00");
   EXPECT_EQ(totals["totalOutstanding"], "3904.00");
   EXPECT_EQ(got["receivables"], aging_totals(b, "RECEIVABLE", "2026-03-31"));
+}
+
+// The overview's receivables read the sums the invoices' writes keep of the
+// unpaid ones, by due day and by company. After each write that brings an
+// invoice in or takes it out (validated, paid in part, its payment removed,
+// credited, paid off), the overview's receivables at 31 March 2026 are the
+// aged balance's, which weighs every invoice one by one, and the hand figure;
+// an invoice issued after the day and another company's invoice never count.
+TEST(DashboardFigures, TheKeptSumsOfUnpaidInvoicesFollowEveryWrite) {
+  books::Books b;
+  const std::string other = b.company({.cui = "9999999994", .name = "Alta SRL"});
+  const std::string other_client = b.ok("create_contact", {{"input",
+                                                            {{"companyId", other},
+                                                             {"contactType", "CUSTOMER"},
+                                                             {"legalName", "Client Alta SRL"},
+                                                             {"cui", "RO18547290"},
+                                                             {"country", "RO"},
+                                                             {"address", "Bd. Independenței 12"},
+                                                             {"city", "Iași"},
+                                                             {"county", "Iași"}}}})["id"];
+  const auto receivables = [&](const std::string& company, const std::string& month) {
+    return b.ok("get_dashboard_figures", {{"companyId", company}, {"month", month}, {"trendTo", month}})["receivables"];
+  };
+  std::string first, second, payment;
+  struct Step {
+    const char* what;
+    std::function<void()> write;
+    const char* total;  // owed at 31 March 2026
+    const char* d6190;  // of it 61-90 days past due
+  };
+  const std::vector<Step> steps = {
+      {"nothing issued", [] {}, "0.00", "0.00"},
+      // 100.00 + 21% (Cod fiscal art. 291(1) lit. a), due 20 January: 70 days past due.
+      {"an invoice validated", [&] { first = b.invoice().line("Servicii", "100.00").date("2026-01-05").due("2026-01-20").make(); },
+       "121.00", "121.00"},
+      {"a draft", [&] { second = b.invoice().line("Consultanță", "200.00").date("2026-03-02").due("2026-03-31").draft(); },
+       "121.00", "121.00"},
+      {"the draft validated, due on the day", [&] { b.mark_validated(second); }, "363.00", "121.00"},
+      {"21.00 of the first paid", [&] { payment = b.payment(first, "21.00").bank().date("2026-03-10").make(); },
+       "342.00", "100.00"},
+      {"that payment removed",
+       [&] { b.ok("delete_payment", {{"paymentId", payment}, {"companyId", b.co}}); }, "363.00", "121.00"},
+      {"the first credited in full", [&] { b.storno(first); }, "242.00", "0.00"},
+      {"an invoice issued in April",
+       [&] { b.invoice().line("Servicii", "1000.00").date("2026-04-02").due("2026-04-30").make(); }, "242.00", "0.00"},
+      {"another company's invoice",
+       [&] { b.invoice().of(other, other_client).line("Servicii", "500.00").date("2026-02-02").due("2026-02-10").make(); },
+       "242.00", "0.00"},
+      {"the second paid off", [&] { b.payment(second, "242.00").bank().date("2026-03-20").make(); }, "0.00", "0.00"},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.write();
+    const Json got = receivables(b.co, "2026-03");
+    EXPECT_EQ(got["totals"]["totalOutstanding"], s.total);
+    EXPECT_EQ(got["totals"]["d6190"], s.d6190);
+    EXPECT_EQ(got, aging_totals(b, "RECEIVABLE", "2026-03-31"));
+  }
+  // April's overview holds the April invoice, 1,210.00 not yet due; the other company its own 605.00.
+  EXPECT_EQ(receivables(b.co, "2026-04")["totals"]["current"], "1210.00");
+  EXPECT_EQ(receivables(b.co, "2026-04"), aging_totals(b, "RECEIVABLE", "2026-04-30"));
+  const Json theirs =
+      b.ok("aging_report", {{"companyId", other}, {"direction", "RECEIVABLE"}, {"asOf", "2026-03-31"}})["totals"];
+  EXPECT_EQ(receivables(other, "2026-03")["totals"], theirs);
+  EXPECT_EQ(theirs["totalOutstanding"], "605.00");
 }

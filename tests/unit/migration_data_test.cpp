@@ -1001,3 +1001,49 @@ TEST(MigrationData, TheSpvMessagesOfProcessedInvoicesAreRead) {
   EXPECT_EQ(h.count("SELECT read_at FROM notifications WHERE id = 'n5'"), 1798000100);
   EXPECT_EQ(h.count("SELECT COUNT(*) FROM notifications WHERE id IN ('n2', 'n3', 'n4') AND read_at IS NOT NULL"), 3);
 }
+
+// A file's unpaid invoices are summed by due day and by company when it is
+// migrated: those owed (queued, submitted, validated) in lei, paid nothing,
+// their total a plain amount of more than one ban and their due date a real
+// day; a draft, an invoice in euro, a total or a due date of another form, a
+// ban's invoice and one paid in part are left to be weighed one by one.
+TEST(MigrationData, TheUnpaidInvoicesOfAFileAreSummedByDueDayAndCompany) {
+  MigrationHarness h;
+  h.migrate_through(1190);
+  auto& c = h.db();
+  for (const char* co : {"co-a", "co-b"}) {
+    seed_company(c, co);
+    seed_contact(c, std::string("ct-") + co, co);
+  }
+  struct Row {
+    const char *id, *company, *status, *due, *total, *currency;
+  } rows[] = {
+      {"a1", "co-a", "VALIDATED", "2026-01-20", "121.00", "RON"}, {"a2", "co-a", "SUBMITTED", "2026-01-20", "50.5", "RON"},
+      {"a3", "co-a", "QUEUED", "2026-02-10", "10", "RON"},        {"a4", "co-a", "DRAFT", "2026-01-20", "999.00", "RON"},
+      {"a5", "co-a", "VALIDATED", "2026-01-20", "100.00", "EUR"}, {"a6", "co-a", "VALIDATED", "2026-01-20", "1e3", "RON"},
+      {"a7", "co-a", "VALIDATED", "20.01.2026", "70.00", "RON"},  {"a8", "co-a", "VALIDATED", "2026-01-20", "0.01", "RON"},
+      {"a9", "co-a", "VALIDATED", "2026-01-20", "200.00", "RON"}, {"b1", "co-b", "VALIDATED", "2026-01-20", "30.00", "RON"},
+  };
+  int number = 0;
+  for (const auto& r : rows)
+    c.prepare("INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
+              "subtotal_amount, vat_amount, total_amount, currency, status) VALUES (?1, ?2, 'ct-' || ?2, 'F', ?3, "
+              "'F-' || ?3, '2026-01-05', ?4, '0', '0', ?5, ?6, ?7)")
+        .bind(1, r.id)
+        .bind(2, r.company)
+        .bind(3, ++number)
+        .bind(4, r.due)
+        .bind(5, r.total)
+        .bind(6, r.currency)
+        .bind(7, r.status)
+        .run();
+  c.exec("INSERT INTO payments (id, invoice_id, company_id, amount, paid_at) VALUES ('p1', 'a9', 'co-a', '10.00', "
+         "'2026-01-25')");
+  h.migrate_all();
+  EXPECT_EQ(h.text("SELECT group_concat(company_id || ':' || due_date || ':' || bani || ':' || invoice_count, ' ') "
+                   "FROM (SELECT * FROM invoice_open_unpaid_due_sums ORDER BY company_id, due_date)"),
+            "co-a:2026-01-20:17150:2 co-a:2026-02-10:1000:1 co-b:2026-01-20:3000:1");
+  EXPECT_EQ(h.text("SELECT group_concat(company_id || ':' || bani || ':' || invoice_count, ' ') "
+                   "FROM (SELECT * FROM invoice_open_unpaid_totals ORDER BY company_id)"),
+            "co-a:18150:3 co-b:3000:1");
+}

@@ -438,6 +438,11 @@ TEST_F(SchemaContract, EveryTableHasItsDeclaredColumnsIndexesAndForeignKeys) {
       {"trigger", "stock_card_sums_insert"},
       {"trigger", "stock_card_sums_delete"},
       {"trigger", "stock_card_sums_update"},
+      {"view", "invoice_open_unpaid_rows"},
+      {"trigger", "invoice_open_unpaid_insert"},
+      {"trigger", "invoice_open_unpaid_update_out"},
+      {"trigger", "invoice_open_unpaid_update_in"},
+      {"trigger", "invoice_open_unpaid_delete"},
   };
   std::set<std::pair<std::string, std::string>> have_others;
   auto st = c.prepare("SELECT type, name FROM sqlite_master WHERE type NOT IN ('table', 'index')");
