@@ -447,15 +447,7 @@ TEST(DashboardFigures, TheSummedInvoicesLandInTheirBucketsOnEachEdge) {
 TEST(DashboardFigures, TheKeptSumsOfUnpaidInvoicesFollowEveryWrite) {
   books::Books b;
   const std::string other = b.company({.cui = "9999999994", .name = "Alta SRL"});
-  const std::string other_client = b.ok("create_contact", {{"input",
-                                                            {{"companyId", other},
-                                                             {"contactType", "CUSTOMER"},
-                                                             {"legalName", "Client Alta SRL"},
-                                                             {"cui", "RO18547290"},
-                                                             {"country", "RO"},
-                                                             {"address", "Bd. Independenței 12"},
-                                                             {"city", "Iași"},
-                                                             {"county", "Iași"}}}})["id"];
+  const std::string other_client = b.partner().name("Client Alta SRL").set("companyId", other).make();
   const auto receivables = [&](const std::string& company, const std::string& month) {
     return b.ok("get_dashboard_figures", {{"companyId", company}, {"month", month}, {"trendTo", month}})["receivables"];
   };
