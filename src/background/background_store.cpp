@@ -121,12 +121,17 @@ void flag_received_total(Connection& c, std::string_view received_invoice_id, st
   c.cached("UPDATE received_invoices SET total_check = ?2 WHERE id = ?1").bind(1, received_invoice_id).bind(2, why).run();
 }
 
+// Read through the company's invoices still NEW, in the table's own order: the
+// index by issue date the planner otherwise takes (to spare the sort) visits
+// every received invoice of the company's years, each a look-up at a scattered
+// place of the table, some 40 ms on ten years of books at every opening of the
+// received invoices page. Those held are few; sorting them costs nothing.
 std::vector<FlaggedReceivedTotal> list_flagged_received_totals(Pool& pool, std::string_view company_id) {
   auto c = pool.acquire();
-  auto st = c->prepare(
+  auto st = c->cached(
       "SELECT id, COALESCE(NULLIF(document_number, ''), COALESCE(series, '') || COALESCE(number, '')), issuer_name, "
-      "total_amount, currency, total_check FROM received_invoices WHERE company_id = ?1 AND total_check IS NOT NULL "
-      "AND status = 'NEW' ORDER BY issue_date DESC, id");
+      "total_amount, currency, total_check FROM received_invoices INDEXED BY idx_received_company_status "
+      "WHERE company_id = ?1 AND status = 'NEW' AND total_check IS NOT NULL ORDER BY issue_date DESC, id");
   st.bind(1, company_id);
   std::vector<FlaggedReceivedTotal> out;
   while (st.step())

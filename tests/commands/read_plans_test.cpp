@@ -96,3 +96,43 @@ TEST(ReadPlans, TheOverviewsAndPaymentTrackingsReadsSearchAnIndexAndSortNothing)
     }
   }
 }
+
+// The received invoices page asks at each opening which invoices are held for
+// their payable total: read through the company's NEW invoices, not by walking
+// every received invoice of its years in date order. The answer is the one the
+// whole table gives: the held NEW invoices of the company alone, newest first.
+TEST(ReadPlans, TheReceivedInvoicesHeldForTheirTotalAreReadFromTheCompanysNewOnes) {
+  books::Books b;
+  const std::string other = b.company({.cui = "RO16341004", .name = "Alta SRL"});
+  auto held = [&](const std::string& number, const std::string& day, const std::string& company) {
+    return b.received().of(company).number(number).date(day).line("Marfă", "200.00").payable("999999.00").make();
+  };
+  const std::string march = held("FZ-1", "2026-03-02", b.co);
+  const std::string april = held("FZ-2", "2026-04-10", b.co);
+  const std::string reviewed = held("FZ-3", "2026-04-20", b.co);
+  held("FZ-4", "2026-05-01", other);
+  b.received().number("FZ-5").date("2026-05-02").line("Marfă", "200.00").make();
+  b.ok("update_received_status", {{"id", reviewed}, {"companyId", b.co}, {"status", "REVIEWED"}});
+
+  const Json notices = b.ok("list_received_file_notices", {{"companyId", b.co}});
+  std::vector<std::string> listed;
+  for (const auto& t : notices["totalsToReview"]) listed.push_back(t["id"].get<std::string>());
+  EXPECT_EQ(listed, (std::vector<std::string>{april, march})) << compact(notices);
+  std::vector<std::string> whole;
+  {
+    auto c = b.t.pool().acquire();
+    auto st = c->prepare(
+        "SELECT id FROM received_invoices NOT INDEXED WHERE company_id = ?1 AND total_check IS NOT NULL AND "
+        "status = 'NEW' ORDER BY issue_date DESC, id");
+    st.bind(1, b.co);
+    while (st.step()) whole.push_back(st.get_text(0));
+  }
+  EXPECT_EQ(listed, whole);
+
+  const auto plans = plans_of(b.t, "currency, total_check FROM received_invoices");
+  ASSERT_FALSE(plans.empty()) << "no statement kept for the held totals";
+  for (const auto& p : plans)
+    EXPECT_NE(p.find("SEARCH received_invoices USING INDEX idx_received_company_status (company_id=? AND status=?)"),
+              std::string::npos)
+        << p;
+}
