@@ -15,7 +15,8 @@
 //                                  (build/tavorin_bench --benchmark_filter=BM_SaveBooksForPages)
 //     TAVORIN_BENCH_CLOCK=<time>   the pages' clock, so each screen opens on that month (the
 //                                  ten-year books: 2025-03-20T10:00:00Z); else the walks' own
-//     TAVORIN_BENCH_ONLY=<a,b>     only these screens (the names printed)
+//     TAVORIN_BENCH_ONLY=<a,b>     only these screens (the names printed); a tab is opened on
+//                                  the page before it, so name the page too (rapoarte,d394)
 //     TAVORIN_BIN                  the program (build/tavorin)
 
 import { execFileSync } from "node:child_process";
