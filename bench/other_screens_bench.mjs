@@ -19,13 +19,12 @@
 //                                  the page before it, so name the page too (rapoarte,d394)
 //     TAVORIN_BIN                  the program (build/tavorin)
 
-import { execFileSync } from "node:child_process";
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 
 import { activateCompany, launchBrowser, passSignIn, startTavorin } from "../tests/e2e/harness.mjs";
-import { timedLoad, watchLongTasks } from "./page_calls.mjs";
+import { booksFolder, navTo, timedLoad, watchLongTasks } from "./page_calls.mjs";
 
 const ROUNDS = 3;
 const QUIET_MS = 3_000;
@@ -37,22 +36,8 @@ const median = (v) => {
 const books = process.env.TAVORIN_BENCH_BOOKS;
 if (!books || !existsSync(books)) throw new Error(`no books at ${books}`);
 const work = mkdtempSync(path.join(tmpdir(), "tavorin-screens-"));
-const dataDir = path.join(work, "data");
-mkdirSync(dataDir, { mode: 0o700 });
-copyFileSync(books, path.join(dataDir, "data.db"));
-const company = execFileSync("sqlite3", [path.join(dataDir, "data.db"), "SELECT id FROM companies LIMIT 1"], { encoding: "utf8" }).trim();
+const { dataDir, company } = booksFolder(work, books);
 
-async function navTo(page, key) {
-  const entry = page.locator(`[data-nav=${key}]`);
-  if (!(await entry.isVisible())) {
-    const toggles = page.locator(".sidebar .nav-more");
-    for (let i = 0; i < (await toggles.count()); i++) {
-      if (await entry.isVisible()) break;
-      await toggles.nth(i).click();
-    }
-  }
-  await entry.click();
-}
 const tab = (page, name) => page.getByRole("tab", { name, exact: true }).click();
 
 const steps = [

@@ -1,6 +1,10 @@
 // What a bench page load costs, as the page's user meets it: the calls it makes and
 // their sizes, and the page's own long tasks after them. Shared by the page benches.
 
+import { execFileSync } from "node:child_process";
+import { copyFileSync, mkdirSync } from "node:fs";
+import path from "node:path";
+
 // Runs at the start of every document, so that a reload's own long tasks (from its
 // navigation on: performance.now()'s origin) are seen too.
 export function watchLongTasks() {
@@ -78,4 +82,29 @@ export async function timedLoad(page, quietMs, start) {
     busyMs: busy,
     longestMs: longest,
   };
+}
+
+// A data folder under `work` holding a copy of the saved books, and the id of their first
+// company: the folder the program is then started on.
+export function booksFolder(work, books) {
+  const dataDir = path.join(work, "data");
+  mkdirSync(dataDir, { mode: 0o700 });
+  copyFileSync(books, path.join(dataDir, "data.db"));
+  const company = execFileSync("sqlite3", [path.join(dataDir, "data.db"), "SELECT id FROM companies LIMIT 1"], {
+    encoding: "utf8",
+  }).trim();
+  return { dataDir, company };
+}
+
+// A sidebar entry, its group opened first when it is folded.
+export async function navTo(page, key) {
+  const entry = page.locator(`[data-nav=${key}]`);
+  if (!(await entry.isVisible())) {
+    const toggles = page.locator(".sidebar .nav-more");
+    for (let i = 0; i < (await toggles.count()); i++) {
+      if (await entry.isVisible()) break;
+      await toggles.nth(i).click();
+    }
+  }
+  await entry.click();
 }

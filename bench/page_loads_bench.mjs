@@ -20,13 +20,13 @@
 //     TAVORIN_BIN                  the program (build/tavorin)
 
 import { execFileSync } from "node:child_process";
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
 import { activateCompany, launchBrowser, passSignIn, startTavorin } from "../tests/e2e/harness.mjs";
-import { timedLoad, watchLongTasks } from "./page_calls.mjs";
+import { booksFolder, navTo, timedLoad, watchLongTasks } from "./page_calls.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const ROUNDS = 3;
@@ -52,25 +52,8 @@ if (!books) {
   });
 }
 if (!existsSync(books)) throw new Error(`no books at ${books}`);
-const dataDir = path.join(work, "data");
-mkdirSync(dataDir, { mode: 0o700 });
-copyFileSync(books, path.join(dataDir, "data.db"));
-const company = execFileSync("sqlite3", [path.join(dataDir, "data.db"), "SELECT id FROM companies LIMIT 1"], {
-  encoding: "utf8",
-}).trim();
+const { dataDir, company } = booksFolder(work, books);
 
-// A sidebar entry, its group opened first when it is folded.
-async function navTo(page, key) {
-  const entry = page.locator(`[data-nav=${key}]`);
-  if (!(await entry.isVisible())) {
-    const toggles = page.locator(".sidebar .nav-more");
-    for (let i = 0; i < (await toggles.count()); i++) {
-      if (await entry.isVisible()) break;
-      await toggles.nth(i).click();
-    }
-  }
-  await entry.click();
-}
 
 // The ledger's month picker set to March 2025.
 async function pickMarch2025(page) {
