@@ -19,6 +19,7 @@
 #include "anaf/status.h"
 #include "anaf/upload.h"
 #include "fakes/anaf_fake.h"
+#include "support/text.h"
 
 namespace tavorin {
 namespace {
