@@ -23,8 +23,8 @@ import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 
-import { activateCompany, launchBrowser, passSignIn, startTavorin } from "../tests/e2e/harness.mjs";
-import { booksFolder, navTo, timedLoad, watchLongTasks } from "./page_calls.mjs";
+import { activateCompany, launchBrowser, navTo, passSignIn, startTavorin } from "../tests/e2e/harness.mjs";
+import { booksFolder, timedLoad, watchLongTasks } from "./page_calls.mjs";
 
 const ROUNDS = 3;
 const QUIET_MS = 3_000;

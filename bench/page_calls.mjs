@@ -95,16 +95,3 @@ export function booksFolder(work, books) {
   }).trim();
   return { dataDir, company };
 }
-
-// A sidebar entry, its group opened first when it is folded.
-export async function navTo(page, key) {
-  const entry = page.locator(`[data-nav=${key}]`);
-  if (!(await entry.isVisible())) {
-    const toggles = page.locator(".sidebar .nav-more");
-    for (let i = 0; i < (await toggles.count()); i++) {
-      if (await entry.isVisible()) break;
-      await toggles.nth(i).click();
-    }
-  }
-  await entry.click();
-}

@@ -25,8 +25,8 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { activateCompany, launchBrowser, passSignIn, startTavorin } from "../tests/e2e/harness.mjs";
-import { booksFolder, navTo, timedLoad, watchLongTasks } from "./page_calls.mjs";
+import { activateCompany, launchBrowser, navTo, passSignIn, startTavorin } from "../tests/e2e/harness.mjs";
+import { booksFolder, timedLoad, watchLongTasks } from "./page_calls.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const ROUNDS = 3;

@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, eventually, launchBrowser, passSignIn, realErrors, startTavorin, walkTools, watchErrors } from "./harness.mjs";
+import { activateCompany, eventually, launchBrowser, navTo, passSignIn, realErrors, startTavorin, walkTools, watchErrors } from "./harness.mjs";
 
 describe("contracts and recurring templates", () => {
   let server;
@@ -24,19 +24,7 @@ describe("contracts and recurring templates", () => {
 
   const command = walkTools(() => server).ipc;
 
-  // The router keeps its history in memory: pages are reached through the sidebar,
-  // whose secondary entries sit behind their section's "more" toggle.
-  async function openNav(key) {
-    const entry = page.locator(`[data-nav=${key}]`);
-    if (!(await entry.isVisible())) {
-      const toggles = page.locator(".sidebar .nav-more");
-      for (let i = 0; i < (await toggles.count()); i++) {
-        if (await entry.isVisible()) break;
-        await toggles.nth(i).click();
-      }
-    }
-    await entry.click();
-  }
+  const openNav = (key) => navTo(page, key);
 
   before(async () => {
     server = await startTavorin();

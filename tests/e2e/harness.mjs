@@ -553,6 +553,23 @@ export function watchHosts(page, baseUrl) {
   return foreign;
 }
 
+/**
+ * Opens a page through its sidebar entry (`data-nav`): the router keeps its history in
+ * memory, so pages are reached as the user reaches them. A secondary entry sits behind its
+ * section's "more" toggle, opened first while the entry is hidden.
+ */
+export async function navTo(page, key) {
+  const entry = page.locator(`[data-nav=${key}]`);
+  if (!(await entry.isVisible())) {
+    const toggles = page.locator(".sidebar .nav-more");
+    for (let i = 0; i < (await toggles.count()); i++) {
+      if (await entry.isVisible()) break;
+      await toggles.nth(i).click();
+    }
+  }
+  await entry.click();
+}
+
 /** Makes the company the active one the way the sidebar keeps it, then starts the page over signed in. */
 export async function activateCompany(page, companyId) {
   await page.evaluate((id) => {

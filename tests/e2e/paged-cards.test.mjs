@@ -7,7 +7,7 @@
 
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, walkTools, watchErrors } from "./harness.mjs";
+import { activateCompany, eventually, launchBrowser, limit, navTo, passSignIn, realErrors, startTavorin, walkTools, watchErrors } from "./harness.mjs";
 
 const MOVEMENTS = 450;
 const NOTES = 130;
@@ -24,17 +24,7 @@ describe("long cards read a page at a time", () => {
 
   const command = walkTools(() => server).ipc;
 
-  async function openNav(key) {
-    const entry = page.locator(`[data-nav=${key}]`);
-    if (!(await entry.isVisible())) {
-      const toggles = page.locator(".sidebar .nav-more");
-      for (let i = 0; i < (await toggles.count()); i++) {
-        if (await entry.isVisible()) break;
-        await toggles.nth(i).click();
-      }
-    }
-    await entry.click();
-  }
+  const openNav = (key) => navTo(page, key);
 
   before(async () => {
     server = await startTavorin();

@@ -10,7 +10,7 @@ import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { answerConfirm, activateCompany, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { answerConfirm, activateCompany, eventually, launchBrowser, limit, navTo, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -30,17 +30,7 @@ describe("stock documents", () => {
   const shot = (name) => page.screenshot({ path: path.join(ARTIFACTS, `stock-documents-${name}.png`), fullPage: true });
   const toast = (text) => toastOf(page, text);
 
-  async function openNav(key) {
-    const entry = page.locator(`[data-nav=${key}]`);
-    if (!(await entry.isVisible())) {
-      const toggles = page.locator(".sidebar .nav-more");
-      for (let i = 0; i < (await toggles.count()); i++) {
-        if (await entry.isVisible()) break;
-        await toggles.nth(i).click();
-      }
-    }
-    await entry.click();
-  }
+  const openNav = (key) => navTo(page, key);
 
   async function pick(form, index, name) {
     await form.getByRole("button", { name: "Alege din catalog" }).nth(index).click();

@@ -10,7 +10,7 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { NOTICES, activateCompany, bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, walkTools, watchErrors } from "./harness.mjs";
+import { navTo, NOTICES, activateCompany, bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, walkTools, watchErrors } from "./harness.mjs";
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -25,17 +25,7 @@ describe("stock locations and the stock card", () => {
 
   const command = walkTools(() => server).ipc;
 
-  async function openNav(key) {
-    const entry = page.locator(`[data-nav=${key}]`);
-    if (!(await entry.isVisible())) {
-      const toggles = page.locator(".sidebar .nav-more");
-      for (let i = 0; i < (await toggles.count()); i++) {
-        if (await entry.isVisible()) break;
-        await toggles.nth(i).click();
-      }
-    }
-    await entry.click();
-  }
+  const openNav = (key) => navTo(page, key);
 
   const shot = (name) => page.screenshot({ path: path.join(artifacts, `stock-${name}.png`), fullPage: true });
   const toast = (text) => page.locator(NOTICES).filter({ hasText: text }).first().waitFor();
