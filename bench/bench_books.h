@@ -22,6 +22,21 @@
 
 namespace tavorin::bench {
 
+// Calls `command` on `app` once per iteration through the bridge's road, as the page does,
+// and answers the last reply's text; without `must_have` in it the benchmark is marked failed.
+inline std::string time_command(benchmark::State& st, App& app, const char* command, const Json& args,
+                                const char* must_have = nullptr) {
+  const std::string body = compact(args);
+  std::string answer;
+  for (auto _ : st) {
+    auto r = cmd::invoke_raw(app, command, body);
+    answer = cmd::wire_text(std::move(r));
+    benchmark::DoNotOptimize(answer);
+  }
+  if (must_have && answer.find(must_have) == std::string::npos) st.SkipWithError(answer.substr(0, 300).c_str());
+  return answer;
+}
+
 struct BenchBooks {
   std::filesystem::path dir;
   std::unique_ptr<App> app;
@@ -40,18 +55,9 @@ struct BenchBooks {
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }
-  // Calls `command` once per iteration through the bridge's road, as the page does, and answers
-  // the last reply's text; without `must_have` in it the benchmark is marked failed.
+  // `time_command` on these books.
   std::string time(benchmark::State& st, const char* command, const Json& args, const char* must_have = nullptr) {
-    const std::string body = compact(args);
-    std::string answer;
-    for (auto _ : st) {
-      auto r = cmd::invoke_raw(*app, command, body);
-      answer = cmd::wire_text(std::move(r));
-      benchmark::DoNotOptimize(answer);
-    }
-    if (must_have && answer.find(must_have) == std::string::npos) st.SkipWithError(answer.substr(0, 300).c_str());
-    return answer;
+    return time_command(st, *app, command, args, must_have);
   }
 
   // The same after one untimed call that must succeed: a refused call marks the benchmark

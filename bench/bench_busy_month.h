@@ -31,9 +31,11 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "bench_books.h"
 #include "bench_received.h"
 #include "commands/registry.h"
 #include "contacts/partner_batch.h"
+#include "db/settings.h"
 #include "db/sqlite.h"
 #include "products/product_batch.h"
 #include "state/app.h"
@@ -267,6 +269,23 @@ struct BusyMonthBooks {
     auto r = cmd::invoke(*app, command, args);
     if (!r.ok) throw std::runtime_error(std::string(command) + ": " + compact(r.value).substr(0, 400));
     return std::move(r.value);
+  }
+
+  // `time_command` on these books.
+  void time(benchmark::State& st, const char* command, const Json& args, const char* must_have) {
+    time_command(st, *app, command, args, must_have);
+  }
+
+  // The validator's stand-in (tavorin_fake_duk, beside the bench program) chosen in the
+  // settings as the kit of the form whose validator is `validator_jar`, in the folder `kit`,
+  // every check it runs passing.
+  void use_duk_stand_in(const std::filesystem::path& kit, const char* validator_jar) {
+    std::filesystem::create_directories(kit / "duk" / "lib");
+    std::ofstream(kit / "duk" / "DUKIntegrator.jar") << "jar";
+    std::ofstream(kit / "duk" / "lib" / validator_jar) << "jar";
+    std::ofstream(kit / "scenario") << "ok";
+    db::put_setting(*app->state()->pool, "duk_root", kit.string());
+    db::put_setting(*app->state()->pool, "duk_java_path", (bench_program_dir() / "tavorin_fake_duk").string());
   }
 
   // Ids read back for the bench's calls (reads only).

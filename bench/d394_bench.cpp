@@ -16,13 +16,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench_busy_month.h"
-#include "db/settings.h"
 #include "state/app.h"
 
 using namespace tavorin;
@@ -37,29 +35,11 @@ struct Books : bench::BusyMonthBooks {
   Books() : BusyMonthBooks(d394_shape()) {
     out = dir.parent_path() / (dir.filename().string() + "-out");
     fs::create_directories(out);
-    const fs::path kit = out / "kit";
-    fs::create_directories(kit / "duk" / "lib");
-    std::ofstream(kit / "duk" / "DUKIntegrator.jar") << "jar";
-    std::ofstream(kit / "duk" / "lib" / "D394Validator.jar") << "jar";
-    std::ofstream(kit / "scenario") << "ok";
-    db::put_setting(*app->state()->pool, "duk_root", kit.string());
-    db::put_setting(*app->state()->pool, "duk_java_path", (bench::bench_program_dir() / "tavorin_fake_duk").string());
+    use_duk_stand_in(out / "kit", "D394Validator.jar");
   }
   ~Books() {
     std::error_code ec;
     fs::remove_all(out, ec);
-  }
-  // Calls `command` once per iteration through the bridge's road, as the page does; without
-  // `must_have` in the last reply the benchmark is marked failed.
-  void time(benchmark::State& st, const char* command, const Json& args, const char* must_have) {
-    const std::string body = compact(args);
-    std::string answer;
-    for (auto _ : st) {
-      auto r = cmd::invoke_raw(*app, command, body);
-      answer = cmd::wire_text(std::move(r));
-      benchmark::DoNotOptimize(answer);
-    }
-    if (answer.find(must_have) == std::string::npos) st.SkipWithError(answer.substr(0, 300).c_str());
   }
 };
 
