@@ -261,6 +261,7 @@ struct BusyMonthBooks {
     app.reset();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
+    if (!out.empty()) std::filesystem::remove_all(out, ec);
   }
   BusyMonthBooks(const BusyMonthBooks&) = delete;
   BusyMonthBooks& operator=(const BusyMonthBooks&) = delete;
@@ -276,10 +277,16 @@ struct BusyMonthBooks {
     time_command(st, *app, command, args, must_have);
   }
 
+  // The folder beside the books for what a bench writes (the files it exports, the
+  // validator's kit), made by use_duk_stand_in; it goes with the books.
+  std::filesystem::path out;
+
   // The validator's stand-in (tavorin_fake_duk, beside the bench program) chosen in the
-  // settings as the kit of the form whose validator is `validator_jar`, in the folder `kit`,
-  // every check it runs passing.
-  void use_duk_stand_in(const std::filesystem::path& kit, const char* validator_jar) {
+  // settings as the kit of the form whose validator is `validator_jar`, in `out`, every check
+  // it runs passing.
+  void use_duk_stand_in(const char* validator_jar) {
+    out = dir.parent_path() / (dir.filename().string() + "-out");
+    const std::filesystem::path kit = out / "kit";
     std::filesystem::create_directories(kit / "duk" / "lib");
     std::ofstream(kit / "duk" / "DUKIntegrator.jar") << "jar";
     std::ofstream(kit / "duk" / "lib" / validator_jar) << "jar";

@@ -12,22 +12,17 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "bench_busy_month.h"
 #include "state/app.h"
 
 using namespace tavorin;
-namespace fs = std::filesystem;
 
 namespace {
 
 struct Books : bench::BusyMonthBooks {
-  fs::path out;
   Books() : BusyMonthBooks(bench::base_shape()) {
-    out = dir.parent_path() / (dir.filename().string() + "-out");
-    fs::create_directories(out);
     // The declarant the return names, typed on the company form.
     ok("update_company", {{"id", co},
                           {"input",
@@ -35,15 +30,11 @@ struct Books : bench::BusyMonthBooks {
                             {"legalRepFirstName", "Ana"},
                             {"legalRepFunction", "Administrator"}}}});
     const Json g = generate(ordinary_month(), busy_month());
-    use_duk_stand_in(out / "kit", "D300Validator.jar");
+    use_duk_stand_in("D300Validator.jar");
     std::fprintf(stderr, "d300 bench books: February and March generated (%s journals, %lld ledger lines in all)\n",
                  compact(g.value("journalsInserted", Json())).c_str(),
                  count("SELECT COUNT(*) FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = '" +
                        co + "'"));
-  }
-  ~Books() {
-    std::error_code ec;
-    fs::remove_all(out, ec);
   }
 };
 

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,23 +23,13 @@
 #include "state/app.h"
 
 using namespace tavorin;
-namespace fs = std::filesystem;
 
 namespace {
 
 bench::BookShape d394_shape() { return bench::base_shape(); }
 
 struct Books : bench::BusyMonthBooks {
-  fs::path out;
-  Books() : BusyMonthBooks(d394_shape()) {
-    out = dir.parent_path() / (dir.filename().string() + "-out");
-    fs::create_directories(out);
-    use_duk_stand_in(out / "kit", "D394Validator.jar");
-  }
-  ~Books() {
-    std::error_code ec;
-    fs::remove_all(out, ec);
-  }
+  Books() : BusyMonthBooks(d394_shape()) { use_duk_stand_in("D394Validator.jar"); }
 };
 
 Books& books() {

@@ -24,8 +24,6 @@ describe("contracts and recurring templates", () => {
 
   const command = walkTools(() => server).ipc;
 
-  const openNav = (key) => navTo(page, key);
-
   before(async () => {
     server = await startTavorin();
     browser = await launchBrowser();
@@ -51,7 +49,7 @@ describe("contracts and recurring templates", () => {
   });
 
   test("a contract from creation to a two-click delete", async () => {
-    await openNav("contracte");
+    await navTo(page, "contracte");
     await page.getByTestId("contracts-page").waitFor();
     await page.getByText("0 contracte").waitFor();
     await page.getByRole("button", { name: "Contract nou" }).click();
@@ -88,7 +86,7 @@ describe("contracts and recurring templates", () => {
   });
 
   test("a template keeps its AE line, its switches are saved and its date is proposed", async () => {
-    await openNav("facturi-recurente");
+    await navTo(page, "facturi-recurente");
     await page.getByTestId("recurring-page").waitFor();
     await page.getByRole("button", { name: "Șablon nou" }).click();
     const dialog = page.getByTestId("recurring-dialog");
@@ -113,7 +111,7 @@ describe("contracts and recurring templates", () => {
     await command("update_recurring_invoice", { args: { ...stored, linesJson: lines } });
     await page.reload();
     await passSignIn(page);
-    await openNav("facturi-recurente");
+    await navTo(page, "facturi-recurente");
     const row = page.getByTestId("recurring-row").filter({ hasText: "Abonament UE" });
     await row.getByRole("button", { name: "Editează" }).click();
     await dialog.getByRole("button", { name: "Salvează modificările" }).click();
@@ -134,7 +132,7 @@ describe("contracts and recurring templates", () => {
         lines: [{ name: "Consultanță", quantity: 1, unit: "ora", unitPrice: 200, vatRate: 0, vatCategory: "AE" }],
       },
     });
-    await openNav("facturi-emise");
+    await navTo(page, "facturi-emise");
     await page.getByTestId("invoice-row").filter({ hasText: invoice.fullNumber }).click();
     await page.getByTestId("invoice-detail-page").waitFor();
     await page.getByRole("button", { name: "Mai multe acțiuni" }).click();

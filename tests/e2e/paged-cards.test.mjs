@@ -24,8 +24,6 @@ describe("long cards read a page at a time", () => {
 
   const command = walkTools(() => server).ipc;
 
-  const openNav = (key) => navTo(page, key);
-
   before(async () => {
     server = await startTavorin();
     browser = await launchBrowser();
@@ -59,7 +57,7 @@ describe("long cards read a page at a time", () => {
       if (receipt) input.unitCost = "5";
       await command(receipt ? "record_stock_receipt" : "record_stock_issue", { input });
     }
-    await openNav("articole");
+    await navTo(page, "articole");
     const card = page.getByTestId("stock-card");
     await card.waitFor();
     await eventually(() => card.innerText(), /Fișa de magazie \(gestiune\) — Cafea boabe/);
@@ -124,7 +122,7 @@ describe("long cards read a page at a time", () => {
     for (const date of ["2026-03-10", "2026-07-01", "2026-11-30"]) await note(date, "100.00");
     // December: 130 deposits of 1.01 to 2.30 lei (the n-th of 1.00 + n / 100), 1,014.65 lei.
     for (let n = 1; n <= NOTES; n++) await note(`2026-12-${String(1 + (n % 28)).padStart(2, "0")}`, (1 + n / 100).toFixed(2));
-    await openNav("contabilitate");
+    await navTo(page, "contabilitate");
     await page.getByRole("tab", { name: "Cartea mare", exact: true }).click();
     const bank = page.locator('[data-testid="ledger-card"][data-code="5121"]');
     await bank.waitFor({ timeout: limit(10_000) });

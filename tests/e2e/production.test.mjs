@@ -29,8 +29,6 @@ describe("production", () => {
   const shot = (name) => page.screenshot({ path: path.join(ARTIFACTS, `production-${name}.png`), fullPage: true });
   const toast = (text) => toastOf(page, text);
 
-  const openNav = (key) => navTo(page, key);
-
   // Opens the note of the button in its new window (its print call stubbed), prints it to
   // PDF in Chromium and answers the text pdftotext reads from it.
   async function noteText(button, name) {
@@ -94,7 +92,7 @@ describe("production", () => {
   });
 
   test("a bill of materials with two components", async () => {
-    await openNav("productie");
+    await navTo(page, "productie");
     await page.getByTestId("productie").waitFor({ timeout: limit(15_000) });
     await page.getByTestId("bom-empty").waitFor();
     await page.getByRole("button", { name: "Rețetă nouă" }).click();
@@ -172,7 +170,7 @@ describe("production", () => {
     const from = calls.length;
     await page.reload();
     await passSignIn(page);
-    await openNav("productie");
+    await navTo(page, "productie");
     await page.getByTestId("bom-row").filter({ hasText: "Masă de brad — Masă <brad> & Co" }).waitFor({ timeout: limit(15_000) });
     await page.getByRole("tab", { name: /Ordine producție/ }).click();
     await eventually(() => page.getByTestId("order-row").first().innerText(), /Masă <brad> & Co/);

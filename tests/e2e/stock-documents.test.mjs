@@ -30,8 +30,6 @@ describe("stock documents", () => {
   const shot = (name) => page.screenshot({ path: path.join(ARTIFACTS, `stock-documents-${name}.png`), fullPage: true });
   const toast = (text) => toastOf(page, text);
 
-  const openNav = (key) => navTo(page, key);
-
   async function pick(form, index, name) {
     await form.getByRole("button", { name: "Alege din catalog" }).nth(index).click();
     await form.getByPlaceholder("Caută articol…").fill(name);
@@ -108,7 +106,7 @@ describe("stock documents", () => {
   });
 
   test("a delivery note with two catalogue products and a free line: issued, printed, converted", async () => {
-    await openNav("avize");
+    await navTo(page, "avize");
     await page.getByTestId("avize-page").waitFor({ timeout: limit(15_000) });
     await page.getByTestId("avize-empty").waitFor();
     await page.getByRole("button", { name: "Aviz nou" }).click();
@@ -192,7 +190,7 @@ describe("stock documents", () => {
     // Made behind the page's back: the page reads its lists again.
     await page.reload();
     await passSignIn(page);
-    await openNav("avize");
+    await navTo(page, "avize");
     await page.getByTestId("avize-page").waitFor({ timeout: limit(15_000) });
     await menuOf("aviz-row", made.aviz.fullNumber, "Convertește în factură");
     const dialog = page.getByTestId("aviz-convert");
@@ -206,7 +204,7 @@ describe("stock documents", () => {
     // The note is invoiced with it: its list shows so, and offers no second invoice.
     const invoiceId = sql(`SELECT id FROM invoices WHERE aviz_id = '${made.aviz.id}'`);
     assert.equal(sql(`SELECT status || ' ' || invoice_id FROM avize WHERE id = '${made.aviz.id}'`), `INVOICED ${invoiceId}`);
-    await openNav("avize");
+    await navTo(page, "avize");
     await page.getByTestId("avize-page").waitFor({ timeout: limit(15_000) });
     await page.getByTestId("aviz-row").filter({ hasText: made.aviz.fullNumber }).getByText("Facturat").waitFor();
   });
@@ -217,7 +215,7 @@ describe("stock documents", () => {
     const from = calls.length;
     await page.reload();
     await passSignIn(page);
-    await openNav("avize");
+    await navTo(page, "avize");
     await page.getByTestId("avize-page").waitFor({ timeout: limit(15_000) });
     const rows = page.getByTestId("aviz-row");
     await eventually(() => rows.count(), 2);
@@ -248,7 +246,7 @@ describe("stock documents", () => {
   });
 
   test("a disassembly with two components: GL preview, posting, the detail's banner", async () => {
-    await openNav("dezmembrari");
+    await navTo(page, "dezmembrari");
     await page.getByTestId("dezmembrari-page").waitFor({ timeout: limit(15_000) });
     await page.getByTestId("dezmembrari-empty").waitFor();
     await page.getByRole("button", { name: "Dezmembrare nouă" }).click();
@@ -293,7 +291,7 @@ describe("stock documents", () => {
     const from = calls.length;
     await page.reload();
     await passSignIn(page);
-    await openNav("dezmembrari");
+    await navTo(page, "dezmembrari");
     await page.getByTestId("dezmembrari-page").waitFor({ timeout: limit(15_000) });
     await row.getByText("Postată").waitFor({ timeout: limit(10_000) });
     assert.ok(calls.slice(from).includes("list_dezmembrari"));
@@ -319,7 +317,7 @@ describe("stock documents", () => {
     // The last walk left a disassembly's detail open.
     await page.keyboard.press("Escape");
     await page.getByTestId("dezmembrare-detail").waitFor({ state: "detached" });
-    await openNav("dezmembrari");
+    await navTo(page, "dezmembrari");
     await page.getByTestId("dezmembrari-page").waitFor({ timeout: limit(15_000) });
     await page.getByRole("button", { name: "Dezmembrare nouă" }).click();
     const form = page.getByTestId("dezmembrare-form");

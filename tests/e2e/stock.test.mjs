@@ -10,7 +10,7 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { navTo, NOTICES, activateCompany, bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, walkTools, watchErrors } from "./harness.mjs";
+import { NOTICES, activateCompany, bridgePost, eventually, launchBrowser, navTo, passSignIn, realErrors, startTavorin, walkTools, watchErrors } from "./harness.mjs";
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -24,8 +24,6 @@ describe("stock locations and the stock card", () => {
   let depot;
 
   const command = walkTools(() => server).ipc;
-
-  const openNav = (key) => navTo(page, key);
 
   const shot = (name) => page.screenshot({ path: path.join(artifacts, `stock-${name}.png`), fullPage: true });
   const toast = (text) => page.locator(NOTICES).filter({ hasText: text }).first().waitFor();
@@ -53,7 +51,7 @@ describe("stock locations and the stock card", () => {
   });
 
   test("locations: create, edit, the default one kept, a delete refused", async () => {
-    await openNav("gestiuni");
+    await navTo(page, "gestiuni");
     await page.getByTestId("gestiuni-page").waitFor();
     await page.getByTestId("gestiuni-empty").waitFor();
     await page.getByRole("button", { name: "Gestiune nouă" }).click();
@@ -95,7 +93,7 @@ describe("stock locations and the stock card", () => {
   });
 
   test("stock card: FIFO, a receipt, an issue below zero with its warning", async () => {
-    await openNav("articole");
+    await navTo(page, "articole");
     const card = page.getByTestId("stock-card");
     await card.waitFor();
     await eventually(() => card.innerText(), /Fișa de magazie \(gestiune\) — Cafea boabe/);
